@@ -1,0 +1,256 @@
+#include "formatter.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "printer_list.h"  // SameText
+
+namespace tvdraft {
+
+namespace {
+
+constexpr std::string_view kDoubleOnTag = "[2WON]";
+constexpr std::string_view kDoubleOffTag = "[2WOFF]";
+constexpr std::string_view kFillTag = "[~,";
+constexpr size_t kFillTagLength = 5;  // "[~," + fill character + "]"
+constexpr char kDefaultFill = '-';
+
+// Blanks and control characters, the way the draft's lines are trimmed.
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
+  return TrimRight(s);
+}
+
+bool TagAt(std::string_view s, size_t index, std::string_view tag) { return s.substr(index, tag.size()) == tag; }
+
+// One step of the width measure: brackets nest and hide what they hold; the double-width tags
+// switch the multiplier where their "[" stands.
+struct WidthWalker {
+  int64_t width = 0;
+  int64_t depth = 0;
+  int32_t mult = 1;
+
+  // True when the character at `index` counts as a visible column (after it is added).
+  bool Step(std::string_view s, size_t index) {
+    char c = s[index];
+    if (c == '[') {
+      ++depth;
+      if (TagAt(s, index, kDoubleOnTag)) {
+        mult = 2;
+      } else if (TagAt(s, index, kDoubleOffTag)) {
+        mult = 1;
+      }
+      return false;
+    }
+    if (c == ']') {
+      --depth;
+      return false;
+    }
+    if (depth != 0) return false;
+    width += mult;
+    return true;
+  }
+};
+
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Where the piece that starts the text ends. A text no wider than `width` is one piece. Else it
+// breaks at the last blank whose running width is at most width + 1 (the blank is dropped); with
+// no such blank it is cut before the first column that does not fit, keeping at least one
+// visible character so that every piece consumes text, whatever the width.
+struct Break {
+  size_t pieceEnd;  // the piece is text[0, pieceEnd)
+  size_t restBegin;
+};
+
+Break FindBreak(std::string_view text, int64_t width) {
+  WidthWalker walk;
+  size_t breakPos = 0;  // 1-based, 0 when no blank qualifies
+  bool over = false;
+  size_t cut = 0;
+  bool visibleSeen = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool visible = walk.Step(text, i);
+    if (visible && !over && walk.width > width) {
+      over = true;
+      cut = visibleSeen ? i : i + 1;
+    }
+    visibleSeen = visibleSeen || visible;
+    if (text[i] == ' ' && width + 1 >= walk.width) breakPos = i + 1;
+    // The width only grows: past width + 1 no later blank qualifies and the outcome is known.
+    if (walk.width > width + 1) break;
+  }
+  if (!over) return {text.size(), text.size()};
+  if (breakPos > 0) return {breakPos - 1, breakPos};
+  return {cut, cut};
+}
+
+void SoftwareAlign(std::string& line, int32_t w) {
+  ReplaceAll(line, "[L]", "");  // left is where text starts anyway
+  for (;;) {
+    size_t c = line.find("[C]");
+    size_t r = line.find("[R]");
+    if (c == std::string::npos && r == std::string::npos) break;
+    const bool right = r < c;
+    const size_t idx = std::min(c, r);
+    line.erase(idx, 3);
+    const int64_t p = static_cast<int64_t>(idx) + 1;
+
+    int64_t breakPos = 0;
+    int32_t mult = 1;
+    const int64_t before = MeasureWidth(line, 1, p - 1, w, breakPos, mult);
+    const int32_t at = mult;
+
+    if (right && before % 2 != 0) {
+      if (at == 2) {
+        // One single-width blank, so the double-width padding ends on the last column.
+        line.insert(idx, "[2WOFF] [2WON]");
+      } else {
+        // A double-width run must start on an even column to end on the last one.
+        size_t q = line.find(kDoubleOnTag, idx);
+        if (q != std::string::npos) {
+          int64_t mid = MeasureWidth(line, p, static_cast<int64_t>(q) + 2, w, breakPos, mult);
+          if ((before + mid) % 2 != 0) line.insert(q, 1, ' ');
+        }
+        mult = at;
+      }
+    }
+
+    const int64_t after = MeasureWidth(line, p, static_cast<int64_t>(line.size()), w, breakPos, mult);
+    int64_t pad = int64_t{w} - (before + after);
+    if (pad < 1) continue;
+    if (!right) pad /= 2;
+    pad /= at;
+    line.insert(idx, static_cast<size_t>(pad), ' ');
+  }
+}
+
+void Fill(std::string& line, int32_t w) {
+  for (;;) {
+    size_t t = line.find(kFillTag);
+    if (t == std::string::npos) break;
+    char fill = t + 3 < line.size() ? line[t + 3] : kDefaultFill;
+    line.erase(t, kFillTagLength);
+
+    const int64_t p = static_cast<int64_t>(t) + 1;
+    int64_t breakPos = 0;
+    int32_t mult = 1;
+    const int64_t before = MeasureWidth(line, 1, p - 1, w, breakPos, mult);
+    const int32_t at = mult;
+    const int64_t after = MeasureWidth(line, p, static_cast<int64_t>(line.size()), w, breakPos, mult);
+    int64_t pad = int64_t{w} - (before + after);
+    if (pad < 1) continue;
+    line.insert(t, static_cast<size_t>(pad / at), fill);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitDraftLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (eol == std::string_view::npos) break;
+    text.remove_prefix(eol + 1);
+  }
+  return lines;
+}
+
+std::vector<std::string> ExtractDraftBody(const std::vector<std::string>& lines) {
+  std::vector<std::string> body;
+  bool inBody = false;
+  for (const std::string& line : lines) {
+    std::string_view trimmed = Trim(line);
+    if (SameText(trimmed, "<body>")) {
+      inBody = true;  // a repeated opening line inside a body is a boundary too, not text
+    } else if (SameText(trimmed, "</body>")) {
+      inBody = false;
+    } else if (inBody) {
+      body.emplace_back(TrimRight(line));
+    }
+  }
+  return body;
+}
+
+int32_t MeasureWidth(std::string_view s, int64_t from, int64_t to, int32_t limit, int64_t& breakPos,
+                     int32_t& mult) {
+  breakPos = 0;
+  const int64_t last = std::min<int64_t>(to, static_cast<int64_t>(s.size()));
+  WidthWalker walk;
+  walk.mult = mult;
+  for (int64_t pos = std::max<int64_t>(from, 1); pos <= last; ++pos) {
+    const size_t index = static_cast<size_t>(pos - 1);
+    walk.Step(s, index);
+    if (s[index] == ' ' && int64_t{limit} + 1 >= walk.width) breakPos = pos;
+  }
+  mult = walk.mult;
+  return Saturate(walk.width);
+}
+
+std::vector<std::string> LayOutBodyLine(std::string line, const TPrinterConfig& config) {
+  const int32_t w = config.Width;
+  if (config.AlignLeft.empty() && config.AlignCenter.empty() && config.AlignRight.empty()) {
+    SoftwareAlign(line, w);
+  }
+  Fill(line, w);
+
+  // Each piece is measured from single width: double width on at a break is not carried over.
+  std::vector<std::string> pieces;
+  std::string_view rest = line;
+  do {
+    Break b = FindBreak(rest, w);
+    pieces.emplace_back(rest.substr(0, b.pieceEnd));
+    rest.remove_prefix(b.restBegin);
+  } while (!rest.empty());
+  return pieces;
+}
+
+void ReplaceAll(std::string& s, std::string_view tag, std::string_view code) {
+  if (tag.empty()) return;
+  size_t pos = s.find(tag);
+  if (pos == std::string::npos) return;
+  // Built anew and searched on after each inserted code, so a code that holds its own tag
+  // is inserted once and not expanded again.
+  std::string out;
+  out.reserve(s.size());
+  size_t start = 0;
+  for (; pos != std::string::npos; pos = s.find(tag, start)) {
+    out.append(s, start, pos - start);
+    out.append(code);
+    start = pos + tag.size();
+  }
+  out.append(s, start, std::string::npos);
+  s = std::move(out);
+}
+
+void ReplaceTags(std::string& piece, const TPrinterConfig& config, CodeSet set) {
+  auto cmd = [](TextCommand c) { return std::string{'\x1b', static_cast<char>(c)}; };
+  const bool printer = set == CodeSet::Printer;
+  ReplaceAll(piece, "[INIT]", printer ? config.Init : std::string());
+  ReplaceAll(piece, "[DRAFTINIT]", printer ? config.DraftInit : std::string());
+  ReplaceAll(piece, "[BON]", printer ? config.BoldOn : cmd(kCmdBoldOn));
+  ReplaceAll(piece, "[BOFF]", printer ? config.BoldOff : cmd(kCmdBoldOff));
+  ReplaceAll(piece, "[RON]", printer ? config.RedOn : cmd(kCmdRedOn));
+  ReplaceAll(piece, "[ROFF]", printer ? config.RedOff : cmd(kCmdRedOff));
+  ReplaceAll(piece, kDoubleOnTag, printer ? config.DoubleWideOn : cmd(kCmdDoubleOn));
+  ReplaceAll(piece, kDoubleOffTag, printer ? config.DoubleWideOff : cmd(kCmdDoubleOff));
+  ReplaceAll(piece, "[L]", printer ? config.AlignLeft : cmd(kCmdAlignLeft));
+  ReplaceAll(piece, "[C]", printer ? config.AlignCenter : cmd(kCmdAlignCenter));
+  ReplaceAll(piece, "[R]", printer ? config.AlignRight : cmd(kCmdAlignRight));
+  ReplaceAll(piece, "[FORMFEED]", printer ? config.FormFeed + config.DraftInit : cmd(kCmdFormFeed));
+}
+
+}  // namespace tvdraft

@@ -1,0 +1,49 @@
+// TvDraft: prints sales drafts from point-of-sale applications on receipt printers.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <memory>
+
+#include "dialog_ids.h"
+#include "forwarding.h"
+#include "job.h"
+#include "main_dlg.h"
+#include "server_window.h"
+#include "win32/application.h"
+#include "win32/thread.h"
+
+namespace {
+// How long a second instance waits for a first one that is still starting.
+constexpr unsigned kServerWaitMs = 10000;
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  using namespace tvdraft;
+  const std::string job = JoinArguments(SplitCommandLine(GetCommandLineA()));
+
+  SetLastError(0);
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, TV_MUTEX_NAME);
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    ForwardJob(job, kServerWaitMs);
+    ReleaseMutex(mutex);
+    return 0;
+  }
+
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  winlib::Application::Initialize(instance);
+  winlib::Application::SetTitle(TV_APP_TITLE);
+  try {
+    winlib::InitMainThread();
+    auto dialog = std::make_unique<TMainDlg>(job);
+    TTvPrintDraftServer server([&](WPARAM wp, LPARAM lp) { return MainDlg ? MainDlg->HandleCopyData(wp, lp) : 0; });
+    winlib::Application::Run();
+    ReleaseMutex(mutex);
+    dialog.reset();  // stops the print thread after its current job
+  } catch (const std::exception& e) {
+    winlib::Application::ShowException(e);
+    ReleaseMutex(mutex);
+  }
+  return 0;
+}

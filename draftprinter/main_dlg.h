@@ -1,0 +1,64 @@
+#pragma once
+// The settings dialog, the tray icon and the owner of the print thread.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outputs.h"
+#include "print_thread.h"
+#include "printer_list.h"
+#include "win32/tray_icon.h"
+#include "win32/window.h"
+
+namespace tvdraft {
+
+class TMainDlg final : public winlib::Window, public IPrintHost {
+ public:
+  // Creates the window and its controls and runs FormCreate: loads the settings, starts the
+  // print thread and queues the program's own command line.
+  explicit TMainDlg(const std::string& ownJob);
+  ~TMainDlg() override;  // FormDestroy
+
+  LRESULT HandleCopyData(WPARAM wp, LPARAM lp);
+
+  // Handlers, named after the control and event.
+  void PrintersChange();
+  void ApplyBtnClick();
+  void CancelBtnClick();
+  void TestBtnClick();
+  void Properties1Click();
+  void Shutdown1Click();
+
+  // IPrintHost
+  void ShowMainDlg() override;
+  void ShutdownMainDlg() override;
+  void PrintDraft(const std::string& path) override;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void CreateControls();
+  void FormCloseQuery();
+  void ShowTrayMenu();
+  JobSettings TakeSnapshot() const;
+  std::string SelectedPort() const;
+  bool ApplyEnabled() const { return IsWindowEnabled(ApplyBtn) != FALSE; }
+
+  HWND Printers = nullptr, Ports = nullptr, TestBtn = nullptr, IPAddress = nullptr, IPPort = nullptr;
+  HWND ApplyBtn = nullptr, CancelBtn = nullptr;
+  HFONT font_ = nullptr;
+  HICON icon_ = nullptr;
+  HMENU popup_ = nullptr;
+  std::vector<PrinterEntry> entries_;  // the Printers items, in list order
+  std::unique_ptr<winlib::TrayIcon> CoolTrayIcon1;
+  bool FAllowClose = false;
+  std::unique_ptr<TPrintThread> FPrintThread;
+};
+
+// The dialog of the running program (null before creation and after destruction).
+extern TMainDlg* MainDlg;
+
+}  // namespace tvdraft

@@ -1,0 +1,60 @@
+// Windows printers with raw pass-through: the printer codes go to the spooler untouched.
+#include <windows.h>
+#include <winspool.h>
+
+#include <stdexcept>
+
+#include "outputs.h"
+#include "print_sequence.h"
+
+namespace tvdraft {
+
+namespace {
+class PrinterHandle {
+ public:
+  explicit PrinterHandle(const std::string& name) {
+    if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h_, nullptr)) {
+      h_ = nullptr;
+      throw std::runtime_error("Error opening printer " + name + " (" + std::to_string(GetLastError()) + ")");
+    }
+  }
+  ~PrinterHandle() { ClosePrinter(h_); }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+class SpoolSink final : public ISpoolSink {
+ public:
+  explicit SpoolSink(HANDLE printer) : printer_(printer) {}
+  void Write(std::string_view bytes) override {
+    DWORD written = 0;
+    WritePrinter(printer_, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written);
+  }
+  void StartPage() override { StartPagePrinter(printer_); }
+  void EndPage() override { EndPagePrinter(printer_); }
+
+ private:
+  HANDLE printer_;
+};
+}  // namespace
+
+void PrintRawSpooler(const std::string& printer, const std::vector<std::string>& body, const TPrinterConfig& config) {
+  PrinterHandle handle(printer);
+  DOC_INFO_1A doc = {};
+  doc.pDocName = const_cast<char*>("Sales draft");
+  doc.pOutputFile = nullptr;
+  doc.pDatatype = const_cast<char*>("RAW");
+  StartDocPrinterA(handle.get(), 1, reinterpret_cast<BYTE*>(&doc));
+  SpoolSink sink(handle.get());
+  try {
+    SendSpool(body, config, sink);
+  } catch (...) {
+    EndDocPrinter(handle.get());
+    throw;
+  }
+  EndDocPrinter(handle.get());
+}
+
+}  // namespace tvdraft

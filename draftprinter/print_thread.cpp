@@ -1,0 +1,68 @@
+#include "print_thread.h"
+
+#include "job.h"
+#include "win32/application.h"
+
+namespace tvdraft {
+
+namespace {
+constexpr uint32_t kIdleWaitMs = 60000;
+}
+
+TPrintThread::TPrintThread(IPrintHost& host) : host_(host), FEvent("", true, false) { Start(); }
+
+TPrintThread::~TPrintThread() { Stop(); }
+
+void TPrintThread::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  Terminate();
+  FEvent.SetState(true);  // wake a waiting thread at once
+  WaitFor();
+}
+
+void TPrintThread::Enqueue(const std::string& job) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FQueue.push_back(job);
+  FEvent.SetState(true);
+}
+
+bool TPrintThread::Running() const { return !Terminated() && !winlib::Application::Terminated(); }
+
+void TPrintThread::Execute() {
+  while (Running()) {
+    FEvent.WaitFor(kIdleWaitMs);
+    // Reset before draining: a job queued from now on is either taken below or signals again.
+    FEvent.SetState(false);
+    while (Running()) {
+      std::string job;
+      {
+        std::lock_guard<std::mutex> lock(FLock);
+        if (FQueue.empty()) break;
+        job = std::move(FQueue.front());
+        FQueue.pop_front();
+      }
+      RunJob(job);
+    }
+  }
+}
+
+void TPrintThread::RunJob(const std::string& job) {
+  try {
+    switch (ClassifyJob(job)) {
+      case JobKind::ShowDialog:
+        Synchronize([this] { host_.ShowMainDlg(); });
+        break;
+      case JobKind::Shutdown:
+        Synchronize([this] { host_.ShutdownMainDlg(); });
+        break;
+      case JobKind::PrintDraft:
+        host_.PrintDraft(job);
+        break;
+    }
+  } catch (...) {
+    // A failed job is lost without a message; the next one prints.
+  }
+}
+
+}  // namespace tvdraft

@@ -1,0 +1,96 @@
+#include "printer_list.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tvdraft {
+
+namespace {
+
+// Case folding of ASCII letters only, the same on both sides of every comparison. Folding
+// to lower case puts the punctuation between 'Z' and 'a' before the letters, as the
+// dialog's list sorts it.
+unsigned char Fold(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+  return out;
+}
+
+struct WinPrinterSection {
+  std::string key;
+  std::string printer;  // upper-cased
+};
+
+}  // namespace
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
+bool LessText(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return Fold(x) < Fold(y); });
+}
+
+LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSettings>& stored,
+                            const std::vector<std::string>& installedPrinters, std::string_view currentPrinter) {
+  std::string printer = kFallbackPrinter;
+  if (!installedPrinters.empty() && !currentPrinter.empty()) printer = std::string(currentPrinter);
+  printer = ini.ReadString("Defaults", "Printer", printer);
+  std::string port = ini.ReadString("Defaults", "Port", "COM1");
+  std::string ipAddress = ini.ReadString("Defaults", "IP Address", "10.0.0.1");
+  std::string ipPort = ini.ReadString("Defaults", "IP Port", "$3001");
+  if (stored) {
+    // Once the user has applied settings, all four come from there, missing ones empty.
+    printer = stored->Printer;
+    port = stored->Port;
+    ipAddress = stored->IPAddress;
+    ipPort = stored->IPPort;
+  }
+
+  LoadedSettings out;
+  for (const std::string& key : ini.ReadKeys("Printers")) {
+    std::string display = ini.ReadString("Printers", key, key);
+    // A default naming the model's section selects the entry by what the list shows.
+    if (SameText(printer, key)) printer = display;
+    out.Entries.push_back(PrinterEntry{std::move(display), ReadPrinterConfig(ini, key)});
+  }
+
+  std::vector<WinPrinterSection> winSections;
+  for (const std::string& key : ini.ReadKeys("WinPrinters")) {
+    winSections.push_back({key, Upper(ini.ReadString("WinPrinters", key, key))});
+  }
+  for (const std::string& name : installedPrinters) {
+    std::string section = "WinDefault";
+    const std::string upper = Upper(name);
+    auto match = std::find_if(winSections.begin(), winSections.end(),
+                              [&](const WinPrinterSection& s) { return s.printer == upper; });
+    if (match != winSections.end()) section = match->key;
+    out.Entries.push_back(PrinterEntry{kWinPrefix + name, ReadWinPrinterConfig(ini, section)});
+  }
+
+  std::stable_sort(out.Entries.begin(), out.Entries.end(),
+                   [](const PrinterEntry& a, const PrinterEntry& b) { return LessText(a.Text, b.Text); });
+
+  for (size_t i = 0; i < out.Entries.size(); ++i) {
+    if (SameText(out.Entries[i].Text, printer)) out.Selected = static_cast<int>(i);  // the last match stays
+  }
+  for (size_t i = 0; i < std::size(kPorts); ++i) {
+    if (SameText(kPorts[i], port)) {
+      out.SelectedPort = static_cast<int>(i);
+      break;
+    }
+  }
+  out.IPAddress = std::move(ipAddress);
+  out.IPPort = std::move(ipPort);
+  return out;
+}
+
+}  // namespace tvdraft

@@ -1,0 +1,48 @@
+#pragma once
+// The dialog's printer list and the settings in effect, built from "TvDraft.ini", the user's
+// registry values and the installed Windows printers.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ini_source.h"
+#include "printer_config.h"
+
+namespace tvdraft {
+
+inline constexpr const char* kFallbackPrinter = "VFI250";
+inline constexpr const char* kWinPrefix = "WIN: ";
+// The port list, in display order; "TCP/IP" is the fifth.
+inline constexpr const char* kPorts[] = {"COM1", "COM2", "COM3", "COM4", "TCP/IP", "WIN"};
+inline constexpr const char* kTcpPort = "TCP/IP";
+inline constexpr const char* kWinPort = "WIN";
+
+struct PrinterEntry {
+  std::string Text;  // display text: the [Printers] value, or "WIN: " + printer name
+  TPrinterConfig Config;
+};
+
+// The four values under HKCU "SOFTWARE\Tarvell Corporation\TvDraft"; a missing value is empty.
+struct StoredSettings {
+  std::string Printer, Port, IPAddress, IPPort;
+};
+
+struct LoadedSettings {
+  std::vector<PrinterEntry> Entries;  // sorted by display text, without regard to case
+  int Selected = -1;                  // index into Entries, -1 when nothing matched
+  int SelectedPort = -1;              // index into kPorts, -1 when not in the list
+  std::string IPAddress;
+  std::string IPPort;
+};
+
+// `stored` is present when the registry key exists. `currentPrinter` is the current Windows
+// printer's name, empty when none is installed or current.
+LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSettings>& stored,
+                            const std::vector<std::string>& installedPrinters, std::string_view currentPrinter);
+
+// Without regard to case, the way the list orders and matches entries.
+bool SameText(std::string_view a, std::string_view b);
+bool LessText(std::string_view a, std::string_view b);
+
+}  // namespace tvdraft

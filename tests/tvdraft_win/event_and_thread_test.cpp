@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "print_thread.h"
+#include "win32/thread.h"
+#include "win32_event.h"
+
+using namespace tvdraft;
+
+TEST(Win32Event, StartsInItsInitialStateAndFollowsSetState) {
+  TseWin32Event ev("unused", true, false);
+  EXPECT_FALSE(ev.WaitFor(0));
+  EXPECT_EQ(ev.LastWaitResult(), static_cast<uint32_t>(WAIT_TIMEOUT));
+  ev.SetState(true);
+  EXPECT_TRUE(ev.WaitFor(0));
+  EXPECT_TRUE(ev.WaitFor(10));  // manual reset: stays signalled
+  ev.SetState(false);
+  EXPECT_FALSE(ev.WaitFor(20));
+
+  TseWin32Event on("", false, true);
+  EXPECT_TRUE(on.State());
+  EXPECT_TRUE(on.WaitFor(0));
+  EXPECT_FALSE(on.WaitFor(0));  // auto reset consumed it
+}
+
+TEST(Win32Event, HandlesMessagesWhileWaitingAndStillTimesOut) {
+  winlib::InitMainThread();
+  TseWin32Event ev("", true, false);
+  HWND w = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  for (int i = 0; i < 5; ++i) PostMessageA(w, WM_NULL, 0, 0);
+  ULONGLONG t0 = GetTickCount64();
+  EXPECT_FALSE(ev.WaitFor(100));
+  EXPECT_GE(GetTickCount64() - t0, 90u);
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, w, 0, 0, PM_NOREMOVE)) << "posted messages were handled during the wait";
+  DestroyWindow(w);
+}
+
+TEST(Win32Event, SignalFromAnotherThreadEndsAnInfiniteWait) {
+  TseWin32Event ev("", true, false);
+  HANDLE t = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        Sleep(30);
+        static_cast<TseWin32Event*>(p)->SetState(true);
+        return 0;
+      },
+      &ev, 0, nullptr);
+  EXPECT_TRUE(ev.WaitFor(INFINITE));
+  WaitForSingleObject(t, INFINITE);
+  CloseHandle(t);
+}
+
+TEST(Win32EventError, MessageCarriesTheCode) {
+  EWin32EventError e(6);
+  EXPECT_STREQ(e.what(), "Win32 event error: 6");
+  EXPECT_EQ(e.ErrorCode, 6u);
+}
+
+namespace {
+// Records what the print thread asks of the program.
+class RecordingHost : public IPrintHost {
+ public:
+  void ShowMainDlg() override { Add("show@" + std::string(winlib::IsMainThread() ? "main" : "worker")); }
+  void ShutdownMainDlg() override { Add("shutdown@" + std::string(winlib::IsMainThread() ? "main" : "worker")); }
+  void PrintDraft(const std::string& path) override {
+    if (path == "slow") Sleep(200);
+    if (path == "fail") throw std::runtime_error("printer on fire");
+    Add("print:" + path);
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> l(m_);
+    return calls_;
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> l(m_);
+    return calls_.size();
+  }
+
+ private:
+  void Add(std::string s) {
+    std::lock_guard<std::mutex> l(m_);
+    calls_.push_back(std::move(s));
+  }
+  std::mutex m_;
+  std::vector<std::string> calls_;
+};
+
+// Pumps the main thread's messages until `n` calls arrived or 5 s passed.
+void PumpUntil(RecordingHost& host, size_t n) {
+  ULONGLONG end = GetTickCount64() + 5000;
+  while (host.Count() < n && GetTickCount64() < end) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    Sleep(5);
+  }
+}
+}  // namespace
+
+TEST(PrintThread, JobsRunInArrivalOrderAndCommandsRunOnTheMainThread) {
+  winlib::InitMainThread();
+  RecordingHost host;
+  {
+    TPrintThread thread(host);
+    thread.Enqueue("slow");
+    thread.Enqueue("a.dft");
+    thread.Enqueue("fail");  // swallowed; the next job still prints
+    thread.Enqueue("");
+    thread.Enqueue("b.dft");
+    thread.Enqueue("-t");
+    PumpUntil(host, 5);
+  }
+  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"print:slow", "print:a.dft", "show@main", "print:b.dft",
+                                                    "shutdown@main"}));
+}
+
+TEST(PrintThread, StopFinishesTheRunningJobAndDropsTheQueue) {
+  winlib::InitMainThread();
+  RecordingHost host;
+  {
+    TPrintThread thread(host);
+    thread.Enqueue("slow");
+    Sleep(50);  // the slow job is running
+    thread.Enqueue("dropped.dft");
+    thread.Stop();
+  }
+  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"print:slow"}));
+}
+
+TEST(PrintThread, StopServesAPendingMainThreadCall) {
+  // The thread waits for the main thread to show the dialog while the main thread stops it:
+  // the stop must serve that call instead of deadlocking.
+  winlib::InitMainThread();
+  RecordingHost host;
+  TPrintThread thread(host);
+  thread.Enqueue("");
+  Sleep(100);
+  thread.Stop();
+  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"show@main"}));
+}
