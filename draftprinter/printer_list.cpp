@@ -42,7 +42,9 @@ bool LessText(std::string_view a, std::string_view b) {
 LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSettings>& stored,
                             const std::vector<std::string>& installedPrinters, std::string_view currentPrinter) {
   std::string printer = kFallbackPrinter;
-  if (!installedPrinters.empty() && !currentPrinter.empty()) printer = std::string(currentPrinter);
+  // The current Windows printer is listed as "WIN: " + its name; defaulting to the bare name
+  // would match no entry.
+  if (!installedPrinters.empty() && !currentPrinter.empty()) printer = kWinPrefix + std::string(currentPrinter);
   printer = ini.ReadString("Defaults", "Printer", printer);
   std::string port = ini.ReadString("Defaults", "Port", "COM1");
   std::string ipAddress = ini.ReadString("Defaults", "IP Address", "10.0.0.1");
