@@ -42,16 +42,17 @@ TEST(Win32Event, HandlesMessagesWhileWaitingAndStillTimesOut) {
   DestroyWindow(w);
 }
 
+namespace {
+DWORD WINAPI SignalLater(LPVOID p) {
+  Sleep(30);
+  static_cast<TseWin32Event*>(p)->SetState(true);
+  return 0;
+}
+}  // namespace
+
 TEST(Win32Event, SignalFromAnotherThreadEndsAnInfiniteWait) {
   TseWin32Event ev("", true, false);
-  HANDLE t = CreateThread(
-      nullptr, 0,
-      [](LPVOID p) -> DWORD {
-        Sleep(30);
-        static_cast<TseWin32Event*>(p)->SetState(true);
-        return 0;
-      },
-      &ev, 0, nullptr);
+  HANDLE t = CreateThread(nullptr, 0, SignalLater, &ev, 0, nullptr);
   EXPECT_TRUE(ev.WaitFor(INFINITE));
   WaitForSingleObject(t, INFINITE);
   CloseHandle(t);

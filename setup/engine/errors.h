@@ -1,0 +1,43 @@
+#pragma once
+// Errors the engine raises, named after the class library's exception classes so that a
+// statement boundary can show the message text unchanged.
+#include <stdexcept>
+#include <string>
+
+namespace pkw {
+
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A text that is not what was asked for ("'x' is not a valid integer value", assign errors).
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A refused change of a collection.
+class ENotSupportedException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EArgumentOutOfRangeException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A stream that ends before the data it announces.
+class EReadError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A script that cannot run as built.
+class EScriptError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace pkw

@@ -1,0 +1,28 @@
+#pragma once
+// Path texts: folder paths carry a trailing backslash; names are 8-bit texts.
+#include <string>
+#include <string_view>
+
+namespace pkw {
+
+// Appends "\" unless the path is empty or already ends with one.
+std::string IncludeBackslash(std::string_view path);
+inline std::string AddBackslash(std::string_view path) { return IncludeBackslash(path); }
+// Removes one trailing "\" (only one).
+std::string ExcludeBackslash(std::string_view path);
+
+// The file name without folder and without its extension (the last dot and what follows).
+std::string ExtractFileTitle(std::string_view path);
+inline std::string FileNameWithoutExt(std::string_view path) { return ExtractFileTitle(path); }
+// The extension of the file name without its dot; '' when there is none.
+std::string ExtractFileExtNoDot(std::string_view path);
+
+// Whether a full path names a drive or share root ("C:\", "\\server\share", "\\?\C:\"), or
+// nothing at all: folders that recursive deletion refuses.
+bool IsDriveOrShareRoot(std::string_view fullPath);
+
+// The part after the last "\" or ":", and the part up to and including it.
+std::string_view ExtractFileNamePart(std::string_view path);
+std::string_view ExtractFolderPart(std::string_view path);
+
+}  // namespace pkw

@@ -1,0 +1,293 @@
+#include "portable/string_list.h"
+
+#include <array>
+
+namespace winlib {
+
+// ---- 8-bit case mapping -------------------------------------------------------------------
+
+namespace {
+
+struct CaseTables {
+  std::array<unsigned char, 256> upper{};
+  std::array<unsigned char, 256> lower{};
+};
+
+constexpr CaseTables MakeCaseTables() {
+  CaseTables t;
+  for (int c = 0; c < 256; ++c) {
+    t.upper[c] = static_cast<unsigned char>(c);
+    t.lower[c] = static_cast<unsigned char>(c);
+  }
+  auto pair = [&t](int up, int low) {
+    t.upper[low] = static_cast<unsigned char>(up);
+    t.lower[up] = static_cast<unsigned char>(low);
+  };
+  for (int c = 'A'; c <= 'Z'; ++c) pair(c, c + 0x20);
+  for (int c = 0xC0; c <= 0xDE; ++c) {
+    if (c != 0xD7) pair(c, c + 0x20);  // 0xD7 and 0xF7 are the multiplication and division signs
+  }
+  pair(0x8A, 0x9A);  // S with caron
+  pair(0x8C, 0x9C);  // OE ligature
+  pair(0x8E, 0x9E);  // Z with caron
+  pair(0x9F, 0xFF);  // Y with diaeresis
+  return t;
+}
+
+constexpr CaseTables kCase = MakeCaseTables();
+
+}  // namespace
+
+unsigned char AnsiUpperChar(unsigned char c) { return kCase.upper[c]; }
+unsigned char AnsiLowerChar(unsigned char c) { return kCase.lower[c]; }
+
+std::string AnsiUpperCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]);
+  return r;
+}
+
+std::string AnsiLowerCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(kCase.lower[static_cast<unsigned char>(c)]);
+  return r;
+}
+
+bool AnsiSameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (kCase.upper[static_cast<unsigned char>(a[i])] != kCase.upper[static_cast<unsigned char>(b[i])])
+      return false;
+  }
+  return true;
+}
+
+// ---- Comma text -------------------------------------------------------------------------
+
+namespace {
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool NeedsQuotes(std::string_view item) {
+  for (char c : item) {
+    if (IsBlankOrControl(c) || c == '"' || c == ',') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ToCommaText(const std::vector<std::string>& items) {
+  if (items.size() == 1 && items[0].empty()) return "\"\"";
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    const std::string& item = items[i];
+    if (!NeedsQuotes(item)) {
+      out += item;
+      continue;
+    }
+    out += '"';
+    for (char c : item) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+CommaTextItems ParseCommaText(std::string_view t) {
+  CommaTextItems r;
+  const size_t n = t.size();
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < n && IsBlankOrControl(t[i])) ++i;
+  };
+  skipBlanks();
+  while (i < n) {
+    std::string item;
+    if (t[i] == '"') {
+      ++i;
+      for (;;) {
+        size_t q = t.find('"', i);
+        if (q == std::string_view::npos) {
+          item.append(t.substr(i));
+          i = n;
+          r.wellFormed = false;
+          break;
+        }
+        item.append(t.substr(i, q - i));
+        if (q + 1 < n && t[q + 1] == '"') {
+          item += '"';
+          i = q + 2;
+          continue;
+        }
+        i = q + 1;
+        break;
+      }
+      if (i < n && !IsBlankOrControl(t[i]) && t[i] != ',') r.wellFormed = false;
+    } else {
+      size_t start = i;
+      while (i < n && !IsBlankOrControl(t[i]) && t[i] != ',') ++i;
+      item.assign(t.substr(start, i - start));
+    }
+    r.items.push_back(std::move(item));
+    skipBlanks();
+    if (i < n && t[i] == ',') {
+      // A comma that ends the text stands for one more, empty item.
+      if (i + 1 == n) r.items.emplace_back();
+      ++i;
+      skipBlanks();
+    }
+  }
+  return r;
+}
+
+// ---- TStringList ------------------------------------------------------------------------
+
+TStringList::TStringList(std::initializer_list<std::string_view> lines) {
+  for (std::string_view l : lines) lines_.emplace_back(l);
+}
+
+void TStringList::CheckIndex(int index, int limit) const {
+  if (index < 0 || index >= limit)
+    throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+const std::string& TStringList::Get(int index) const {
+  CheckIndex(index, Count());
+  return lines_[static_cast<size_t>(index)];
+}
+
+void TStringList::Put(int index, std::string_view s) {
+  CheckIndex(index, Count());
+  lines_[static_cast<size_t>(index)] = s;
+  Changed();
+}
+
+int TStringList::Add(std::string_view s) {
+  lines_.emplace_back(s);
+  int index = Count() - 1;
+  Appended(index);
+  return index;
+}
+
+void TStringList::Insert(int index, std::string_view s) {
+  CheckIndex(index, Count() + 1);
+  lines_.emplace(lines_.begin() + index, s);
+  Changed();
+}
+
+void TStringList::Delete(int index) {
+  CheckIndex(index, Count());
+  lines_.erase(lines_.begin() + index);
+  Changed();
+}
+
+void TStringList::Clear() {
+  lines_.clear();
+  Changed();
+}
+
+bool TStringList::SameLine(std::string_view a, std::string_view b) const {
+  return caseSensitive_ ? a == b : AnsiSameText(a, b);
+}
+
+int TStringList::IndexOf(std::string_view s) const {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (SameLine(lines_[i], s)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TStringList::SetCaseSensitive(bool value) {
+  if (caseSensitive_ == value) return;
+  caseSensitive_ = value;
+  Changed();
+}
+
+void TStringList::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) Changed();
+}
+
+std::string TStringList::CommaText() const { return ToCommaText(lines_); }
+
+void TStringList::SetCommaText(std::string_view text) {
+  BeginUpdate();
+  lines_ = ParseCommaText(text).items;
+  EndUpdate();
+}
+
+// ---- THashedStringList ------------------------------------------------------------------
+
+THashedStringList::THashedStringList(std::initializer_list<std::string_view> lines)
+    : TStringList(lines) {
+  Rebuild();
+}
+
+uint32_t THashedStringList::HashLine(std::string_view s) const {
+  // FNV-1a over the folded bytes, so lines that IndexOf calls equal share a slot chain.
+  uint32_t h = 2166136261u;
+  const bool fold = !CaseSensitive();
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    h = (h ^ (fold ? AnsiUpperChar(c) : c)) * 16777619u;
+  }
+  return h;
+}
+
+void THashedStringList::IndexLine(int index) {
+  const std::string& line = lines_[static_cast<size_t>(index)];
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = HashLine(line) & mask;; s = (s + 1) & mask) {
+    int32_t held = slots_[s];
+    if (held == 0) {
+      slots_[s] = index + 1;
+      ++used_;
+      return;
+    }
+    if (SameLine(lines_[static_cast<size_t>(held - 1)], line)) return;
+  }
+}
+
+void THashedStringList::Rebuild() {
+  size_t size = 16;
+  while (size < lines_.size() * 2) size *= 2;
+  slots_.assign(size, 0);
+  used_ = 0;
+  for (int i = 0; i < Count(); ++i) IndexLine(i);
+  stale_ = false;
+}
+
+void THashedStringList::Appended(int index) {
+  if (Updating()) {
+    stale_ = true;
+    return;
+  }
+  if (stale_ || (used_ + 1) * 2 > slots_.size()) {
+    Rebuild();
+  } else {
+    IndexLine(index);
+  }
+}
+
+void THashedStringList::Changed() {
+  if (Updating()) {
+    stale_ = true;
+    return;
+  }
+  Rebuild();
+}
+
+int THashedStringList::IndexOf(std::string_view s) const {
+  if (stale_ || slots_.empty()) return TStringList::IndexOf(s);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = HashLine(s) & mask;; i = (i + 1) & mask) {
+    int32_t held = slots_[i];
+    if (held == 0) return -1;
+    if (SameLine(lines_[static_cast<size_t>(held - 1)], s)) return held - 1;
+  }
+}
+
+}  // namespace winlib
