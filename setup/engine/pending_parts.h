@@ -1,0 +1,49 @@
+#pragma once
+// Stand-ins for engine parts that are built separately: installed state, components, recorded
+// installer actions, languages and translations, plug-in calls and the dialog statements.
+// Each does the least the interpreter needs so that a script runs; the real parts replace
+// these functions one by one, keeping their shape.
+#include <string>
+#include <string_view>
+
+#include "host.h"
+
+namespace pkw {
+
+struct TScriptRun;
+
+namespace pending {
+
+// Installed state: reads it and defines the state-dependent variables (TARGETDIR...).
+void BootStrap(TScriptRun& run);
+// Installed state saved at the end of a run.
+void SaveInstalledState();
+// Component model.
+void ClearComponents();
+void DefineComponent(std::string_view name, std::string_view description, bool selected);
+// Recorded installer actions: every statement with a command header gets its "A" property
+// with "FALSE" and its ".par" lines.
+void RecordInitialActions(TScriptRun& run);
+// Patch flow: takes over the installed instance's state.
+void TakeOverPatchedInstance(TScriptRun& run);
+// The engine cache folder of all users or the current user, with trailing backslash.
+std::string GetEngineCacheRoot(bool allUsers);
+
+// Languages: the active language ('' while none), the translation setup and choice at the
+// start of the run (false when the user cancelled the choice), the refresh before each
+// statement, and a statement parameter's translation.
+const std::string& ActiveLanguage();
+bool ApplyLanguageChoice(TScriptRun& run);
+void RefreshLanguage(TScriptRun& run);
+std::string LocalizeParam(std::string_view text, std::string_view statementId, int item);
+
+// A plug-in command's statement.
+void RunPluginCommand(TScriptRun& run);
+
+// "Display Dialog" (dialog shown by its key, result written to parameter 2 and, inside a
+// wizard loop, the direction set) and "Hide Dialog".
+void DisplayDialog(TScriptRun& run);
+void HideDialog(TScriptRun& run);
+
+}  // namespace pending
+}  // namespace pkw

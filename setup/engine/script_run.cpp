@@ -1,0 +1,330 @@
+#include "script_run.h"
+
+#include <exception>
+#include <string>
+
+#include "control_flow.h"
+#include "engine_state.h"
+#include "int_text.h"
+#include "conditions.h"
+#include "path_text.h"
+#include "pending_parts.h"
+#include "script_check.h"
+#include "script_model.h"
+#include "statements_registry.h"
+#include "variables.h"
+
+namespace pkw {
+
+std::string SetupTitle;
+bool HideProductCaption = false;
+std::string SetupProgramDir;
+std::string OverlayProductCode;
+bool StateSaveSuppressed = false;
+bool FullStateWritten = false;
+
+std::string ScriptLists::Param(int k, int n) const {
+  std::string id = Id(k);
+  if (id.empty()) return std::string();
+  return GetStatementParam(parameterLists, id, n);
+}
+
+ScriptLists ScriptLists::Global() {
+  return ScriptLists{ScriptCommands, ScriptStatementIds, ScriptStatementFlags, ScriptStatementMedia,
+                     ScriptParameterLists};
+}
+
+void WaitOrPump(IHost& host, WorkerHandle worker) {
+  if (!SilentMode) host.HandleMessage();
+  else if (worker != 0) host.WaitForWorker(worker);
+}
+
+std::string StatementErrorText(IHost& host, int statementNumber, std::string_view message) {
+  std::string text = host.MessageText("Runtime error in setup script:");
+  text += "\r\rLine ";
+  text += std::to_string(statementNumber);
+  text += ": ";
+  text.append(message);
+  return text;
+}
+
+void ExitScript(TScriptRun& run) {
+  run.openTextFile.clear();
+  run.host.FreeDialogs();
+  run.webMediaNames.Clear();
+  run.parLines.Clear();
+  try {
+    run.host.HideTrayIcon();
+  } catch (const std::exception&) {
+  }
+}
+
+namespace {
+
+constexpr std::string_view kInit = kContextInitialization;
+
+// The path with its extension (after the last dot of the file name) replaced.
+std::string WithExtension(std::string_view path, std::string_view ext) {
+  std::string_view name = ExtractFileNamePart(path);
+  size_t dot = name.rfind('.');
+  size_t keep = dot == std::string_view::npos ? path.size() : path.size() - name.size() + dot;
+  return std::string(path.substr(0, keep)) + std::string(ext);
+}
+
+// A braced GUID: "{" 8-4-4-4-12 hexadecimal digits "}".
+bool IsBracedGuid(std::string_view s) {
+  if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
+  for (size_t p = 1; p < 37; ++p) {
+    char c = s[p];
+    if (p == 9 || p == 14 || p == 19 || p == 24) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class TStatementLoop {
+ public:
+  TStatementLoop(TScriptRun& run, const StatementCallback& callback, std::string_view packagePath)
+      : run_(run), host_(run.host), callback_(callback), packagePath_(packagePath) {}
+
+  // Preparation steps from the first statement error on; false when the run ends before the
+  // first statement.
+  bool Prepare() {
+    run_.i = 0;
+    pending::DefineComponent("QARN-PREDEF-COMPONENT", "", true);
+    DefineInitializationVariables();
+    if (host_.FileExists(WithExtension(packagePath_, ".msp"))) pending::TakeOverPatchedInstance(run_);
+    // The resume entry is named after the product code; nothing is touched without a proper one.
+    if (IsBracedGuid(ProductCode)) host_.RemoveResumeEntry(ProductCode.substr(1, 8));
+    QuietHeaderLookup = true;
+    pending::RecordInitialActions(run_);
+    QuietHeaderLookup = false;
+    DefineVariable("LANGUAGE", "", kInit);
+    if (!pending::ApplyLanguageChoice(run_)) return false;
+    for (int p = 0; p + 1 < CommandLineOverrides.Count(); p += 2) {
+      std::string name = winlib::AnsiUpperCase(CommandLineOverrides[p]);
+      if (IsVariableDefined(name)) SetVariable(name, CommandLineOverrides[p + 1], kContextInjectOverride);
+      else DefineVariable(name, CommandLineOverrides[p + 1], kContextInjectOverride);
+    }
+    return true;
+  }
+
+  // The statement loop; false when it ended through the callback (no exit-step log lines).
+  bool Run() {
+    const ScriptLists& s = run_.script;
+    while (s.Count() > run_.i) {
+      if (run_.i % kMessagePumpInterval == 0) host_.ProcessMessages();
+      RefreshSettings();
+      pending::RefreshLanguage(run_);
+      RefreshEngineCache();
+      RunPendingSkip(run_);
+      if (!FetchNextStatement(run_) || run_.i > s.Count()) break;
+      if (s.Disabled(run_.Index())) continue;
+      SetVariable("ABORT", BoolToText(host_.CancelRequested()), "Cancel State");
+      PublishModelessProgress();
+      if (callback_ && !callback_(run_.i)) return false;
+      run_.command = s.Command(run_.Index());
+      DispatchStatement(run_);
+      if (run_.endRequested) break;
+    }
+    return true;
+  }
+
+ private:
+  void DefineInitializationVariables() {
+    const std::string program = host_.ProgramPath();
+    programName_ = std::string(ExtractFileNamePart(program));
+    const auto define = [](std::string_view name, std::string_view value) { DefineVariable(name, value, kInit); };
+    define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
+    define("QARN_DISABLE_ROLLBACK", "FALSE");
+    define("QARN_DISABLE_VISTA_RESTART_MANAGER", "FALSE");
+    define("QARNLOGO", "");
+    define("SELECTED", "0");
+    define("WINDOWHANDLE", "0");
+    define("EXEFILE", program);
+    define("EXEDIR", IncludeBackslash(ExtractFolderPart(program)));
+    define("PROGRESSTEXT", "");
+    define("PROGRESSMODE", "");
+    define("ABORT", "FALSE");
+    define("PROGRESS", "0");
+    define("LASTERROR", "");
+    define("LICENSE", "FALSE");
+    define("USERNAME", host_.RegisteredOwner());
+    define("USERCOMPANY", host_.RegisteredOrganization());
+    define("COPYWEBLOCK", "");
+    define("REBOOTCOMPUTER", "FALSE");
+    define("RUNAPP", "TRUE");
+    define("WIZARD", "NEXT");
+    define("VERSION", ProductVersion);
+    define("SILENT", BoolToText(SilentMode));
+    define("LOGGED", LogFileName);
+    define("CMDLINE", CommandLineTail);
+    define("REBOOTNOW", "OK");
+    define("SFXPATH", SfxPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(SfxPackagePath)));
+    define("SFXFILE", ExtractFileNamePart(SfxPackagePath));
+    define("GPOPATH", GpoPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(GpoPackagePath)));
+    define("COMPLETE", "TRUE");
+    define("NEWLINE", "\r\n");
+    define("MINIMUM", "FALSE");
+    define("PERSONALIZED", "FALSE");
+    define("MODIFY", "TRUE");
+    define("REPAIR", "FALSE");
+    define("REMOVE", "FALSE");
+    define("ROOTDIR", SetupProgramDir);
+    define("TITLE", ProductTitle);
+    define("COMPANY", ArpPublisher);
+    define("ADVERTISE", "FALSE");
+    RefreshClock();
+    define("DATE", date_);
+    define("TIME", time_);
+    define("TEMPDIR", host_.TempDir());
+    define("SUPPORTDIR", SupportDir);
+    define("MSIFILE", packagePath_);
+  }
+
+  // The date and time texts are formatted again only when the second changes.
+  void RefreshClock() {
+    int64_t second = host_.ClockSecond();
+    if (!clockValid_ || second != clockSecond_) {
+      clockValid_ = true;
+      clockSecond_ = second;
+      date_ = host_.DateText();
+      time_ = host_.TimeText();
+    }
+  }
+
+  void RefreshSettings() {
+    LogFileName = GetVariable("LOGGED");
+    SilentMode = TextToBool(GetVariable("SILENT"));
+    SetupTitle = GetVariable("TITLE");
+    HideProductCaption = GetVariable("QARNLOGO") == "TRUE";
+    RefreshClock();
+    DefineVariable("DATE", date_, kInit);
+    DefineVariable("TIME", time_, kInit);
+  }
+
+  void RefreshEngineCache() {
+    const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
+    if (MediaMode != 3) {
+      std::string cache = pending::GetEngineCacheRoot(allUsers) + RevisionCode + "\\";
+      DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
+      DefineVariable("ENGINECACHE", cache, kInit);
+    } else {
+      std::string link = host_.ReadUninstallString(GetVariable("TITLE"), allUsers);
+      std::erase(link, '"');
+      DefineVariable("UNINSTALLLINK", link, kInit);
+      DefineVariable("ENGINECACHE", IncludeBackslash(ExtractFolderPart(link)), kInit);
+    }
+  }
+
+  void PublishModelessProgress() {
+    if (host_.ActiveWindowHandle() == 0) return;
+    std::string text = GetVariable("PROGRESSTEXT");
+    int32_t number = ScriptInt(GetVariable("PROGRESS"));
+    if (text == run_.lastProgressText && number == run_.lastProgressNumber) return;
+    run_.lastProgressText = text;
+    run_.lastProgressNumber = number;
+    host_.SetProgressVariables(text, number, 100, 0);
+    WaitOrPump(host_, 0);
+  }
+
+  TScriptRun& run_;
+  IHost& host_;
+  const StatementCallback& callback_;
+  std::string packagePath_;
+  std::string programName_;
+  bool clockValid_ = false;
+  int64_t clockSecond_ = 0;
+  std::string date_, time_;
+};
+
+void ReportStatementError(TScriptRun& run, std::string_view message) {
+  std::string text = StatementErrorText(run.host, run.i, message);
+  if (SilentMode) {
+    std::string line = text;
+    for (char& c : line)
+      if (c == '\r') c = ' ';
+    run.host.Log("    " + line);
+  } else {
+    run.host.MessageBox(text, run.host.WindowCaption(), kMbOk | kMbIconError);
+  }
+}
+
+}  // namespace
+
+void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
+                   std::string_view packagePath) {
+  TScriptRun run(host, script);
+
+  host.Log("    <Variables>");
+  StateSaveSuppressed = false;
+  FullStateWritten = false;
+  SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
+  OverlayProductCode = ProductCode;
+  host.Log("    </Variables>");
+
+  host.Log("    <CompileScript>");
+  std::string message;
+  if (CompileScript(script, message) != -1) {
+    host.EndProcess(kScriptCheckExitCode);
+    return;
+  }
+  host.Log("    </CompileScript>");
+
+  ClearVariables();
+  pending::ClearComponents();
+  ScriptVariables.Define("QARN_thProgress", "0");
+  ScriptVariables.Define("QARN_thMax", "100");
+  ScriptVariables.Define("QARN_thMin", "0");
+  ScriptVariables.Define("QARN_thProgressText", "");
+  ScriptVariables.Define("QARN_thFinished", "FALSE");
+  ScriptVariables.Define("QARN_thCancelled", "FALSE");
+  DefineVariable("TARGETDIR", "", "Pre-Initialization");
+  DefineVariable("STARTMENU", ProductTitle, "Pre-Initialization");
+  DefineVariable("ALLUSERS", BoolToText(host.MayInstallForAllUsers()), "Pre-Initialization");
+
+  host.Log("    <BootStrap>");
+  pending::BootStrap(run);
+  host.Log("    </BootStrap>");
+
+  SetupProgramDir = IncludeBackslash(SetupProgramDir);
+  AdvertisedShortcutEdits.Clear();
+  AdvertisedFileTypeEdits.Clear();
+  ScriptLabels.Clear();
+  BuildLabelTable(script);
+
+  if ((packagePath.empty() || !host.FileExists(packagePath)) && !host.FileExists(WithExtension(packagePath, ".msp")))
+    return;
+
+  host.Log("    <qarn>");
+  TStatementLoop loop(run, callback, packagePath);
+  try {
+    if (!loop.Prepare() || !loop.Run()) {
+      ExitScript(run);
+      return;
+    }
+  } catch (const std::exception& e) {
+    ReportStatementError(run, e.what());
+    ExitScript(run);
+    return;
+  }
+  host.Log("    </qarn>");
+  host.Log("    <ExitScript>");
+  ExitScript(run);
+  host.Log("    </ExitScript>");
+}
+
+void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& callback, std::string_view packagePath) {
+  try {
+    ExecuteScript(host, script, callback, packagePath);
+  } catch (...) {
+    if (!StateSaveSuppressed) pending::SaveInstalledState();
+    throw;
+  }
+  if (!StateSaveSuppressed) pending::SaveInstalledState();
+}
+
+}  // namespace pkw

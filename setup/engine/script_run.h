@@ -1,0 +1,99 @@
+#pragma once
+// The interpreter: RunScript / ExecuteScript prepare a run and walk the statements of the
+// script model, dispatching each to its handler (statements_registry.h) and catching every
+// error a statement raises.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host.h"
+#include "portable/string_list.h"
+
+namespace pkw {
+
+// The statement lists of one script, addressed by statement index k (counted from 0).
+struct ScriptLists {
+  const winlib::TStringList& commands;
+  const winlib::TStringList& ids;
+  const winlib::TStringList& flags;
+  const winlib::TStringList& media;
+  const std::vector<const winlib::TStringList*>& parameterLists;
+
+  int Count() const { return commands.Count(); }
+  const std::string& Command(int k) const { return commands[k]; }
+  bool Disabled(int k) const { return k < flags.Count() && flags[k] == "C"; }
+  // Parameter n of statement k ('' when it has no block).
+  std::string Param(int k, int n) const;
+  std::string Id(int k) const { return k < ids.Count() ? ids[k] : std::string(); }
+
+  // The lists of the script model the setup program filled.
+  static ScriptLists Global();
+};
+
+// Called before each statement with its 1-based number; false ends the run.
+using StatementCallback = std::function<bool(int)>;
+
+enum class PendingSkip { None, ToElse, ToEnd };
+
+// State of one run, kept by ExecuteScript and handed to every statement handler.
+struct TScriptRun {
+  TScriptRun(IHost& h, const ScriptLists& s) : host(h), script(s) {}
+
+  IHost& host;
+  const ScriptLists& script;
+
+  // 1-based number of the statement being run; its index is i - 1.
+  int i = 0;
+  std::string command;
+
+  // Control flow.
+  PendingSkip pendingSkip = PendingSkip::None;
+  bool evaluateElseIf = false;  // the next "Else If" was reached by a skip
+  bool wizardMode = false;
+  int wizardDirection = 1;  // 1 forward, -1 back, 0 cancel
+
+  std::string lastDialogKey;
+  std::string lastProgressText;
+  int32_t lastProgressNumber = 0;
+
+  winlib::TStringList parLines;
+  winlib::THashedStringList webMediaNames;
+  std::string openTextFile;
+
+  // Set by a statement that ends the script (through the exit step).
+  bool endRequested = false;
+
+  int Index() const { return i - 1; }
+  std::string Param(int n) const { return script.Param(i - 1, n); }
+  std::string Id() const { return script.Id(i - 1); }
+};
+
+// Engine settings kept current from variables before every statement.
+extern std::string SetupTitle;
+extern bool HideProductCaption;
+extern std::string SetupProgramDir;
+extern std::string OverlayProductCode;
+extern bool StateSaveSuppressed;
+extern bool FullStateWritten;
+
+// The whole run: ExecuteScript, then the installed state is saved (also after an error, which
+// then passes on).
+void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& callback, std::string_view packagePath);
+void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
+                   std::string_view packagePath);
+
+// The clean-up part of the exit step.
+void ExitScript(TScriptRun& run);
+
+// The text of the statement-error box: "Runtime error in setup script:", CR CR, "Line ", the
+// statement number, ": " and the message.
+std::string StatementErrorText(IHost& host, int statementNumber, std::string_view message);
+
+// Exit code of a script that fails the script check.
+inline constexpr int kScriptCheckExitCode = 314;
+// Statements between two bulk message handlings.
+inline constexpr int kMessagePumpInterval = 314;
+
+}  // namespace pkw

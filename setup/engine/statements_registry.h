@@ -1,0 +1,29 @@
+#pragma once
+// The statement dispatch table: built-in command names, matched exactly, to their handlers.
+// Statements of every group register here; the interpreter's loop only looks names up.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pkw {
+
+struct TScriptRun;
+
+using StatementHandler = std::function<void(TScriptRun&)>;
+
+// Adds or replaces the handler of a built-in command name.
+void RegisterStatement(std::string_view command, StatementHandler handler);
+// The handler for exactly this name (letter case included), or nullptr.
+const StatementHandler* FindStatement(std::string_view command);
+
+// Runs statement run.i: a plug-in command (any letter case) takes the plug-in road, a built-in
+// name its handler; any other name does nothing.
+void DispatchStatement(TScriptRun& run);
+
+// Registration of each group; called once before the first dispatch.
+void RegisterControlFlowStatements();
+void RegisterConditionStatements();
+void RegisterTextStatements();
+void RegisterPendingStatements();
+
+}  // namespace pkw
