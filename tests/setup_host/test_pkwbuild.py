@@ -1,0 +1,115 @@
+"""The setup builder: what it writes behind the stub, and what it refuses to write."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PKWBUILD = os.environ.get("PKWBUILD") or os.path.join(
+    os.path.dirname(__file__), "..", "..", "tools", "pkwbuild", "pkwbuild.py")
+
+HEADER = """[Product]
+Code = {0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}
+Title = T
+RevisionCode = {11111111-2222-3333-4444-555555555555}
+"""
+
+
+def pe_image(symbols=0, appended=b""):
+    """A small PE32 file: headers, one 0x200-byte section at 0x200, then appended bytes."""
+    b = bytearray(0x400)
+    b[0:2] = b"MZ"
+    struct.pack_into("<I", b, 0x3C, 0x40)
+    b[0x40:0x44] = b"PE\0\0"
+    struct.pack_into("<HHIIIHH", b, 0x44, 0x14C, 1, 0, symbols, 0, 224, 0x102)
+    struct.pack_into("<H", b, 0x58, 0x10B)
+    struct.pack_into("<II", b, 0x58 + 224 + 16, 0x200, 0x200)
+    return bytes(b) + appended
+
+
+class Builder(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
+
+    def run_builder(self, source, *args, stub=None):
+        with open(self.path("s.pkws"), "w", encoding="utf-8", newline="") as f:
+            f.write(source)
+        argv = [sys.executable, PKWBUILD, self.path("s.pkws")]
+        if stub is not None:
+            with open(self.path("stub.exe"), "wb") as f:
+                f.write(stub)
+            argv += ["--stub", self.path("stub.exe"), "--out", self.path("setup.exe")]
+        else:
+            argv += ["--overlay", self.path("o.ovl")]
+        return subprocess.run(argv + list(args), capture_output=True, text=True)
+
+    def test_refuses_what_the_install_script_cannot_hold(self):
+        cases = [
+            ("lone $ in a list", HEADER + "[PluginCommands]\n$\n", "cannot be stored in the plug-in commands"),
+            ("lone $ as a command", HEADER + "[Script]\n$\n", "statement commands"),
+            ("lone $ as media", HEADER + "[Script]\n@media=$ Comment\n", "statement media"),
+            ("escape text as parameter", HEADER + "[Script]\nComment | $wild_dollar$\n", "reads back as"),
+            ("CR inside a line", HEADER + "[Script]\nComment | a\rb\n", "line break"),
+            ("no product code", "[Product]\nTitle = T\n", "Code must be a GUID"),
+            ("unknown section", HEADER + "[Scripts]\n", "unknown section"),
+            ("unclosed quote", HEADER + "[Script]\nComment | \"abc\n", "not closed"),
+            ("not code page 1252", HEADER + "[Script]\nComment | \u4e2d\n", "code page 1252"),
+            ("header used twice", HEADER + "[Script]\n@header=0000000A Comment\n@header=0000000a Comment\n",
+             "used twice"),
+            ("unknown option", HEADER + "[Script]\n@of Comment\n", "unknown or malformed option"),
+        ]
+        for name, source, message in cases:
+            with self.subTest(name):
+                r = self.run_builder(source)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn(message, r.stderr)
+                self.assertFalse(os.path.exists(self.path("o.ovl")))
+
+    def test_stub_must_be_stripped_and_bare(self):
+        source = HEADER + "[Script]\nComment\n"
+        r = self.run_builder(source, stub=pe_image(symbols=0x600))
+        self.assertIn("not stripped", r.stderr)
+        r = self.run_builder(source, stub=pe_image(appended=b"x"))
+        self.assertIn("already carries 1 appended bytes", r.stderr)
+        self.assertFalse(os.path.exists(self.path("setup.exe")))
+
+        r = self.run_builder(source, stub=pe_image())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.path("setup.exe"), "rb") as f:
+            data = f.read()
+        self.assertEqual(data[:0x400], pe_image())
+        self.assertTrue(data[0x400:].startswith(b"Comment\r\n$\r\n{"))
+        self.assertTrue(data.endswith(b"TITLE\r\nT\r\n$\r\n"))
+
+    def test_language_file_goes_behind_pkw_lib(self):
+        with open(self.path("pkw.in"), "wb") as f:
+            f.write(pe_image())
+        with open(self.path("lang.loc"), "wb") as f:
+            f.write(b"lines\r\n")
+        r = self.run_builder(HEADER, "--pkwlib", self.path("pkw.in"), "--lang", self.path("lang.loc"),
+                             stub=pe_image())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.path("pkw.lib"), "rb") as f:
+            self.assertEqual(f.read(), pe_image() + b"lines\r\n")
+
+    def test_same_source_same_statement_ids_and_headers(self):
+        source = HEADER + "[Script]\nWrite Registry | HKLM\nComment\nWrite Registry | HKCU\n"
+        outputs = []
+        for _ in range(2):
+            self.assertEqual(self.run_builder(source).returncode, 0)
+            with open(self.path("o.ovl"), "rb") as f:
+                outputs.append(f.read())
+        self.assertEqual(outputs[0], outputs[1])
+        lines = outputs[0].split(b"\r\n")
+        headers = lines[lines.index(b"English") + 1:][:4]
+        self.assertEqual([headers[1], headers[3]], [b"0", b"2"])  # only the action statements
+        self.assertNotEqual(headers[0], headers[2])
+
+
+if __name__ == "__main__":
+    unittest.main()

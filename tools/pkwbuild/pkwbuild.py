@@ -1,0 +1,371 @@
+#!/usr/bin/env python3
+"""pkwbuild: makes a setup program from the stub pkwstub.exe and a readable install script.
+
+    pkwbuild.py SCRIPT [--stub pkwstub.exe --out OUT.exe]
+                [--support FOLDER --pkwpack PKWPACK]   # OUT.res from the folder's contents
+                [--pkwlib pkw.lib [--lang lang.loc]]   # pkw.lib beside OUT, language appended
+                [--overlay FILE]                       # also write the bare install script
+                [--encoding utf-8]                     # of SCRIPT; the setup reads code page 1252
+
+The script format is described in README.md beside this file. The install script is written
+as the setup program reads it: 23 sections of CR LF lines, each list ended by a line "$".
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import uuid
+
+LIST_END = "$"
+DOLLAR_ESCAPES = ("$DOLLAR$", "$WILD_DOLLAR$")
+# Statements that record installer actions and so need a command header.
+ACTION_COMMANDS = {
+    "Install Files", "Create Shortcut", "Advertised Shortcut", "Create File Type",
+    "Write Registry", "Control Service", "Install Service", "Set Environment",
+    "Install Assembly", "Create ODBC DSN", "Install ODBC Driver", "Create Folder",
+    "Copy/Move Local Files", "Delete Files", "Edit INI File",
+}
+PRODUCT_KEYS = {
+    "code": "productCode", "title": "productTitle", "publisher": "publisher",
+    "contact": "contact", "helplink": "helpLink", "updateinfo": "updateInfo",
+    "comments": "comments", "version": "version", "mediamode": "mediaMode",
+    "revisioncode": "revisionCode", "languagedialog": "languageDialog",
+    "defaultlanguage": "defaultLanguage",
+}
+GUID_RE = re.compile(r"^\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}$")
+HEADER_RE = re.compile(r"^[0-9A-Fa-f]{8}$")
+# Statement GUIDs and headers are derived from the product code, so a build is reproducible.
+GUID_NAMESPACE = uuid.UUID("6f1b1a52-3c1e-4b8e-9a57-2f1d3c0b7e41")
+
+
+class BuildError(Exception):
+    pass
+
+
+def split_fields(text, where):
+    """Fields separated by "|": each trimmed; a field in double quotes keeps its blanks and
+    "|", with "" standing for one quote."""
+    fields, i, n = [], 0, len(text)
+    while True:
+        while i < n and text[i] in " \t":
+            i += 1
+        if i < n and text[i] == '"':
+            i += 1
+            value = []
+            while True:
+                if i >= n:
+                    raise BuildError(f"{where}: a quoted value is not closed")
+                if text[i] == '"':
+                    if i + 1 < n and text[i + 1] == '"':
+                        value.append('"')
+                        i += 2
+                        continue
+                    i += 1
+                    break
+                value.append(text[i])
+                i += 1
+            while i < n and text[i] in " \t":
+                i += 1
+            if i < n and text[i] != "|":
+                raise BuildError(f"{where}: text after a closing quote")
+            fields.append("".join(value))
+        else:
+            j = text.find("|", i)
+            j = n if j < 0 else j
+            fields.append(text[i:j].rstrip(" \t"))
+            i = j
+        if i >= n:
+            return fields
+        i += 1  # the "|"
+
+
+class Statement:
+    def __init__(self, command, params, disabled, media, sid, header, where):
+        self.command, self.params, self.disabled = command, params, disabled
+        self.media, self.id, self.header, self.where = media, sid, header, where
+
+
+def parse_statement(text, where):
+    disabled, media, sid, header = False, "", None, None
+    while text.startswith("@"):
+        word, _, text = text.partition(" ")
+        text = text.lstrip(" \t")
+        name, eq, value = word[1:].partition("=")
+        name = name.lower()
+        if name == "off" and not eq:
+            disabled = True
+        elif name == "media" and eq:
+            media = value
+        elif name == "id" and GUID_RE.match(value):
+            sid = value.upper()
+        elif name == "header" and HEADER_RE.match(value):
+            header = value.upper()
+        else:
+            raise BuildError(f"{where}: unknown or malformed option {word!r}")
+    fields = split_fields(text, where)
+    if not fields[0]:
+        raise BuildError(f"{where}: a statement needs a command name")
+    return Statement(fields[0], fields[1:], disabled, media, sid, header, where)
+
+
+def parse_source(text):
+    product = {}
+    lists = {"plugincommands": [], "compilervariables": [], "componentsizes": [],
+             "webmediapasswords": [], "webmediafiles": []}
+    statements = []
+    section = None
+    for number, raw in enumerate(text.split("\n"), 1):
+        where = f"line {number}"
+        if raw.endswith("\r"):
+            raw = raw[:-1]
+        if "\r" in raw:
+            raise BuildError(f"{where}: a line break (CR) inside a line")
+        line = raw.strip(" \t")
+        if not line or line.startswith("#"):
+            continue
+        m = re.fullmatch(r"\[([A-Za-z]+)\]", line)
+        if m:
+            section = m.group(1).lower()
+            if section not in ("product", "script") and section not in lists:
+                raise BuildError(f"{where}: unknown section [{m.group(1)}]")
+            continue
+        if section is None:
+            raise BuildError(f"{where}: text before the first [section]")
+        if section == "script":
+            statements.append(parse_statement(line, where))
+        elif section == "plugincommands":
+            lists[section].append(split_fields(line, where)[0])
+        elif section == "webmediafiles":
+            fields = split_fields(line, where)
+            if len(fields) != 3:
+                raise BuildError(f"{where}: a web media file is BLOCK | PATH | TARGET")
+            lists[section] += fields
+        else:
+            key, eq, value = line.partition("=")
+            if not eq or not key.strip():
+                raise BuildError(f"{where}: expected NAME = VALUE")
+            value = split_fields(value, where)
+            if len(value) != 1:
+                raise BuildError(f"{where}: a value with \"|\" must be quoted")
+            if section == "product":
+                k = key.strip().lower()
+                if k not in PRODUCT_KEYS:
+                    raise BuildError(f"{where}: unknown product key {key.strip()!r}")
+                product[PRODUCT_KEYS[k]] = value[0]
+            else:
+                lists[section] += [key.strip(), value[0]]
+    return product, lists, statements
+
+
+def derived_guid(*parts):
+    return "{" + str(uuid.uuid5(GUID_NAMESPACE, "\x1f".join(parts))).upper() + "}"
+
+
+def build_overlay(product, lists, statements):
+    """The install script's lines, in the order the setup program reads them."""
+    code = product.get("productCode", "")
+    if not GUID_RE.match(code):
+        raise BuildError("[Product] Code must be a GUID in braces")
+    title = product.get("productTitle", "")
+    if not title:
+        raise BuildError("[Product] Title is required")
+    revision = product.get("revisionCode") or "{" + str(uuid.uuid4()).upper() + "}"
+    if not GUID_RE.match(revision):
+        raise BuildError("[Product] RevisionCode must be a GUID in braces")
+    media_mode = product.get("mediaMode", "0")
+    if not re.fullmatch(r"-?[0-9]+", media_mode) or not -2**31 <= int(media_mode) < 2**31:
+        raise BuildError("[Product] MediaMode must be a whole number")
+    dialog = product.get("languageDialog", "FALSE").upper()
+    if dialog not in ("TRUE", "FALSE"):
+        raise BuildError("[Product] LanguageDialog must be TRUE or FALSE")
+
+    ids, headers = [], []
+    used_ids, used_headers = set(), set()
+    for s in statements:
+        if s.header:
+            if s.header in used_headers:
+                raise BuildError(f"{s.where}: command header {s.header} is used twice")
+            used_headers.add(s.header)
+    for k, s in enumerate(statements):
+        sid = s.id or derived_guid(code.upper(), str(k), s.command)
+        if sid in used_ids:
+            raise BuildError(f"{s.where}: statement id {sid} is used twice")
+        used_ids.add(sid)
+        ids.append(sid)
+        header = s.header
+        if header is None and s.command in ACTION_COMMANDS:
+            salt = 0
+            while header is None or header in used_headers:
+                header = derived_guid(sid, str(salt))[1:9]
+                salt += 1
+            used_headers.add(header)
+        if header:
+            headers += [header, str(k)]
+
+    parameters = []
+    for s, sid in zip(statements, ids):
+        if not s.params:
+            continue
+        parameters.append(sid)
+        for p in s.params:
+            if p.upper() in DOLLAR_ESCAPES:
+                raise BuildError(f"{s.where}: the parameter {p!r} cannot be stored (it reads back as \"$\")")
+            parameters.append("$DOLLAR$" if p == LIST_END else p)
+
+    compiler = list(lists["compilervariables"])
+    names = {compiler[i].upper() for i in range(0, len(compiler), 2)}
+    for name, value in (("BUILDMODE", "SFX"), ("TITLE", title)):
+        if name not in names:
+            compiler += [name, value]
+
+    def as_list(name, lines):
+        for line in lines:
+            if line == LIST_END:
+                raise BuildError(f"a line \"$\" cannot be stored in the {name} (it would end the list)")
+        return lines + [LIST_END]
+
+    def single(value):
+        return [value]
+
+    out = []
+    out += as_list("statement commands", [s.command for s in statements])
+    out += as_list("statement identifiers", ids)
+    out += parameters + [LIST_END]
+    out += as_list("statement flags", ["C" if s.disabled else "" for s in statements])
+    out += single(code.upper())
+    out += single(title)
+    out += as_list("plug-in commands", lists["plugincommands"])
+    out += single(product.get("publisher", ""))
+    out += single(product.get("contact", ""))
+    out += single(product.get("helpLink", ""))
+    out += single(product.get("updateInfo", ""))
+    out += single(product.get("comments", ""))
+    out += single(product.get("version", ""))
+    out += as_list("web media passwords", lists["webmediapasswords"])
+    out += as_list("statement media", [s.media for s in statements])
+    out += single(str(int(media_mode)))
+    out += as_list("component sizes", lists["componentsizes"])
+    out += single(revision.upper())
+    out += as_list("web media files", lists["webmediafiles"])
+    out += single(dialog)
+    out += single(product.get("defaultLanguage", "English"))
+    out += as_list("command headers", headers)
+    out += as_list("compiler variables", compiler)
+    return out
+
+
+def encode_overlay(lines):
+    try:
+        return "".join(line + "\r\n" for line in lines).encode("cp1252")
+    except UnicodeEncodeError as e:
+        raise BuildError(f"a character the setup cannot hold (code page 1252): {e.object[e.start:e.end]!r}")
+
+
+def image_layout(data, name):
+    """(image end, PointerToSymbolTable) of a PE32 or PE32+ file."""
+    try:
+        if data[:2] != b"MZ":
+            raise ValueError
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError
+        sections, = struct.unpack_from("<H", data, pe + 6)
+        symbols, = struct.unpack_from("<I", data, pe + 12)
+        optional_size, = struct.unpack_from("<H", data, pe + 20)
+        table = pe + 24 + optional_size
+        end = 0
+        for i in range(sections):
+            size, pointer = struct.unpack_from("<II", data, table + 40 * i + 16)
+            end = max(end, pointer + size)
+        return end, symbols
+    except (ValueError, struct.error):
+        raise BuildError(f"{name} is no PE image")
+
+
+def check_bare_image(data, name):
+    end, symbols = image_layout(data, name)
+    if symbols != 0:
+        raise BuildError(f"{name} is not stripped (it carries a symbol table; link it with -s)")
+    if end != len(data):
+        raise BuildError(f"{name} already carries {len(data) - end} appended bytes")
+
+
+def pack_support(folder, archive, pkwpack):
+    entries = sorted(os.listdir(folder))
+    if not entries:
+        raise BuildError(f"the support folder {folder} is empty")
+    if os.path.exists(archive):
+        os.remove(archive)
+    result = subprocess.run([pkwpack, os.path.abspath(archive)] + entries, cwd=folder,
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise BuildError(f"pkwpack failed: {result.stderr.strip()}")
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description="Makes a setup program from pkwstub.exe and an install script.")
+    ap.add_argument("script")
+    ap.add_argument("--stub")
+    ap.add_argument("--out")
+    ap.add_argument("--overlay")
+    ap.add_argument("--support")
+    ap.add_argument("--pkwpack", default=shutil.which("pkwpack"))
+    ap.add_argument("--pkwlib")
+    ap.add_argument("--lang")
+    ap.add_argument("--encoding", default="utf-8")
+    args = ap.parse_args(argv)
+    try:
+        with open(args.script, "rb") as f:
+            try:
+                text = f.read().decode(args.encoding)
+            except UnicodeDecodeError as e:
+                raise BuildError(f"{args.script} is not {args.encoding} text: {e}")
+        if text.startswith("\ufeff"):
+            text = text[1:]
+        try:
+            overlay = encode_overlay(build_overlay(*parse_source(text)))
+        except BuildError as e:
+            raise BuildError(f"{args.script}: {e}")
+        if args.lang and not args.pkwlib:
+            raise BuildError("--lang needs --pkwlib")
+        if bool(args.stub) != bool(args.out) or not (args.out or args.overlay):
+            raise BuildError("give --stub with --out, or --overlay")
+        if args.overlay:
+            with open(args.overlay, "wb") as f:
+                f.write(overlay)
+        if not args.out:
+            return 0
+        with open(args.stub, "rb") as f:
+            stub = f.read()
+        check_bare_image(stub, args.stub)
+
+        out_dir = os.path.dirname(os.path.abspath(args.out))
+        os.makedirs(out_dir, exist_ok=True)
+        if args.support:
+            if not args.pkwpack:
+                raise BuildError("packing the support folder needs pkwpack (--pkwpack)")
+            pack_support(args.support, os.path.splitext(args.out)[0] + ".res", args.pkwpack)
+        if args.pkwlib:
+            with open(args.pkwlib, "rb") as f:
+                lib = f.read()
+            check_bare_image(lib, args.pkwlib)
+            if args.lang:
+                with open(args.lang, "rb") as f:
+                    lib += f.read()
+            with open(os.path.join(out_dir, "pkw.lib"), "wb") as f:
+                f.write(lib)
+        with tempfile.NamedTemporaryFile(dir=out_dir, delete=False) as f:
+            f.write(stub + overlay)
+        os.replace(f.name, args.out)
+        return 0
+    except (BuildError, OSError) as e:
+        print(f"pkwbuild: {e}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
