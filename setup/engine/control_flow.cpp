@@ -6,7 +6,7 @@
 #include "engine_state.h"
 #include "errors.h"
 #include "int_text.h"
-#include "pending_parts.h"
+#include "language_select.h"
 #include "portable/string_list.h"
 #include "script_model.h"
 #include "script_run.h"
@@ -51,9 +51,9 @@ int FirstEndFrom(const TScriptRun& run, int from) {
 void IfStatement(TScriptRun& run) {
   std::string variable = run.Param(1);
   std::string value = run.Param(3);
-  if (!pending::ActiveLanguage().empty()) {
-    variable = pending::LocalizeParam(variable, run.Id(), 1);
-    value = pending::LocalizeParam(value, run.Id(), 2);
+  if (!ActiveLanguage().empty()) {
+    variable = LocalizeParam(variable, run.Id(), 1);
+    value = LocalizeParam(value, run.Id(), 2);
   } else {
     value = ExpandVariables(value);
   }

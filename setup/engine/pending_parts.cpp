@@ -29,47 +29,8 @@ void RecordInitialActions(TScriptRun&) {}
 void TakeOverPatchedInstance(TScriptRun&) {}
 std::string GetEngineCacheRoot(bool) { return std::string(); }
 
-const std::string& ActiveLanguage() {
-  static const std::string none;
-  return none;
-}
-bool ApplyLanguageChoice(TScriptRun&) { return true; }
-void RefreshLanguage(TScriptRun&) {}
-std::string LocalizeParam(std::string_view text, std::string_view, int) { return std::string(text); }
+std::string InstalledLanguageFile() { return std::string(); }
 
 void RunPluginCommand(TScriptRun&) {}
 
-void DisplayDialog(TScriptRun& run) {
-  const std::string context = run.command + " Action";
-  std::string key = std::to_string(run.Index());
-  std::string result = "NEXT";
-  if (!SilentMode) {
-    std::string control;
-    switch (run.host.ShowDialog(key, run.Param(1), control)) {
-      case kDialogCancel: result = "CANCEL"; break;
-      case kDialogBack: result = "BACK"; break;
-      case kDialogControl: result = winlib::AnsiUpperCase(control); break;
-      default: break;
-    }
-  }
-  run.lastDialogKey = key;
-  std::string variable = run.Param(2);
-  if (!variable.empty()) {
-    if (!IsVariableDefined(variable)) DefineVariable(winlib::AnsiUpperCase(variable), "", context);
-    SetVariable(variable, result, context);
-  }
-  if (run.wizardMode) SetWizardDirection(run, result);
-}
-
-void HideDialog(TScriptRun&) {}
-
 }  // namespace pkw::pending
-
-namespace pkw {
-
-void RegisterPendingStatements() {
-  RegisterStatement("Display Dialog", pending::DisplayDialog);
-  RegisterStatement("Hide Dialog", pending::HideDialog);
-}
-
-}  // namespace pkw

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for engine parts that are built separately: installed state, components, recorded
-// installer actions, languages and translations, plug-in calls and the dialog statements.
+// installer actions, and plug-in calls.
 // Each does the least the interpreter needs so that a script runs; the real parts replace
 // these functions one by one, keeping their shape.
 #include <string>
@@ -29,21 +29,12 @@ void TakeOverPatchedInstance(TScriptRun& run);
 // The engine cache folder of all users or the current user, with trailing backslash.
 std::string GetEngineCacheRoot(bool allUsers);
 
-// Languages: the active language ('' while none), the translation setup and choice at the
-// start of the run (false when the user cancelled the choice), the refresh before each
-// statement, and a statement parameter's translation.
-const std::string& ActiveLanguage();
-bool ApplyLanguageChoice(TScriptRun& run);
-void RefreshLanguage(TScriptRun& run);
-std::string LocalizeParam(std::string_view text, std::string_view statementId, int item);
+// The installed-state ".lan" file whose first line is the language chosen at install time
+// ('' while the installed state is not read).
+std::string InstalledLanguageFile();
 
 // A plug-in command's statement.
 void RunPluginCommand(TScriptRun& run);
-
-// "Display Dialog" (dialog shown by its key, result written to parameter 2 and, inside a
-// wizard loop, the direction set) and "Hide Dialog".
-void DisplayDialog(TScriptRun& run);
-void HideDialog(TScriptRun& run);
 
 }  // namespace pending
 }  // namespace pkw

@@ -7,6 +7,9 @@
 #include "engine_state.h"
 #include "int_text.h"
 #include "conditions.h"
+#include "ending_statements.h"
+#include "language_select.h"
+#include "messages.h"
 #include "path_text.h"
 #include "pending_parts.h"
 #include "script_check.h"
@@ -16,9 +19,13 @@
 
 namespace pkw {
 
-std::string SetupTitle;
-bool HideProductCaption = false;
+int ProcessExitCode = 0;
 std::string SetupProgramDir;
+
+namespace {
+// SetupMessages entry of the statement-error box's first line.
+constexpr int kMessageScriptRuntimeError = 20;
+}  // namespace
 std::string OverlayProductCode;
 bool StateSaveSuppressed = false;
 bool FullStateWritten = false;
@@ -39,8 +46,8 @@ void WaitOrPump(IHost& host, WorkerHandle worker) {
   else if (worker != 0) host.WaitForWorker(worker);
 }
 
-std::string StatementErrorText(IHost& host, int statementNumber, std::string_view message) {
-  std::string text = host.MessageText("Runtime error in setup script:");
+std::string StatementErrorText(int statementNumber, std::string_view message) {
+  std::string text = SetupMessage(kMessageScriptRuntimeError);
   text += "\r\rLine ";
   text += std::to_string(statementNumber);
   text += ": ";
@@ -59,19 +66,6 @@ void ExitScript(TScriptRun& run) {
   }
 }
 
-namespace {
-
-constexpr std::string_view kInit = kContextInitialization;
-
-// The path with its extension (after the last dot of the file name) replaced.
-std::string WithExtension(std::string_view path, std::string_view ext) {
-  std::string_view name = ExtractFileNamePart(path);
-  size_t dot = name.rfind('.');
-  size_t keep = dot == std::string_view::npos ? path.size() : path.size() - name.size() + dot;
-  return std::string(path.substr(0, keep)) + std::string(ext);
-}
-
-// A braced GUID: "{" 8-4-4-4-12 hexadecimal digits "}".
 bool IsBracedGuid(std::string_view s) {
   if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
   for (size_t p = 1; p < 37; ++p) {
@@ -83,6 +77,18 @@ bool IsBracedGuid(std::string_view s) {
     }
   }
   return true;
+}
+
+namespace {
+
+constexpr std::string_view kInit = kContextInitialization;
+
+// The path with its extension (after the last dot of the file name) replaced.
+std::string WithExtension(std::string_view path, std::string_view ext) {
+  std::string_view name = ExtractFileNamePart(path);
+  size_t dot = name.rfind('.');
+  size_t keep = dot == std::string_view::npos ? path.size() : path.size() - name.size() + dot;
+  return std::string(path.substr(0, keep)) + std::string(ext);
 }
 
 class TStatementLoop {
@@ -98,12 +104,14 @@ class TStatementLoop {
     DefineInitializationVariables();
     if (host_.FileExists(WithExtension(packagePath_, ".msp"))) pending::TakeOverPatchedInstance(run_);
     // The resume entry is named after the product code; nothing is touched without a proper one.
-    if (IsBracedGuid(ProductCode)) host_.RemoveResumeEntry(ProductCode.substr(1, 8));
+    if (std::string name = ResumeValueName(ProductCode); !name.empty()) host_.RemoveResumeEntry(name);
     QuietHeaderLookup = true;
     pending::RecordInitialActions(run_);
     QuietHeaderLookup = false;
-    DefineVariable("LANGUAGE", "", kInit);
-    if (!pending::ApplyLanguageChoice(run_)) return false;
+    LanguageSelectionInput language;
+    language.installedLanguageFile = pending::InstalledLanguageFile();
+    language.patchFile = WithExtension(host_.ProgramPath(), ".msp");
+    if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
     for (int p = 0; p + 1 < CommandLineOverrides.Count(); p += 2) {
       std::string name = winlib::AnsiUpperCase(CommandLineOverrides[p]);
       if (IsVariableDefined(name)) SetVariable(name, CommandLineOverrides[p + 1], kContextInjectOverride);
@@ -118,7 +126,7 @@ class TStatementLoop {
     while (s.Count() > run_.i) {
       if (run_.i % kMessagePumpInterval == 0) host_.ProcessMessages();
       RefreshSettings();
-      pending::RefreshLanguage(run_);
+      CheckLanguageChange(host_.LanguageSystem());
       RefreshEngineCache();
       RunPendingSkip(run_);
       if (!FetchNextStatement(run_) || run_.i > s.Count()) break;
@@ -199,8 +207,7 @@ class TStatementLoop {
   void RefreshSettings() {
     LogFileName = GetVariable("LOGGED");
     SilentMode = TextToBool(GetVariable("SILENT"));
-    SetupTitle = GetVariable("TITLE");
-    HideProductCaption = GetVariable("QARNLOGO") == "TRUE";
+    SetCaptionState(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE");
     RefreshClock();
     DefineVariable("DATE", date_, kInit);
     DefineVariable("TIME", time_, kInit);
@@ -242,14 +249,14 @@ class TStatementLoop {
 };
 
 void ReportStatementError(TScriptRun& run, std::string_view message) {
-  std::string text = StatementErrorText(run.host, run.i, message);
+  std::string text = StatementErrorText(run.i, message);
   if (SilentMode) {
     std::string line = text;
     for (char& c : line)
       if (c == '\r') c = ' ';
     run.host.Log("    " + line);
   } else {
-    run.host.MessageBox(text, run.host.WindowCaption(), kMbOk | kMbIconError);
+    run.host.MessageBox(0, text, WindowCaption(), kMbOk | kMbIconError);
   }
 }
 
@@ -262,6 +269,8 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   host.Log("    <Variables>");
   StateSaveSuppressed = false;
   FullStateWritten = false;
+  ProcessExitCode = 0;
+  host.SetMinimizedToTray(false);
   SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
   OverlayProductCode = ProductCode;
   host.Log("    </Variables>");
@@ -291,6 +300,7 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   host.Log("    </BootStrap>");
 
   SetupProgramDir = IncludeBackslash(SetupProgramDir);
+  host.SetActiveWindowHandle(0);
   AdvertisedShortcutEdits.Clear();
   AdvertisedFileTypeEdits.Clear();
   ScriptLabels.Clear();

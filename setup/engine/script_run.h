@@ -54,7 +54,10 @@ struct TScriptRun {
   bool wizardMode = false;
   int wizardDirection = 1;  // 1 forward, -1 back, 0 cancel
 
+  // Key of the last modal dialog shown, detached by the next "Display Dialog".
   std::string lastDialogKey;
+  // Icon of the last balloon, kept by a balloon that names no icon of its own.
+  BalloonIcon lastBalloonIcon = BalloonIcon::None;
   std::string lastProgressText;
   int32_t lastProgressNumber = 0;
 
@@ -70,13 +73,17 @@ struct TScriptRun {
   std::string Id() const { return script.Id(i - 1); }
 };
 
-// Engine settings kept current from variables before every statement.
-extern std::string SetupTitle;
-extern bool HideProductCaption;
 extern std::string SetupProgramDir;
 extern std::string OverlayProductCode;
 extern bool StateSaveSuppressed;
 extern bool FullStateWritten;
+
+// The exit code the setup process ends with: 0 at the start of a run, set by "Terminate with
+// Exit Code".
+extern int ProcessExitCode;
+
+// A braced GUID: "{" 8-4-4-4-12 hexadecimal digits "}".
+bool IsBracedGuid(std::string_view s);
 
 // The whole run: ExecuteScript, then the installed state is saved (also after an error, which
 // then passes on).
@@ -89,7 +96,7 @@ void ExitScript(TScriptRun& run);
 
 // The text of the statement-error box: "Runtime error in setup script:", CR CR, "Line ", the
 // statement number, ": " and the message.
-std::string StatementErrorText(IHost& host, int statementNumber, std::string_view message);
+std::string StatementErrorText(int statementNumber, std::string_view message);
 
 // Exit code of a script that fails the script check.
 inline constexpr int kScriptCheckExitCode = 314;

@@ -23,7 +23,9 @@ void EnsureBuiltIns() {
     RegisterControlFlowStatements();
     RegisterConditionStatements();
     RegisterTextStatements();
-    RegisterPendingStatements();
+    RegisterDialogStatements();
+    RegisterEndingStatements();
+    RegisterLanguageStatements();
   });
 }
 

@@ -24,6 +24,8 @@ void DispatchStatement(TScriptRun& run);
 void RegisterControlFlowStatements();
 void RegisterConditionStatements();
 void RegisterTextStatements();
-void RegisterPendingStatements();
+void RegisterDialogStatements();
+void RegisterEndingStatements();
+void RegisterLanguageStatements();
 
 }  // namespace pkw

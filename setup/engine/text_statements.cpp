@@ -4,7 +4,7 @@
 
 #include "conditions.h"
 #include "engine_state.h"
-#include "pending_parts.h"
+#include "language_select.h"
 #include "portable/string_list.h"
 #include "script_model.h"
 #include "script_run.h"
@@ -60,7 +60,7 @@ class ProgressRefreshBusy {
 void SetVariableStatement(TScriptRun& run) {
   const std::string context = Context(run);
   std::string value = ExpandVariables(run.Param(2));
-  if (!pending::ActiveLanguage().empty()) value = ExpandVariables(pending::LocalizeParam(value, run.Id(), 1));
+  if (!ActiveLanguage().empty()) value = ExpandVariables(LocalizeParam(value, run.Id(), 1));
   std::string name = run.Param(1);
   bool persistent = false;
   if (size_t marker = name.find(kPersistenceMarker); marker != std::string::npos) {

@@ -6,6 +6,7 @@
 // without "|" has no parameter block.
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 
 #include "engine_state.h"
 #include "host.h"
+#include "language_select.h"
+#include "messages.h"
 #include "script_model.h"
 #include "script_run.h"
 #include "variables.h"
@@ -56,6 +59,16 @@ inline void LoadScript(const std::vector<std::string>& lines) {
   }
 }
 
+// A system with no support files: no translations, so no language is chosen.
+class NoLanguageSystem : public ILanguageSystem {
+ public:
+  int DefaultLangID(bool, bool) override { return 1033; }
+  std::string LocaleEnglishLanguageName(int) override { return std::string(); }
+  bool FileExists(const std::string&) override { return false; }
+  std::vector<std::string> ListFileNames(const std::string&, std::string_view) override { return {}; }
+  std::optional<int> ChooseLanguage(const std::vector<std::string>&, int preselected) override { return preselected; }
+};
+
 // Raised by the fake host's EndProcess; not a std::exception, so no statement boundary
 // catches it.
 struct ProcessEnded {
@@ -67,8 +80,19 @@ class FakeHost : public IHost {
   std::vector<std::string> log;
   std::vector<std::string> boxes;       // text of every message box
   std::vector<std::string> boxCaptions;
+  std::vector<unsigned> boxStyles;
+  std::vector<std::uintptr_t> boxOwners;
+  std::deque<int> boxAnswers;           // kIdOk when empty
   std::vector<std::string> dialogs;     // name of every dialog shown
-  std::deque<int> dialogAnswers;        // kDialogNext when empty
+  std::deque<int> dialogAnswers;        // kDialogNext when empty (modal dialogs)
+  std::uintptr_t modelessWindow = 0x1234;  // returned for a modeless dialog
+  std::vector<std::string> dialogCalls;  // "detach K", "fill K", "show K modal|modeless", "hide K"
+  std::vector<std::string> trayCalls;    // "icon <hint>", "hide icon", "balloon ...", "hide window N", "restore N"
+  bool minimizedToTray = false;
+  std::vector<std::string> resumeEntriesWritten;  // "HKLM|HKCU name=command"
+  int reboots = 0;
+  ILanguageSystem* languageSystem = nullptr;  // none: a system without translations
+  NoLanguageSystem noLanguages;
   int processMessagesCalls = 0;
   int handleMessageCalls = 0;
   std::vector<std::string> progress;    // "text|position" of every SetProgressVariables
@@ -81,29 +105,51 @@ class FakeHost : public IHost {
   int64_t second = 0;
 
   void Log(std::string_view line) override { log.emplace_back(line); }
-  std::string MessageText(std::string_view englishText) override { return std::string(englishText); }
-  std::string WindowCaption() override { return "Tarvell Setup"; }
-  int MessageBox(std::string_view text, std::string_view caption, unsigned) override {
+  int MessageBox(std::uintptr_t owner, std::string_view text, std::string_view caption, unsigned style) override {
     boxes.emplace_back(text);
     boxCaptions.emplace_back(caption);
-    return kIdOk;
+    boxStyles.push_back(style);
+    boxOwners.push_back(owner);
+    if (boxAnswers.empty()) return kIdOk;
+    int answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
   }
-  int ShowDialog(std::string_view, std::string_view name, std::string& control) override {
+  void DetachDialog(std::string_view key) override { dialogCalls.push_back("detach " + std::string(key)); }
+  void FillDialogFromVariables(std::string_view key) override { dialogCalls.push_back("fill " + std::string(key)); }
+  std::uintptr_t ShowDialogWindow(std::string_view key, std::string_view name, bool modal,
+                                  std::string& control) override {
+    dialogCalls.push_back("show " + std::string(key) + (modal ? " modal" : " modeless"));
     dialogs.emplace_back(name);
+    if (!modal) return modelessWindow;
     if (dialogAnswers.empty()) return kDialogNext;
     int answer = dialogAnswers.front();
     dialogAnswers.pop_front();
-    if (answer == kDialogControl) control = "Browse";
-    return answer;
+    if (answer == kDialogControl) control = controlName;
+    return static_cast<std::uintptr_t>(answer);
   }
+  std::string controlName = "Browse";
+  void HideDialog(std::string_view key) override { dialogCalls.push_back("hide " + std::string(key)); }
   void FreeDialogs() override { log.emplace_back("(dialogs freed)"); }
-  void HideTrayIcon() override {}
+  void ShowTrayIcon(std::string_view hint) override { trayCalls.push_back("icon " + std::string(hint)); }
+  void HideTrayIcon() override { trayCalls.emplace_back("hide icon"); }
+  void ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int timeoutMs,
+                   std::string_view hint) override {
+    trayCalls.push_back("balloon " + std::string(title) + "|" + std::string(text) + "|" +
+                        std::to_string(static_cast<int>(icon)) + "|" + std::to_string(timeoutMs) + "|" +
+                        std::string(hint));
+  }
+  void HideWindow(std::uintptr_t window) override { trayCalls.push_back("hide window " + std::to_string(window)); }
+  void RestoreWindow(std::uintptr_t window) override { trayCalls.push_back("restore " + std::to_string(window)); }
+  void SetMinimizedToTray(bool minimized) override { minimizedToTray = minimized; }
+  ILanguageSystem& LanguageSystem() override { return languageSystem ? *languageSystem : noLanguages; }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
   void WaitForWorker(WorkerHandle) override {}
   bool CancelRequested() override { return cancel; }
   void SetWorkerBusy(bool b) override { busy = b; }
   std::uintptr_t ActiveWindowHandle() override { return activeWindow; }
+  void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow = window; }
   void SetProgressVariables(std::string_view text, int32_t position, int32_t, int32_t) override {
     progress.push_back(std::string(text) + "|" + std::to_string(position));
   }
@@ -121,6 +167,11 @@ class FakeHost : public IHost {
   std::string DateText() override { return "01.02.2024"; }
   std::string TimeText() override { return "10:00:" + std::to_string(10 + second % 50); }
   void RemoveResumeEntry(std::string_view valueName) override { resumeEntriesRemoved.emplace_back(valueName); }
+  void WriteResumeEntry(std::string_view valueName, std::string_view command, bool machineHive) override {
+    resumeEntriesWritten.push_back(std::string(machineHive ? "HKLM " : "HKCU ") + std::string(valueName) + "=" +
+                                   std::string(command));
+  }
+  void RebootSystem() override { ++reboots; }
   std::string ReadUninstallString(std::string_view, bool) override { return std::string(); }
 };
 
@@ -135,6 +186,11 @@ inline void ResetEngine() {
   ScriptLabels.Clear();
   ProductCode.clear();
   ProductTitle = "TvDraft";
+  SfxPackagePath.clear();
+  CommandLineTail.clear();
+  ProcessExitCode = 0;
+  ResetLanguageState();
+  ResetSetupMessages();
   ClearVariables();
 }
 

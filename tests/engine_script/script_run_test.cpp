@@ -134,7 +134,8 @@ TEST_F(ScriptRun, StatementErrorShowsTheBoxAndStopsTheRun) {
   EXPECT_EQ(trace, std::vector<std::string>{"one"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 3: 'abc' is not a valid integer value");
-  EXPECT_EQ(host.boxCaptions[0], "Tarvell Setup");
+  EXPECT_EQ(host.boxCaptions[0], "TvDraft - Pakworth Wizard");
+  EXPECT_EQ(host.boxOwners[0], 0u);
   // Clean-up ran, without the exit step's lines; nothing ended the process.
   EXPECT_EQ(host.log.back(), "(dialogs freed)");
   for (const std::string& line : host.log) {
@@ -239,8 +240,8 @@ TEST_F(ScriptRun, CallbackFalseEndsTheRun) {
 }
 
 TEST_F(ScriptRun, ModelessDialogProgressIsPublishedOnChange) {
-  host.activeWindow = 7;
-  Run({"Set Variable|PROGRESSTEXT|Copying", "Set Variable|PROGRESS|40", "Set Variable|PROGRESS|40",
+  Run({"Display Dialog|Progress|R|FALSE||TRUE|FALSE", "Set Variable|PROGRESSTEXT|Copying", "Set Variable|PROGRESS|40",
+       "Set Variable|PROGRESS|40",
        "Comment|A"});
   EXPECT_EQ(host.progress, (std::vector<std::string>{"Copying|0", "Copying|40"}));
   EXPECT_EQ(host.refreshes, (std::vector<std::string>{"Copying|0", "Copying|40", "Copying|40"}));
