@@ -71,7 +71,15 @@ class RecordingHost : public IPrintHost {
   void ShowMainDlg() override { Add("show@" + std::string(winlib::IsMainThread() ? "main" : "worker")); }
   void ShutdownMainDlg() override { Add("shutdown@" + std::string(winlib::IsMainThread() ? "main" : "worker")); }
   void PrintDraft(const std::string& path) override {
-    if (path == "slow") Sleep(200);
+    if (path == "slow") {
+      SetEvent(started_);
+      Sleep(200);
+    }
+    if (path == "sync") {
+      SetEvent(started_);
+      winlib::RunOnMainThread([this] { Add("sync@" + std::string(winlib::IsMainThread() ? "main" : "worker")); });
+      return;
+    }
     if (path == "fail") throw std::runtime_error("printer on fire");
     Add("print:" + path);
   }
@@ -79,6 +87,9 @@ class RecordingHost : public IPrintHost {
     std::lock_guard<std::mutex> l(m_);
     return calls_;
   }
+  // Waits until a "slow" or "sync" job has begun on the print thread.
+  bool WaitStarted() { return WaitForSingleObject(started_, 10000) == WAIT_OBJECT_0; }
+  ~RecordingHost() override { CloseHandle(started_); }
   size_t Count() {
     std::lock_guard<std::mutex> l(m_);
     return calls_.size();
@@ -91,6 +102,7 @@ class RecordingHost : public IPrintHost {
   }
   std::mutex m_;
   std::vector<std::string> calls_;
+  HANDLE started_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 };
 
 // Pumps the main thread's messages until `n` calls arrived or 5 s passed.
@@ -127,7 +139,7 @@ TEST(PrintThread, StopFinishesTheRunningJobAndDropsTheQueue) {
   {
     TPrintThread thread(host);
     thread.Enqueue("slow");
-    Sleep(50);  // the slow job is running
+    ASSERT_TRUE(host.WaitStarted());
     thread.Enqueue("dropped.dft");
     thread.Stop();
   }
@@ -135,13 +147,13 @@ TEST(PrintThread, StopFinishesTheRunningJobAndDropsTheQueue) {
 }
 
 TEST(PrintThread, StopServesAPendingMainThreadCall) {
-  // The thread waits for the main thread to show the dialog while the main thread stops it:
+  // A job waits for a call on the main thread while the main thread stops the print thread:
   // the stop must serve that call instead of deadlocking.
   winlib::InitMainThread();
   RecordingHost host;
   TPrintThread thread(host);
-  thread.Enqueue("");
-  Sleep(100);
+  thread.Enqueue("sync");
+  ASSERT_TRUE(host.WaitStarted());
   thread.Stop();
-  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"show@main"}));
+  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"sync@main"}));
 }
