@@ -1,0 +1,108 @@
+// Extraction through pkw.lib to disk against plain zlib inflate of the same data, and files
+// per second for many small files, timed with the standard clock so it runs under Wine
+// (goal: at least 60% of raw inflate there). Benchmarks are not part of the Windows trees,
+// so build it by hand against a Release Windows tree and put pkw.lib beside it:
+//   x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static -Isetup/pkwlib bench/pkwlib/extract_rate.cpp \
+//     setup/pkwlib/{byte_io,entry_name,extract,winzip_aes,zip_reader,zip_writer}.cpp \
+//     <tree>/setup/pkwlib/libpkw_import.a -l:libz.a -o extract_rate.exe
+//   cp <tree>/setup/pkwlib/pkw.lib . && wine extract_rate.exe
+#include <windows.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "pkw_api.h"
+#include "zip_reader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::vector<std::string> Names(const std::string& archive) {
+  TSZW_ARCHIVEENTRY* entries = nullptr;
+  int32_t count = 0;
+  void* h = OpenListArchive(archive.c_str(), 0, nullptr, nullptr, nullptr, nullptr, "", &entries, &count);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < count; ++i) names.emplace_back(entries[i].FileName);
+  CloseListArchive(h);
+  return names;
+}
+
+// One run into a fresh folder.
+double TimeExtraction(const std::string& archive, const std::string& target) {
+  std::vector<std::string> names = Names(archive);
+  std::vector<char*> pointers;
+  for (auto& n : names) pointers.push_back(n.data());
+  TSZW_TARGETFILES files{pointers.data(), static_cast<int32_t>(pointers.size())};
+  std::filesystem::remove_all(target);
+  auto start = Clock::now();
+  if (!ExtractArchive(archive.c_str(), 1, target.c_str(), &files, 0, "", nullptr, nullptr, nullptr, nullptr)) {
+    std::printf("extraction failed: %d\n", GetLastArchiveError());
+    std::exit(1);
+  }
+  return Seconds(start);
+}
+
+double TimeRawInflate(const uint8_t* in, uint64_t size, std::vector<uint8_t>& out) {
+  auto start = Clock::now();
+  z_stream z{};
+  inflateInit2(&z, -MAX_WBITS);
+  z.next_in = const_cast<uint8_t*>(in);
+  z.avail_in = static_cast<uInt>(size);
+  int rc;
+  do {
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    rc = inflate(&z, Z_NO_FLUSH);
+  } while (rc == Z_OK);
+  inflateEnd(&z);
+  return Seconds(start);
+}
+
+}  // namespace
+
+int main() {
+  constexpr size_t kLarge = 64 << 20, kSmallCount = 2000;
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string dir = std::string(temp) + "pkw_rate";
+  std::filesystem::create_directories(dir);
+  const std::vector<uint8_t> large = pkwbench::LargeArchive(kLarge);
+  Save(dir + "\\large.zip", large);
+  Save(dir + "\\small.zip", pkwbench::SmallFilesArchive(kSmallCount, 2048));
+
+  // zlib alone, from memory to a reused buffer, and the library to disk, taking turns so a
+  // busy machine slows both alike; the best of five runs each.
+  pkwlib::MemorySource source(large);
+  pkwlib::ZipArchive archive(source);
+  const pkwlib::ZipEntry& e = archive.Entries()[0];
+  const uint8_t* in = large.data() + pkwlib::EntryDataStart(archive, e);
+  std::vector<uint8_t> out(256 * 1024);
+  double raw = 1e9, extract = 1e9, small = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    raw = std::min(raw, TimeRawInflate(in, e.compressedSize, out));
+    extract = std::min(extract, TimeExtraction(dir + "\\large.zip", dir + "\\large_out"));
+    small = std::min(small, TimeExtraction(dir + "\\small.zip", dir + "\\small_out"));
+  }
+  const double mb = kLarge / 1048576.0;
+  std::printf("raw inflate:        %7.1f MB/s\n", mb / raw);
+  std::printf("pkw.lib to disk:    %7.1f MB/s (%.0f%% of raw inflate)\n", mb / extract, 100 * raw / extract);
+  std::printf("small files (2 KB): %7.0f files/s\n", kSmallCount / small);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Start-up time of the setup program under Wine (warm): a silent setup with a 200-statement
+script and a 1 MB support archive, from process start to its exit, beside the bare stub (no
+install script: it ends at once with 13 after loading pkw.lib and the language file), which is
+Wine's own share of the time. Times are taken inside Wine by setup_probe (start to exit).
+
+usage: bench/setup_exe/startup.py [--build build/win64] [--runs 20]
+Not a test: it prints figures and exits 0 when the measurements ran.
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tests", "setup_exe"))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
+    ap.add_argument("--runs", type=int, default=20)
+    args = ap.parse_args()
+    b = os.path.abspath(args.build)
+    os.environ.update(
+        PKW_STUB=os.path.join(b, "setup", "host", "pkwstub.exe"),
+        PKW_LIB=os.path.join(b, "setup", "pkwlib", "pkw.lib"),
+        PKW_PACK=os.path.join(b, "tools", "pkwpack", "pkwpack.exe"),
+        PKW_PROBE=os.path.join(b, "tests", "setup_exe", "setup_probe.exe"),
+        PKW_BUILD=os.path.join(ROOT, "tools", "pkwbuild", "pkwbuild.py"),
+        PKW_WINE_RUN=os.path.join(b, "wine-run"))
+    import test_setup_exe as t  # reads the environment above
+
+    script = t.HEADER + "Set Variable | COUNTER | 0\n" + "".join(
+        "Set Variable | V%d | value $COUNTER$\n" % i if i % 2 else "If | COUNTER | 0 | 0 | FALSE\nEnd\n"
+        for i in range(199 - 199 // 3))
+    statements = script.count("\n") - t.HEADER.count("\n")
+    support = {"data%02d.bin" % i: os.urandom(1 << 15) for i in range(32)}  # 1 MB, incompressible
+
+    with tempfile.TemporaryDirectory(prefix="setup-bench-") as root:
+        full = t.Setup(os.path.join(root, "full"), script=script, support=support)
+        bare = t.Setup(os.path.join(root, "bare"), script=None)
+        archive = os.path.getsize(os.path.join(full.dir, "setup.res"))
+
+        def times(setup, expected):
+            setup.run()  # warm the prefix and the file cache
+            out = []
+            for _ in range(args.runs):
+                code, _ = setup.run()
+                if code != expected:
+                    raise SystemExit("setup ended with %s, not %s" % (code, expected))
+                out.append(setup.last_ms)
+            return statistics.median(out), max(out)
+
+        full_med, full_max = times(full, 0)
+        bare_med, bare_max = times(bare, 13)
+
+    stub = os.path.getsize(os.environ["PKW_STUB"])
+    lib = os.path.getsize(os.environ["PKW_LIB"])
+    print("statements %d, support archive %d bytes, %d runs" % (statements, archive, args.runs))
+    print("whole silent run (start to exit):  median %6.1f ms  max %6.1f ms  (goal to RunScript: <= 300 ms)"
+          % (full_med, full_max))
+    print("bare stub, exit 13 (Wine's share): median %6.1f ms  max %6.1f ms" % (bare_med, bare_max))
+    print("pkwstub.exe %d bytes + pkw.lib %d bytes = %d bytes (goal: under 1 MB)" % (stub, lib, stub + lib))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,346 @@
+"""The setup program end to end under Wine: setups made by the setup builder, run silently and
+interactively, checked by their exit codes, message boxes, support folders and logs.
+
+Every test builds its setup in its own folder and gives it its own temporary folder (through
+setup_probe, which also reads the full 32-bit exit code and answers the message boxes).
+
+Paths come from the environment (tests/setup_exe/CMakeLists.txt sets them): PKW_STUB, PKW_LIB,
+PKW_PACK, PKW_PROBE, PKW_BUILD, PKW_WINE_RUN, PKW_WORK.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+ENV = {k: os.environ.get(k) for k in
+       ("PKW_STUB", "PKW_LIB", "PKW_PACK", "PKW_PROBE", "PKW_BUILD", "PKW_WINE_RUN", "PKW_WORK")}
+
+HEADER = """[Product]
+Code = {0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}
+Title = Exit Test
+RevisionCode = {11111111-2222-3333-4444-555555555555}
+
+[Script]
+"""
+
+GREETING = HEADER + """
+Set Variable | GREETING | Hello
+If | GREETING | 0 | Hello | FALSE
+  MessageBox | Probe | greeting is $GREETING$ | 0 | 0 | ANSWER
+Else
+  Terminate with Exit Code | 9
+End
+"""
+
+CAPTION = "Pakworth Wizard"
+INSTALL_ERROR = "Runtime error in install: "
+
+# The start-up's tag lines around a script that runs to its end.
+TAGS_OF_A_RUN = [
+    "<Pakworth>", "  <SetupSplash>",
+    "    <StubSize>", "    </StubSize>", "    <StubData>", "    </StubData>",
+    "    <GlobalLists>", "    </GlobalLists>", "    <SupportDir>", "    </SupportDir>",
+    "    <ExtractArchive>", "    </ExtractArchive>", "    <ExtractResource>", "    </ExtractResource>",
+    "    <ResourcePath>", "    </ResourcePath>", "    <Dialogs>", "    </Dialogs>",
+    "  </SetupSplash>", "  <RunScript>",
+    "    <Variables>", "    </Variables>", "    <CompileScript>", "    </CompileScript>",
+    "    <BootStrap>", "    </BootStrap>", "    <qarn>", "    </qarn>", "    <ExitScript>", "    </ExitScript>",
+    "  </RunScript>", "  <Free>", "  </Free>", "  <CachedSupportDir>", "  </CachedSupportDir>", "</Pakworth>",
+]
+
+
+def win_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Setup:
+    """A setup folder: setup.exe (stub + install script), pkw.lib, setup.res, setup.msi."""
+
+    def __init__(self, root, script=GREETING, support=None, package=".msi", lang=None):
+        self.root = root
+        self.dir = os.path.join(root, "dist")
+        self.temp = os.path.join(root, "temp")
+        os.makedirs(self.dir)
+        os.makedirs(self.temp)
+        self.exe = os.path.join(self.dir, "setup.exe")
+        self.log = os.path.join(root, "setup.log")
+        if script is not None:
+            source = os.path.join(root, "setup.pkws")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(script)
+            extra = []
+            if lang is not None:
+                extra = ["--lang", os.path.join(root, "lang.loc")]
+                with open(extra[1], "wb") as f:
+                    f.write(lang)
+            subprocess.run([sys.executable, ENV["PKW_BUILD"], source, "--stub", ENV["PKW_STUB"],
+                            "--out", self.exe, "--pkwlib", ENV["PKW_LIB"]] + extra,
+                           check=True, capture_output=True)
+        else:
+            shutil.copy(ENV["PKW_STUB"], self.exe)
+            shutil.copy(ENV["PKW_LIB"], self.dir)
+        if support is not None:
+            self.write_support(support)
+        if package:
+            open(os.path.join(self.dir, "setup" + package), "wb").close()
+
+    def write_support(self, files):
+        with zipfile.ZipFile(os.path.join(self.dir, "setup.res"), "w", zipfile.ZIP_DEFLATED) as z:
+            for name, data in files.items():
+                z.writestr(name, data)
+
+    def overlay(self):
+        """The install script behind the stub."""
+        with open(ENV["PKW_STUB"], "rb") as f:
+            stub = len(f.read())
+        with open(self.exe, "rb") as f:
+            return f.read()[stub:]
+
+    def replace_overlay(self, overlay):
+        with open(ENV["PKW_STUB"], "rb") as f:
+            stub = f.read()
+        with open(self.exe, "wb") as f:
+            f.write(stub + overlay)
+
+    def run(self, *args, silent=True, timeout_ms=60000):
+        """Runs the setup; returns (exit code, [box texts as caption|text])."""
+        result = os.path.join(self.root, "result.txt")
+        command = '"%s"%s /l=%s %s' % (win_path(self.exe), " /s" if silent else "", win_path(self.log),
+                                       " ".join(args))
+        # Output into files: a pipe would be held open by Wine's helper processes.
+        with open(os.path.join(self.root, "wine.out"), "wb") as out:
+            subprocess.run([ENV["PKW_WINE_RUN"], ENV["PKW_PROBE"], win_path(result), win_path(self.temp),
+                            str(timeout_ms), command],
+                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                           timeout=timeout_ms / 1000 + 60, check=True)
+        with open(result, encoding="latin-1") as f:
+            lines = f.read().splitlines()
+        exit_code = lines[0].split("=", 1)[1]
+        boxes = [l.split("=", 1)[1] for l in lines[1:] if l.startswith("box=")]
+        self.last_ms = next(float(l[3:]) for l in lines if l.startswith("ms="))
+        self.windows = [l.split("=", 1)[1] for l in lines if l.startswith("window=")]
+        return (int(exit_code) if exit_code != "timeout" else exit_code), boxes
+
+    def log_lines(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, "rb") as f:
+            return f.read().decode("utf-16-le").split("\r\n")[:-1]
+
+    def tags(self):
+        return [l for l in self.log_lines() if l.strip().startswith("<")]
+
+    def support_folders(self):
+        return sorted(n for n in os.listdir(self.temp) if n.startswith("pkw"))
+
+
+@unittest.skipUnless(all(ENV[k] for k in ENV if k != "PKW_WORK"), "run through ctest in the win64 tree")
+class SetupTest(unittest.TestCase):
+    def setUp(self):
+        work = ENV["PKW_WORK"]
+        if work:
+            os.makedirs(work, exist_ok=True)
+        self.root = tempfile.mkdtemp(prefix="setup-", dir=work)
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.n = 0
+
+    def setup(self, **kw):
+        self.n += 1
+        return Setup(os.path.join(self.root, str(self.n)), **kw)
+
+
+class SilentRun(SetupTest):
+    def test_script_runs_to_its_end_and_the_support_folder_goes(self):
+        s = self.setup(support={"readme.txt": "hello", "sub/deep.txt": "x" * 5000})
+        code, boxes = s.run()
+        self.assertEqual((code, boxes), (0, []))
+        self.assertIn("    MessageBox: Probe: greeting is Hello", s.log_lines())
+        self.assertEqual(s.tags(), TAGS_OF_A_RUN)
+        self.assertEqual(s.support_folders(), [])
+
+    def test_exit_code_of_the_script_and_command_line_overrides(self):
+        script = HEADER + """
+MessageBox | Probe | A=$A$ X=$X$ | 0 | 0 | ANSWER
+Terminate with Exit Code | 1603
+"""
+        s = self.setup(script=script, support={"readme.txt": "hello"})
+        code, boxes = s.run("a=b", "x=1=2", "/y=3")
+        self.assertEqual((code, boxes), (1603, []))
+        self.assertIn("    MessageBox: Probe: A=b X=1=2", s.log_lines())
+        self.assertEqual(s.support_folders(), [])
+
+    def test_patch_alone_is_enough(self):
+        s = self.setup(support={"readme.txt": "hello"}, package=".msp")
+        self.assertEqual(s.run(), (0, []))
+        self.assertEqual(s.support_folders(), [])
+
+    def test_dialogs_load_from_the_support_folder(self):
+        dialogs = HEADER + """
+Display Dialog | Welcome | RESULT | 0 |
+@off Display Dialog | Gone | RESULT | 0 |
+"""
+        cases = [
+            ("designer and rule file", {"Welcome.dfm": "object", "Welcome.dfm.pkwf": ""}, 0, None),
+            ("rule file missing", {"Welcome.dfm": "object"}, 11, "Welcome.dfm.pkwf"),
+            ("designer file missing", {"readme.txt": ""}, 11, "Welcome.dfm"),
+        ]
+        for name, files, expected, missing in cases:
+            with self.subTest(name):
+                s = self.setup(script=dialogs, support=files)
+                code, boxes = s.run()
+                self.assertEqual((code, boxes), (expected, []))
+                if missing:
+                    errors = [l for l in s.log_lines() if INSTALL_ERROR in l]
+                    self.assertEqual(len(errors), 1, s.log_lines())
+                    self.assertIn(missing, errors[0])
+                self.assertEqual(s.support_folders(), [])
+
+
+class ExitCodes(SetupTest):
+    """Each start-up failure: its code, its box unless silent, and what stays behind."""
+
+    def damaged(self, change):
+        s = self.setup(support={"readme.txt": "hello"})
+        s.replace_overlay(change(s.overlay()))
+        return s
+
+    def fixtures(self):
+        def no_overlay():
+            return self.setup(script=None, support={"readme.txt": "hello"})
+
+        def no_archive():
+            return self.setup()
+
+        def corrupt_archive():
+            s = self.setup(support={"readme.txt": "hello" * 100})
+            path = os.path.join(s.dir, "setup.res")
+            with open(path, "rb") as f:
+                data = f.read()
+            with open(path, "wb") as f:
+                f.write(data[: len(data) // 2])
+            return s
+
+        def password_archive():
+            s = self.setup()
+            src = os.path.join(s.root, "support")
+            os.makedirs(src)
+            with open(os.path.join(src, "readme.txt"), "w") as f:
+                f.write("secret")
+            with open(os.path.join(s.root, "pack.out"), "wb") as out:
+                subprocess.run([ENV["PKW_WINE_RUN"], ENV["PKW_PACK"], "-p", "sc4mbled",
+                                win_path(os.path.join(s.dir, "setup.res")), "readme.txt"],
+                               cwd=src, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                               check=True, timeout=120)
+            return s
+
+        def no_package():
+            return self.setup(support={"readme.txt": "hello"}, package=None)
+
+        def failing_check():
+            return self.setup(script=HEADER + "If | UNDECLARED | 0 | x | FALSE\nEnd\n",
+                              support={"readme.txt": "hello"})
+
+        def cut_in_half():
+            return self.damaged(lambda o: o[: len(o) // 2])
+
+        def last_line_open():
+            return self.damaged(lambda o: o[:-2])
+
+        def lists_differ():
+            # One more statement identifier than there are commands.
+            return self.damaged(lambda o: o.replace(b"\r\n$\r\n", b"\r\n$\r\n{EXTRA}\r\n", 1))
+
+        # name, fixture, exit code, box text (None: no box at all), support folder left behind
+        return [
+            ("no install script", no_overlay, 13, "For internal use only", []),
+            ("no support archive", no_archive, 14, "Setup resource not found", ["pkw1"]),
+            ("corrupt support archive", corrupt_archive, 15, "Setup resource decompression failure", ["pkw1"]),
+            ("support archive with a password", password_archive, 15, "Setup resource decompression failure",
+             ["pkw1"]),
+            ("no package", no_package, 16, "Setup database not found", ["pkw1"]),
+            ("overlay cut in half", cut_in_half, 11, INSTALL_ERROR, []),
+            ("overlay's last line open", last_line_open, 11, INSTALL_ERROR, []),
+            ("overlay lists differ", lists_differ, 11, INSTALL_ERROR, []),
+            ("script fails its check", failing_check, 314, None, ["pkw1"]),
+        ]
+
+    def test_exit_codes_with_their_boxes(self):
+        for name, make, expected, text, left in self.fixtures():
+            for silent in (True, False):
+                with self.subTest(name, silent=silent):
+                    s = make()
+                    code, boxes = s.run(silent=silent)
+                    self.assertEqual(code, expected)
+                    self.assertEqual(s.support_folders(), left)
+                    if silent:
+                        self.assertEqual(s.windows, [])
+                    elif expected in (13, 14, 15, 16):
+                        # The box comes while the progress window is up.
+                        self.assertIn("TSetupInit|" + CAPTION, s.windows)
+                    if text is None or silent:
+                        self.assertEqual(boxes, [])
+                    else:
+                        self.assertEqual(len(boxes), 1, boxes)
+                        caption, shown = boxes[0].split("|", 1)
+                        self.assertEqual(caption, CAPTION)
+                        self.assertTrue(shown.startswith(text), shown)
+                        if expected == 11:
+                            self.assertGreater(len(shown), len(text), "the error says what is wrong")
+                    if silent and text is not None:
+                        self.assertTrue(any(l.strip().startswith(text) for l in s.log_lines()), s.log_lines())
+
+    def test_start_up_windows(self):
+        """Splash and progress window in an interactive start only; the box still comes with
+        "update", but without them."""
+        def bmp(width, height):
+            row = (width * 3 + 3) & ~3
+            size = 54 + row * height
+            header = b"BM" + size.to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
+            info = ((40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little")
+                    + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(24))
+            return header + info + b"\x80" * (row * height)
+
+        cases = [
+            ("picture", bmp(64, 32), (), ["TSetupInit|" + CAPTION, "TSetupSplash|SetupSplash"]),
+            ("unreadable picture", b"not a bitmap", (), ["TSetupInit|" + CAPTION]),
+            ("no picture", None, (), ["TSetupInit|" + CAPTION]),
+            ("update", bmp(64, 32), ("-UPDATE",), []),
+            ("updatesetup", None, ("/updatesetup",), []),
+        ]
+        for name, picture, args, windows in cases:
+            with self.subTest(name):
+                s = self.setup()  # no archive: 14, with its box
+                if picture is not None:
+                    with open(os.path.join(s.dir, "setup.bmp"), "wb") as f:
+                        f.write(picture)
+                code, boxes = s.run(*args, silent=False)
+                self.assertEqual((code, [b.split("|", 1)[1] for b in boxes]), (14, ["Setup resource not found"]))
+                self.assertEqual(sorted(s.windows), windows)
+
+    def test_support_folder_takes_the_first_free_number(self):
+        s = self.setup()  # no archive: the support folder stays, empty
+        for taken in ("pkw1", "pkw2"):
+            os.makedirs(os.path.join(s.temp, taken))
+        self.assertEqual(s.run(), (14, []))
+        self.assertEqual(s.support_folders(), ["pkw1", "pkw2", "pkw3"])
+        self.assertEqual(os.listdir(os.path.join(s.temp, "pkw3")), [])
+
+
+class LanguageFile(SetupTest):
+    def test_messages_come_from_the_language_file_behind_pkw_lib(self):
+        # The default block: line 2 replaces "Setup resource not found".
+        block = [b""] * 115
+        block[1] = b"Setup-Ressource nicht gefunden"
+        s = self.setup(lang=b"".join(line + b"\r\n" for line in block))
+        code, boxes = s.run(silent=False)
+        self.assertEqual(code, 14)
+        self.assertEqual([b.split("|", 1)[1] for b in boxes], ["Setup-Ressource nicht gefunden"])
+        self.assertEqual(s.support_folders(), ["pkw1"])
+        self.assertNotIn("lang.loc", os.listdir(s.temp))
+
+
+if __name__ == "__main__":
+    unittest.main()
