@@ -33,21 +33,6 @@ int32_t ScriptInt(std::string_view text) {
   throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-namespace {
-
-bool SameTextAsciiOnly(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool CompareByForm(std::string_view form, std::string_view v, std::string_view c) {
   if (form.size() != 1 || form[0] < '0' || form[0] > '4') return false;
   auto nv = TryScriptInt(v), nc = TryScriptInt(c);
@@ -57,7 +42,7 @@ bool CompareByForm(std::string_view form, std::string_view v, std::string_view c
     case '1': return !c.empty() && v.find(c) != std::string_view::npos;
     case '2': return v.compare(c) > 0;
     case '3': return !c.empty() && winlib::AnsiUpperCase(v).find(winlib::AnsiUpperCase(c)) != std::string::npos;
-    default: return SameTextAsciiOnly(v, c);
+    default: return winlib::AsciiSameText(v, c);
   }
 }
 

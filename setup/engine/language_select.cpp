@@ -42,18 +42,6 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   return winlib::AnsiUpperCase(text).find(winlib::AnsiUpperCase(part)) != std::string::npos;
 }
 
-// Whether a key with only ASCII letters is equal ignoring ASCII case.
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The language names offered: the part after "translations." of each translation file that is
 // not the map, the originals or a shared file, sorted so the offer and the default's match do
 // not depend on the order the folder lists its files in.
@@ -80,7 +68,7 @@ int PreselectedLanguage(const std::vector<std::string>& items, ILanguageSystem& 
   bool fallbackSet = false;
   for (size_t i = 0; i < items.size(); ++i) {
     if (!userLanguage.empty() && winlib::AnsiSameText(items[i], userLanguage)) return static_cast<int>(i);
-    if (!fallbackSet && SameTextAscii(items[i], DefaultLanguage)) {
+    if (!fallbackSet && winlib::AsciiSameText(items[i], DefaultLanguage)) {
       fallback = static_cast<int>(i);
       fallbackSet = true;
     }
@@ -104,7 +92,7 @@ int FindKey(const winlib::THashedStringList& keys, std::string_view key) {
   // For an ASCII key, the list's own comparison (code page 1252) is the same as ASCII's.
   if (ascii) return keys.IndexOf(key);
   for (int i = 0; i < keys.Count(); ++i)
-    if (SameTextAscii(keys[i], key)) return i;
+    if (winlib::AsciiSameText(keys[i], key)) return i;
   return -1;
 }
 

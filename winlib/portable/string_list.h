@@ -20,6 +20,8 @@ std::string AnsiUpperCase(std::string_view s);
 std::string AnsiLowerCase(std::string_view s);
 // Equal when both texts are equal after upper-casing byte for byte.
 bool AnsiSameText(std::string_view a, std::string_view b);
+// Equal ignoring the case of the ASCII letters only (bytes above 127 must match exactly).
+bool AsciiSameText(std::string_view a, std::string_view b);
 
 // ---- Comma text -------------------------------------------------------------------------
 // Items separated by commas; an item holding a byte up to the blank (NUL and control bytes
