@@ -1,7 +1,9 @@
 // Loading a hash table stream never crashes or allocates by a length it was told; what loads
 // saves and loads again to the same pairs.
 #include <cstdlib>
-#include <sstream>
+#include <string>
+
+#include "portable/byte_stream.h"
 
 #include "errors.h"
 #include "hash_table.h"
@@ -9,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pkw::TStringHashTable table(false, 2.0, 0);
   table.Put("before", "load");
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  winlib::TMemoryStream in(std::string(reinterpret_cast<const char*>(data), size));
   try {
     table.LoadFromStream(in);
   } catch (const pkw::EReadError&) {
@@ -17,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (table.Count() != 1 || !table.TryGetValue("before", v) || v != "load") std::abort();
     return 0;
   }
-  std::ostringstream out;
+  winlib::TMemoryStream out;
   table.SaveToStream(out);
   pkw::TStringHashTable again(false, 2.0, 0);
-  std::istringstream back(out.str());
+  winlib::TMemoryStream back(out.Data());
   again.LoadFromStream(back);
   if (again.Count() != table.Count()) std::abort();
   for (auto it = table.GetEnumerator(); it.MoveNext();) {

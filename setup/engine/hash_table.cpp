@@ -2,8 +2,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -129,17 +128,25 @@ void TCustomHashTable::Assign(const TCustomHashTable* source) {
 void TCustomHashTable::AssignTo(TCustomHashTable& dest) const { dest.AssignError(this); }
 
 void TCustomHashTable::LoadFromFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw Exception("Cannot open file \"" + fileName + "\"");
-  LoadFromStream(in);
+  std::unique_ptr<winlib::TFileStream> in;
+  try {
+    in = std::make_unique<winlib::TFileStream>(fileName, winlib::TFileStream::Mode::Read);
+  } catch (const std::runtime_error& e) {
+    throw Exception(e.what());
+  }
+  LoadFromStream(*in);
 }
 
 void TCustomHashTable::SaveToFile(const std::string& fileName) const {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw Exception("Cannot create file \"" + fileName + "\"");
-  SaveToStream(out);
-  out.flush();
-  if (!out) throw Exception("Stream write error");
+  try {
+    winlib::TFileStream out(fileName, winlib::TFileStream::Mode::Create);
+    SaveToStream(out);
+    out.Close();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    throw Exception(e.what());
+  }
 }
 
 // ---- TCustomStringHashTable -------------------------------------------------------------
@@ -195,13 +202,13 @@ namespace {
 
 const char kReadError[] = "Stream read error";
 
-void WriteText(std::ostream& out, const std::string& s) {
+void WriteText(winlib::TStream& out, const std::string& s) {
   if (s.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw Exception("Stream write error");
   uint32_t n = static_cast<uint32_t>(s.size());
   const char len[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
                        static_cast<char>(n >> 24)};
-  out.write(len, 4);
-  out.write(s.data(), static_cast<std::streamsize>(s.size()));
+  out.Write(len, 4);
+  out.Write(s.data(), s.size());
 }
 
 // Reads one length-prefixed text at pos; the length must be within what is left.
@@ -219,19 +226,24 @@ std::string_view ReadText(std::string_view data, size_t& pos) {
 
 }  // namespace
 
-void TStringHashTable::SaveToStream(std::ostream& stream) const {
-  for (auto it = GetEnumerator(); it.MoveNext();) {
-    WriteText(stream, it.CurrentKey());
-    WriteText(stream, it.CurrentValue());
+void TStringHashTable::SaveToStream(winlib::TStream& stream) const {
+  try {
+    for (auto it = GetEnumerator(); it.MoveNext();) {
+      WriteText(stream, it.CurrentKey());
+      WriteText(stream, it.CurrentValue());
+    }
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    throw Exception(e.what());
   }
-  if (!stream) throw Exception("Stream write error");
 }
 
-void TStringHashTable::LoadFromStream(std::istream& stream) {
+void TStringHashTable::LoadFromStream(winlib::TStream& stream) {
   CheckNotIterating();
   // The rest of the stream is read once; every record is then checked against what is left,
   // so a lying length never drives an allocation.
-  std::string data{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  const std::string data = stream.ReadRest();
   std::vector<std::pair<std::string_view, std::string_view>> records;
   for (size_t pos = 0; pos < data.size();) {
     std::string_view key = ReadText(data, pos);

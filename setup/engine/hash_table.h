@@ -7,10 +7,11 @@
 // The tables do no locking; the variable store locks around them.
 #include <atomic>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "portable/byte_stream.h"
 
 namespace pkw {
 
@@ -80,8 +81,8 @@ class TCustomHashTable {
 
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;
-  virtual void LoadFromStream(std::istream& stream) {}
-  virtual void SaveToStream(std::ostream& stream) const {}
+  virtual void LoadFromStream(winlib::TStream& stream) {}
+  virtual void SaveToStream(winlib::TStream& stream) const {}
 
   int64_t Count() const { return count_; }
   uint32_t BucketCount() const { return bucketCount_; }
@@ -208,8 +209,8 @@ class TStringHashTable : public TCustomStringHashTable {
   // Records of key length, key, value length, value; lengths 32-bit little-endian. Loading
   // checks every length against what is left and raises EReadError "Stream read error" for a
   // truncated or lying stream, leaving the table as it was.
-  void LoadFromStream(std::istream& stream) override;
-  void SaveToStream(std::ostream& stream) const override;
+  void LoadFromStream(winlib::TStream& stream) override;
+  void SaveToStream(winlib::TStream& stream) const override;
 
  protected:
   void AssignTo(TCustomHashTable& dest) const override;

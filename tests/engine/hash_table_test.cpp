@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 
 #include "errors.h"
 
@@ -233,11 +232,11 @@ TEST(HashTableStream, SavesRecordsInEnumerationOrder) {
   TStringHashTable t(true, 0.1, 0);
   t.Put("A", "x");
   t.Put("a", std::string("y\0z", 3));
-  std::ostringstream out;
+  winlib::TMemoryStream out;
   t.SaveToStream(out);
-  EXPECT_EQ(out.str(), Record("a", std::string("y\0z", 3)) + Record("A", "x"));
+  EXPECT_EQ(out.Data(), Record("a", std::string("y\0z", 3)) + Record("A", "x"));
 
-  std::istringstream in(out.str());
+  winlib::TMemoryStream in(out.Data());
   TStringHashTable back(true, 2.0, 0);
   back.LoadFromStream(in);
   EXPECT_EQ(Walk(back).size(), 2u);
@@ -247,7 +246,7 @@ TEST(HashTableStream, SavesRecordsInEnumerationOrder) {
 }
 
 TEST(HashTableStream, LoadDropsEmptyKeysAndReplacesContent) {
-  std::istringstream in(Record("", "lost") + Record("k", "") + Record("K", "last"));
+  winlib::TMemoryStream in(Record("", "lost") + Record("k", "") + Record("K", "last"));
   TStringHashTable t(false, 2.0, 0);
   t.Put("old", "1");
   t.LoadFromStream(in);
@@ -267,7 +266,7 @@ TEST(HashTableStream, TruncatedOrLyingStreamsFailAndKeepTheTable) {
   for (const std::string& data : bad) {
     TStringHashTable t(false, 2.0, 0);
     t.Put("kept", "yes");
-    std::istringstream in(data);
+    winlib::TMemoryStream in(data);
     EXPECT_EQ(MessageOf<EReadError>([&] { t.LoadFromStream(in); }), "Stream read error") << data.size();
     EXPECT_EQ(Walk(t), (Pairs{{"kept", "yes"}}));
   }

@@ -1,0 +1,62 @@
+#include "portable/byte_stream.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace winlib {
+
+namespace {
+[[noreturn]] void WriteError() { throw std::runtime_error("Stream write error"); }
+}  // namespace
+
+std::string TStream::ReadRest() {
+  std::string out;
+  char buf[16384];
+  for (size_t n; (n = Read(buf, sizeof buf)) > 0;) out.append(buf, n);
+  return out;
+}
+
+size_t TMemoryStream::Read(void* buffer, size_t n) {
+  size_t take = std::min(n, data_.size() - pos_);
+  std::memcpy(buffer, data_.data() + pos_, take);
+  pos_ += take;
+  return take;
+}
+
+void TMemoryStream::Write(const void* buffer, size_t n) {
+  const char* p = static_cast<const char*>(buffer);
+  if (pos_ == data_.size()) {
+    data_.append(p, n);
+  } else {
+    if (data_.size() < pos_ + n) data_.resize(pos_ + n);
+    std::memcpy(data_.data() + pos_, p, n);
+  }
+  pos_ += n;
+}
+
+TFileStream::TFileStream(const std::string& fileName, Mode mode) {
+  file_ = std::fopen(fileName.c_str(), mode == Mode::Read ? "rb" : "wb");
+  if (!file_)
+    throw std::runtime_error((mode == Mode::Read ? "Cannot open file \"" : "Cannot create file \"") + fileName + "\"");
+}
+
+TFileStream::~TFileStream() {
+  if (file_) std::fclose(file_);
+}
+
+size_t TFileStream::Read(void* buffer, size_t n) { return file_ ? std::fread(buffer, 1, n, file_) : 0; }
+
+void TFileStream::Write(const void* buffer, size_t n) {
+  if (!file_ || std::fwrite(buffer, 1, n, file_) != n) WriteError();
+}
+
+void TFileStream::Close() {
+  if (!file_) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  bool ok = std::fflush(f) == 0;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) WriteError();
+}
+
+}  // namespace winlib
