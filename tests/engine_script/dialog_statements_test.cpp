@@ -10,6 +10,7 @@
 #include "dialog_statements.h"
 #include "engine_state.h"
 #include "script_fixture.h"
+#include "script_test.h"
 #include "script_model.h"
 #include "script_run.h"
 #include "variables.h"
@@ -19,18 +20,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class DialogStatements : public ::testing::Test {
+class DialogStatements : public ScriptTest {
  protected:
-  void SetUp() override { ResetEngine(); }
-  void TearDown() override { ResetEngine(); }
-  void Run(const Lines& lines) {
-    LoadScript(lines);
-    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
-  }
   bool Logged(const std::string& line) const {
     return std::find(host.log.begin(), host.log.end(), line) != host.log.end();
   }
-  FakeHost host;
 };
 
 TEST_F(DialogStatements, ConditionVariableDecidesWhetherTheDialogShows) {

@@ -7,6 +7,7 @@
 #include "ending_statements.h"
 #include "engine_state.h"
 #include "script_fixture.h"
+#include "script_test.h"
 #include "script_model.h"
 #include "script_run.h"
 #include "variables.h"
@@ -16,16 +17,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class EndingStatements : public ::testing::Test {
- protected:
-  void SetUp() override { ResetEngine(); }
-  void TearDown() override { ResetEngine(); }
-  void Run(const Lines& lines) {
-    LoadScript(lines);
-    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
-  }
-  FakeHost host;
-};
+using EndingStatements = ScriptTest;
 
 const char kProduct[] = "{CAFBA073-1234-4321-ABCD-0123456789AB}";
 
