@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "byte_io.h"
 #include "zip_writer.h"
 
@@ -40,6 +42,24 @@ inline std::vector<uint8_t> SmallFilesArchive(size_t count, size_t size) {
     writer.AddFile("dir" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".txt", data);
   writer.Finish();
   return std::move(sink.Bytes());
+}
+
+// Inflates raw deflate data into `out` over and over (a window), the baseline extraction is
+// measured against. Answers zlib's last code; `totalOut` gets the bytes produced.
+inline int RawInflate(const uint8_t* in, uint64_t size, std::vector<uint8_t>& out, uint64_t& totalOut) {
+  z_stream z{};
+  inflateInit2(&z, -MAX_WBITS);
+  z.next_in = const_cast<uint8_t*>(in);
+  z.avail_in = static_cast<uInt>(size);
+  int rc;
+  do {
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    rc = inflate(&z, Z_NO_FLUSH);
+  } while (rc == Z_OK);
+  totalOut = z.total_out;
+  inflateEnd(&z);
+  return rc;
 }
 
 }  // namespace pkwbench

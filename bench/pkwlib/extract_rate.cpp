@@ -60,17 +60,8 @@ double TimeExtraction(const std::string& archive, const std::string& target) {
 
 double TimeRawInflate(const uint8_t* in, uint64_t size, std::vector<uint8_t>& out) {
   auto start = Clock::now();
-  z_stream z{};
-  inflateInit2(&z, -MAX_WBITS);
-  z.next_in = const_cast<uint8_t*>(in);
-  z.avail_in = static_cast<uInt>(size);
-  int rc;
-  do {
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    rc = inflate(&z, Z_NO_FLUSH);
-  } while (rc == Z_OK);
-  inflateEnd(&z);
+  uint64_t total = 0;
+  pkwbench::RawInflate(in, size, out, total);
   return Seconds(start);
 }
 

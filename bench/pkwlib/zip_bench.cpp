@@ -55,19 +55,10 @@ void BM_RawInflate(benchmark::State& state) {
   const uint8_t* in = Large().data() + EntryDataStart(archive, e);
   std::vector<uint8_t> out(256 * 1024);
   for (auto _ : state) {
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = const_cast<uint8_t*>(in);
-    z.avail_in = static_cast<uInt>(e.compressedSize);
-    int rc;
-    do {
-      z.next_out = out.data();
-      z.avail_out = static_cast<uInt>(out.size());
-      rc = inflate(&z, Z_NO_FLUSH);
-    } while (rc == Z_OK);
+    uint64_t total = 0;
+    int rc = pkwbench::RawInflate(in, e.compressedSize, out, total);
     benchmark::DoNotOptimize(out.data());
-    if (rc != Z_STREAM_END || z.total_out != kLargeSize) state.SkipWithError("inflate failed");
-    inflateEnd(&z);
+    if (rc != Z_STREAM_END || total != kLargeSize) state.SkipWithError("inflate failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeSize));
 }
