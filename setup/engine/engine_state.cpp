@@ -11,6 +11,14 @@ std::string CommandLineTail;
 std::string SfxPackagePath;
 std::string GpoPackagePath;
 std::string SupportDir;
+std::string SetupTempDir;
+std::string SetupDataDir;
+std::string MediaRootDir;
+std::string LocalDataDir;
+std::string InstalledSetupDir;
+std::string InstalledSetupDirOverride;
+std::string InstalledRevisionCode;
+std::string InstancePackagePath;
 
 winlib::TStringList CommandLineOverrides;
 winlib::TStringList PersistentVariables;

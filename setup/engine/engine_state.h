@@ -21,6 +21,18 @@ extern std::string GpoPackagePath;
 // The unpacked support folder, with a trailing backslash; set by the host.
 extern std::string SupportDir;
 
+// Folders of the installation, each with a trailing backslash ('' when unknown).
+extern std::string SetupTempDir;   // the setup's temporary folder
+extern std::string SetupDataDir;   // data folder of the installation sources
+extern std::string MediaRootDir;   // where local media blocks lie
+extern std::string LocalDataDir;   // media mode 2: the data folder beside the setup program
+extern std::string InstalledSetupDir;          // setup program folder of the installed instance
+extern std::string InstalledSetupDirOverride;  // "/p=": replaces the folder found in the registry
+// Media mode 3: the installed instance's revision code.
+extern std::string InstalledRevisionCode;
+// The package the installer preparation changed for a new instance; '' otherwise.
+extern std::string InstancePackagePath;
+
 // NAME, VALUE, NAME, VALUE ... from name=value arguments, names upper case.
 extern winlib::TStringList CommandLineOverrides;
 

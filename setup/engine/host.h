@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "install_system.h"
 #include "language_system.h"
 
 // Windows headers define MessageBox as a macro; where they came first, the engine's own name
@@ -98,6 +99,9 @@ class IHost {
 
   // The language questions (locale, support folder files, the language choice dialog).
   virtual ILanguageSystem& LanguageSystem() = 0;
+  // Files, registry, special folders and Windows Installer for the installed state, the
+  // recorded actions and the installer run.
+  virtual IInstallSystem& InstallSystem() = 0;
 
   // ---- Messages, workers, progress ----
   // Handles every window message that waits.

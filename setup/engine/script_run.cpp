@@ -11,7 +11,9 @@
 #include "language_select.h"
 #include "messages.h"
 #include "path_text.h"
-#include "pending_parts.h"
+#include "components.h"
+#include "installed_state.h"
+#include "recorded_actions.h"
 #include "script_check.h"
 #include "script_model.h"
 #include "statements_registry.h"
@@ -59,7 +61,7 @@ void ExitScript(TScriptRun& run) {
   run.openTextFile.clear();
   run.host.FreeDialogs();
   run.webMediaNames.Clear();
-  run.parLines.Clear();
+  ParLines.Clear();
   try {
     run.host.HideTrayIcon();
   } catch (const std::exception&) {
@@ -100,16 +102,14 @@ class TStatementLoop {
   // first statement.
   bool Prepare() {
     run_.i = 0;
-    pending::DefineComponent("QARN-PREDEF-COMPONENT", "", true);
+    DefineComponent(kPredefinedComponent, "", true);
     DefineInitializationVariables();
-    if (host_.FileExists(WithExtension(packagePath_, ".msp"))) pending::TakeOverPatchedInstance(run_);
+    if (host_.FileExists(WithExtension(packagePath_, ".msp"))) TakeOverPatchedInstance(host_, packagePath_);
     // The resume entry is named after the product code; nothing is touched without a proper one.
     if (std::string name = ResumeValueName(ProductCode); !name.empty()) host_.RemoveResumeEntry(name);
-    QuietHeaderLookup = true;
-    pending::RecordInitialActions(run_);
-    QuietHeaderLookup = false;
+    RecordInitialActions(run_.script.Count());
     LanguageSelectionInput language;
-    language.installedLanguageFile = pending::InstalledLanguageFile();
+    language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
     language.patchFile = WithExtension(host_.ProgramPath(), ".msp");
     if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
     for (int p = 0; p + 1 < CommandLineOverrides.Count(); p += 2) {
@@ -216,7 +216,7 @@ class TStatementLoop {
   void RefreshEngineCache() {
     const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
     if (MediaMode != 3) {
-      std::string cache = pending::GetEngineCacheRoot(allUsers) + RevisionCode + "\\";
+      std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + RevisionCode + "\\";
       DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
       DefineVariable("ENGINECACHE", cache, kInit);
     } else {
@@ -265,6 +265,7 @@ void ReportStatementError(TScriptRun& run, std::string_view message) {
 void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
                    std::string_view packagePath) {
   TScriptRun run(host, script);
+  run.packagePath = std::string(packagePath);
 
   host.Log("    <Variables>");
   StateSaveSuppressed = false;
@@ -284,7 +285,7 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   host.Log("    </CompileScript>");
 
   ClearVariables();
-  pending::ClearComponents();
+  ClearComponents();
   ScriptVariables.Define("QARN_thProgress", "0");
   ScriptVariables.Define("QARN_thMax", "100");
   ScriptVariables.Define("QARN_thMin", "0");
@@ -296,7 +297,9 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   DefineVariable("ALLUSERS", BoolToText(host.MayInstallForAllUsers()), "Pre-Initialization");
 
   host.Log("    <BootStrap>");
-  pending::BootStrap(run);
+  ResetRecordedActions();
+  ParLines.Clear();
+  BootStrap(host, packagePath);
   host.Log("    </BootStrap>");
 
   SetupProgramDir = IncludeBackslash(SetupProgramDir);
@@ -331,10 +334,10 @@ void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& 
   try {
     ExecuteScript(host, script, callback, packagePath);
   } catch (...) {
-    if (!StateSaveSuppressed) pending::SaveInstalledState();
+    if (!StateSaveSuppressed) SaveInstalledState(host, packagePath);
     throw;
   }
-  if (!StateSaveSuppressed) pending::SaveInstalledState();
+  if (!StateSaveSuppressed) SaveInstalledState(host, packagePath);
 }
 
 }  // namespace pkw

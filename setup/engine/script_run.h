@@ -43,6 +43,8 @@ struct TScriptRun {
 
   IHost& host;
   const ScriptLists& script;
+  // The package the run installs (support folder, setup name, ".msi").
+  std::string packagePath;
 
   // 1-based number of the statement being run; its index is i - 1.
   int i = 0;
@@ -61,7 +63,6 @@ struct TScriptRun {
   std::string lastProgressText;
   int32_t lastProgressNumber = 0;
 
-  winlib::TStringList parLines;
   winlib::THashedStringList webMediaNames;
   std::string openTextFile;
 

@@ -26,6 +26,10 @@ void EnsureBuiltIns() {
     RegisterDialogStatements();
     RegisterEndingStatements();
     RegisterLanguageStatements();
+    RegisterComponentStatements();
+    RegisterActionStatements();
+    RegisterStateStatements();
+    RegisterApplyStatements();
   });
 }
 

@@ -27,5 +27,9 @@ void RegisterTextStatements();
 void RegisterDialogStatements();
 void RegisterEndingStatements();
 void RegisterLanguageStatements();
+void RegisterComponentStatements();
+void RegisterActionStatements();
+void RegisterStateStatements();
+void RegisterApplyStatements();
 
 }  // namespace pkw

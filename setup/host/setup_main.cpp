@@ -28,11 +28,8 @@ namespace pkw {
 
 std::string SetupExeDir;
 std::string SetupExeName;
-std::string SetupTempDir;
-std::string SetupDataDir;
 std::string SupportArchive;
 std::string SupportArchiveError;
-std::string InstalledSetupDirOverride;
 std::vector<LoadedDialog> StartupDialogs;
 
 std::string AddTrailingBackslash(std::string_view path) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine_state.h"  // SetupTempDir, SetupDataDir, InstalledSetupDirOverride
+
 namespace pkw {
 
 inline constexpr int kExitInstallError = 11;
@@ -30,11 +32,8 @@ inline constexpr char kNoInstallScriptText[] = "For internal use only";
 // trailing backslash.
 extern std::string SetupExeDir;
 extern std::string SetupExeName;  // file name without folder and extension
-extern std::string SetupTempDir;
-extern std::string SetupDataDir;  // SetupExeDir + "data\"
 extern std::string SupportArchive;
 extern std::string SupportArchiveError;  // left by the support archive's extraction, never shown
-extern std::string InstalledSetupDirOverride;  // "/p=" or "-p="
 
 // The dialog keys loaded at start-up with their designer files, in statement order. The
 // dialog runtime is not part of this program yet: loading checks that the designer file and

@@ -7,6 +7,7 @@
 
 #include "engine_state.h"
 #include "variables.h"
+#include "win_install_system.h"
 #include "win32/registry.h"
 #include "win32/tray_icon.h"
 
@@ -285,6 +286,11 @@ std::string WinHost::ReadUninstallString(std::string_view title, bool machineHiv
   } catch (...) {
   }
   return std::string();
+}
+
+IInstallSystem& WinHost::InstallSystem() {
+  if (!installSystem_) installSystem_ = std::make_unique<WinInstallSystem>(*this);
+  return *installSystem_;
 }
 
 }  // namespace pkw

@@ -61,6 +61,7 @@ class WinHost : public IHost {
   void SetMinimizedToTray(bool minimized) override { minimizedToTray_ = minimized; }
   bool MinimizedToTray() const { return minimizedToTray_; }
   ILanguageSystem& LanguageSystem() override { return languageSystem_; }
+  IInstallSystem& InstallSystem() override;
 
   void ProcessMessages() override;
   void HandleMessage() override;
@@ -102,6 +103,7 @@ class WinHost : public IHost {
   HWND trayOwner_ = nullptr;
   std::unique_ptr<winlib::TrayIcon> tray_;
   std::string trayHint_;
+  std::unique_ptr<IInstallSystem> installSystem_;
 };
 
 }  // namespace pkw

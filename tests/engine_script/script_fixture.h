@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_state.h"
+#include "fake_install_system.h"
 #include "host.h"
 #include "language_select.h"
 #include "messages.h"
@@ -143,6 +144,8 @@ class FakeHost : public IHost {
   void RestoreWindow(std::uintptr_t window) override { trayCalls.push_back("restore " + std::to_string(window)); }
   void SetMinimizedToTray(bool minimized) override { minimizedToTray = minimized; }
   ILanguageSystem& LanguageSystem() override { return languageSystem ? *languageSystem : noLanguages; }
+  FakeInstallSystem system;
+  IInstallSystem& InstallSystem() override { return system; }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
   void WaitForWorker(WorkerHandle) override {}

@@ -1,0 +1,19 @@
+#pragma once
+// "Apply Changes" and "Apply Patch": the sources found, the recorded state handed to one
+// Windows Installer run, the result variables, and after success the engine cache, state files
+// and registry entries of the installed instance (or their removal).
+#include <string>
+#include <string_view>
+
+namespace pkw {
+
+// The folder of an "UninstallString": the first double quote removed and everything from the
+// next one on; with trailing backslash, '' when nothing remains.
+std::string FolderOfUninstallString(std::string_view uninstallString);
+
+// "ERROR", "CANCEL", "COMPLETE", "REBOOT" for -1, 0, 1, 2.
+std::string InstallerResultText(int result);
+
+void RegisterApplyStatements();
+
+}  // namespace pkw

@@ -1,0 +1,59 @@
+#pragma once
+// Recorded installer actions: action statements do nothing while the script runs; they record
+// Windows Installer properties for the package ("A" + header, "P" + header + "_" + n) and two
+// ".par" lines per property. The next installer run writes the queue into the package's
+// Property table and the ".par" lines into its properties file.
+#include <string>
+#include <string_view>
+
+#include "portable/string_list.h"
+
+namespace pkw {
+
+struct TScriptRun;
+class IInstallSystem;
+
+// ".par" lines of this run: name line, value line, ... (values hold "$NEWLINE$" for CR LF).
+extern winlib::TStringList ParLines;
+
+// The package's property queue: parallel lists, in the order queued; names may repeat.
+extern winlib::TStringList PropertyQueueNames;
+extern winlib::TStringList PropertyQueueValues;
+
+// "Win32", "ia64" or "x64"; the 64-bit mode is on when it is not "Win32".
+extern std::string PackagePlatformMode;
+bool Is64BitMode();
+// Registry view bits the registry statements add: 0, 0x100 (64-bit view) or 0x200 (32-bit).
+extern unsigned RegistryViewFlag;
+
+// A new product instance was asked for ("Transform Instance"), and its component ids were
+// made new already.
+extern bool NewInstanceTransform;
+extern bool ComponentIdsRegenerated;
+
+// Appends to the queue; CR LF in the value becomes "$NEWLINE$".
+void QueueMsiProperty(std::string_view name, std::string_view value);
+// Queue only, no ".par" lines.
+void RecordMsiProperty(std::string_view name, std::string_view value);
+// One ".par" line, CR LF written as "$NEWLINE$".
+void AppendParLine(std::string_view text);
+// Queue and two ".par" lines.
+void RecordProperty(std::string_view name, std::string_view value);
+
+// Every statement with a command header records "A" + header := "FALSE" (quiet lookup).
+void RecordInitialActions(int statementCount);
+// Start of a run: edit lists emptied, platform "Win32", instance switches off.
+void ResetRecordedActions();
+
+// The 64-bit helpers over the system's WOW64 state.
+void SelectRegistryView(IInstallSystem& system);
+void ForceRegistryView32(IInstallSystem& system);
+void DisableFsRedirection(IInstallSystem& system);
+void RevertFsRedirection(IInstallSystem& system);
+
+// "Editor" -> "Editor~1|Editor": six characters, trimmed, "~1|", the whole name.
+std::string ShortAndLongName(std::string_view name);
+
+void RegisterActionStatements();
+
+}  // namespace pkw
