@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Start-up time of the setup program under Wine (warm): a silent setup with a 200-statement
-script and a 1 MB support archive, from process start to its exit, beside the bare stub (no
+script and a 1 MB support archive, from process start to its first statement and to its exit, beside the bare stub (no
 install script: it ends at once with 13 after loading pkw.lib and the language file), which is
 Wine's own share of the time. Times are taken inside Wine by setup_probe (start to exit).
 
@@ -42,6 +42,10 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="setup-bench-") as root:
         full = t.Setup(os.path.join(root, "full"), script=script, support=support)
+        # The same setup ending at its first statement: start-up up to RunScript, the script
+        # check and the run's preparation, without the statements and the clean-up.
+        first = t.Setup(os.path.join(root, "first"), support=support,
+                        script=t.HEADER + "Terminate with Exit Code | 42\n" + script[len(t.HEADER):])
         bare = t.Setup(os.path.join(root, "bare"), script=None)
         archive = os.path.getsize(os.path.join(full.dir, "setup.res"))
 
@@ -56,13 +60,15 @@ def main():
             return statistics.median(out), max(out)
 
         full_med, full_max = times(full, 0)
+        first_med, first_max = times(first, 42)
         bare_med, bare_max = times(bare, 13)
 
     stub = os.path.getsize(os.environ["PKW_STUB"])
     lib = os.path.getsize(os.environ["PKW_LIB"])
     print("statements %d, support archive %d bytes, %d runs" % (statements, archive, args.runs))
-    print("whole silent run (start to exit):  median %6.1f ms  max %6.1f ms  (goal to RunScript: <= 300 ms)"
-          % (full_med, full_max))
+    print("start to first statement:          median %6.1f ms  max %6.1f ms  (goal to RunScript: <= 300 ms)"
+          % (first_med, first_max))
+    print("whole silent run (start to exit):  median %6.1f ms  max %6.1f ms" % (full_med, full_max))
     print("bare stub, exit 13 (Wine's share): median %6.1f ms  max %6.1f ms" % (bare_med, bare_max))
     print("pkwstub.exe %d bytes + pkw.lib %d bytes = %d bytes (goal: under 1 MB)" % (stub, lib, stub + lib))
 

@@ -1,0 +1,25 @@
+#pragma once
+// How statements read their parameters and write their result variables.
+#include <string>
+#include <string_view>
+
+namespace pkw {
+
+struct TScriptRun;
+
+// The context text of a statement's variable writes: its command name followed by " Action".
+std::string ActionContext(const TScriptRun& run);
+
+// Parameter n with variable references replaced.
+std::string ExpandedParam(const TScriptRun& run, int n);
+// Parameter n expanded; while a language is active, replaced by its translation for this
+// statement's translatable text number slot and expanded again.
+std::string TranslatedParam(const TScriptRun& run, int n, int slot);
+// Parameter n expanded as a path (doubled backslashes collapsed, a leading UNC "\\" kept).
+std::string PathParam(const TScriptRun& run, int n);
+
+// A result variable named as written (NAME or $NAME$): nothing for an empty name; defined
+// under its upper-case name with an empty value when missing, then set; both with context.
+void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context);
+
+}  // namespace pkw
