@@ -24,7 +24,7 @@ LIST_END = "$"
 DOLLAR_ESCAPES = ("$DOLLAR$", "$WILD_DOLLAR$")
 # Statements that record installer actions and so need a command header.
 ACTION_COMMANDS = {
-    "Install Files", "Create Shortcut", "Advertised Shortcut", "Create File Type",
+    "Install Files", "Create Shortcut", "Advertised Shortcut", "Create File Type", "Advertised File Type",
     "Write Registry", "Control Service", "Install Service", "Set Environment",
     "Install Assembly", "Create ODBC DSN", "Install ODBC Driver", "Create Folder",
     "Copy/Move Local Files", "Delete Files", "Edit INI File",
