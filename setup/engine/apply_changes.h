@@ -11,6 +11,9 @@ namespace pkw {
 // next one on; with trailing backslash, '' when nothing remains.
 std::string FolderOfUninstallString(std::string_view uninstallString);
 
+// The patch that ships beside a package: the package path with the extension ".msp".
+std::string PatchPathOf(std::string_view packagePath);
+
 // "ERROR", "CANCEL", "COMPLETE", "REBOOT" for -1, 0, 1, 2.
 std::string InstallerResultText(int result);
 

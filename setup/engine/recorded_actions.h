@@ -16,7 +16,8 @@ class IInstallSystem;
 // ".par" lines of this run: name line, value line, ... (values hold "$NEWLINE$" for CR LF).
 extern winlib::TStringList ParLines;
 
-// The package's property queue: parallel lists, in the order queued; names may repeat.
+// The package's property queue: parallel lists, in the order queued; names may repeat, and the
+// package preparation writes them in order, so the value queued last wins.
 extern winlib::TStringList PropertyQueueNames;
 extern winlib::TStringList PropertyQueueValues;
 
@@ -24,6 +25,8 @@ extern winlib::TStringList PropertyQueueValues;
 extern std::string PackagePlatformMode;
 bool Is64BitMode();
 // Registry view bits the registry statements add: 0, 0x100 (64-bit view) or 0x200 (32-bit).
+inline constexpr unsigned kKeyWow64_64Key = 0x100;
+inline constexpr unsigned kKeyWow64_32Key = 0x200;
 extern unsigned RegistryViewFlag;
 
 // A new product instance was asked for ("Transform Instance"), and its component ids were
@@ -37,12 +40,14 @@ void QueueMsiProperty(std::string_view name, std::string_view value);
 void RecordMsiProperty(std::string_view name, std::string_view value);
 // One ".par" line, CR LF written as "$NEWLINE$".
 void AppendParLine(std::string_view text);
-// Queue and two ".par" lines.
+// Queue and two ".par" lines (name, value).
 void RecordProperty(std::string_view name, std::string_view value);
 
-// Every statement with a command header records "A" + header := "FALSE" (quiet lookup).
+// Every statement with a command header records "A" + header := "FALSE"; statements without
+// one are passed over (the header lookup is quiet meanwhile).
 void RecordInitialActions(int statementCount);
-// Start of a run: edit lists emptied, platform "Win32", instance switches off.
+// Start of a run: the property queue and the edit lists emptied, platform "Win32", registry
+// view 0, instance switches off.
 void ResetRecordedActions();
 
 // The 64-bit helpers over the system's WOW64 state.
@@ -51,8 +56,12 @@ void ForceRegistryView32(IInstallSystem& system);
 void DisableFsRedirection(IInstallSystem& system);
 void RevertFsRedirection(IInstallSystem& system);
 
-// "Editor" -> "Editor~1|Editor": six characters, trimmed, "~1|", the whole name.
+// "Editor" -> "Editor~1|Editor": the first six characters trimmed, "~1|", the whole name.
 std::string ShortAndLongName(std::string_view name);
+
+// Makes a web media block available for the run. An error is shown in a message box (logged
+// in silent mode) and ends the script run through its normal exit; the result is then false.
+bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block);
 
 void RegisterActionStatements();
 

@@ -193,7 +193,8 @@ TEST_F(ScriptRun, PredefinedVariablesAndCommandLineValues) {
   EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
   EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
   EXPECT_EQ(GetVariable("QARN_thMax"), "100");
-  EXPECT_EQ(GetVariable("UNINSTALLLINK"), "\\pkwstub.exe");
+  // The all-users cache of the fake system, then the revision code's folder.
+  EXPECT_EQ(GetVariable("UNINSTALLLINK"), "C:\\ProgramData\\" + RevisionCode + "\\pkwstub.exe");
   EXPECT_EQ(host.resumeEntriesRemoved, std::vector<std::string>{"12345678"});
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// Test-only: empty component lists, sizes and variables around each test.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string_view>
+
+#include "components.h"
+#include "engine_state.h"
+#include "messages.h"
+#include "variables.h"
+
+namespace pkw::test {
+
+class ComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+
+  static void Reset() {
+    ClearComponents();
+    ComponentSizes.Clear();
+    InstalledSize = 0;
+    ClearVariables();
+    ResetSetupMessages();
+  }
+  // The size section: name, size, name, size ...
+  static void Sizes(std::initializer_list<std::string_view> pairs) {
+    for (std::string_view line : pairs) ComponentSizes.Add(line);
+  }
+};
+
+}  // namespace pkw::test

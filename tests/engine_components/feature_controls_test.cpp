@@ -1,0 +1,120 @@
+// The feature tree and the feature check list built from the component lists, and the user's
+// checks taken back.
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "component_fixture.h"
+
+namespace pkw::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// "text#number:image", children in brackets: "A#2:1[B#1:0]".
+std::string Render(const std::vector<FeatureNode>& nodes) {
+  std::string out;
+  for (const FeatureNode& node : nodes) {
+    if (!out.empty()) out += ' ';
+    out += node.text + "#" + std::to_string(node.data) + ":" + std::to_string(node.image);
+    if (!node.children.empty()) out += "[" + Render(node.children) + "]";
+  }
+  return out;
+}
+
+std::string Render(const std::vector<FeatureCheckItem>& items) {
+  std::string out;
+  for (const FeatureCheckItem& item : items) out += (out.empty() ? "" : " ") + item.text + (item.checked ? "+" : "-");
+  return out;
+}
+
+class FeatureControls : public ComponentTest {
+ protected:
+  static void Define(std::initializer_list<std::pair<std::string_view, bool>> components) {
+    for (const auto& [name, selected] : components) DefineComponent(name, "", selected);
+  }
+};
+
+TEST_F(FeatureControls, TreeBindsAParentDefinedAfterItsChildToTheBareNode) {
+  Define({{kPredefinedComponent, true}, {"A\\B", false}, {"A", true}, {"A\\B\\C", true}});
+  // The predefined component is number 1 and never shown.
+  EXPECT_EQ(Render(FillFeatureTree()), "A#3:1[B#2:0[C#4:1]]");
+}
+
+TEST_F(FeatureControls, TreeNodesArePerLevel) {
+  Define({{"Tools\\Docs", true}, {"Docs", false}, {"tools\\Bin", false}, {"TOOLS", true}});
+  EXPECT_EQ(Render(FillFeatureTree()), "Tools#4:1[Docs#1:1 Bin#3:0] Docs#2:0");
+}
+
+TEST_F(FeatureControls, TreeLeavesOutHiddenDeletedAndThePredefinedComponent) {
+  Define({{"App", true},
+          {"App\\Help", true},
+          {"App\\Help\\Deep", true},
+          {"Extras", true},
+          {"Extras\\Samples", true},
+          {"Gone", true},
+          {"qarn-predef-component", true}});
+  HiddenComponents.Add("app");
+  HiddenComponents.Add("Extras\\Samples");
+  DeletedComponents.Add("Gone");
+  // The predefined name is compared with case.
+  EXPECT_EQ(Render(FillFeatureTree()), "Extras#4:1 qarn-predef-component#7:1");
+}
+
+TEST_F(FeatureControls, OnlyAnExactTrueShowsSelected) {
+  Define({{"A", true}, {"B", true}, {"C", true}});
+  ComponentSelected.Put(1, "True");
+  ComponentSelected.Put(2, "-1");
+  EXPECT_EQ(Render(FillFeatureTree()), "A#1:1 B#2:0 C#3:0");
+  EXPECT_EQ(Render(FillFeatureCheckList()), "A+ B- C-");
+}
+
+TEST_F(FeatureControls, CheckListShowsVisibleTopLevelComponents) {
+  Define({{kPredefinedComponent, true},
+          {"Docs\\Api", true},
+          {"App", true},
+          {"Docs", false},
+          {"Hidden", true},
+          {"Gone", true}});
+  HiddenComponents.Add("HIDDEN");
+  DeletedComponents.Add("gone");
+  EXPECT_EQ(Render(FillFeatureCheckList()), "App+ Docs-");
+}
+
+TEST_F(FeatureControls, CheckingAnItemChangesItsComponentAndTheOnesBelowOnly) {
+  Define({{"App", false}, {"App\\Help", false}, {"Apple", false}, {"APP\\Help\\Deep", false}});
+  std::vector<FeatureCheckItem> items = FillFeatureCheckList();
+  ASSERT_EQ(Render(items), "App- Apple-");
+  items[0].checked = true;
+  ReadFeatureCheckList(items);
+  EXPECT_THAT(ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "FALSE", "TRUE"));
+  EXPECT_EQ(Render(items), "App+ Apple-");
+}
+
+TEST_F(FeatureControls, LockedComponentsKeepTheirChoiceAndSnapTheItemBack) {
+  Define({{"A", true}, {"A\\B", true}, {"C", false}, {"C\\D", false}, {"E", false}, {"E\\F", false}});
+  LockedComponents.Add("a");    // locks A\B as well
+  LockedComponents.Add("C\\D");  // the last component under C keeps its entry
+  std::vector<FeatureCheckItem> items = FillFeatureCheckList();
+  ASSERT_EQ(Render(items), "A+ C- E-");
+  for (FeatureCheckItem& item : items) item.checked = !item.checked;
+  ReadFeatureCheckList(items);
+  EXPECT_THAT(ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "TRUE"));
+  // Each item ends showing the entry of the last component it covers.
+  EXPECT_EQ(Render(items), "A+ C- E+");
+}
+
+TEST_F(FeatureControls, TheCheckListOfARunWithoutComponentsIsEmpty) {
+  EXPECT_TRUE(FillFeatureTree().empty());
+  EXPECT_TRUE(FillFeatureCheckList().empty());
+  std::vector<FeatureCheckItem> items{{"Stale", true}};
+  ReadFeatureCheckList(items);
+  EXPECT_TRUE(items[0].checked);
+  EXPECT_EQ(ComponentSelected.Count(), 0);
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,301 @@
+// The bootstrap: first install, maintenance from the media or from the cache, upgrades with the
+// previous instance's state, the cache roots, and what a missing or malformed code must not do.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "state_fixture.h"
+
+namespace pkw::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Bootstrap : public StateTest {
+ protected:
+  // What the interpreter does around the bootstrap.
+  void Boot() {
+    ClearVariables();
+    ClearComponents();
+    DefineVariable("TARGETDIR", "", "Pre-Initialization");
+    DefineVariable("STARTMENU", ProductTitle, "Pre-Initialization");
+    DefineVariable("ALLUSERS", BoolToText(host.admin), "Pre-Initialization");
+    ParLines.Clear();
+    BootStrap(host, kFixturePackage);
+  }
+  std::map<std::string, Lines> Snapshot() const {
+    std::map<std::string, Lines> files;
+    for (const auto& [path, lines] : host.system.files) files[path] = lines.Lines();
+    return files;
+  }
+  void Installed(const std::string& product, const std::string& packageCode) {
+    host.system.productStates[product] = kInstallStateDefault;
+    host.system.packageCodes[product] = packageCode;
+  }
+};
+
+TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
+  struct Case {
+    bool admin;
+    const char* targetDir;
+    const char* allUsers;
+    std::string cache;
+  };
+  const Case cases[] = {
+      {true, "C:\\Program Files\\TvDraft\\", "TRUE", kAllUsersFolder},
+      {false, "C:\\Users\\u\\TvDraft\\", "FALSE", kPerUserFolder},
+  };
+  for (const Case& c : cases) {
+    host.admin = c.admin;
+    ParLines.Add("stale");
+    Boot();
+    EXPECT_EQ(GetVariable("TARGETDIR"), c.targetDir);
+    EXPECT_EQ(GetVariable("ALLUSERS"), c.allUsers);
+    EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
+    EXPECT_EQ(GetVariable("UNINSTALLLINK"), c.cache + "pkwstub.exe");
+    EXPECT_EQ(GetVariable("ENGINECACHE"), c.cache);
+    EXPECT_EQ(GetVariable("PRODUCTCODE"), kProduct);
+    EXPECT_EQ(GetVariable("REVISIONCODE"), kRevision);
+    EXPECT_EQ(GetVariable("DATADIR"), "C:\\setup\\data\\");
+    EXPECT_EQ(MediaRootDir, "C:\\setup\\data\\");
+    EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
+    EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
+    EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
+    EXPECT_EQ(LinesOf(ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
+    EXPECT_EQ(LinesOf(ComponentSelected), Lines{"TRUE"});
+    EXPECT_EQ(ParLines.Count(), 0);
+    EXPECT_EQ(InstalledSize, 0);
+  }
+}
+
+TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {
+  Installed(kProduct, kRevision);
+  AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
+  AddFile(kAllUsersFolder + "pkwstub.par", {"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"});
+  Boot();
+  EXPECT_EQ(GetVariable("MAINTENANCE"), "TRUE");
+  EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
+  EXPECT_EQ(GetVariable("NEWINSTANCE"), "TRUE");
+  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"Program", "Extras"}));
+  EXPECT_EQ(LinesOf(ComponentSelected), (Lines{"TRUE", "FALSE"}));
+  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Apps\\TvDraft\\");
+  EXPECT_EQ(GetVariable("ALLUSERS"), "FALSE");
+  EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft Menu");
+  EXPECT_EQ(GetVariable("PORT"), "COM3");
+  EXPECT_EQ(PackagePlatformMode, "x64");
+  EXPECT_EQ(InstalledSize, 2048);
+  EXPECT_EQ(LinesOf(ParLines), (Lines{"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"}));
+}
+
+TEST_F(Bootstrap, RunFromTheCacheTakesTheInstanceIdentity) {
+  const std::string product = "{99999999-8888-7777-6666-555555555555}";
+  const std::string revision = "{12345678-ABCD-ABCD-ABCD-1234567890AB}";
+  const std::string folder = kAllUsersRoot + revision + "\\";
+  host.programPath = folder + "pkwstub.exe";
+  AddFile(folder + "instance.dat", {product, revision, "Cached Title"});
+  AddFile(folder + "pkwstub.dat", SampleState());
+  Installed(product, "{12345678-abcd-abcd-abcd-1234567890ab}");  // letter case does not matter
+  Boot();
+  EXPECT_EQ(ProductCode, product);
+  EXPECT_EQ(RevisionCode, revision);
+  EXPECT_EQ(ProductTitle, "Cached Title");
+  EXPECT_EQ(GetVariable("PRODUCTCODE"), product);
+  EXPECT_EQ(GetVariable("MAINTENANCE"), "TRUE");
+  EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
+  EXPECT_EQ(GetVariable("ENGINECACHE"), folder);
+  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"Program", "Extras"}));
+}
+
+TEST_F(Bootstrap, PerUserStateIsPreferred) {
+  struct Case {
+    bool perUser, allUsers;
+    const char* targetDir;
+  };
+  const Case cases[] = {
+      {true, true, "C:\\PerUser\\"},
+      {false, true, "C:\\AllUsers\\"},
+      {true, false, "C:\\PerUser\\"},
+  };
+  Installed(kProduct, kRevision);
+  for (const Case& c : cases) {
+    host.system.files.clear();
+    if (c.perUser) AddFile(kPerUserFolder + "pkwstub.dat", SampleState("C:\\PerUser\\"));
+    if (c.allUsers) AddFile(kAllUsersFolder + "pkwstub.dat", SampleState("C:\\AllUsers\\"));
+    Boot();
+    EXPECT_EQ(GetVariable("TARGETDIR"), c.targetDir);
+    EXPECT_EQ(StateLookupRoot(host, kFixturePackage), c.perUser ? kPerUserRoot : kAllUsersRoot);
+  }
+}
+
+TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
+  const std::string oldFolder = kAllUsersRoot + kOldRevision + "\\";
+  struct Case {
+    const char* what;
+    bool loadOldData;
+    RegistryRoot root;
+    Lines files;          // in oldFolder; each ".dat" holds one component named after itself
+    const char* loaded;   // '' when none
+  };
+  const Case cases[] = {
+      {"one state file", true, RegistryRoot::LocalMachine, {"instance.dat", "old.dat"}, "old.dat"},
+      {"user hive", true, RegistryRoot::CurrentUser, {"INSTANCE.DAT", "old.dat"}, "old.dat"},
+      {"the one with its setup beside it", true, RegistryRoot::LocalMachine,
+       {"instance.dat", "a.dat", "pkwstub.dat", "pkwstub.exe", "pkwstub.res", "pkwstub.msi", "pkwstub.par",
+        "a.exe", "a.res", "a.msi"},
+       "pkwstub.dat"},
+      {"none complete", true, RegistryRoot::LocalMachine, {"a.dat", "b.dat"}, ""},
+      {"not asked for", false, RegistryRoot::LocalMachine, {"instance.dat", "old.dat"}, ""},
+  };
+  for (const Case& c : cases) {
+    host.system.files.clear();
+    host.system.registry.clear();
+    CompilerVariables.Clear();
+    if (c.loadOldData) {
+      CompilerVariables.Add("LOADOLDDATA");
+      CompilerVariables.Add("TRUE");
+    }
+    Installed(kProduct, kOldRevision);
+    host.system.WriteRegistryString(c.root, std::string(kIdentCacheKey) + kProduct, "", oldFolder);
+    for (const std::string& name : c.files) {
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".dat" && name != "instance.dat")
+        AddFile(oldFolder + name, {name, "$", "TRUE", "$", "$", "$", "$", name, "77", "$", "C:\\Old\\", "TRUE", "M", ""});
+      else
+        AddFile(oldFolder + name, {"x"});
+    }
+    ComponentSizes.Clear();
+    Boot();
+    EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "TRUE") << c.what;
+    EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE") << c.what;
+    EXPECT_EQ(GetVariable("NEWINSTANCE"), "TRUE") << c.what;
+    Lines names = {"QARN-PREDEF-COMPONENT"};
+    if (*c.loaded) names.push_back(c.loaded);
+    EXPECT_EQ(LinesOf(ComponentNames), names) << c.what;
+    EXPECT_EQ(GetVariable("TARGETDIR"), *c.loaded ? "C:\\Old\\" : "C:\\Program Files\\TvDraft\\") << c.what;
+    for (const std::string& line : ComponentSizes) EXPECT_NE(line, "77") << c.what;  // sizes skipped
+  }
+}
+
+TEST_F(Bootstrap, TransformAfterMaintenanceStartsAFreshInstance) {
+  Installed(kProduct, kRevision);
+  AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
+  AddFile(kAllUsersFolder + "pkwstub.par", {"A1", "TRUE"});
+  Boot();
+  ASSERT_EQ(GetVariable("NEWINSTANCE"), "TRUE");
+
+  ProductCode = "{00000001-0000-4000-8000-000000000000}";
+  RevisionCode = "{00000002-0000-4000-8000-000000000000}";
+  BootStrap(host, kFixturePackage);
+  EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
+  EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
+  EXPECT_EQ(LinesOf(ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
+  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Program Files\\TvDraft\\");
+  EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
+  EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
+  EXPECT_EQ(ParLines.Count(), 0);
+  EXPECT_EQ(InstalledSize, 0);
+}
+
+TEST_F(Bootstrap, AdvertisedStateOfThisRevisionIsLoadedOverTheDefaults) {
+  AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
+  Boot();
+  EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
+  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"QARN-PREDEF-COMPONENT", "Program", "Extras"}));
+  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Apps\\TvDraft\\");
+}
+
+class ThrowingInstaller : public FakeInstallSystem {
+ public:
+  int QueryProductState(std::string_view) override { throw std::runtime_error("msi.dll missing"); }
+};
+
+TEST_F(Bootstrap, InstallerQueryErrorsCountAsNotInstalled) {
+  ThrowingInstaller system;
+  system.specialFolders = host.system.specialFolders;
+  host.otherSystem = &system;
+  Boot();
+  EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
+  EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
+  EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
+}
+
+TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
+  MediaMode = 2;
+  Boot();
+  EXPECT_EQ(LocalDataDir, "C:\\setup\\data\\");
+  EXPECT_EQ(SetupDataDir, kAllUsersFolder);
+  EXPECT_EQ(MediaRootDir, kAllUsersFolder);
+  EXPECT_EQ(GetVariable("DATADIR"), kAllUsersFolder);
+
+  // Without a proper revision code the data folder stays where it is.
+  SetupDataDir = "C:\\setup\\data\\";
+  RevisionCode.clear();
+  Boot();
+  EXPECT_EQ(SetupDataDir, "C:\\setup\\data\\");
+  EXPECT_EQ(MediaRootDir, "C:\\setup\\data\\");
+}
+
+// Every path is the root plus the code: an empty or malformed code would name the root itself
+// or some other folder under it.
+TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
+  for (const std::string code : {"", "not-a-guid", "..", "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}\\.."}) {
+    host.system.files.clear();
+    RevisionCode = code;
+    Installed(kProduct, code);
+    for (const std::string& root : {kAllUsersRoot, kPerUserRoot})
+      for (const std::string& path : {root + "pkwstub.dat", root + "\\pkwstub.dat", root + code + "\\pkwstub.dat"})
+        AddFile(path, SampleState());
+    AddFile(kAllUsersRoot + "pkwstub.par", {"A1", "TRUE"});
+    const auto before = Snapshot();
+    const auto foldersBefore = host.system.folders;
+
+    Boot();
+    EXPECT_EQ(ComponentNames.IndexOf("Program"), -1) << code;
+    EXPECT_EQ(ParLines.Count(), 0) << code;
+
+    PersistentVariables.Add("PORT");
+    DefineVariable("PORT", "COM9", "Test");
+    for (bool full : {false, true}) {
+      FullStateWritten = full;
+      SaveInstalledState(host, kFixturePackage);
+    }
+    EXPECT_EQ(Snapshot(), before) << code;
+    EXPECT_EQ(host.system.folders, foldersBefore) << code;
+    PersistentVariables.Clear();
+  }
+}
+
+TEST_F(Bootstrap, EngineCacheRootFallsBackThroughTheSpecialFolders) {
+  struct Case {
+    bool allUsers;
+    std::map<int, std::string> folders;
+    const char* root;
+  };
+  const Case cases[] = {
+      {true, {{kCsidlCommonAppData, "C:\\ProgramData"}, {kCsidlLocalAppData, "L:"}}, "C:\\ProgramData\\"},
+      {false, {{kCsidlCommonAppData, "C:\\ProgramData"}, {kCsidlLocalAppData, "C:\\Local\\"}}, "C:\\Local\\"},
+      {false, {{kCsidlAppData, "C:\\Roaming"}}, "C:\\Roaming\\"},
+      {false, {{kCsidlDesktop, "C:\\Users\\u\\Desktop"}}, "C:\\Users\\u\\Application Data\\"},
+      {true, {{kCsidlLocalAppData, "C:\\Local"}, {kCsidlDesktop, "C:\\Users\\u\\Desktop\\"}},
+       "C:\\Users\\u\\Application Data\\"},
+      {true, {}, ""},
+      {false, {{kCsidlDesktop, "Desktop"}}, ""},
+  };
+  for (const Case& c : cases) {
+    host.system.specialFolders = c.folders;
+    EXPECT_EQ(GetEngineCacheRoot(host.system, c.allUsers), c.root) << c.root;
+  }
+}
+
+TEST_F(Bootstrap, CacheFolderNeedsARootAndABracedGuid) {
+  EXPECT_EQ(CacheFolderOf("C:\\ProgramData\\", kRevision), kAllUsersFolder);
+  EXPECT_EQ(CacheFolderOf("C:\\ProgramData", kRevision), kAllUsersFolder);
+  EXPECT_EQ(CacheFolderOf("", kRevision), "");
+  for (const char* code : {"", "{}", "AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE", "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEG}"})
+    EXPECT_EQ(CacheFolderOf("C:\\ProgramData\\", code), "") << code;
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,249 @@
+// The state file: its exact lines, reading it back in full and as selections, the save of
+// its variable part, and entries one line cannot hold.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "state_fixture.h"
+
+namespace pkw::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kFile = "C:\\cache\\pkwstub.dat";
+
+void Fill(winlib::TStringList& list, const Lines& lines) {
+  list.Clear();
+  for (const std::string& line : lines) list.Add(line);
+}
+
+class StateFile : public StateTest {
+ protected:
+  void Persist(const std::string& name, const std::string& value) {
+    PersistentVariables.Add(name);
+    DefineVariable(name, value, "Test");
+  }
+  // Everything a state file holds, emptied as at the start of a run.
+  static void Forget() {
+    ClearComponents();
+    ComponentSizes.Clear();
+    PersistentVariables.Clear();
+    ClearVariables();
+    PackagePlatformMode = "Win32";
+  }
+};
+
+TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
+  Fill(ComponentNames, {"QARN-PREDEF-COMPONENT", "Program", "Program\\Help", "Docs"});
+  Fill(ComponentSelected, {"TRUE", "TRUE", "FALSE", "TRUE"});
+  Fill(DeletedComponents, {"Docs"});
+  Fill(HiddenComponents, {"Program\\Help"});
+  Fill(LockedComponents, {"Program"});
+  Fill(ComponentSizes, {"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
+  DefineVariable("TARGETDIR", "C:\\Program Files\\TvDraft\\", "Test");
+  DefineVariable("ALLUSERS", "TRUE", "Test");
+  DefineVariable("STARTMENU", "TvDraft", "Test");
+  Persist("PORT", "COM1");
+  Persist("NOTE", "line 1\r\nline 2");
+  Persist("DOLLAR", "$");
+  Persist("EMPTY", "");
+  PackagePlatformMode = "x64";
+  host.system.ForceFolders("C:\\cache");
+
+  SaveStateFile(host, kFile, false, true);
+
+  const Lines expected = {"QARN-PREDEF-COMPONENT", "Program", "Program\\Help", "Docs", "$",
+                          "TRUE", "TRUE", "FALSE", "TRUE", "$",
+                          "Docs", "$",
+                          "Program\\Help", "$",
+                          "Program", "$",
+                          "QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5", "$",
+                          "C:\\Program Files\\TvDraft\\", "TRUE", "TvDraft", "C:\\setup\\data\\",
+                          "PORT", "COM1", "NOTE", "line 1$NEWLINE$line 2", "DOLLAR", "$", "EMPTY", "",
+                          "QARN64WOW", "x64"};
+  ASSERT_EQ(FileLines(kFile), expected);
+
+  const Lines names = LinesOf(ComponentNames), selected = LinesOf(ComponentSelected),
+              sizes = LinesOf(ComponentSizes);
+  Forget();
+  LoadStateFile(host, kFile, false, false);
+
+  EXPECT_EQ(LinesOf(ComponentNames), names);
+  EXPECT_EQ(LinesOf(ComponentSelected), selected);
+  EXPECT_EQ(LinesOf(DeletedComponents), Lines{"Docs"});
+  EXPECT_EQ(LinesOf(HiddenComponents), Lines{"Program\\Help"});
+  EXPECT_EQ(LinesOf(LockedComponents), Lines{"Program"});
+  EXPECT_EQ(LinesOf(ComponentSizes), sizes);
+  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Program Files\\TvDraft\\");
+  EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
+  EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
+  EXPECT_EQ(LinesOf(PersistentVariables), (Lines{"PORT", "NOTE", "DOLLAR", "EMPTY"}));
+  EXPECT_EQ(GetVariable("PORT"), "COM1");
+  EXPECT_EQ(GetVariable("NOTE"), "line 1$NEWLINE$line 2");  // defined back as stored
+  EXPECT_EQ(GetVariable("DOLLAR"), "$");
+  EXPECT_TRUE(IsVariableDefined("EMPTY"));
+  EXPECT_EQ(PackagePlatformMode, "x64");
+  EXPECT_FALSE(IsVariableDefined("QARN64WOW"));
+}
+
+TEST_F(StateFile, PlatformPairIsTakenAnywhereAmongThePairs) {
+  const Lines head = {"A", "$", "TRUE", "$", "$", "$", "$", "$", "C:\\T\\", "TRUE", "Menu", ""};
+  const std::vector<Lines> pairParts = {
+      {"QARN64WOW", "ia64", "X", "1", "Y", "2"},
+      {"X", "1", "QARN64WOW", "ia64", "Y", "2"},
+      {"X", "1", "Y", "2", "QARN64WOW", "ia64"},
+  };
+  for (const Lines& pairs : pairParts) {
+    Forget();
+    Lines file = head;
+    file.insert(file.end(), pairs.begin(), pairs.end());
+    AddFile(kFile, file);
+    LoadStateFile(host, kFile, false, false);
+    EXPECT_EQ(PackagePlatformMode, "ia64") << pairs[0];
+    EXPECT_EQ(GetVariable("X"), "1");
+    EXPECT_EQ(GetVariable("Y"), "2");
+    EXPECT_EQ(LinesOf(PersistentVariables), (Lines{"X", "Y"}));
+  }
+}
+
+// A "$" entry would end its section early and a line break would split a line: either shifts
+// everything after it. Such entries stay out of the file, and the rest reads back in step.
+TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
+  Fill(ComponentNames, {"A", "$", "B\r\nC", "D"});
+  Fill(ComponentSelected, {"TRUE", "TRUE", "TRUE", "FALSE"});
+  Fill(DeletedComponents, {"$", "D"});
+  Fill(ComponentSizes, {"$", "1", "A", "7", "D\nE", "9"});
+  DefineVariable("TARGETDIR", "C:\\T\\", "Test");
+  Persist("LONE", "a\nb\rc");
+  Persist("BAD\nNAME", "x");
+  Persist("LAST", "z");
+  PackagePlatformMode = "x64";
+  host.system.ForceFolders("C:\\cache");
+
+  SaveStateFile(host, kFile, false, true);
+  Forget();
+  LoadStateFile(host, kFile, false, false);
+
+  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"A", "D"}));
+  EXPECT_EQ(LinesOf(ComponentSelected), (Lines{"TRUE", "FALSE"}));
+  EXPECT_EQ(LinesOf(DeletedComponents), Lines{"D"});
+  EXPECT_EQ(LinesOf(ComponentSizes), (Lines{"A", "7"}));
+  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\T\\");
+  EXPECT_EQ(GetVariable("LONE"), "a$NEWLINE$b$NEWLINE$c");
+  EXPECT_EQ(GetVariable("LAST"), "z");
+  EXPECT_EQ(LinesOf(PersistentVariables), (Lines{"LONE", "LAST"}));
+  EXPECT_EQ(PackagePlatformMode, "x64");
+}
+
+TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
+  AddFile(kFile, {"A", "B", "$", "TRUE", "$", "A"});
+  LoadStateFile(host, kFile, false, false);
+  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"A", "B"}));
+  EXPECT_EQ(LinesOf(ComponentSelected), (Lines{"TRUE", ""}));  // kept parallel to the names
+  EXPECT_EQ(LinesOf(DeletedComponents), Lines{"A"});
+  EXPECT_FALSE(IsVariableDefined("TARGETDIR"));
+
+  // Six separators but the file ends inside the fixed lines: what is there is taken.
+  Forget();
+  DefineVariable("STARTMENU", "Kept", "Test");
+  AddFile(kFile, {"$", "$", "$", "$", "$", "$", "C:\\T\\"});
+  LoadStateFile(host, kFile, false, false);
+  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\T\\");
+  EXPECT_EQ(GetVariable("STARTMENU"), "Kept");
+}
+
+TEST_F(StateFile, MissingOrUnwritableFilesAreSkipped) {
+  Fill(ComponentNames, {"A"});
+  Fill(ComponentSelected, {"TRUE"});
+  LoadStateFile(host, "C:\\none\\x.dat", false, false);
+  EXPECT_EQ(LinesOf(ComponentNames), Lines{"A"});
+  SaveStateFile(host, "C:\\none\\x.dat", false, true);
+  SaveStateFile(host, "C:\\none\\x.dat", false, false);
+  EXPECT_TRUE(host.system.files.empty());
+}
+
+TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) {
+  Fill(ComponentNames, {"Program", "Help", "Extra"});
+  Fill(ComponentSelected, {"FALSE", "TRUE", "TRUE"});
+  Fill(DeletedComponents, {"Extra"});
+  Fill(HiddenComponents, {"Help"});
+  Fill(ComponentSizes, {"Program", "10"});
+  AddFile(kFile, {"PROGRAM", "Gone", "Help", "$", "TRUE", "TRUE", "FALSE", "$", "$", "Program", "$", "Gone", "$",
+                  "PROGRAM", "999", "$", "C:\\Sel\\", "TRUE", "Menu", "", "PORT", "COM4", "QARN64WOW", "Win32"});
+
+  LoadStateFile(host, kFile, true, false);
+
+  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"Program", "Help", "Extra"}));
+  EXPECT_EQ(LinesOf(ComponentSelected), (Lines{"TRUE", "FALSE", "TRUE"}));
+  EXPECT_EQ(LinesOf(DeletedComponents), Lines{});
+  EXPECT_EQ(LinesOf(HiddenComponents), Lines{"Program"});
+  EXPECT_EQ(LinesOf(LockedComponents), Lines{"Gone"});
+  EXPECT_EQ(LinesOf(ComponentSizes), (Lines{"Program", "10"}));
+  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Sel\\");
+  EXPECT_EQ(GetVariable("PORT"), "COM4");
+}
+
+TEST_F(StateFile, SelectionsFromAnIncompleteFileLeaveTheUnreadListsAlone) {
+  Fill(ComponentNames, {"A"});
+  Fill(ComponentSelected, {"FALSE"});
+  Fill(HiddenComponents, {"A"});
+  Fill(LockedComponents, {"A"});
+  AddFile(kFile, {"A", "$", "TRUE", "$", "$"});
+  LoadStateFile(host, kFile, true, false);
+  EXPECT_EQ(LinesOf(ComponentSelected), Lines{"TRUE"});
+  EXPECT_EQ(LinesOf(HiddenComponents), Lines{"A"});
+  EXPECT_EQ(LinesOf(LockedComponents), Lines{"A"});
+}
+
+TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
+  const Lines firstPart = {"Program", "$", "TRUE", "$", "$", "$", "$", "Program", "2048", "$",
+                           "C:\\Apps\\", "FALSE", "Menu", "C:\\DATA~1\\"};
+  struct Case {
+    const char* what;
+    Lines oldPairs;
+    Lines platformTail;
+  };
+  const Case cases[] = {
+      {"platform last", {"OLD", "o", "PORT", "COM1", "QARN64WOW", "ia64"}, {"QARN64WOW", "ia64"}},
+      {"pairs out of step", {"A", "1", "QARN64WOW", "ia64", "B"}, {"QARN64WOW", "ia64"}},
+      {"no platform pair", {"OLD", "o"}, {}},
+  };
+  for (const Case& c : cases) {
+    Forget();
+    Persist("PORT", "COM2");
+    Persist("NEW", "n\r\nx");
+    PackagePlatformMode = "x64";                     // only a full save writes the current one
+    DefineVariable("TARGETDIR", "D:\\Else\\", "Test");  // and the current folders
+    Lines old = firstPart;
+    old.insert(old.end(), c.oldPairs.begin(), c.oldPairs.end());
+    AddFile(kFile, old);
+
+    SaveStateFile(host, kFile, false, false);
+
+    Lines expected = firstPart;
+    for (const char* line : {"PORT", "COM2", "NEW", "n$NEWLINE$x"}) expected.push_back(line);
+    expected.insert(expected.end(), c.platformTail.begin(), c.platformTail.end());
+    EXPECT_EQ(FileLines(kFile), expected) << c.what;
+  }
+}
+
+TEST_F(StateFile, VariablesOnlySaveLeavesIncompleteFilesAsTheyAre) {
+  const std::vector<Lines> files = {
+      {"A", "$", "TRUE", "$", "$", "$", "PORT", "COM1"},             // five separators
+      {"A", "$", "TRUE", "$", "$", "$", "$", "$", "C:\\T\\", "TRUE", "M"},  // three fixed lines
+  };
+  Persist("PORT", "COM2");
+  for (const Lines& old : files) {
+    AddFile(kFile, old);
+    SaveStateFile(host, kFile, false, false);
+    EXPECT_EQ(FileLines(kFile), old);
+  }
+  host.system.files.clear();
+  SaveStateFile(host, kFile, false, false);
+  EXPECT_TRUE(host.system.files.empty());
+}
+
+}  // namespace
+}  // namespace pkw::test
