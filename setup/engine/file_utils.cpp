@@ -147,11 +147,13 @@ winlib::TStringList ListFilesRecursive(std::string_view pathWithMask, bool recur
 }
 
 bool EmptyFolder(std::string_view folder, bool recurse) {
-  std::string dir = ExcludeBackslash(folder);
+  // The full path of the text as given: "C:\" without its backslash would be "C:", the current
+  // folder of drive C, and pass the root test.
+  const std::string given(folder);
   char full[MAX_PATH * 4];
-  DWORD n = dir.empty() ? 0 : GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr);
+  DWORD n = given.empty() ? 0 : GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full || IsDriveOrShareRoot(std::string_view(full, n))) return false;
-  EmptyFolderTree(dir, recurse);
+  EmptyFolderTree(ExcludeBackslash(std::string_view(full, n)), recurse);
   return true;
 }
 

@@ -116,6 +116,18 @@ TEST_F(FolderTree, EmptyFolderWithRecurseLeavesOnlyTheFolder) {
   EXPECT_FALSE(Exists(d_ + "\\hid"));
 }
 
+TEST_F(FolderTree, EmptyFolderRefusesTheDriveRootWhileInsideATreeOnThatDrive) {
+  // With the current folder on drive C, "C:" alone names that folder: the root given as
+  // "C:\\" must still be refused and the current folder left alone.
+  char previous[MAX_PATH * 4];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(d_.c_str()));
+  bool emptied = EmptyFolder(std::string(1, d_[0]) + ":\\", false);
+  SetCurrentDirectoryA(previous);
+  EXPECT_FALSE(emptied);
+  EXPECT_TRUE(Exists(d_ + "\\a.txt"));
+}
+
 TEST(FileUtilsWin, EmptyFolderRefusesRoots) {
   // Only roots of the prefix's own drive C: are given here, never the drive that maps the
   // machine's file system.
