@@ -194,6 +194,8 @@ void WinHost::WaitForWorker(WorkerHandle worker) {
 
 void WinHost::SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) {
   DefineVariable("QARN_thProgressText", text, "Progress");
+  // Position -1 changes the text only.
+  if (position == -1) return;
   DefineVariable("QARN_thProgress", std::to_string(position), "Progress");
   DefineVariable("QARN_thMax", std::to_string(max), "Progress");
   DefineVariable("QARN_thMin", std::to_string(min), "Progress");

@@ -1,0 +1,44 @@
+#pragma once
+// Edits of the setup's own package before Windows Installer runs it: the recorded properties
+// into the Property table, the platform and word count of this run into the summary
+// information, new component ids for a new product instance, and the translated names of the
+// advertised shortcuts and file types. Each edit opens the package for direct writing, commits
+// and closes. None reports a result: a package that cannot be opened or a statement that fails
+// leaves the package as it was, and the run goes on. Values always reach the SQL statements as
+// record parameters, never as statement text.
+#include <string>
+#include <string_view>
+
+#include "portable/string_list.h"
+
+namespace pkw {
+
+// Writes the property queue (PropertyQueueNames / PropertyQueueValues) in queue order, so the
+// value queued last for a name wins, and empties it. For a new product instance it first gives
+// the components new ids (once per run) and, with a queue, writes the new package code, the
+// product code and InstancePackagePath.
+void WritePropertyTable(std::string_view packagePath);
+
+// Triples (directory property, new name, new description): every Shortcut row in that
+// directory gets the name and the description.
+void UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList& triples);
+
+// Triples (ProgId in the package, new ProgId, new description): the row gets the description,
+// then its new key. The rows that refer to the ProgId follow the new key.
+void UpdateProgIdTable(std::string_view packagePath, const winlib::TStringList& triples);
+
+// "Win32", "ia64" or "x64": the platform part of the summary Template, and the 64-bit flag of
+// every component when the platform changed.
+void SetPackagePlatform(std::string_view packagePath, std::string_view mode);
+
+// Summary Word Count := 8 (long names, uncompressed source, no administrative image, no
+// elevation needed).
+void SetPackageWordCount(std::string_view packagePath);
+
+// A new ComponentId for every component.
+void RegenerateComponentIds(std::string_view packagePath);
+
+// A new GUID, upper case, in braces; '' when the system cannot make one.
+std::string NewGuidUpper();
+
+}  // namespace pkw
