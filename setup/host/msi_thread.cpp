@@ -129,6 +129,14 @@ void AppendInstallerLog(const std::string& installerLog) {
     wide.resize(static_cast<size_t>(n > 0 ? n : 0));
     if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
   }
+  // The installer may end its lines with LF alone; the setup log's lines end with CR LF.
+  std::wstring lines;
+  lines.reserve(wide.size() + wide.size() / 16);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r')) lines += L'\r';
+    lines += wide[i];
+  }
+  wide.swap(lines);
   std::string out;
   if (IsNT()) {
     out.resize(wide.size() * 2);
@@ -335,7 +343,12 @@ void ExecuteRun(InstallerRun& run) {
   WriteWholeFile(propertiesFile.Path(), properties.text);
 
   host.SetProgressVariables(kInstallerProgressText, 50, 100, 0);
-  if (!rq.applyPatch) WritePropertyTable(rq.packagePath);
+  if (!rq.applyPatch) {
+    // Windows Installer keeps the values of these properties out of its own log too.
+    if (const std::string hidden = GetVariable("MSIHIDDENPROPERTIES"); !hidden.empty())
+      QueueMsiProperty("MsiHiddenProperties", hidden);
+    WritePropertyTable(rq.packagePath);
+  }
   host.SetProgressVariables(kInstallerProgressText, 100, 100, 0);
   try {
     SetPackagePlatform(rq.packagePath, PackagePlatformMode);

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Whole install under Wine (warm): the silent setup installing the test package (tools/testpkg)
+beside `msiexec /i setup.msi /qn` of the same package with the properties the script records,
+removed again between runs. Times are taken inside Wine by setup_probe (start to exit), median
+of the runs after one warm-up of each; the setup's share over Wine's installer is the ratio.
+
+usage: bench/setup_install/install.py [--build build/win64] [--runs 5]
+Not a test: it prints figures and exits 0 when the measurements ran.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tests", "setup_install"))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
+    ap.add_argument("--runs", type=int, default=5)
+    args = ap.parse_args()
+    b = os.path.abspath(args.build)
+    os.environ.update(
+        PKW_STUB=os.path.join(b, "setup", "host", "pkwstub.exe"),
+        PKW_LIB=os.path.join(b, "setup", "pkwlib", "pkw.lib"),
+        PKW_PROBE=os.path.join(b, "tests", "setup_exe", "setup_probe.exe"),
+        PKW_BUILD=os.path.join(ROOT, "tools", "pkwbuild", "pkwbuild.py"),
+        PKW_TESTPKG=os.path.join(ROOT, "tools", "testpkg", "testpkg.py"),
+        PKW_ACTIONS=os.path.join(b, "tools", "testpkg", "testpkg_actions.dll"),
+        PKW_WINE_RUN=os.path.join(b, "wine-run"),
+        PKW_PREFIX=os.path.join(b, "wineprefix"),
+        PKW_PREFIX_TOOL=os.path.join(ROOT, "scripts", "wine-prefix"))
+    import installer  # reads the environment above
+    import test_setup_install as t
+
+    # What the script records on a first install, handed to msiexec on its command line.
+    recorded = {
+        "A" + t.FILES: "TRUE", "P%s_1" % t.FILES: t.TARGET,
+        "A" + t.SHORTCUT: "TRUE", "P%s_1" % t.SHORTCUT: t.MENU, "P%s_2" % t.SHORTCUT: t.TARGET + "app.txt",
+        "P%s_3" % t.SHORTCUT: "-x", "P%s_4" % t.SHORTCUT: t.TARGET,
+        "A" + t.FILE_TYPE: "TRUE", "P%s_1" % t.FILE_TYPE: "PkwInstallTest.Doc",
+        "P%s_2" % t.FILE_TYPE: t.TARGET + "app.txt", "P%s_3" % t.FILE_TYPE: "Pkw Install Test Document",
+    }
+    # A value ending in a backslash keeps it in front of the closing quote by doubling it.
+    properties = " ".join('%s="%s"' % (k, v + "\\" if v.endswith("\\") else v) for k, v in recorded.items())
+
+    root = tempfile.mkdtemp(prefix="install-bench-")
+    prefix = installer.Prefix(root)
+    try:
+        payload = os.path.join(root, "payload", "bin")
+        os.makedirs(payload)
+        for i in range(20):
+            with open(os.path.join(payload, "file%02d.txt" % i), "wb") as f:
+                f.write(os.urandom(1 << 15))  # 640 KB, incompressible
+        for name in ("app.txt", "readme.txt"):
+            with open(os.path.join(payload, name), "w") as f:
+                f.write(name)
+        setup = installer.Setup(prefix, os.path.join(root, "setup"), t.SCRIPT, os.path.dirname(payload), t.CODE)
+        package = installer.win_path(os.path.join(setup.dir, "setup.msi"))
+        target = prefix.unix(t.TARGET)
+
+        def setup_install():
+            code = setup.run()
+            return code, setup.last_ms
+
+        def setup_remove():
+            return setup.run("REMOVE=TRUE")
+
+        def msiexec(action):
+            return prefix.probe('msiexec %s "%s" /qn ALLUSERS=1 %s' % (action, package, properties), root, setup.temp)
+
+        def msiexec_install():
+            return msiexec("/i")
+
+        def msiexec_remove():
+            return msiexec("/x")[0]
+
+        def times(install, remove):
+            out = []
+            for run in range(args.runs + 1):  # the first run warms the prefix and the file cache
+                code, ms = install()
+                if code != 0 or not os.path.isdir(target):
+                    raise SystemExit("install ended with %s, target folder there: %s" % (code, os.path.isdir(target)))
+                code = remove()
+                if code != 0 or os.path.exists(target):
+                    raise SystemExit("remove ended with %s, target folder there: %s" % (code, os.path.exists(target)))
+                if run:
+                    out.append(ms)
+            return statistics.median(out), max(out)
+
+        setup_med, setup_max = times(setup_install, setup_remove)
+        msi_med, msi_max = times(msiexec_install, msiexec_remove)
+    finally:
+        prefix.close()
+        shutil.rmtree(root, True)
+
+    print("package: 22 files, 640 KB, a shortcut, a file type; %d runs" % args.runs)
+    print("setup.exe /s (start to exit):        median %7.1f ms  max %7.1f ms" % (setup_med, setup_max))
+    print("msiexec /i /qn (start to exit):      median %7.1f ms  max %7.1f ms" % (msi_med, msi_max))
+    print("ratio setup / msiexec: %.2fx (goal: <= 1.3x)" % (setup_med / msi_med))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,238 @@
+"""The setup program installing, maintaining and removing a real Windows Installer package under
+Wine: files, shortcut, file type and registry entries from the recorded actions, the engine cache
+with its state files, the uninstall entry, the setup log with the installer's own log, and the
+exit codes the script sets from the installer's result.
+
+Each class has its own copy of the tree's Wine prefix, so installs do not leak between them.
+"""
+import os
+import re
+import shutil
+import tempfile
+import unittest
+
+from installer import ENV, READY, Prefix, Setup
+
+CODE = "{5E1F0A2B-3C4D-4E5F-8A9B-0C1D2E3F4A5B}"
+REVISION = "{A7B8C9D0-E1F2-4A3B-9C4D-5E6F7A8B9C0D}"
+TITLE = "Pakworth Install Test"
+TARGET = "C:\\Pkw Install's Test\\"
+MENU = "C:\\Pkw Install Test Menu\\"
+FILES, SHORTCUT, FILE_TYPE = "1A2B3C4D", "2B3C4D5E", "3C4D5E6F"
+SECRET = "s3cret-pw"
+
+SCRIPT = """[Product]
+Code = %(code)s
+Title = %(title)s
+Publisher = Pakworth Tests
+RevisionCode = %(revision)s
+
+[Script]
+Set Variable | MSIHIDDENPROPERTIES | PASSWORD
+Set Variable | PASSWORD | %(secret)s
+Set Variable | ODD | $ex
+If | REMOVE | 4 | TRUE | FALSE
+  Apply Changes | | RESULT | FALSE | TRUE
+Else
+  Set Variable | TARGETDIR | %(target)s
+  @header=%(files)s Install Files | bin | *.txt | $TARGETDIR$
+  @header=%(shortcut)s Create Shortcut | $TARGETDIR$\\app.txt | Install Test App | %(menu)s | The test app | -x | $TARGETDIR$
+  @header=%(file_type)s Create File Type | PkwInstallTest.Doc | $TARGETDIR$\\app.txt | Pkw Install Test Document | | | pkwit | open
+  Apply Changes | | RESULT | TRUE | FALSE
+End
+MessageBox | Result | result=$RESULT$ maintenance=$MAINTENANCE$ error=$LASTERROR$ | 0 | 0 | ANSWER
+If | RESULT | 0 | ERROR | FALSE
+  Terminate with Exit Code | 31
+Else If | RESULT | 0 | CANCEL | FALSE
+  Terminate with Exit Code | 32
+Else If | RESULT | 0 | COMPLETE | TRUE
+  Terminate with Exit Code | 33
+End
+""" % dict(code=CODE, title=TITLE, revision=REVISION, secret=SECRET, target=TARGET, menu=MENU, files=FILES,
+           shortcut=SHORTCUT, file_type=FILE_TYPE)
+
+EXIT_ERROR = 31
+EXIT_CANCEL = 32
+CACHE = "C:\\ProgramData\\%s\\" % REVISION
+UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+IDENT_CACHE = "HKLM\\SOFTWARE\\Halvren\\Pakworth\\Ident.Cache\\" + CODE
+CLASSES = "HKLM\\Software\\Classes\\"
+
+
+def result_line(setup):
+    lines = [l for l in setup.log_lines() if l.startswith("    MessageBox: Result: ")]
+    return lines[-1][len("    MessageBox: Result: "):] if lines else ""
+
+
+@unittest.skipUnless(READY, "run through ctest in the win64 tree")
+class InstallTest(unittest.TestCase):
+    """One Wine prefix for the class."""
+
+    @classmethod
+    def setUpClass(cls):
+        work = ENV["PKW_WORK"]
+        if work:
+            os.makedirs(work, exist_ok=True)
+        cls.root = tempfile.mkdtemp(prefix="install-", dir=work)
+        if not os.environ.get("PKW_KEEP"):  # PKW_KEEP=1 keeps the prefix and the logs for a post-mortem
+            cls.addClassCleanup(shutil.rmtree, cls.root, True)
+        cls.prefix = Prefix(cls.root)
+        cls.addClassCleanup(cls.prefix.close)
+        cls.payload = os.path.join(cls.root, "payload")
+        os.makedirs(os.path.join(cls.payload, "bin"))
+        for name, text in (("app.txt", "the application\r\n"), ("readme.txt", "read me\r\n"), ("skip.dat", "no")):
+            with open(os.path.join(cls.payload, "bin", name), "w", newline="") as f:
+                f.write(text)
+        cls.n = 0
+
+    def setup(self, **kw):
+        type(self).n += 1
+        return Setup(self.prefix, os.path.join(self.root, "setup%d" % self.n), SCRIPT, self.payload, CODE, **kw)
+
+    def path(self, win_path):
+        return self.prefix.unix(win_path)
+
+    def assertNoPropertiesFile(self, setup):
+        for folder in self.prefix.temp_folders() + [setup.temp]:
+            self.assertFalse(os.path.exists(os.path.join(folder, CODE)), folder)
+
+    def assertInstalled(self):
+        self.assertEqual(sorted(os.listdir(self.path(TARGET))), ["app.txt", "readme.txt"])
+        with open(os.path.join(self.path(TARGET), "app.txt"), newline="") as f:
+            self.assertEqual(f.read(), "the application\r\n")
+        self.assertEqual(os.listdir(self.path(MENU)), ["Install Test App.lnk"])
+        self.assertEqual(self.prefix.reg_query(CLASSES + ".pkwit", view=32), {"": "PkwInstallTest.Doc"})
+        self.assertEqual(self.prefix.reg_query(CLASSES + "PkwInstallTest.Doc", view=32),
+                         {"": "Pkw Install Test Document"})
+        # The apostrophe of the target folder comes through the package's Property table.
+        self.assertEqual(self.prefix.reg_query(CLASSES + "PkwInstallTest.Doc\\shell\\open\\command", view=32),
+                         {"": '"%sapp.txt" "%%1"' % TARGET})
+
+    def assertCache(self):
+        cache = self.path(CACHE)
+        self.assertTrue({"setup.exe", "setup.msi", "setup.res", "pkw.lib", "setup.dat", "setup.par",
+                         "instance.dat"} <= set(os.listdir(cache)), os.listdir(cache))
+        with open(os.path.join(cache, "instance.dat"), encoding="cp1252", newline="") as f:
+            self.assertEqual(f.read().split("\r\n")[:3], [CODE, REVISION, TITLE])
+        with open(os.path.join(cache, "setup.dat"), encoding="cp1252", newline="") as f:
+            state = f.read().split("\r\n")
+        sixth = [i for i, l in enumerate(state) if l == "$"][5]
+        self.assertEqual(state[sixth + 1:sixth + 4], [TARGET, "TRUE", TITLE])
+        with open(os.path.join(cache, "setup.par"), encoding="cp1252", newline="") as f:
+            par = f.read().split("\r\n")
+        pairs = list(zip(par[0::2], par[1::2]))
+        self.assertIn(("A" + FILES, "TRUE"), pairs)
+        self.assertIn(("P%s_1" % FILES, TARGET), pairs)
+        self.assertEqual(self.prefix.reg_query(IDENT_CACHE), {"": CACHE})
+        entry = self.prefix.reg_query(UNINSTALL + TITLE)
+        self.assertEqual(entry["UninstallString"], '"%ssetup.exe" REMOVE=TRUE MODIFY=FALSE' % CACHE)
+        self.assertEqual((entry["DisplayName"], entry["DisplayIcon"], entry["InstallLocation"], entry["Publisher"]),
+                         (TITLE, CACHE + "setup.exe", TARGET, "Pakworth Tests"))
+        self.assertEqual(self.prefix.reg_query(UNINSTALL + CODE)["UninstallString"], CACHE + "setup.exe")
+
+
+class InstallRoad(InstallTest):
+    def test_install_maintenance_and_remove(self):
+        s = self.setup()
+
+        # First install.
+        self.assertEqual(s.run(), 0, s.log_lines())
+        self.assertEqual(result_line(s), "result=COMPLETE maintenance=FALSE error=")
+        run = s.run_properties()
+        self.assertEqual({k: run[k] for k in ("ALLUSERS", "ADDLOCAL", "REINSTALL", "REMOVE", "ARPSYSTEMCOMPONENT",
+                                              "ARPNOREMOVE", "ARPINSTALLLOCATION", "REBOOT")},
+                         {"ALLUSERS": "1", "ADDLOCAL": "ALL", "REINSTALL": "", "REMOVE": "", "ARPSYSTEMCOMPONENT": "1",
+                          "ARPNOREMOVE": "1", "ARPINSTALLLOCATION": TARGET, "REBOOT": "R"})
+        self.assertTrue(run["SRCDIR"].endswith("\\data\\"), run["SRCDIR"])
+        self.assertEqual(run["MsiHiddenProperties"], "PASSWORD")
+        self.assertInstalled()
+        self.assertCache()
+        self.assertNoPropertiesFile(s)
+
+        log = s.log_lines()
+        self.assertNotIn(SECRET, "\n".join(log))
+        header = next(i for i, l in enumerate(log) if re.fullmatch(r"=== .+: Applying Changes @.+ ===", l))
+        self.assertEqual(log[header + 1:header + 3], ["", "*** Variables ***"])
+        variables = "\n".join(log[header + 3:log.index("*** Properties ***", header)])
+        self.assertRegex(variables, r"(^|,)PASSWORD,\*+(,|\n)")
+        self.assertEqual(log[log.index("*** GUID ***", header) + 1], CODE)
+        self.assertTrue(log[log.index("*** MSI Database ***", header) + 1].lower().endswith("\\setup.msi"))
+        properties = log[log.index("*** Properties ***", header) + 1]
+        self.assertIn("P%s_1,%s" % (FILES, '"%s"' % TARGET), properties)
+        # The installer's own log follows the header, and the tag lines close the run after it.
+        # (Wine's installer logs only the messages the setup's handler leaves unanswered, such
+        # as the start and end of the installation.)
+        installer = [i for i, l in enumerate(log) if l.startswith("1: %s 2: %s" % (TITLE, CODE))]
+        self.assertTrue(installer, log)
+        self.assertLess(header, installer[0])
+        self.assertLess(installer[-1], log.index("    </qarn>"))
+        self.assertEqual(log[-2:], ["</Pakworth>", ""])
+
+        # What the package's action read from the properties file while the installer ran.
+        records = s.properties_seen()
+        self.assertEqual([name for name, _ in records[:2]], ["SourceDir", "MEDIAPACKAGEPATH"])
+        values = dict((name, lines) for name, lines in records)
+        self.assertEqual(values["P%s_1" % FILES], [TARGET])
+        self.assertEqual(values["ODD"], ["$DOLLAR$ex"])
+        self.assertEqual(values["TARGETDIR"], [TARGET])
+        self.assertNotIn("ALLUSERS", values)  # a reserved name: the installer's own
+
+        # The same setup again: maintenance, the package reinstalled.
+        self.assertEqual(s.run(), 0, s.log_lines())
+        self.assertEqual(result_line(s), "result=COMPLETE maintenance=TRUE error=")
+        run = s.run_properties()
+        self.assertEqual((run["REINSTALL"], run["REINSTALLMODE"], run["ADDLOCAL"]), ("ALL", "vomus", ""))
+        self.assertInstalled()
+        self.assertCache()
+
+        # Maintenance without the installation sources, silent: no installer run at all.
+        os.remove(s.identity)
+        self.assertEqual(s.run(), EXIT_CANCEL)
+        self.assertEqual(result_line(s), "result=CANCEL maintenance=TRUE error=Original setup sources required to "
+                                         "complete operation, sources not found")
+        self.assertEqual((s.properties_seen(), s.run_properties()), (None, {}))
+        self.assertInstalled()
+
+        # Remove, as the uninstall entry starts it: the cached setup with REMOVE=TRUE.
+        uninstall = self.prefix.reg_query(UNINSTALL + TITLE)["UninstallString"]
+        self.assertEqual(s.run(command=uninstall), 0, s.log_lines())
+        self.assertEqual(result_line(s), "result=COMPLETE maintenance=TRUE error=")
+        self.assertEqual(s.run_properties()["REMOVE"], "ALL")
+        self.assertFalse(os.path.exists(self.path(TARGET)))
+        self.assertFalse(os.path.exists(self.path(MENU)))
+        for key in (CLASSES + ".pkwit", CLASSES + "PkwInstallTest.Doc"):
+            self.assertIsNone(self.prefix.reg_query(key, view=32), key)
+        for key in (UNINSTALL + TITLE, IDENT_CACHE):
+            self.assertIsNone(self.prefix.reg_query(key), key)
+        self.assertNoPropertiesFile(s)
+        # The running setup and pkw.lib cannot go at once: the cache folder moves aside with them,
+        # and they go at the next restart.
+        self.assertFalse(os.path.exists(self.path(CACHE)))
+        data = self.path("C:\\ProgramData")
+        parked = [n for n in os.listdir(data) if n.startswith("~")]
+        self.assertEqual(parked, ["~0"])
+        for folder in parked:
+            self.assertLessEqual(set(os.listdir(os.path.join(data, folder))), {"setup.exe", "pkw.lib"}, folder)
+        self.prefix.restart()
+        self.assertEqual([n for n in os.listdir(data) if n.startswith("~")], [])
+
+
+class FailingPackage(InstallTest):
+    def test_failing_package_changes_nothing(self):
+        s = self.setup(fail=True)
+        self.assertEqual(s.run(), EXIT_ERROR, s.log_lines())
+        # LASTERROR says why.
+        self.assertRegex(result_line(s), r"^result=ERROR maintenance=FALSE error=.+")
+        # The package ran (and failed) with the properties file, which is gone afterwards.
+        self.assertIsNotNone(s.properties_seen())
+        self.assertNoPropertiesFile(s)
+        self.assertFalse(os.path.exists(self.path(TARGET)))
+        cache = self.path(CACHE)
+        if os.path.exists(cache):
+            self.assertEqual(set(os.listdir(cache)) & {"setup.dat", "setup.par", "instance.dat"}, set())
+        for key in (UNINSTALL + TITLE, IDENT_CACHE):
+            self.assertIsNone(self.prefix.reg_query(key), key)
+
+
+if __name__ == "__main__":
+    unittest.main()

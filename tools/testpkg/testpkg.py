@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""testpkg: makes a Windows Installer package for a setup built by pkwbuild, standing in for
+the package the real installer builder makes (test and demo use only).
+
+    testpkg.py SCRIPT --actions testpkg_actions.dll --out setup.msi
+               [--payload FOLDER] [--wxs FILE] [--fail] [--capture WINPATH] [--encoding utf-8]
+
+SCRIPT is the pkwbuild source of the setup (README.md in tools/pkwbuild); it must give its
+RevisionCode, which becomes the package code. What each action statement does in the package:
+
+- Install Files (header H): parameter 1 is a folder under --payload, parameter 2 the file names
+  or wildcards (";" between them, default "*"). The files go into the directory "P<H>_1" (the
+  recorded target folder; default Program Files\\<Title>), one compressed component per file.
+- Create Shortcut / Advertised Shortcut: a shortcut named by parameter 2 with the description of
+  parameter 4 in the directory "P<H>_1" (default: the programs menu\\<Title>), to "[P<H>_2]" with
+  the arguments "[P<H>_3]" and the working folder "P<H>_4".
+- Create File Type: HKCR\\.<parameter 6> = [P<H>_1]; HKCR\\[P<H>_1] = [P<H>_3];
+  HKCR\\[P<H>_1]\\shell\\<verb>\\command = "[P<H>_2]" "%1" for each verb of parameter 7 (";" or ","
+  between them, default open); HKCR\\[P<H>_1]\\DefaultIcon = [P<H>_4],[P<H>_5] when parameter 4 is
+  given.
+- Write Registry: root from parameter 1 (HKCR, HKCU, HKLM, HKU or 0-3; else per machine or
+  user), type from parameter 2 (string, expandable, integer), key [P<H>_1], name [P<H>_2],
+  value [P<H>_3].
+Every component is installed when its statement's "A<H>" is "TRUE" and removed by REMOVE=ALL.
+The package's custom actions (testpkg_actions.dll) turn "$QUOTE$" back into "'" and load the
+recorded properties from the setup's properties file; --fail adds one that fails the run, --capture WINPATH makes the
+package copy the properties file to WINPATH while it runs and write the run's own properties
+(ALLUSERS, ADDLOCAL, REINSTALL, REMOVE, SRCDIR ...) as NAME=value lines to WINPATH.run.
+
+wixl writes the package; msibuild adds what wixl cannot express (component conditions, the
+compressed flag of every file, the package code).
+"""
+import argparse
+import fnmatch
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import uuid
+from xml.sax.saxutils import quoteattr
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GUID_NAMESPACE = uuid.UUID("0b4e7c1d-93a2-4f5e-8c61-5d2a9f3e7b10")
+REGISTRY_ROOTS = {"HKCR": "HKCR", "HKEY_CLASSES_ROOT": "HKCR", "0": "HKCR",
+                  "HKCU": "HKCU", "HKEY_CURRENT_USER": "HKCU", "1": "HKCU",
+                  "HKLM": "HKLM", "HKEY_LOCAL_MACHINE": "HKLM", "2": "HKLM",
+                  "HKU": "HKU", "HKEY_USERS": "HKU", "3": "HKU"}
+SHORTCUT_COMMANDS = ("Create Shortcut", "Advertised Shortcut")
+FILE_COMPRESSED_VITAL = 0x4000 | 0x200
+
+
+class PackageError(Exception):
+    pass
+
+
+def load_pkwbuild():
+    path = os.path.join(os.path.dirname(HERE), "pkwbuild", "pkwbuild.py")
+    spec = importlib.util.spec_from_file_location("pkwbuild", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def read_overlay(lines):
+    """(product code, revision code, {statement index: header}) from the install script's lines,
+    read section by section as the setup reads them."""
+    pos = 0
+
+    def take_list():
+        nonlocal pos
+        end = lines.index("$", pos)
+        items, pos = lines[pos:end], end + 1
+        return items
+
+    def take_single():
+        nonlocal pos
+        pos += 1
+        return lines[pos - 1]
+
+    take_list()  # commands
+    take_list()  # identifiers
+    take_list()  # parameters
+    take_list()  # flags
+    code = take_single()
+    take_single()  # title
+    take_list()  # plug-in commands
+    for _ in range(6):  # publisher, contact, help link, update info, comments, version
+        take_single()
+    take_list()  # web media passwords
+    take_list()  # statement media
+    take_single()  # media mode
+    take_list()  # component sizes
+    revision = take_single()
+    take_list()  # web media files
+    take_single()  # language dialog
+    take_single()  # default language
+    headers = take_list()
+    return code, revision, {int(headers[i + 1]): headers[i] for i in range(0, len(headers), 2)}
+
+
+def guid(*parts):
+    return "{" + str(uuid.uuid5(GUID_NAMESPACE, "\x1f".join(parts))).upper() + "}"
+
+
+def param(statement, n):
+    return statement.params[n - 1] if len(statement.params) >= n else ""
+
+
+def split_list(text, separators=";"):
+    for s in separators[1:]:
+        text = text.replace(s, separators[0])
+    return [item.strip() for item in text.split(separators[0]) if item.strip()]
+
+
+class Package:
+    """The package's content, gathered from the script."""
+
+    def __init__(self, product, statements, headers, payload, title):
+        self.code = product["productCode"].upper()
+        self.title = title
+        self.sources = {}  # name in the work folder -> payload file
+        self.program_dirs, self.menu_dirs, self.root_components = [], [], []
+        self.conditions = {}  # component id -> condition
+        self.flags = []
+        self.file_count = 0
+        for k, s in enumerate(statements):
+            h = headers.get(k)
+            if not h:
+                continue
+            self.flags.append("A" + h)
+            if s.command == "Install Files":
+                self.install_files(s, h, payload)
+            elif s.command in SHORTCUT_COMMANDS:
+                self.shortcut(s, h)
+            elif s.command == "Create File Type":
+                self.file_type(s, h)
+            elif s.command == "Write Registry":
+                self.registry(s, h)
+
+    def component(self, cid, h, body):
+        # A remove run records every flag "FALSE" again; its components must still go.
+        self.conditions[cid] = 'A%s = "TRUE" OR REMOVE~="ALL"' % h
+        return ('<Component Id="%s" Guid="%s">%s</Component>'
+                % (cid, guid(self.code, cid), body))
+
+    def install_files(self, s, h, payload):
+        if payload is None:
+            raise PackageError("%s: Install Files needs --payload" % s.where)
+        folder = os.path.join(payload, param(s, 1).replace("\\", "/"))
+        masks = split_list(param(s, 2)) or ["*"]
+        try:
+            names = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+        except OSError as e:
+            raise PackageError("%s: payload folder %s: %s" % (s.where, folder, e.strerror))
+        names = [n for n in names if any(fnmatch.fnmatch(n.lower(), m.lower()) for m in masks)]
+        if not names:
+            raise PackageError("%s: no payload file in %s matches %s" % (s.where, folder, param(s, 2) or "*"))
+        components = []
+        for i, name in enumerate(names, 1):
+            fid = "F%s_%d" % (h, i)
+            self.sources[fid] = os.path.join(folder, name)
+            components.append(self.component(
+                "C" + fid, h, '<File Id="%s" Name=%s Source="%s" KeyPath="yes"/>' % (fid, quoteattr(name), fid)))
+            self.file_count += 1
+        self.program_dirs.append('<Directory Id="P%s_1" Name=%s>%s</Directory>'
+                                 % (h, quoteattr(self.title), "".join(components)))
+
+    def keypath_value(self, name):
+        return ('<RegistryValue Root="HKMU" Key=%s Name="%s" Type="string" Value="1" KeyPath="yes"/>'
+                % (quoteattr("Software\\Pakworth Test Packages\\" + self.code), name))
+
+    def shortcut(self, s, h):
+        attributes = 'Id="S%s" Name=%s Target="[P%s_2]"' % (h, quoteattr(param(s, 2) or s.command), h)
+        if param(s, 4):
+            attributes += " Description=%s" % quoteattr(param(s, 4))
+        if param(s, 5):
+            attributes += ' Arguments="[P%s_3]"' % h
+        if param(s, 6):
+            attributes += ' WorkingDirectory="P%s_4"' % h
+        body = ('<Shortcut %s/><RemoveFolder Id="R%s" On="uninstall"/>%s'
+                % (attributes, h, self.keypath_value("S" + h)))
+        self.menu_dirs.append('<Directory Id="P%s_1" Name=%s>%s</Directory>'
+                              % (h, quoteattr(self.title), self.component("CS" + h, h, body)))
+
+    def file_type(self, s, h):
+        extension = param(s, 6).lstrip(".")
+        if not extension:
+            raise PackageError("%s: Create File Type needs its extension (parameter 6)" % s.where)
+        prog = "[P%s_1]" % h
+        values = [(".%s" % extension, prog), (prog, "[P%s_3]" % h)]
+        for verb in split_list(param(s, 7), ";,") or ["open"]:
+            values.append((prog + "\\shell\\%s\\command" % verb, '"[P%s_2]" "%%1"' % h))
+        if param(s, 4):
+            values.append((prog + "\\DefaultIcon", "[P%s_4],[P%s_5]" % (h, h)))
+        body = "".join('<RegistryValue Root="HKCR" Key=%s Type="string" Value=%s%s/>'
+                       % (quoteattr(key), quoteattr(value), ' KeyPath="yes"' if i == 0 else "")
+                       for i, (key, value) in enumerate(values))
+        self.root_components.append(self.component("CT" + h, h, body))
+
+    def registry(self, s, h):
+        root = REGISTRY_ROOTS.get(param(s, 1).strip().upper(), "HKMU")
+        kind = param(s, 2).strip().lower()
+        value, typ = "[P%s_3]" % h, "string"
+        if kind in ("integer", "dword", "reg_dword"):
+            typ = "integer"
+        elif kind in ("expandable", "reg_expand_sz"):
+            typ = "expandable"
+        body = ('<RegistryValue Root="%s" Key="[P%s_1]" Name="[P%s_2]" Type="%s" Value=%s KeyPath="yes"/>'
+                % (root, h, h, typ, quoteattr(value)))
+        self.root_components.append(self.component("CR" + h, h, body))
+
+
+def make_wxs(product, pkg, fail, capture):
+    version = product.get("version") or "1.0.0"
+    publisher = product.get("publisher") or "Pakworth Test Packages"
+    props = ['<Property Id="%s" Value="FALSE"/>' % f for f in pkg.flags]
+    if capture:
+        props.append('<Property Id="PKWTEST_CAPTURE" Value=%s/>' % quoteattr(capture))
+    actions = ['<Custom Action="UnquoteProperties" Sequence="790"/>',
+               '<Custom Action="LoadSetupProperties" Sequence="791"/>']
+    custom = ['<CustomAction Id="%s" BinaryKey="TestPkgActions" DllEntry="%s" Return="check"/>' % (n, n)
+              for n in ("UnquoteProperties", "LoadSetupProperties")]
+    if fail:
+        custom.append('<CustomAction Id="FailInstall" BinaryKey="TestPkgActions" DllEntry="FailInstall" '
+                      'Return="check"/>')
+        actions.append('<Custom Action="FailInstall" After="CostFinalize"/>')
+    refs = "".join('<ComponentRef Id="%s"/>' % c for c in pkg.conditions)
+    return """<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+<Product Id="%(code)s" Name=%(title)s Language="1033" Version=%(version)s Manufacturer=%(publisher)s
+         UpgradeCode="%(upgrade)s">
+<Package InstallerVersion="200" Compressed="yes" InstallScope="perMachine"/>
+<Media Id="1" Cabinet="payload.cab" EmbedCab="yes"/>
+%(props)s
+<Binary Id="TestPkgActions" SourceFile="testpkg_actions.dll"/>
+%(custom)s
+<InstallExecuteSequence>%(actions)s</InstallExecuteSequence>
+<Directory Id="TARGETDIR" Name="SourceDir">
+<Directory Id="ProgramFilesFolder">%(program)s</Directory>
+<Directory Id="ProgramMenuFolder">%(menu)s</Directory>
+%(root)s
+</Directory>
+<Feature Id="ALL" Level="1">%(refs)s</Feature>
+</Product>
+</Wix>
+""" % dict(code=pkg.code, title=quoteattr(pkg.title), version=quoteattr(version),
+           publisher=quoteattr(publisher), upgrade=guid(pkg.code, "upgrade"), props="\n".join(props),
+           custom="\n".join(custom),
+           actions="".join(actions), program="".join(pkg.program_dirs), menu="".join(pkg.menu_dirs),
+           root="".join(pkg.root_components), refs=refs)
+
+
+def sql_text(text):
+    if "'" in text:
+        raise PackageError("a quote in %r cannot go into the package" % text)
+    return "'%s'" % text
+
+
+def post_process(msi, pkg, revision, title):
+    queries = ["UPDATE `Component` SET `Condition` = %s WHERE `Component` = %s" % (sql_text(c), sql_text(cid))
+               for cid, c in pkg.conditions.items()]
+    if pkg.file_count:
+        queries.append("UPDATE `File` SET `Attributes` = %d" % FILE_COMPRESSED_VITAL)
+    for q in queries:
+        run(["msibuild", msi, "-q", q])
+    run(["msibuild", msi, "-s", title, "Pakworth Test Packages", "Intel;1033", revision])
+
+
+def run(command, cwd=None):
+    result = subprocess.run(command, capture_output=True, text=True, cwd=cwd)
+    if result.returncode != 0:
+        raise PackageError("%s failed: %s" % (command[0], (result.stderr or result.stdout).strip()))
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description="Makes a test package for a pkwbuild setup script.")
+    ap.add_argument("script")
+    ap.add_argument("--actions", required=True, help="testpkg_actions.dll")
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--payload")
+    ap.add_argument("--wxs")
+    ap.add_argument("--fail", action="store_true", help="the package fails every install")
+    ap.add_argument("--capture", help="Windows path the package copies the properties file to")
+    ap.add_argument("--encoding", default="utf-8")
+    args = ap.parse_args(argv)
+    pkwbuild = load_pkwbuild()
+    try:
+        with open(args.script, "rb") as f:
+            text = f.read().decode(args.encoding)
+        if text.startswith("\ufeff"):
+            text = text[1:]
+        try:
+            product, lists, statements = pkwbuild.parse_source(text)
+            if not product.get("revisionCode"):
+                raise PackageError("[Product] RevisionCode is required: it is the package code")
+            _, revision, headers = read_overlay(pkwbuild.build_overlay(product, lists, statements))
+        except pkwbuild.BuildError as e:
+            raise PackageError(str(e))
+        title = product["productTitle"]
+        pkg = Package(product, statements, headers, args.payload, title)
+        wxs = make_wxs(product, pkg, args.fail, args.capture)
+        out = os.path.abspath(args.out)
+        if args.wxs:
+            with open(args.wxs, "w", encoding="utf-8") as f:
+                f.write(wxs)
+        # wixl takes sources relative to its working folder only.
+        with tempfile.TemporaryDirectory(prefix="testpkg-") as work:
+            shutil.copy(args.actions, os.path.join(work, "testpkg_actions.dll"))
+            for name, path in pkg.sources.items():
+                shutil.copy(path, os.path.join(work, name))
+            with open(os.path.join(work, "package.wxs"), "w", encoding="utf-8") as f:
+                f.write(wxs)
+            msi = os.path.join(work, "package.msi")
+            run(["wixl", "-o", msi, "package.wxs"], cwd=work)
+            post_process(msi, pkg, revision, title)
+            os.makedirs(os.path.dirname(out), exist_ok=True)
+            shutil.move(msi, out)
+        return 0
+    except (PackageError, OSError, UnicodeDecodeError) as e:
+        print("testpkg: %s: %s" % (args.script, e), file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
