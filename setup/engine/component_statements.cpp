@@ -5,6 +5,7 @@
 
 #include "components.h"
 #include "engine_state.h"
+#include "int_text.h"
 #include "language_select.h"
 #include "script_run.h"
 #include "statement_params.h"
@@ -47,7 +48,7 @@ void GetComponentSpaceStatement(TScriptRun& run) {
 
 void SetComponentSpaceStatement(TScriptRun& run) {
   const std::string name = ComponentParam(run);
-  const std::optional<int64_t> size = TryComponentSizeValue(ExpandedParam(run, 2));
+  const std::optional<int64_t> size = TryStrToInt64(ExpandedParam(run, 2));
   if (size && ComponentExists(name)) SetComponentSize(name, *size);
 }
 

@@ -1,9 +1,12 @@
 #include "components.h"
 
+#include "int_text.h"
+
 #include <string>
 
 #include "engine_state.h"
 #include "errors.h"
+#include "int_text.h"
 #include "messages.h"
 #include "portable/string_list.h"
 #include "variables.h"
@@ -135,44 +138,6 @@ std::string GetComponentDescription(std::string_view name) {
   return ComponentDescriptions[index];
 }
 
-std::optional<int64_t> TryComponentSizeValue(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-
-  uint64_t value = 0;
-  if (i < s.size() && (s[i] == '$' || (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')))) {
-    i += s[i] == '$' ? 1 : 2;
-    if (i == s.size()) return std::nullopt;
-    for (; i < s.size(); ++i) {
-      char c = s[i];
-      unsigned digit;
-      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-      else return std::nullopt;
-      if (value > (UINT64_MAX >> 4)) return std::nullopt;
-      value = value * 16 + digit;
-    }
-    // Sixteen hexadecimal digits fill all 64 bits; the top one is the sign.
-    if (negative) value = 0 - value;
-    return static_cast<int64_t>(value);
-  }
-
-  if (i == s.size()) return std::nullopt;
-  constexpr uint64_t kLimit = uint64_t{1} << 63;  // the magnitude of INT64_MIN
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    if (c < '0' || c > '9') return std::nullopt;
-    unsigned digit = static_cast<unsigned>(c - '0');
-    if (value > (kLimit - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  if (!negative && value == kLimit) return std::nullopt;
-  return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
-}
-
 int IndexOfComponentSizeEntry(std::string_view name) {
   for (int k = 0; k < ComponentSizes.Count(); k += 2)
     if (winlib::AnsiSameText(ComponentSizes[k], name)) return k;
@@ -182,9 +147,7 @@ int IndexOfComponentSizeEntry(std::string_view name) {
 int64_t GetComponentSize(std::string_view name) {
   int entry = IndexOfComponentSizeEntry(name);
   if (entry < 0 || entry + 1 >= ComponentSizes.Count()) return 0;
-  const std::string& text = ComponentSizes[entry + 1];
-  if (auto value = TryComponentSizeValue(text)) return *value;
-  throw EConvertError("'" + text + "' is not a valid integer value");
+  return StrToInt64(ComponentSizes[entry + 1]);
 }
 
 void SetComponentSize(std::string_view name, int64_t size) {

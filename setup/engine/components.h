@@ -46,9 +46,6 @@ void DefineComponent(std::string_view name, std::string_view description, bool s
 void ClearComponents();
 std::string GetComponentDescription(std::string_view name);
 
-// A size text as the class library reads 64-bit integers: leading blanks, a sign, decimal
-// digits or hexadecimal ones after "$" / "0x". Nothing when the text is none.
-std::optional<int64_t> TryComponentSizeValue(std::string_view text);
 // Index of the name entry for the name in ComponentSizes (even positions only), or -1.
 int IndexOfComponentSizeEntry(std::string_view name);
 // 0 without a name entry; raises EConvertError for a size entry that is no integer.

@@ -6,7 +6,14 @@
 
 namespace pkw {
 
-std::optional<int32_t> TryStrToInt(std::string_view s) {
+namespace {
+
+// The class library's integer syntax for a Bits-wide signed integer: hexadecimal digits fill
+// all Bits bits, the top one being the sign; decimal digits must fit the signed range.
+template <int Bits>
+std::optional<int64_t> ParseInteger(std::string_view s) {
+  constexpr uint64_t kMask = Bits == 64 ? UINT64_MAX : (uint64_t{1} << Bits) - 1;
+  constexpr uint64_t kLimit = uint64_t{1} << (Bits - 1);  // the magnitude of the lowest value
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
@@ -23,27 +30,43 @@ std::optional<int32_t> TryStrToInt(std::string_view s) {
       else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
       else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
       else return std::nullopt;
+      if (value > (kMask >> 4)) return std::nullopt;
       value = value * 16 + digit;
-      if (value > 0xFFFFFFFFu) return std::nullopt;
     }
-    uint32_t bits = static_cast<uint32_t>(value);
-    if (negative) bits = 0u - bits;
-    return static_cast<int32_t>(bits);
+    if (negative) value = (0 - value) & kMask;
+    if (value & kLimit) return static_cast<int64_t>(value - kLimit) - static_cast<int64_t>(kLimit - 1) - 1;
+    return static_cast<int64_t>(value);
   }
 
   if (i == s.size()) return std::nullopt;
   for (; i < s.size(); ++i) {
     char c = s[i];
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 2147483648u) return std::nullopt;
+    unsigned digit = static_cast<unsigned>(c - '0');
+    if (value > (kLimit - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
-  if (!negative && value > 2147483647u) return std::nullopt;
-  return static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+  if (!negative && value == kLimit) return std::nullopt;
+  if (!negative) return static_cast<int64_t>(value);
+  return value == kLimit ? -static_cast<int64_t>(kLimit - 1) - 1 : -static_cast<int64_t>(value);
 }
+
+}  // namespace
+
+std::optional<int32_t> TryStrToInt(std::string_view s) {
+  if (auto v = ParseInteger<32>(s)) return static_cast<int32_t>(*v);
+  return std::nullopt;
+}
+
+std::optional<int64_t> TryStrToInt64(std::string_view s) { return ParseInteger<64>(s); }
 
 int32_t StrToInt(std::string_view text) {
   if (auto v = TryStrToInt(text)) return *v;
+  throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+int64_t StrToInt64(std::string_view text) {
+  if (auto v = TryStrToInt64(text)) return *v;
   throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 

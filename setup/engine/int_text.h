@@ -16,4 +16,8 @@ int32_t StrToInt(std::string_view text);
 
 int32_t StrToIntDef(std::string_view text, int32_t def);
 
+// The same syntax for 64-bit integers (up to sixteen hexadecimal digits).
+std::optional<int64_t> TryStrToInt64(std::string_view text);
+int64_t StrToInt64(std::string_view text);
+
 }  // namespace pkw

@@ -41,15 +41,8 @@ inline Lines ParPairs(const std::string& commaText) {
 // Clears what the recorded actions and "Apply Changes" keep between runs.
 inline void ResetActionState() {
   CommandHeaders.Clear();
-  PropertyQueueNames.Clear();
-  PropertyQueueValues.Clear();
+  ResetRecordedActions();
   ParLines.Clear();
-  AdvertisedShortcutEdits.Clear();
-  AdvertisedFileTypeEdits.Clear();
-  PackagePlatformMode = "Win32";
-  RegistryViewFlag = 0;
-  NewInstanceTransform = false;
-  ComponentIdsRegenerated = false;
   MediaMode = 0;
   RevisionCode.clear();
   SetupTempDir.clear();

@@ -8,6 +8,7 @@
 
 #include "component_fixture.h"
 #include "errors.h"
+#include "int_text.h"
 
 namespace pkw::test {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(ComponentTest, SizeTexts) {
       {"1e6", std::nullopt},
       {"lots", std::nullopt},
   };
-  for (const auto& [text, value] : cases) EXPECT_EQ(TryComponentSizeValue(text), value) << text;
+  for (const auto& [text, value] : cases) EXPECT_EQ(TryStrToInt64(text), value) << text;
 }
 
 TEST_F(ComponentTest, SizesAreReadFromNameEntriesOnly) {

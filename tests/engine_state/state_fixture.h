@@ -54,9 +54,9 @@ class StateTest : public ::testing::Test {
     ResetEngine();
     ClearComponents();
     ComponentSizes.Clear();
+    ResetRecordedActions();
     ParLines.Clear();
     CompilerVariables.Clear();
-    PackagePlatformMode = "Win32";
     InstalledSize = 0;
     ProductCode = kProduct;
     RevisionCode = kRevision;
