@@ -28,12 +28,7 @@ std::string FolderOfUninstallString(std::string_view uninstallString) {
   return IncludeBackslash(ExtractFolderPart(program));
 }
 
-std::string PatchPathOf(std::string_view packagePath) {
-  std::string_view name = ExtractFileNamePart(packagePath);
-  size_t dot = name.rfind('.');
-  size_t keep = dot == std::string_view::npos ? packagePath.size() : packagePath.size() - name.size() + dot;
-  return std::string(packagePath.substr(0, keep)) + ".msp";
-}
+std::string PatchPathOf(std::string_view packagePath) { return ChangeFileExt(packagePath, ".msp"); }
 
 std::string InstallerResultText(int result) {
   switch (result) {

@@ -35,6 +35,13 @@ std::string ExtractFileExtNoDot(std::string_view path) {
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  std::string_view name = ExtractFileNamePart(path);
+  size_t dot = name.rfind('.');
+  size_t keep = dot == std::string_view::npos ? path.size() : path.size() - name.size() + dot;
+  return std::string(path.substr(0, keep)) + std::string(ext);
+}
+
 bool IsDriveOrShareRoot(std::string_view path) {
   // Long-path prefixes name the same roots.
   std::string p(path);

@@ -16,6 +16,9 @@ std::string ExtractFileTitle(std::string_view path);
 inline std::string FileNameWithoutExt(std::string_view path) { return ExtractFileTitle(path); }
 // The extension of the file name without its dot; '' when there is none.
 std::string ExtractFileExtNoDot(std::string_view path);
+// The path with the file name's extension (from its last dot) replaced by ext, or ext
+// appended when it has none.
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
 // Whether a full path names a drive or share root ("C:\", "\\server\share", "\\?\C:\"), or
 // nothing at all: folders that recursive deletion refuses.

@@ -85,14 +85,6 @@ namespace {
 
 constexpr std::string_view kInit = kContextInitialization;
 
-// The path with its extension (after the last dot of the file name) replaced.
-std::string WithExtension(std::string_view path, std::string_view ext) {
-  std::string_view name = ExtractFileNamePart(path);
-  size_t dot = name.rfind('.');
-  size_t keep = dot == std::string_view::npos ? path.size() : path.size() - name.size() + dot;
-  return std::string(path.substr(0, keep)) + std::string(ext);
-}
-
 class TStatementLoop {
  public:
   TStatementLoop(TScriptRun& run, const StatementCallback& callback, std::string_view packagePath)
@@ -104,13 +96,13 @@ class TStatementLoop {
     run_.i = 0;
     DefineComponent(kPredefinedComponent, "", true);
     DefineInitializationVariables();
-    if (host_.FileExists(WithExtension(packagePath_, ".msp"))) TakeOverPatchedInstance(host_, packagePath_);
+    if (host_.FileExists(ChangeFileExt(packagePath_, ".msp"))) TakeOverPatchedInstance(host_, packagePath_);
     // The resume entry is named after the product code; nothing is touched without a proper one.
     if (std::string name = ResumeValueName(ProductCode); !name.empty()) host_.RemoveResumeEntry(name);
     RecordInitialActions(run_.script.Count());
     LanguageSelectionInput language;
     language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
-    language.patchFile = WithExtension(host_.ProgramPath(), ".msp");
+    language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
     if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
     for (int p = 0; p + 1 < CommandLineOverrides.Count(); p += 2) {
       std::string name = winlib::AnsiUpperCase(CommandLineOverrides[p]);
@@ -309,7 +301,7 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   ScriptLabels.Clear();
   BuildLabelTable(script);
 
-  if ((packagePath.empty() || !host.FileExists(packagePath)) && !host.FileExists(WithExtension(packagePath, ".msp")))
+  if ((packagePath.empty() || !host.FileExists(packagePath)) && !host.FileExists(ChangeFileExt(packagePath, ".msp")))
     return;
 
   host.Log("    <qarn>");
