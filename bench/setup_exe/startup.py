@@ -70,7 +70,8 @@ def main():
           % (first_med, first_max))
     print("whole silent run (start to exit):  median %6.1f ms  max %6.1f ms" % (full_med, full_max))
     print("bare stub, exit 13 (Wine's share): median %6.1f ms  max %6.1f ms" % (bare_med, bare_max))
-    print("pkwstub.exe %d bytes + pkw.lib %d bytes = %d bytes (goal: under 1 MB)" % (stub, lib, stub + lib))
+    print("pkwstub.exe %d bytes + pkw.lib %d bytes = %d bytes in this tree (the goal, under 1 MB, is for"
+          " the shipped i686 MinSizeRel build)" % (stub, lib, stub + lib))
 
 
 if __name__ == "__main__":

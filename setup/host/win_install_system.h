@@ -2,6 +2,9 @@
 // IInstallSystem on Win32: files and folders, the registry, special folders, WOW64 state and
 // Windows Installer (msi.dll) for the engine's installed state, recorded actions and
 // "Apply Changes".
+#include <map>
+#include <string>
+
 #include "install_system.h"
 
 namespace pkw {
@@ -50,6 +53,7 @@ class WinInstallSystem : public IInstallSystem {
  private:
   IHost& host_;
   void* fsRedirectionState_ = nullptr;
+  std::map<int, std::string> specialFolders_;
 };
 
 }  // namespace pkw
