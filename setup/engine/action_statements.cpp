@@ -96,12 +96,7 @@ void TransformInstance(TScriptRun& run) {
 void IsMsiSetupInstalled(TScriptRun& run) {
   const std::string product = PathParam(run, 1);
   const bool installed = run.host.InstallSystem().QueryProductState(product) == kInstallStateDefault;
-  const std::string reference = run.Param(2);
-  std::string name = StripVariableMarks(reference);
-  if (name.empty()) name = reference;
-  if (name.empty()) return;
-  if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", ActionContext(run));
-  SetVariable(name, BoolToText(installed), kProductStateContext);
+  WriteResultVariable(run.Param(2), BoolToText(installed), kProductStateContext, ActionContext(run));
 }
 
 }  // namespace

@@ -66,9 +66,6 @@ bool IsAbsoluteFolder(std::string_view path) {
   return (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || path.starts_with("\\\\");
 }
 
-std::string UninstallKey(std::string_view name) { return std::string(kUninstallKey) + std::string(name); }
-std::string IdentCacheKey(std::string_view code) { return std::string(kIdentCacheKey) + std::string(code); }
-
 class TApply {
  public:
   TApply(TScriptRun& run, bool patch)
@@ -83,7 +80,9 @@ class TApply {
     FindInstalledSetupDir();
     if (!LocateSources()) {
       DefineVariable("LASTERROR", SetupMessage(kMessageSourcesNotFound), kApplyChangesContext);
-      WriteResultVariable(resultVariable_, InstallerResultText(kInstallerCancelled), context_);
+      // Here alone a result variable written as a $NAME$ reference names NAME.
+      const std::string name = StripVariableMarks(resultVariable_);
+      WriteResultVariable(name.empty() ? resultVariable_ : name, InstallerResultText(kInstallerCancelled), context_);
       return;
     }
     if (MediaMode == 2 && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
@@ -92,16 +91,18 @@ class TApply {
     std::string errorText;
     const int result = system_.RunWindowsInstaller(Request(), errorText);
     if (!errorText.empty()) DefineVariable("LASTERROR", errorText, context_);
-    if (result == kInstallerRebootNeeded) DefineVariable("REBOOTCOMPUTER", "TRUE", context_);
-    WriteResultVariable(resultVariable_, InstallerResultText(result), context_);
+    if (!resultVariable_.empty()) {
+      if (result == kInstallerRebootNeeded) DefineVariable("REBOOTCOMPUTER", "TRUE", context_);
+      WriteResultVariable(resultVariable_, InstallerResultText(result), context_);
+    }
     if (mode_ == ApplyMode::Patch || (result != kInstallerComplete && result != kInstallerRebootNeeded)) return;
     KeepInstalledState();
   }
 
  private:
   static ApplyMode ModeOf(const TScriptRun& run) {
-    if (TextToBool(ExpandedParam(run, 3))) return ApplyMode::Install;
-    return TextToBool(ExpandedParam(run, 4)) ? ApplyMode::Remove : ApplyMode::Advertise;
+    if (TextToBool(run.Param(3))) return ApplyMode::Install;
+    return TextToBool(run.Param(4)) ? ApplyMode::Remove : ApplyMode::Advertise;
   }
 
   // The installed instance's setup folder from its uninstall entry; "/p=" overrides it.

@@ -41,7 +41,7 @@ bool SamePackageInstalled(IInstallSystem& system) {
 // The previous instance's cache folder as the registry records it; '' when unknown.
 std::string PreviousInstanceFolder(IInstallSystem& system) {
   if (!IsBracedGuid(ProductCode)) return std::string();
-  const std::string key = std::string(kIdentCacheKey) + ProductCode;
+  const std::string key = IdentCacheKey(ProductCode);
   std::string folder;
   try {
     if (!system.ReadRegistryString(RegistryRoot::LocalMachine, key, "", folder)) {
@@ -56,7 +56,8 @@ std::string PreviousInstanceFolder(IInstallSystem& system) {
 
 // The previous instance's state file: the only "*.dat" besides "instance.dat", else the first
 // that has the setup program, resources, package and ".par" of its name beside it.
-std::string PreviousInstanceStateFile(IInstallSystem& system) {
+std::string PreviousInstanceStateFile(IHost& host) {
+  IInstallSystem& system = host.InstallSystem();
   std::string folder = PreviousInstanceFolder(system);
   if (folder.empty() || !system.FolderExists(folder)) return std::string();
   folder = IncludeBackslash(folder);
@@ -66,28 +67,19 @@ std::string PreviousInstanceStateFile(IInstallSystem& system) {
   if (candidates.size() == 1) return folder + candidates.front();
 
   static constexpr std::array<std::string_view, 4> kCompanions{".exe", ".res", ".msi", ".par"};
-  std::array<std::vector<std::string>, kCompanions.size()> present;
-  for (size_t e = 0; e < kCompanions.size(); ++e)
-    present[e] = system.ListFiles(folder + "*" + std::string(kCompanions[e]));
   for (const std::string& name : candidates) {
-    const std::string title = ExtractFileTitle(name);
+    const std::string stem = folder + ExtractFileTitle(name);
     bool complete = true;
-    for (size_t e = 0; e < kCompanions.size() && complete; ++e) {
-      const std::string wanted = title + std::string(kCompanions[e]);
-      bool found = false;
-      for (const std::string& have : present[e]) found = found || winlib::AnsiSameText(have, wanted);
-      complete = found;
-    }
+    for (std::string_view ext : kCompanions) complete = complete && host.FileExists(stem + std::string(ext));
     if (complete) return folder + name;
   }
   return std::string();
 }
 
 // The cache folder that holds this run's state: under the state lookup root, named by
-// InstalledRevisionCode in media mode 3, else by RevisionCode; '' without a proper code.
+// StateRevisionCode; '' without a proper code.
 std::string RunStateFolder(IHost& host, std::string_view packagePath) {
-  const std::string& code = MediaMode == 3 ? InstalledRevisionCode : RevisionCode;
-  return CacheFolderOf(StateLookupRoot(host, packagePath), code);
+  return CacheFolderOf(StateLookupRoot(host, packagePath), StateRevisionCode());
 }
 
 void LoadParLines(IInstallSystem& system, std::string_view file) {
@@ -132,10 +124,16 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   }
   DefineVariable("DATADIR", SetupDataDir, kBootstrapContext);
 
+  // One answer from the installer serves both questions; an error counts as not installed.
+  bool installed = false;
+  try {
+    installed = system.QueryProductState(ProductCode) == kInstallStateDefault;
+  } catch (const std::exception&) {
+    installed = false;
+  }
   std::string needsUpgrade = "FALSE";
   try {
-    if (system.QueryProductState(ProductCode) == kInstallStateDefault && !SamePackageInstalled(system))
-      needsUpgrade = "TRUE";
+    if (installed && !SamePackageInstalled(system)) needsUpgrade = "TRUE";
   } catch (const std::exception&) {
     needsUpgrade = "FALSE";
   }
@@ -145,7 +143,7 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   bool loadPrevious = false;
   try {
     if (GetVariable("NEEDSUPGRADE") == "FALSE") {
-      if (system.QueryProductState(ProductCode) == kInstallStateDefault) maintenance = "TRUE";
+      if (installed) maintenance = "TRUE";
     } else {
       loadPrevious = ExpandCompilerVariables("#LOADOLDDATA#") == "TRUE";
     }
@@ -174,7 +172,7 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   }
 
   if (loadPrevious) {
-    if (std::string file = PreviousInstanceStateFile(system); !file.empty()) LoadStateFile(host, file, false, true);
+    if (std::string file = PreviousInstanceStateFile(host); !file.empty()) LoadStateFile(host, file, false, true);
   }
 
   const bool newInstance = !fromCache && (TextToBool(GetVariable("MAINTENANCE")) || TextToBool(GetVariable("NEEDSUPGRADE")));
@@ -188,7 +186,7 @@ void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
     RevisionCode.clear();
     std::string command;
     if (const std::string title = GetVariable("TITLE"); !title.empty()) {
-      const std::string key = std::string(kUninstallKey) + title;
+      const std::string key = UninstallKey(title);
       try {
         if (!system.ReadRegistryString(RegistryRoot::CurrentUser, key, "UninstallString", command) || command.empty()) {
           command.clear();
@@ -216,10 +214,7 @@ void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
 
 std::string InstalledLanguageFile(IHost& host, std::string_view packagePath) {
   const std::string folder = RunStateFolder(host, packagePath);
-  if (folder.empty()) return std::string();
-  const std::string file = folder + SetupNameOf(packagePath) + ".lan";
-  winlib::TStringList lines;
-  return host.InstallSystem().ReadLines(file, lines) ? file : std::string();
+  return folder.empty() ? std::string() : folder + SetupNameOf(packagePath) + ".lan";
 }
 
 void SaveInstalledState(IHost& host, std::string_view packagePath) {
@@ -238,7 +233,8 @@ void SaveInstalledState(IHost& host, std::string_view packagePath) {
   if (!FullStateWritten && !system.ReadLines(file, existing)) return;
   if (!system.ForceFolders(folder)) return;
   system.CompressPath(folder, compressed);
-  SaveStateFile(host, file, false, FullStateWritten);
+  if (FullStateWritten) SaveStateFile(host, file, false, true);
+  else SaveStateVariables(host, file, existing);
 }
 
 }  // namespace pkw

@@ -1,7 +1,5 @@
 #include "components.h"
 
-#include "int_text.h"
-
 #include <string>
 
 #include "engine_state.h"

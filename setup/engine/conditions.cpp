@@ -8,6 +8,7 @@
 #include "portable/string_list.h"
 #include "script_model.h"
 #include "script_run.h"
+#include "statement_params.h"
 #include "statements_registry.h"
 #include "variables.h"
 
@@ -181,10 +182,7 @@ bool IsExpressionValid(std::string_view text) {
 
 void RegisterConditionStatements() {
   RegisterStatement("Evaluate Expression", [](TScriptRun& run) {
-    const std::string context = run.command + " Action";
-    std::string name = run.Param(2);
-    if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", context);
-    SetVariable(name, EvaluateExpression(ExpandVariablesQuoted(run.Param(1))), context);
+    WriteResultVariable(run.Param(2), EvaluateExpression(ExpandVariablesQuoted(run.Param(1))), ActionContext(run));
   });
 }
 

@@ -9,6 +9,7 @@
 #include "portable/string_list.h"
 #include "script_model.h"
 #include "script_run.h"
+#include "statement_params.h"
 #include "statements_registry.h"
 #include "variables.h"
 
@@ -45,15 +46,6 @@ int BalloonTimeoutSeconds(std::string_view text) {
 }
 
 namespace {
-
-std::string Context(const TScriptRun& run) { return run.command + " Action"; }
-
-// A result variable named as written: defined under its upper-case name when missing, then set.
-void WriteResult(std::string_view name, std::string_view value, std::string_view context) {
-  if (name.empty()) return;
-  if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", context);
-  SetVariable(name, value, context);
-}
 
 void SetActiveWindow(TScriptRun& run, std::uintptr_t window) {
   run.host.SetActiveWindowHandle(window);
@@ -109,7 +101,7 @@ void DisplayDialogStatement(TScriptRun& run) {
     SetActiveWindow(run, window);
     code = 0;
   }
-  WriteResult(run.Param(2), DialogResultText(code, control), Context(run));
+  WriteResultVariable(run.Param(2), DialogResultText(code, control), ActionContext(run));
   // The direction follows the code, so a control that happens to be named "Next" or "Back"
   // keeps the direction like any other control.
   if (run.wizardMode) {
@@ -132,7 +124,7 @@ void MessageBoxStatement(TScriptRun& run) {
     return;
   }
   const int answer = run.host.MessageBox(run.host.ActiveWindowHandle(), text, caption, style);
-  WriteResult(run.Param(5), MessageBoxResultText(answer), Context(run));
+  WriteResultVariable(run.Param(5), MessageBoxResultText(answer), ActionContext(run));
 }
 
 void MessageBalloonStatement(TScriptRun& run) {

@@ -157,6 +157,23 @@ bool EmptyFolder(std::string_view folder, bool recurse) {
   return true;
 }
 
+bool WriteFileBytes(std::string_view path, std::string_view bytes) {
+  FileHandle file(CreateFileA(std::string(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return FlushFileBuffers(file.get()) != 0;
+}
+
 bool DeleteFileAtReboot(std::string_view file) {
   return MoveFileExA(std::string(file).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }

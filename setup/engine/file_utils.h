@@ -32,6 +32,10 @@ winlib::TStringList ListSubFolders(std::string_view folder, bool recurse);
 // junction): it is never listed, searched, emptied or removed.
 bool EmptyFolder(std::string_view folder, bool recurse);
 
+// The file created or emptied and then holding exactly the bytes, flushed to the disk. False
+// when it cannot be created or written (GetLastError tells why); a part may then be written.
+bool WriteFileBytes(std::string_view path, std::string_view bytes);
+
 // Deleted at the next restart of Windows.
 bool DeleteFileAtReboot(std::string_view file);
 // Free bytes available to the caller on the path's drive or share; 0 when unknown.

@@ -62,14 +62,14 @@ void AppendPairs(winlib::TStringList& to, const winlib::TStringList& pairs) {
   }
 }
 
-void ReplaceList(winlib::TStringList& to, const winlib::TStringList& from) {
-  to.Clear();
-  for (const std::string& line : from) to.Add(line);
-}
-
 }  // namespace
 
 std::string SetupNameOf(std::string_view packagePath) { return ExtractFileTitle(packagePath); }
+
+std::string UninstallKey(std::string_view name) { return std::string(kUninstallKey) + std::string(name); }
+std::string IdentCacheKey(std::string_view code) { return std::string(kIdentCacheKey) + std::string(code); }
+
+const std::string& StateRevisionCode() { return MediaMode == 3 ? InstalledRevisionCode : RevisionCode; }
 
 std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers) {
   std::string root;
@@ -96,10 +96,8 @@ std::string CacheFolderOf(std::string_view root, std::string_view code) {
 std::string StateLookupRoot(IHost& host, std::string_view packagePath) {
   IInstallSystem& system = host.InstallSystem();
   const std::string perUser = GetEngineCacheRoot(system, false);
-  const std::string code = MediaMode == 3 ? InstalledRevisionCode : RevisionCode;
-  if (std::string folder = CacheFolderOf(perUser, code); !folder.empty()) {
-    winlib::TStringList lines;
-    if (system.ReadLines(folder + SetupNameOf(packagePath) + ".dat", lines)) return perUser;
+  if (std::string folder = CacheFolderOf(perUser, StateRevisionCode()); !folder.empty()) {
+    if (host.FileExists(folder + SetupNameOf(packagePath) + ".dat")) return perUser;
   }
   return GetEngineCacheRoot(system, true);
 }
@@ -198,9 +196,9 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
         if (winlib::AnsiSameText(ComponentNames[c], names[k]) && c < ComponentSelected.Count())
           ComponentSelected.Put(c, selections[k]);
     // Only lists the file holds completely replace the current ones.
-    if (separators > kDeleted) ReplaceList(DeletedComponents, sections[kDeleted]);
-    if (separators > kHidden) ReplaceList(HiddenComponents, sections[kHidden]);
-    if (separators > kLocked) ReplaceList(LockedComponents, sections[kLocked]);
+    if (separators > kDeleted) DeletedComponents = sections[kDeleted];
+    if (separators > kHidden) HiddenComponents = sections[kHidden];
+    if (separators > kLocked) LockedComponents = sections[kLocked];
   }
 }
 
@@ -242,9 +240,12 @@ void SaveStateFile(IHost& host, std::string_view file, bool selectionsFile, bool
     return;
   }
   winlib::TStringList old;
-  if (!system.ReadLines(file, old)) return;
+  if (system.ReadLines(file, old)) SaveStateVariables(host, file, old);
+}
+
+void SaveStateVariables(IHost& host, std::string_view file, const winlib::TStringList& old) {
   winlib::TStringList updated = StateFileWithCurrentVariables(old);
-  if (updated.Lines() != old.Lines()) system.WriteLines(file, updated);
+  if (updated.Lines() != old.Lines()) host.InstallSystem().WriteLines(file, updated);
 }
 
 }  // namespace pkw

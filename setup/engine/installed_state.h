@@ -23,6 +23,13 @@ inline constexpr std::string_view kPlatformPairName = "QARN64WOW";
 // Registry keys of an instance: the cache folder by product code, the uninstall entries.
 inline constexpr std::string_view kIdentCacheKey = "SOFTWARE\\Halvren\\Pakworth\\Ident.Cache\\";
 inline constexpr std::string_view kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+// The uninstall entry named by a title or product code; the cache folder entry of a product code.
+std::string UninstallKey(std::string_view name);
+std::string IdentCacheKey(std::string_view code);
+
+// The revision code that names this run's state folder: InstalledRevisionCode in media mode 3,
+// else RevisionCode.
+const std::string& StateRevisionCode();
 
 // The package's name without folder and extension ("setup name").
 std::string SetupNameOf(std::string_view packagePath);
@@ -33,8 +40,8 @@ std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers);
 // root + code + "\" when the root is known and the code is a braced GUID; '' otherwise, so
 // that a missing or malformed code never leads to the cache root itself.
 std::string CacheFolderOf(std::string_view root, std::string_view code);
-// The per-user root when the state file of this revision (InstalledRevisionCode in media
-// mode 3) exists there, else the all-users root.
+// The per-user root when the state file of this revision (StateRevisionCode) exists there, else
+// the all-users root.
 std::string StateLookupRoot(IHost& host, std::string_view packagePath);
 // Program files for an administrator, else the parent of the user's documents folder; with
 // trailing backslash.
@@ -58,6 +65,8 @@ void LoadStateFile(IHost& host, std::string_view file, bool selectionsOnly, bool
 // full: the whole state (an empty data folder line for a selections file); else only the
 // variable part of an existing file. A file that cannot be written is skipped.
 void SaveStateFile(IHost& host, std::string_view file, bool selectionsFile, bool full);
+// The variable part of a state file already read as `old` written back when it changed.
+void SaveStateVariables(IHost& host, std::string_view file, const winlib::TStringList& old);
 
 // Runs inside the interpreter with its package path; defines the bootstrap variables.
 void BootStrap(IHost& host, std::string_view packagePath);

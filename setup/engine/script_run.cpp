@@ -296,8 +296,6 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
 
   SetupProgramDir = IncludeBackslash(SetupProgramDir);
   host.SetActiveWindowHandle(0);
-  AdvertisedShortcutEdits.Clear();
-  AdvertisedFileTypeEdits.Clear();
   ScriptLabels.Clear();
   BuildLabelTable(script);
 

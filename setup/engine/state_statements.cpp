@@ -6,8 +6,8 @@
 #include "installed_state.h"
 #include "recorded_actions.h"
 #include "script_run.h"
+#include "statement_params.h"
 #include "statements_registry.h"
-#include "variables.h"
 
 namespace pkw {
 
@@ -26,13 +26,13 @@ class FsRedirectionOff {
 };
 
 void SaveFeatureSelections(TScriptRun& run) {
-  const std::string file = ExpandVariables(run.Param(1));
+  const std::string file = ExpandedParam(run, 1);
   FsRedirectionOff redirection(run.host.InstallSystem());
   SaveStateFile(run.host, file, true, true);
 }
 
 void LoadFeatureSelections(TScriptRun& run) {
-  const std::string file = ExpandVariables(run.Param(1));
+  const std::string file = ExpandedParam(run, 1);
   FsRedirectionOff redirection(run.host.InstallSystem());
   LoadStateFile(run.host, file, true, false);
 }

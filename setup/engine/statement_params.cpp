@@ -2,7 +2,6 @@
 
 #include "language_select.h"
 #include "portable/string_list.h"
-#include "script_model.h"
 #include "script_run.h"
 #include "variables.h"
 
@@ -20,12 +19,19 @@ std::string TranslatedParam(const TScriptRun& run, int n, int slot) {
 
 std::string PathParam(const TScriptRun& run, int n) { return ExpandPath(ExpandVariables(run.Param(n))); }
 
+void DefineResultVariable(std::string_view name, std::string_view defineContext) {
+  if (!name.empty() && !IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", defineContext);
+}
+
+void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context,
+                         std::string_view defineContext) {
+  if (name.empty()) return;
+  DefineResultVariable(name, defineContext);
+  SetVariable(name, value, context);
+}
+
 void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context) {
-  std::string plain = StripVariableMarks(name);
-  if (plain.empty()) plain = std::string(name);
-  if (plain.empty()) return;
-  if (!IsVariableDefined(plain)) DefineVariable(winlib::AnsiUpperCase(plain), "", context);
-  SetVariable(plain, value, context);
+  WriteResultVariable(name, value, context, context);
 }
 
 }  // namespace pkw

@@ -18,8 +18,12 @@ std::string TranslatedParam(const TScriptRun& run, int n, int slot);
 // Parameter n expanded as a path (doubled backslashes collapsed, a leading UNC "\\" kept).
 std::string PathParam(const TScriptRun& run, int n);
 
-// A result variable named as written (NAME or $NAME$): nothing for an empty name; defined
-// under its upper-case name with an empty value when missing, then set; both with context.
+// A result variable, named as written; nothing for an empty name. A missing one is first
+// defined under its upper-case name with an empty value (defineContext), then it is set
+// (context; the three-argument form uses it for both).
+void DefineResultVariable(std::string_view name, std::string_view defineContext);
+void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context,
+                         std::string_view defineContext);
 void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context);
 
 }  // namespace pkw

@@ -8,6 +8,7 @@
 #include "portable/string_list.h"
 #include "script_model.h"
 #include "script_run.h"
+#include "statement_params.h"
 #include "statements_registry.h"
 #include "variables.h"
 
@@ -18,13 +19,6 @@ MathRandomState MathRandom;
 namespace {
 
 constexpr std::string_view kPersistenceMarker = "$QARN$QARN$";
-
-std::string Context(const TScriptRun& run) { return run.command + " Action"; }
-
-// A result variable named as written is defined, under its upper-case name, before it is set.
-void DefineResultVariable(std::string_view name, std::string_view context) {
-  if (!name.empty() && !IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", context);
-}
 
 std::string NameWithoutMarks(const std::string& name) {
   std::string stripped = StripVariableMarks(name);
@@ -58,7 +52,7 @@ class ProgressRefreshBusy {
 };
 
 void SetVariableStatement(TScriptRun& run) {
-  const std::string context = Context(run);
+  const std::string context = ActionContext(run);
   std::string value = ExpandVariables(run.Param(2));
   if (!ActiveLanguage().empty()) value = ExpandVariables(LocalizeParam(value, run.Id(), 1));
   std::string name = run.Param(1);
@@ -68,8 +62,7 @@ void SetVariableStatement(TScriptRun& run) {
     name.resize(marker);
   }
   name = NameWithoutMarks(name);
-  DefineResultVariable(name, context);
-  SetVariable(name, value, context);
+  WriteResultVariable(name, value, context);
   if (persistent && !name.empty() && PersistentVariables.IndexOf(name) < 0) PersistentVariables.Add(name);
 
   ProgressRefreshBusy busy(run.host);
@@ -80,18 +73,19 @@ void SetVariableStatement(TScriptRun& run) {
 void ConvertCaseStatement(TScriptRun& run) {
   std::string name = run.Param(1);
   std::string v = ExpandPath(GetVariable(name));
-  SetVariable(name, TextToBool(run.Param(2)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v), Context(run));
+  SetVariable(name, TextToBool(run.Param(2)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v),
+              ActionContext(run));
 }
 
 void ReplaceStringStatement(TScriptRun& run) {
   std::string name = NameWithoutMarks(run.Param(1));
   std::string result = ReplaceText(GetVariable(name), ExpandVariables(run.Param(2)), ExpandVariables(run.Param(3)),
                                    TextToBool(run.Param(4)), TextToBool(run.Param(5)));
-  DefineVariable(winlib::AnsiUpperCase(name), result, Context(run));
+  DefineVariable(winlib::AnsiUpperCase(name), result, ActionContext(run));
 }
 
 void ParseStringStatement(TScriptRun& run) {
-  const std::string context = Context(run);
+  const std::string context = ActionContext(run);
   std::string leftName = run.Param(3), rightName = run.Param(4);
   const auto expanded = [&] {
     return std::pair(ExpandPath(ExpandVariables(run.Param(1))), ExpandPath(ExpandVariables(run.Param(2))));
@@ -115,7 +109,7 @@ void ParseStringStatement(TScriptRun& run) {
 }
 
 void MathematicsStatement(TScriptRun& run) {
-  const std::string context = Context(run);
+  const std::string context = ActionContext(run);
   std::string name = run.Param(4);
   DefineResultVariable(name, context);
   std::string result =

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "shell_utils.h"
+
 namespace pkw {
 
 namespace {
@@ -14,9 +16,7 @@ void Bind(HMODULE dll, F& fn, const char* name) {
   if (!fn) throw std::runtime_error(std::string("Windows Installer function ") + name + " is not available");
 }
 
-MsiApi Load() {
-  HMODULE dll = LoadLibraryA("msi.dll");
-  if (!dll) throw std::runtime_error("Windows Installer (msi.dll) is not available");
+MsiApi Bound(HMODULE dll) {
   MsiApi a{};
   Bind(dll, a.SetInternalUI, "MsiSetInternalUI");
   Bind(dll, a.SetExternalUIA, "MsiSetExternalUIA");
@@ -48,6 +48,19 @@ MsiApi Load() {
   Bind(dll, a.SummaryInfoSetPropertyA, "MsiSummaryInfoSetPropertyA");
   Bind(dll, a.SummaryInfoPersist, "MsiSummaryInfoPersist");
   return a;
+}
+
+MsiApi Load() {
+  // By full path from the system folder: a bare name would be searched for in the setup
+  // program's own folder first, where anyone who can put a file beside it could plant one.
+  HMODULE dll = SystemDir.empty() ? nullptr : LoadLibraryA((SystemDir + "msi.dll").c_str());
+  if (!dll) throw std::runtime_error("Windows Installer (msi.dll) is not available");
+  try {
+    return Bound(dll);
+  } catch (...) {
+    FreeLibrary(dll);  // the next call loads it again
+    throw;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "msi_api.h"
 #include "recorded_actions.h"
 #include "script_model.h"
+#include "setup_log.h"
+#include "variables.h"
 
 namespace pkw {
 
@@ -129,24 +132,20 @@ void SetSummaryString(const MsiHandle& summary, UINT property, const std::string
 // The property value as the package's actions read it: "$NEWLINE$" (any letter case) back to
 // CR LF, apostrophes as "$QUOTE$".
 std::string PackageValue(std::string_view queued) {
-  static constexpr std::string_view kNewLine = "$NEWLINE$";
-  std::string out;
-  out.reserve(queued.size());
-  for (size_t i = 0; i < queued.size();) {
-    if (queued.size() - i >= kNewLine.size() && winlib::AsciiSameText(queued.substr(i, kNewLine.size()), kNewLine)) {
-      out += "\r\n";
-      i += kNewLine.size();
-    } else {
-      out += queued[i++];
-    }
-  }
+  const std::string text = NewlineMarkersToCrLf(queued);
   std::string quoted;
-  quoted.reserve(out.size());
-  for (char c : out) {
+  quoted.reserve(text.size());
+  for (char c : text) {
     if (c == '\'') quoted += "$QUOTE$";
     else quoted += c;
   }
   return quoted;
+}
+
+// Inserted, or when the row exists (the insert then fails without effect) updated.
+void SetProperty(const MsiHandle& db, std::string_view name, std::string_view value) {
+  Execute(db, kInsertProperty, {name, value});
+  Execute(db, kUpdateProperty, {value, name});
 }
 
 void WriteQueuedProperties(std::string_view packagePath) {
@@ -165,9 +164,7 @@ void WriteQueuedProperties(std::string_view packagePath) {
     }
     const std::string& name = PropertyQueueNames[i];
     const std::string value = PackageValue(i < PropertyQueueValues.Count() ? PropertyQueueValues[i] : "");
-    // The insert fails, without effect, for a row that exists; the update then sets it.
-    Execute(db, kInsertProperty, {name, value});
-    Execute(db, kUpdateProperty, {value, name});
+    SetProperty(db, name, value);
   }
   Commit(db);
 }
@@ -211,6 +208,39 @@ void WritePropertyTable(std::string_view packagePath) {
   // Written once, whether the package took it or not.
   PropertyQueueNames.Clear();
   PropertyQueueValues.Clear();
+}
+
+std::string MsiHiddenPropertiesValue(std::string_view hiddenProperties, const std::vector<std::string>& names) {
+  std::vector<std::string> hidden;
+  const auto add = [&hidden](std::string_view name) {
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    // Property names are case-sensitive: only the same spelling is the same name.
+    if (!name.empty() && std::find(hidden.begin(), hidden.end(), name) == hidden.end()) hidden.emplace_back(name);
+  };
+  for (size_t start = 0; start <= hiddenProperties.size();) {
+    const size_t semi = std::min(hiddenProperties.find(';', start), hiddenProperties.size());
+    add(hiddenProperties.substr(start, semi - start));
+    start = semi + 1;
+  }
+  for (const std::string& name : names)
+    if (SetupLogHidesName(name, "")) add(name);
+  std::string value;
+  for (const std::string& name : hidden) {
+    if (!value.empty()) value += ';';
+    value += name;
+  }
+  return value;
+}
+
+void WriteMsiHiddenProperties(std::string_view packagePath, std::string_view value) {
+  if (value.empty()) return;
+  Guarded([&] {
+    MsiHandle db = OpenPackage(packagePath);
+    if (!db) return;
+    SetProperty(db, "MsiHiddenProperties", value);
+    Commit(db);
+  });
 }
 
 void UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList& triples) {

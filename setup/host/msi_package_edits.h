@@ -1,13 +1,14 @@
 #pragma once
 // Edits of the setup's own package before Windows Installer runs it: the recorded properties
-// into the Property table, the platform and word count of this run into the summary
-// information, new component ids for a new product instance, and the translated names of the
-// advertised shortcuts and file types. Each edit opens the package for direct writing, commits
-// and closes. None reports a result: a package that cannot be opened or a statement that fails
-// leaves the package as it was, and the run goes on. Values always reach the SQL statements as
-// record parameters, never as statement text.
+// and the names of hidden ones into the Property table, the platform and word count of this
+// run into the summary information, new component ids for a new product instance, and the
+// translated names of the advertised shortcuts and file types. Each edit opens the package
+// for direct writing, commits and closes. None reports a result: a package that cannot be
+// opened or a statement that fails leaves the package as it was, and the run goes on. Values
+// always reach the SQL statements as record parameters, never as statement text.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "portable/string_list.h"
 
@@ -18,6 +19,17 @@ namespace pkw {
 // the components new ids (once per run) and, with a queue, writes the new package code, the
 // product code and InstancePackagePath.
 void WritePropertyTable(std::string_view packagePath);
+
+// The value of the package's MsiHiddenProperties, which keeps property values out of the
+// installer's own log: the names listed in hiddenProperties (";"-separated, as the variable
+// MSIHIDDENPROPERTIES holds them), then each of names whose value the setup log hides by its
+// name alone (a name holding "PASSWORD"); ";"-separated, every name once.
+std::string MsiHiddenPropertiesValue(std::string_view hiddenProperties, const std::vector<std::string>& names);
+
+// The Property row MsiHiddenProperties set to the value, inserted or updated; nothing when
+// the value is ''. Kept out of the property queue: a queued name makes WritePropertyTable
+// give a new instance its own codes.
+void WriteMsiHiddenProperties(std::string_view packagePath, std::string_view value);
 
 // Triples (directory property, new name, new description): every Shortcut row in that
 // directory gets the name and the description.

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "msi_run_text.h"
+#include "path_text.h"
 #include "portable/string_list.h"
+#include "setup_log.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -13,11 +15,6 @@ namespace pkw {
 namespace {
 
 constexpr char kTempPackagesKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\TempPackages";
-
-std::string WithBackslash(std::string path) {
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path;
-}
 
 }  // namespace
 
@@ -33,7 +30,8 @@ void PurgeTempPackages(std::string_view productCode) {
     DWORD length = sizeof name;
     const LONG r = RegEnumValueA(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (r == ERROR_NO_MORE_ITEMS) break;
-    if (r != ERROR_SUCCESS) continue;
+    // Any other error (a key gone bad) may answer every index alike and never end the list.
+    if (r != ERROR_SUCCESS) break;
     names.emplace_back(name, length);
   }
   const std::string code = winlib::AnsiUpperCase(productCode);
@@ -73,14 +71,12 @@ std::string SystemErrorText(unsigned code) {
   return result;
 }
 
-bool IsNT() { return (GetVersion() & 0x80000000u) == 0; }
-
 std::string ShortFolderPath(std::string_view folder, bool& shortFailed) {
-  const std::string longForm = WithBackslash(std::string(folder));
+  const std::string longForm = IncludeBackslash(folder);
   char buffer[MAX_PATH];
   const DWORD n = GetShortPathNameA(longForm.c_str(), buffer, MAX_PATH);
   shortFailed = n == 0 || n >= MAX_PATH;
-  return shortFailed ? longForm : WithBackslash(std::string(buffer, n));
+  return shortFailed ? longForm : IncludeBackslash(std::string_view(buffer, n));
 }
 
 }  // namespace pkw

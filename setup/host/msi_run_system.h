@@ -18,9 +18,6 @@ std::string CurrentUserName();
 // when the system has none.
 std::string SystemErrorText(unsigned code);
 
-// The platform is Windows NT.
-bool IsNT();
-
 // The folder's short (8.3) form with trailing backslash; the long form with trailing
 // backslash and shortFailed set when the system cannot give one.
 std::string ShortFolderPath(std::string_view folder, bool& shortFailed);

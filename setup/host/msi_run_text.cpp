@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "install_system.h"
+#include "path_text.h"
 #include "portable/string_list.h"
 #include "script_run.h"
 #include "variables.h"
@@ -127,23 +128,21 @@ PropertiesFile BuildPropertiesFile(const PropertiesFileInput& input) {
 
 std::optional<std::string> PropertiesFilePath(std::string_view tempDir, std::string_view productCode) {
   if (!IsBracedGuid(productCode)) return std::nullopt;
-  std::string path(tempDir);
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  path.append(productCode);
-  return path;
+  return IncludeBackslash(tempDir) + std::string(productCode);
 }
 
 // ---- Folders ----------------------------------------------------------------------------------
 
-std::string FolderOfFile(std::string_view path) {
-  const size_t slash = path.find_last_of("\\/:");
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+bool IsFullFolderPath(std::string_view folder) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (folder.size() >= 3 && letter(folder[0]) && folder[1] == ':' && folder[2] == '\\') return true;
+  return folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\' && folder[2] != '\\';
 }
 
 std::string MediaFolderOf(std::string_view dataDir) {
   std::string_view dir = dataDir;
   if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.remove_suffix(1);
-  std::string parent = FolderOfFile(dir);
+  const std::string parent(ExtractFolderPart(dir));
   // The drive: "X:" or the "\\server\share" of a network path.
   size_t drive = 0;
   if (parent.size() >= 2 && parent[1] == ':') {

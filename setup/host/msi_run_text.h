@@ -67,8 +67,10 @@ std::optional<std::string> PropertiesFilePath(std::string_view tempDir, std::str
 
 // ---- Folders ----------------------------------------------------------------------------------
 
-// The folder of a file with trailing backslash ('' for a bare name).
-std::string FolderOfFile(std::string_view path);
+// Whether a folder names its drive or share in full: "X:\..." or "\\server\...". A relative
+// folder would put the run's files wherever the current folder happens to be.
+bool IsFullFolderPath(std::string_view folder);
+
 // The parent of a folder with trailing backslash, without its drive ("C:" or "\\server\share"):
 // C:\SETUP\DATA\ gives \SETUP\.
 std::string MediaFolderOf(std::string_view dataDir);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine_state.h"
 #include "file_utils.h"
@@ -21,6 +22,7 @@
 #include "msi_package_edits.h"
 #include "msi_run_system.h"
 #include "msi_run_text.h"
+#include "path_text.h"
 #include "portable/string_list.h"
 #include "recorded_actions.h"
 #include "script_model.h"
@@ -40,8 +42,11 @@ constexpr std::string_view kContext = "Windows Installer";
 constexpr DWORD kLogModes = 0x3FDF;
 // Every message from fatal exit to show-dialog except the files-in-use ones.
 constexpr DWORD kMessageFilter = 0x7FDF;
-// No user interface of the installer's own but source resolution.
+// No user interface of the installer's own but source resolution. An unattended run gets
+// none at all: a missing source would open the installer's browse dialog and wait for an
+// answer nobody gives; the run fails instead.
 constexpr auto kUiLevel = static_cast<INSTALLUILEVEL>(INSTALLUILEVEL_NONE | INSTALLUILEVEL_SOURCERESONLY);
+constexpr auto kSilentUiLevel = INSTALLUILEVEL_NONE;
 
 // The run's parameters. The main thread fills them before the thread starts and reads the
 // outcome after the thread has finished; both hold the object, so neither outlives it.
@@ -52,6 +57,7 @@ struct InstallerRun {
   std::uintptr_t boxOwner = 0;
   bool silent = false;
   DWORD mainThreadId = 0;
+  std::string tempDir;  // the host's temporary folder, asked for on the main thread
   winlib::unique_handle finished;  // manual reset, set once the thread is done
 
   // Computed by the thread.
@@ -68,13 +74,6 @@ struct InstallerRun {
 bool HoldsBlank(std::string_view s) { return s.find(' ') != std::string_view::npos; }
 
 bool CancelledFlag() { return GetVariable("QARN_thCancelled") == "TRUE"; }
-
-std::string TempFolder() {
-  char path[MAX_PATH + 1];
-  const DWORD n = GetTempPathA(MAX_PATH, path);
-  if (n == 0 || n > MAX_PATH) throw std::runtime_error("The temporary folder cannot be found");
-  return std::string(path, n);
-}
 
 // A file of this run that goes away with it, whichever way the run ends.
 class RunFile {
@@ -93,72 +92,73 @@ class RunFile {
   std::string path_;
 };
 
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  winlib::unique_file file(
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-      written != bytes.size())
-    throw std::runtime_error("Unable to write " + path + ": " + SystemErrorText(GetLastError()));
+// One piece of the installer's log decoded: how many of its bytes were used. A piece that
+// ends inside a character (an odd byte or a lone high surrogate of UTF-16, a lead byte of a
+// double-byte code page) leaves that character to the next one; the last piece uses all,
+// dropping an odd byte of UTF-16.
+size_t DecodeInstallerLogPiece(std::string_view bytes, bool utf16, bool last, std::wstring& wide) {
+  wide.clear();
+  if (utf16) {
+    const auto unit = [bytes](size_t i) {
+      return static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                  (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    size_t whole = bytes.size() & ~size_t{1};
+    if (!last && whole >= 2 && unit(whole - 2) >= 0xD800 && unit(whole - 2) <= 0xDBFF) whole -= 2;
+    wide.resize(whole / 2);
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = unit(2 * i);
+    return last ? bytes.size() : whole;
+  }
+  size_t whole = bytes.size();
+  for (size_t i = 0; !last && i < bytes.size(); ++i) {
+    if (!IsDBCSLeadByte(static_cast<BYTE>(bytes[i]))) continue;
+    if (i + 1 == bytes.size()) whole = i;
+    ++i;
+  }
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(whole), nullptr, 0);
+  wide.resize(static_cast<size_t>(n > 0 ? n : 0));
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(whole), wide.data(), n);
+  return whole;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  winlib::unique_file file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  std::string bytes;
-  if (!file) return bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return bytes;
-}
+}  // namespace
 
-// The installer's own log appended to the setup log in the setup log's encoding.
 void AppendInstallerLog(const std::string& installerLog) {
-  const std::string bytes = ReadWholeFile(installerLog);
-  if (bytes.empty() || LogFileName.empty()) return;
-  std::wstring wide;
-  if (InstallerLogIsUtf16(bytes)) {
-    size_t start = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE' ? 2 : 0;
-    wide.resize((bytes.size() - start) / 2);
-    for (size_t i = 0; i < wide.size(); ++i)
-      wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[start + 2 * i]) |
-                                     (static_cast<unsigned char>(bytes[start + 2 * i + 1]) << 8));
-  } else {
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    wide.resize(static_cast<size_t>(n > 0 ? n : 0));
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
-  }
-  // The installer may end its lines with LF alone; the setup log's lines end with CR LF.
-  std::wstring lines;
-  lines.reserve(wide.size() + wide.size() / 16);
-  for (size_t i = 0; i < wide.size(); ++i) {
-    if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r')) lines += L'\r';
-    lines += wide[i];
-  }
-  wide.swap(lines);
-  std::string out;
-  if (IsNT()) {
-    out.resize(wide.size() * 2);
-    for (size_t i = 0; i < wide.size(); ++i) {
-      out[2 * i] = static_cast<char>(wide[i] & 0xFF);
-      out[2 * i + 1] = static_cast<char>((wide[i] >> 8) & 0xFF);
+  if (LogFileName.empty()) return;
+  winlib::unique_file file(CreateFileA(installerLog.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  constexpr DWORD kPiece = 64 * 1024;
+  std::string bytes;  // what the last piece left over, then the next piece
+  std::wstring wide, lines;
+  bool first = true, utf16 = false, afterCr = false;
+  for (;;) {
+    const size_t carried = bytes.size();
+    bytes.resize(carried + kPiece);
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data() + carried, kPiece, &got, nullptr)) got = 0;
+    bytes.resize(carried + got);
+    const bool last = got == 0;
+    if (first) {
+      first = false;
+      utf16 = InstallerLogIsUtf16(bytes);
+      if (utf16 && bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.erase(0, 2);
     }
-  } else {
-    const int n =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n > 0 ? n : 0));
-    if (n > 0)
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    bytes.erase(0, DecodeInstallerLogPiece(bytes, utf16, last, wide));
+    // The installer may end its lines with LF alone; the setup log's lines end with CR LF. A CR
+    // that ends one piece pairs with the LF that opens the next.
+    lines.clear();
+    for (wchar_t c : wide) {
+      if (c == L'\n' && !afterCr) lines += L'\r';
+      lines += c;
+      afterCr = c == L'\r';
+    }
+    if (!lines.empty() && !AppendSetupLogText(lines)) return;  // the setup log's errors only lose lines
+    if (last) return;
   }
-  winlib::unique_file log(CreateFileA(LogFileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!log) return;  // the setup log's errors only lose lines
-  LARGE_INTEGER zero{};
-  DWORD written = 0;
-  if (SetFilePointerEx(log.get(), zero, nullptr, FILE_END))
-    WriteFile(log.get(), out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
 }
+
+namespace {
 
 // The installer's messages go to the run's handler; boxes belong to the dialog on screen.
 INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
@@ -178,7 +178,7 @@ INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
 class InstallerUiScope {
  public:
   explicit InstallerUiScope(InstallerRun& run) {
-    previousLevel_ = Msi().SetInternalUI(kUiLevel, nullptr);
+    previousLevel_ = Msi().SetInternalUI(run.silent ? kSilentUiLevel : kUiLevel, nullptr);
     Msi().SetExternalUIA(MsiUIHandler, kMessageFilter, &run);
   }
   ~InstallerUiScope() {
@@ -299,13 +299,18 @@ void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
 
 void ExecuteRun(InstallerRun& run) {
   const InstallerRunRequest& rq = run.request;
+  // The properties file and the installer's log go into the temporary folder, never into a
+  // folder relative to whatever the current folder happens to be.
+  if (run.tempDir.empty()) throw std::runtime_error("The temporary folder cannot be found");
+  if (!IsFullFolderPath(run.tempDir))
+    throw std::runtime_error("The temporary folder \"" + run.tempDir + "\" is not a full path");
   // The product code names the properties file and selects the temporary packages to purge.
-  const std::optional<std::string> propertiesPath = PropertiesFilePath(TempFolder(), rq.productCode);
+  const std::optional<std::string> propertiesPath = PropertiesFilePath(run.tempDir, rq.productCode);
   if (!propertiesPath) throw std::runtime_error("The product code \"" + rq.productCode + "\" is not a GUID in braces");
   PurgeTempPackages(rq.productCode);
 
   bool quoteMsiDir = false;
-  run.msiDir = ShortFolderPath(FolderOfFile(rq.packagePath), quoteMsiDir);
+  run.msiDir = ShortFolderPath(ExtractFolderPart(rq.packagePath), quoteMsiDir);
   quoteMsiDir = quoteMsiDir || HoldsBlank(run.msiDir);
 
   bool quoteDataDirs = false;
@@ -340,24 +345,25 @@ void ExecuteRun(InstallerRun& run) {
   if (properties.suppressBoxes) handler.suppressBoxes = *properties.suppressBoxes;
   if (properties.boxCaption) handler.boxCaption = *properties.boxCaption;
   const RunFile propertiesFile(*propertiesPath);
-  WriteWholeFile(propertiesFile.Path(), properties.text);
+  if (!WriteFileBytes(propertiesFile.Path(), properties.text))
+    throw std::runtime_error("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
 
   host.SetProgressVariables(kInstallerProgressText, 50, 100, 0);
   if (!rq.applyPatch) {
-    // Windows Installer keeps the values of these properties out of its own log too.
-    if (const std::string hidden = GetVariable("MSIHIDDENPROPERTIES"); !hidden.empty())
-      QueueMsiProperty("MsiHiddenProperties", hidden);
+    // Windows Installer keeps the values of these properties out of its own log too. The
+    // queued names are taken before the queue is written and emptied.
+    std::vector<std::string> names(PropertyQueueNames.begin(), PropertyQueueNames.end());
+    const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
+    for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
+    const std::string hidden = MsiHiddenPropertiesValue(GetVariable("MSIHIDDENPROPERTIES"), names);
     WritePropertyTable(rq.packagePath);
+    WriteMsiHiddenProperties(rq.packagePath, hidden);
   }
   host.SetProgressVariables(kInstallerProgressText, 100, 100, 0);
-  try {
-    SetPackagePlatform(rq.packagePath, PackagePlatformMode);
-    SetPackageWordCount(rq.packagePath);
-  } catch (...) {
-    // The run goes on with the package as it is.
-  }
+  SetPackagePlatform(rq.packagePath, PackagePlatformMode);
+  SetPackageWordCount(rq.packagePath);
 
-  const bool installedForUser = Msi().QueryProductStateA(rq.productCode.c_str()) == INSTALLSTATE_DEFAULT;
+  const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
   if (CancelledFlag()) return;
 
   std::unique_ptr<InstallerLogScope> log;
@@ -432,7 +438,7 @@ class CurrentFolderScope {
     char path[MAX_PATH + 1];
     const DWORD n = GetCurrentDirectoryA(MAX_PATH, path);
     if (n > 0 && n <= MAX_PATH) previous_.assign(path, n);
-    const std::string folder = FolderOfFile(dialogFile);
+    const std::string folder(ExtractFolderPart(dialogFile));
     if (!dialogFile.empty() && !folder.empty()) SetCurrentDirectoryA(folder.c_str());
   }
   ~CurrentFolderScope() {
@@ -444,6 +450,22 @@ class CurrentFolderScope {
  private:
   std::string previous_;
 };
+
+// A WM_QUIT waits in this thread's queue.
+bool QuitPending() {
+  MSG msg;
+  return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
+}
+
+// Waits for the event, serving only what other threads send to this one (a box of the run's
+// thread owned by a window of this one sends some); posted messages, a WM_QUIT among them,
+// stay where they are.
+void WaitServingSentMessages(HANDLE event) {
+  while (MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
 
 class WorkerBusyScope {
  public:
@@ -468,6 +490,7 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
   if (run->request.advertise) run->request.install = true;
   run->silent = SilentMode;
   run->mainThreadId = GetCurrentThreadId();
+  run->tempDir = host.TempDir();
   run->finished.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   if (!run->finished) {
     errorText = SystemErrorText(GetLastError());
@@ -494,6 +517,12 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
 
   const auto worker = reinterpret_cast<WorkerHandle>(run->finished.get());
   do {
+    // The host's pump returns at once while a WM_QUIT waits (it keeps it for its own loop):
+    // pumping on would only spin. The wait is then for the thread alone.
+    if (!run->silent && QuitPending()) {
+      WaitServingSentMessages(run->finished.get());
+      break;
+    }
     WaitOrPump(host, worker);
     // The cancel reaches the thread through the flag; the dialog timer publishes it as well.
     if (host.CancelRequested()) DefineVariable("QARN_thCancelled", "TRUE", kContext);
@@ -503,18 +532,6 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
 
   errorText = run->runErrorText;
   return InstallerRunResult(GetVariable("QARN_thCancelled") == "TRUE", run->runFailed, run->rebootNeeded);
-}
-
-bool SamePackageInstalled(std::string_view productCode, std::string_view packageCode) {
-  try {
-    char code[260];
-    DWORD length = sizeof code;
-    const std::string product(productCode);
-    if (Msi().GetProductInfoA(product.c_str(), "PackageCode", code, &length) != ERROR_SUCCESS) return false;
-    return winlib::AnsiSameText(std::string_view(code, length), packageCode);
-  } catch (...) {
-    return false;
-  }
 }
 
 }  // namespace pkw

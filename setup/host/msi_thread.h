@@ -15,8 +15,10 @@ namespace pkw {
 // errorText).
 int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::string& errorText);
 
-// The installed product's package code equals packageCode (letter case ignored); false when
-// the query fails.
-bool SamePackageInstalled(std::string_view productCode, std::string_view packageCode);
+// The installer's own log file (UTF-16LE with or without byte-order mark, or 8-bit text)
+// appended to the setup log (LogFileName) in the setup log's encoding, every line ended by
+// CR LF. Read and written a piece at a time, so a big log is never held whole. Nothing when
+// LogFileName is '' or the file cannot be read.
+void AppendInstallerLog(const std::string& installerLog);
 
 }  // namespace pkw

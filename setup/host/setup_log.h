@@ -55,6 +55,14 @@ void WriteSetupLog(std::string_view line);
 // Text + CR LF, from the ANSI code page to UTF-16LE, at the file's position (a HANDLE).
 bool WriteUtf16Line(void* file, std::string_view text);
 
+// Appends the text, as it is, to the log named by LogFileName in the log's encoding (UTF-16LE
+// on NT, the ANSI code page elsewhere), creating the file when it is missing. False when
+// LogFileName is '' or the file refuses the text: the text is lost.
+bool AppendSetupLogText(std::wstring_view text);
+
+// The platform is Windows NT: the log is UTF-16LE there, and the installer takes a command line.
+bool IsNT();
+
 // The installer-run header into the log, creating the log's folder and file as needed; the
 // file is emptied first when this is the run's first write.
 void WriteSetupLogHeader(const InstallerRunHeader& header);

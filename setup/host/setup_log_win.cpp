@@ -31,16 +31,33 @@ class LogFile {
   HANDLE h_;
 };
 
-bool IsNt() { return (GetVersion() & 0x80000000u) == 0; }
+// The log's UTF-16LE is wchar_t as it lies in memory.
+static_assert(sizeof(wchar_t) == 2);
+
+bool WriteBytes(HANDLE file, const void* data, size_t size) {
+  const DWORD bytes = static_cast<DWORD>(size);
+  DWORD written = 0;
+  return WriteFile(file, data, bytes, &written, nullptr) && written == bytes;
+}
 
 bool WriteAnsiLine(HANDLE file, std::string_view text) {
   const std::string line = std::string(text) + "\r\n";
-  DWORD written = 0;
-  return WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) && written == line.size();
+  return WriteBytes(file, line.data(), line.size());
 }
 
 bool WriteLine(HANDLE file, std::string_view text) {
-  return IsNt() ? WriteUtf16Line(file, text) : WriteAnsiLine(file, text);
+  return IsNT() ? WriteUtf16Line(file, text) : WriteAnsiLine(file, text);
+}
+
+// UTF-16 text in the log's encoding.
+bool WriteText(HANDLE file, std::wstring_view text) {
+  if (IsNT()) return WriteBytes(file, text.data(), text.size() * sizeof(wchar_t));
+  const int length = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return false;
+  std::string ansi(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), n, nullptr, nullptr);
+  return WriteBytes(file, ansi.data(), ansi.size());
 }
 
 // Creates every missing folder above the file.
@@ -55,14 +72,22 @@ void CreateParentFolders(const std::string& file) {
 
 }  // namespace
 
+bool IsNT() { return (GetVersion() & 0x80000000u) == 0; }
+
 bool WriteUtf16Line(void* file, std::string_view text) {
   const std::string line = std::string(text) + "\r\n";
   const int n = MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), wide.data(), n);
-  const DWORD bytes = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
-  DWORD written = 0;
-  return WriteFile(static_cast<HANDLE>(file), wide.data(), bytes, &written, nullptr) && written == bytes;
+  return WriteBytes(static_cast<HANDLE>(file), wide.data(), wide.size() * sizeof(wchar_t));
+}
+
+bool AppendSetupLogText(std::wstring_view text) {
+  const std::string name = LogFileName;
+  if (name.empty()) return false;
+  if (text.empty()) return true;
+  LogFile log(name, OPEN_ALWAYS);
+  return log.Open() && log.SeekEnd() && WriteText(log.Get(), text);
 }
 
 void WriteSetupLog(std::string_view line) {

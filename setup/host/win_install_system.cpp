@@ -3,9 +3,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <vector>
 
 #include "file_utils.h"
+#include "messages.h"
 #include "msi_api.h"
 #include "msi_package_edits.h"
 #include "msi_thread.h"
@@ -72,33 +74,6 @@ void SplitLines(std::string_view text, winlib::TStringList& lines) {
   lines.EndUpdate();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data) {
-  winlib::unique_file file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  data.clear();
-  char buffer[64 * 1024];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return false;
-    if (got == 0) return true;
-    data.append(buffer, got);
-  }
-}
-
-bool WriteWholeFile(const std::string& path, std::string_view data) {
-  winlib::unique_file file(
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  while (!data.empty()) {
-    const DWORD chunk = data.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(data.size());
-    DWORD written = 0;
-    if (!WriteFile(file.get(), data.data(), chunk, &written, nullptr) || written == 0) return false;
-    data.remove_prefix(written);
-  }
-  return FlushFileBuffers(file.get()) != 0;
-}
-
 }  // namespace
 
 // ---- Files and folders ----
@@ -106,10 +81,10 @@ bool WriteWholeFile(const std::string& path, std::string_view data) {
 bool WinInstallSystem::FolderExists(std::string_view path) { return pkw::FolderExists(path); }
 
 bool WinInstallSystem::ReadLines(std::string_view path, winlib::TStringList& lines) {
-  std::string data;
-  if (!ReadWholeFile(std::string(path), data)) return false;
+  const std::optional<std::string> data = ReadFileBytes(std::string(path));
+  if (!data) return false;
   lines.Clear();
-  SplitLines(data, lines);
+  SplitLines(*data, lines);
   return true;
 }
 
@@ -117,7 +92,7 @@ bool WinInstallSystem::WriteLines(std::string_view path, const winlib::TStringLi
   std::string data;
   for (const std::string& line : lines) (data += line) += "\r\n";
   const std::string target(path), fresh = target + ".new";
-  if (WriteWholeFile(fresh, data) &&
+  if (WriteFileBytes(fresh, data) &&
       MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   DeleteFileA(fresh.c_str());

@@ -38,39 +38,8 @@ inline Lines ParPairs(const std::string& commaText) {
   return pairs;
 }
 
-// Clears what the recorded actions and "Apply Changes" keep between runs.
-inline void ResetActionState() {
-  CommandHeaders.Clear();
-  ResetRecordedActions();
-  ParLines.Clear();
-  MediaMode = 0;
-  RevisionCode.clear();
-  SetupTempDir.clear();
-  SetupDataDir.clear();
-  MediaRootDir.clear();
-  InstalledSetupDir.clear();
-  InstalledSetupDirOverride.clear();
-  InstancePackagePath.clear();
-  SupportDir.clear();
-  ArpPublisher.clear();
-  ArpContact.clear();
-  ArpHelpLink.clear();
-  ArpUpdateInfo.clear();
-  ArpComments.clear();
-  FullStateWritten = false;
-  StateSaveSuppressed = false;
-}
-
 class ActionTest : public ScriptTest {
  protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    ResetActionState();
-  }
-  void TearDown() override {
-    ResetActionState();
-    ScriptTest::TearDown();
-  }
   // The builder's header for statement index k.
   static void Header(int k, const std::string& header) {
     CommandHeaders.Add(header);

@@ -84,7 +84,6 @@ TEST_F(ActionStatements, EachActionRecordsItsValuesPathExpandedAndItsEditTriple)
   };
   for (const Case& c : cases) {
     ResetEngine();
-    ResetActionState();
     host = FakeHost();
     Header(3, "0000000A");
     Run({"Set Variable|APP|C:\\Apps\\\\Demo", "Set Variable|MENU|Demo Menu", "Set Variable|KIND|file", c.statement});
@@ -126,7 +125,6 @@ TEST_F(ActionStatements, TransformInstanceOnlyForANewInstanceWithoutPatch) {
   const Case cases[] = {{"TRUE", false, true}, {"true", false, true}, {"FALSE", false, false}, {"TRUE", true, false}};
   for (const Case& c : cases) {
     ResetEngine();
-    ResetActionState();
     host = FakeHost();
     if (c.patchBeside) host.files.insert("C:\\setup\\pkwstub.msp");
     ProductCode = kProduct;
@@ -151,7 +149,9 @@ TEST_F(ActionStatements, IsMsiSetupInstalledAsksForTheDefaultState) {
   Run({"Set Variable|PC|" + std::string(kProduct), "Is MSI Setup Installed|$PC$|installed",
        "Is MSI Setup Installed|" + other + "|$OTHER$"});
   EXPECT_EQ(GetVariable("INSTALLED"), "TRUE");
-  EXPECT_EQ(GetVariable("OTHER"), "FALSE");
+  // The result name is taken as written, marks and all.
+  EXPECT_EQ(GetVariable("$OTHER$"), "FALSE");
+  EXPECT_FALSE(IsVariableDefined("OTHER"));
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ TEST_F(ApplyChanges, ModeDecidesInstallAndAdvertiseOfTheRun) {
   };
   const Case cases[] = {{"TRUE", "FALSE", true, false},  {"TRUE", "TRUE", true, false},
                         {"FALSE", "TRUE", false, false}, {"FALSE", "FALSE", true, true},
-                        {"$WANT$", "", true, false},     {"-1", "x", true, false}};
+                        {"-1", "x", true, false},
+                        // Read as written: a reference is no true value.
+                        {"$WANT$", "$WANT$", true, true}};
   for (const Case& c : cases) {
     host.system.runs.clear();
     Apply(std::string("Apply Changes|progress|RESULT|") + c.install + "|" + c.remove, {"Set Variable|WANT|true"});
@@ -357,10 +359,26 @@ TEST_F(ApplyChanges, WithoutLanguageNoProductLanguageNoTableEditsAndTheOldLangua
 }
 
 TEST_F(ApplyChanges, EmptyResultVariableStillRunsAndWrites) {
+  host.system.runResults.push_back({kInstallerRebootNeeded, ""});
   Apply("Apply Changes|progress||TRUE|FALSE");
   EXPECT_EQ(host.system.runs.size(), 1u);
   EXPECT_EQ(FileLines(Cache() + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
   EXPECT_FALSE(IsVariableDefined(""));
+  // The reboot request goes with the result variable.
+  EXPECT_EQ(GetVariable("REBOOTCOMPUTER"), "FALSE");
+}
+
+TEST_F(ApplyChanges, ResultNameLosesItsMarksOnlyWhenTheSourcesAreMissing) {
+  Apply("Apply Patch|$RESULT$");
+  EXPECT_EQ(GetVariable("$RESULT$"), "COMPLETE");
+  EXPECT_FALSE(IsVariableDefined("RESULT"));
+
+  host = FakeHost();
+  SetUp();
+  host.files.erase(SetupDataDir + kProduct);
+  Apply("Apply Patch|$RESULT$", {"Set Variable|SILENT|TRUE"});
+  EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
+  EXPECT_FALSE(IsVariableDefined("$RESULT$"));
 }
 
 TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {

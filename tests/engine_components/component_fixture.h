@@ -1,5 +1,5 @@
 #pragma once
-// Test-only: empty component lists, sizes and variables around each test.
+// Test-only: a fresh engine (empty component lists, sizes and variables) around each test.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -8,6 +8,7 @@
 #include "components.h"
 #include "engine_state.h"
 #include "messages.h"
+#include "script_fixture.h"
 #include "variables.h"
 
 namespace pkw::test {
@@ -17,13 +18,7 @@ class ComponentTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
 
-  static void Reset() {
-    ClearComponents();
-    ComponentSizes.Clear();
-    InstalledSize = 0;
-    ClearVariables();
-    ResetSetupMessages();
-  }
+  static void Reset() { ResetEngine(); }
   // The size section: name, size, name, size ...
   static void Sizes(std::initializer_list<std::string_view> pairs) {
     for (std::string_view line : pairs) ComponentSizes.Add(line);

@@ -17,23 +17,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class ComponentStatements : public ScriptTest {
- protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    ComponentSizes.Clear();
-    InstalledSize = 0;
-  }
-  void TearDown() override {
-    ClearComponents();
-    ComponentSizes.Clear();
-    ScriptTest::TearDown();
-  }
-};
+using ComponentStatements = ScriptTest;
 
 TEST_F(ComponentStatements, DefiningTwiceKeepsTheFirstChoiceAndTheLastDescription) {
   Run({"Define Component|Program|TRUE|first", "Define Component|PROGRAM|FALSE|second",
-       "Get Component State|program|$state$"});
+       "Get Component State|program|state"});
   EXPECT_THAT(ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Program"));
   EXPECT_EQ(GetVariable("STATE"), "TRUE");
   EXPECT_EQ(GetComponentDescription("Program"), "second");

@@ -12,11 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "components.h"
 #include "engine_state.h"
 #include "fake_install_system.h"
 #include "host.h"
 #include "language_select.h"
 #include "messages.h"
+#include "recorded_actions.h"
 #include "script_model.h"
 #include "script_run.h"
 #include "variables.h"
@@ -162,7 +164,10 @@ class FakeHost : public IHost {
   void EndProcess(int exitCode) override { throw ProcessEnded{exitCode}; }
   std::string ProgramPath() override { return "C:\\setup\\pkwstub.exe"; }
   std::string TempDir() override { return "C:\\temp\\"; }
-  bool FileExists(std::string_view path) override { return files.count(std::string(path)) > 0; }
+  // Plain names in `files`, and every file of the in-memory system.
+  bool FileExists(std::string_view path) override {
+    return files.count(std::string(path)) > 0 || system.files.count(std::string(path)) > 0;
+  }
   bool MayInstallForAllUsers() override { return true; }
   std::string RegisteredOwner() override { return "Owner"; }
   std::string RegisteredOrganization() override { return "Org"; }
@@ -182,6 +187,24 @@ inline constexpr const char* kFixturePackage = "C:\\setup\\pkwstub.msi";
 
 // Resets what the engine keeps between runs.
 inline void ResetEngine() {
+  // Components, recorded actions and the installed state's folders and flags.
+  ClearComponents();
+  ComponentSizes.Clear();
+  InstalledSize = 0;
+  ResetRecordedActions();
+  ParLines.Clear();
+  CommandHeaders.Clear();
+  CompilerVariables.Clear();
+  MediaMode = 0;
+  RevisionCode.clear();
+  InstalledRevisionCode.clear();
+  for (std::string* folder : {&SupportDir, &SetupTempDir, &SetupDataDir, &MediaRootDir, &LocalDataDir,
+                              &InstalledSetupDir, &InstalledSetupDirOverride, &InstancePackagePath})
+    folder->clear();
+  for (std::string* entry : {&ArpPublisher, &ArpContact, &ArpHelpLink, &ArpUpdateInfo, &ArpComments}) entry->clear();
+  FullStateWritten = false;
+  StateSaveSuppressed = false;
+
   SilentMode = false;
   CommandLineOverrides.Clear();
   PersistentVariables.Clear();

@@ -264,6 +264,27 @@ TEST_F(ScriptRun, EvaluateExpressionStatementWritesItsResult) {
   EXPECT_EQ(trace, std::vector<std::string>{"yes"});
 }
 
+TEST_F(ScriptRun, ResultVariablesAreNamedAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Evaluate Expression|\"1\" = \"1\"|$R$", "TRUE"},
+      {"MessageBox|caption|text|0|4|$R$", "YES"},
+      {"Display Dialog|Welcome|$R$|TRUE||FALSE|FALSE", "NEXT"},
+      {"Get Component State|Missing|$R$", "FALSE"},
+      {"Mathematics|1|2|0|$R$", "3"},
+  };
+  for (const auto& [line, value] : cases) {
+    ResetEngine();
+    host.boxAnswers = {kIdYes};
+    Run({line});
+    EXPECT_EQ(GetVariable("$R$"), value) << line;
+    EXPECT_FALSE(IsVariableDefined("R")) << line;
+  }
+  // "Set Variable" alone takes the name out of its marks.
+  Run({"Set Variable|$R$|v"});
+  EXPECT_EQ(GetVariable("R"), "v");
+  EXPECT_FALSE(IsVariableDefined("$R$"));
+}
+
 TEST(WaitOrPumpTest, SilentWithoutWorkerReturnsAtOnce) {
   FakeHost host;
   SilentMode = true;

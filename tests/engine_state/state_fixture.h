@@ -52,21 +52,10 @@ class StateTest : public ::testing::Test {
 
   static void Reset() {
     ResetEngine();
-    ClearComponents();
-    ComponentSizes.Clear();
-    ResetRecordedActions();
-    ParLines.Clear();
-    CompilerVariables.Clear();
-    InstalledSize = 0;
     ProductCode = kProduct;
     RevisionCode = kRevision;
-    InstalledRevisionCode.clear();
     MediaMode = 1;
     SetupDataDir = "C:\\setup\\data\\";
-    MediaRootDir.clear();
-    LocalDataDir.clear();
-    FullStateWritten = false;
-    StateSaveSuppressed = false;
   }
 
   void AddFile(const std::string& path, const std::vector<std::string>& lines) {

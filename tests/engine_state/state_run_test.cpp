@@ -137,14 +137,16 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
 }
 
 TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
-  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), "");
-  AddFile(kAllUsersFolder + "pkwstub.lan", {"German"});
+  // Named whether or not it exists: the language selection looks for it.
   EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kAllUsersFolder + "pkwstub.lan");
+  // A per-user state of this revision moves it to the per-user folder.
+  AddFile(kPerUserFolder + "pkwstub.dat", SampleState());
+  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
 
   MediaMode = 3;
   EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), "");
   InstalledRevisionCode = kRevision;
-  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kAllUsersFolder + "pkwstub.lan");
+  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
 }
 
 TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {

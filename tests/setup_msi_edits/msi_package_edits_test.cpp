@@ -255,6 +255,53 @@ TEST_F(PackageEdits, NewInstanceWithQueueGetsItsOwnPackageAndProductCode) {
   EXPECT_NE(ComponentIds(package_).at("Main"), "{0A0A0A0A-0000-4000-8000-000000000001}");
 }
 
+TEST(MsiHiddenProperties, ListedNamesThenPasswordNamesEachOnce) {
+  struct Case {
+    const char* listed;
+    std::vector<std::string> names;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"PASSWORD", {"A" , "B"}, "PASSWORD"},
+      {"", {"DbPassword", "USER", "password2"}, "DbPassword;password2"},
+      {" PIN ; ;TOKEN;PIN", {"PIN", "DB_PASSWORD", "DB_PASSWORD"}, "PIN;TOKEN;DB_PASSWORD"},
+      {"PASSWORD", {"PASSWORD", "Password"}, "PASSWORD;Password"},
+      {"", {"USER"}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MsiHiddenPropertiesValue(c.listed, c.names), c.value) << c.listed;
+}
+
+TEST_F(PackageEdits, HiddenPropertiesRowIsInsertedOrUpdated) {
+  const std::string before = ReadAll(package_);
+  WriteMsiHiddenProperties(package_, "");
+  EXPECT_EQ(ReadAll(package_), before);
+
+  WriteMsiHiddenProperties(package_, "PIN;DB_PASSWORD");
+  EXPECT_EQ(Properties(package_).at("MsiHiddenProperties"), "PIN;DB_PASSWORD");
+  WriteMsiHiddenProperties(package_, "x'); DROP TABLE `Property`; --");
+  const auto values = Properties(package_);
+  EXPECT_EQ(values.at("MsiHiddenProperties"), "x'); DROP TABLE `Property`; --");
+  EXPECT_EQ(values.size(), 7u + 1u);
+}
+
+TEST_F(PackageEdits, HiddenPropertiesLeaveANewInstanceItsCodes) {
+  // The run's order: the (empty) queue, then the row.
+  NewInstanceTransform = true;
+  ProductCode = "{99999999-0000-4000-8000-000000000001}";
+  RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+  const auto before = ComponentIds(package_);
+
+  WritePropertyTable(package_);
+  WriteMsiHiddenProperties(package_, "PASSWORD");
+
+  const auto values = Properties(package_);
+  EXPECT_EQ(values.at("MsiHiddenProperties"), "PASSWORD");
+  EXPECT_EQ(values.at("ProductCode"), kFixtureProductCode);
+  EXPECT_EQ(ReadSummary(package_).revision, kFixturePackageCode);
+  EXPECT_EQ(InstancePackagePath, "");
+  EXPECT_NE(ComponentIds(package_).at("Main"), before.at("Main"));
+}
+
 TEST_F(PackageEdits, PlatformSetsTemplateAndComponentFlag) {
   struct Case {
     const char* fixture;

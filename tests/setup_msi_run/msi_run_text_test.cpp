@@ -8,6 +8,7 @@
 
 #include "engine_state.h"
 #include "install_system.h"
+#include "path_text.h"
 #include "portable/string_list.h"
 #include "variables.h"
 
@@ -181,6 +182,13 @@ TEST_F(MsiRunText, PropertiesFileNeedsAGuid) {
 
 // ---- Folders ----------------------------------------------------------------------------------
 
+TEST_F(MsiRunText, TemporaryFolderMustBeAFullPath) {
+  for (const char* folder : {"C:\\TEMP\\", "c:\\", "\\\\server\\share\\tmp\\"})
+    EXPECT_TRUE(IsFullFolderPath(folder)) << folder;
+  for (const char* folder : {"", "TEMP\\", ".\\", "\\TEMP\\", "C:TEMP\\", "C:", "\\\\", "\\\\\\x", "1:\\TEMP"})
+    EXPECT_FALSE(IsFullFolderPath(folder)) << folder;
+}
+
 TEST_F(MsiRunText, MediaFolderIsTheDataFoldersParentWithoutDrive) {
   struct Case {
     const char* dataDir;
@@ -193,8 +201,9 @@ TEST_F(MsiRunText, MediaFolderIsTheDataFoldersParentWithoutDrive) {
                  {"\\\\server\\share\\data\\", "\\"},
                  {"", ""}})
     EXPECT_EQ(MediaFolderOf(c.dataDir), c.media) << c.dataDir;
-  EXPECT_EQ(FolderOfFile("C:\\a b\\setup.msi"), "C:\\a b\\");
-  EXPECT_EQ(FolderOfFile("setup.msi"), "");
+  // The package's folder as the run takes it.
+  EXPECT_EQ(ExtractFolderPart("C:\\a b\\setup.msi"), "C:\\a b\\");
+  EXPECT_EQ(ExtractFolderPart("setup.msi"), "");
   EXPECT_TRUE(IsPatchFile("C:\\x\\fix.MSP"));
   EXPECT_FALSE(IsPatchFile("C:\\x\\fix.msi"));
   EXPECT_FALSE(IsPatchFile("msp"));

@@ -30,6 +30,17 @@ namespace {
 constexpr char kProductCode[] = "{6E3B1C2A-7F41-4B8E-9C11-3A5D2E7F0A01}";
 constexpr char kValuesKey[] = "Software\\PkwRunTest";
 
+std::string TempPath() {
+  char path[MAX_PATH];
+  return std::string(path, GetTempPathA(MAX_PATH, path));
+}
+
+// The installed state from Windows Installer itself: whether the run reinstalls depends on it.
+class InstallerStateSystem : public test::FakeInstallSystem {
+ public:
+  int QueryProductState(std::string_view code) override { return Msi().QueryProductStateA(std::string(code).c_str()); }
+};
+
 // The fake host with a real message pump and worker wait. Boxes are recorded and answered
 // at once; while the first one is up the properties file is read, since the package's actions
 // would read it now.
@@ -37,11 +48,28 @@ class RunHost : public test::FakeHost {
  public:
   std::string propertiesSeen;
   bool sawPropertiesFile = false;
+  std::string tempDir = TempPath();
+
+  // Like the setup program's own pump: a WM_QUIT is put back for the program's loop.
+  bool keepQuit = false;
+  int pumps = 0;
+
+  InstallerStateSystem installerState;
+
+  std::string TempDir() override { return tempDir; }
+  IInstallSystem& InstallSystem() override { return installerState; }
 
   void HandleMessage() override {
+    ++pumps;
     MSG msg;
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (keepQuit && msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      DispatchMessageA(&msg);
+    }
   }
   void WaitForWorker(WorkerHandle worker) override { WaitForSingleObject(reinterpret_cast<HANDLE>(worker), INFINITE); }
   int MessageBox(std::uintptr_t owner, std::string_view text, std::string_view caption, unsigned style) override {
@@ -61,11 +89,6 @@ class RunHost : public test::FakeHost {
     return FakeHost::MessageBox(owner, text, caption, style);
   }
 };
-
-std::string TempPath() {
-  char path[MAX_PATH];
-  return std::string(path, GetTempPathA(MAX_PATH, path));
-}
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -111,19 +134,6 @@ std::string ShortForm(const std::string& folder) {
   std::string s(buffer, n);
   if (!s.empty() && s.back() != '\\') s += '\\';
   return s;
-}
-
-std::string PackageCodeOf(const std::string& package) {
-  MsiHandle summary;
-  if (Msi().GetSummaryInformationA(0, package.c_str(), 0, summary.Put()) != ERROR_SUCCESS) return std::string();
-  char code[64];
-  DWORD length = sizeof code;
-  UINT type = 0;
-  INT number = 0;
-  FILETIME time{};
-  if (Msi().SummaryInfoGetPropertyA(summary.Get(), 9, &type, &number, &time, code, &length) != ERROR_SUCCESS)
-    return std::string();
-  return std::string(code, length);
 }
 
 int ProductState() { return Msi().QueryProductStateA(kProductCode); }
@@ -250,12 +260,6 @@ TEST_F(InstallerRun, InstallsAndRemovesAPackage) {
   ASSERT_NE(headerEnd, std::string::npos);
   EXPECT_NE(log.find("PkwRunTest", headerEnd), std::string::npos) << log;
 
-  const std::string packageCode = PackageCodeOf(Request("run_ok.msi", true).packagePath);
-  ASSERT_FALSE(packageCode.empty());
-  EXPECT_TRUE(SamePackageInstalled(kProductCode, winlib::AnsiLowerCase(packageCode)));
-  EXPECT_FALSE(SamePackageInstalled(kProductCode, "{00000000-0000-0000-0000-000000000000}"));
-  EXPECT_FALSE(SamePackageInstalled("{00000000-0000-0000-0000-000000000001}", packageCode));
-
   // Installed for this user already: the second run reinstalls.
   ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
 
@@ -318,11 +322,107 @@ TEST_F(InstallerRun, ProductCodeMustBeAGuid) {
   EXPECT_FALSE(FileExists(LogFileName));
 }
 
+TEST_F(InstallerRun, TemporaryFolderMustBeAFullPath) {
+  // The current folder is the one a relative temporary folder would put the files into.
+  char current[MAX_PATH];
+  const std::string here(current, GetCurrentDirectoryA(MAX_PATH, current));
+  for (const char* folder : {"", ".\\", "tmp\\"}) {
+    host_.tempDir = folder;
+    EXPECT_EQ(Run(Request("run_ok.msi", true)), kInstallerFailed) << folder;
+    EXPECT_NE(error_.find("The temporary folder"), std::string::npos) << error_;
+    EXPECT_FALSE(FileExists(here + "\\" + kProductCode)) << folder;
+    EXPECT_FALSE(FileExists(here + "\\tmp\\" + kProductCode)) << folder;
+    EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
+  }
+}
+
+TEST_F(InstallerRun, PendingQuitEndsThePumpingNotTheRun) {
+  host_.keepQuit = true;
+  PostQuitMessage(7);
+  ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
+  // The pump, which returns at once while the quit waits, is not called round and round.
+  EXPECT_LE(host_.pumps, 1);
+  EXPECT_EQ(ProductState(), INSTALLSTATE_DEFAULT);
+  // The quit is still there for the program's own loop.
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
 TEST_F(InstallerRun, NoLogNameWritesNoLog) {
   LogFileName.clear();
   ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
   EXPECT_FALSE(FileExists(work_ + "logs"));
   EXPECT_FALSE(FileExists(PropertiesPath() + ".log"));
+}
+
+// ---- The installer's log appended ----------------------------------------------------------
+
+// ASCII text as UTF-16LE bytes.
+std::string Utf16(const std::string& text) {
+  std::string bytes;
+  for (char c : text) (bytes += c) += '\0';
+  return bytes;
+}
+
+// Lines ended by LF alone but one CR LF whose CR is at crAt, up to about total characters; and
+// the same lines as the setup log gets them.
+struct LogLines {
+  std::string input, expected;
+};
+LogLines LinesWithCrLfAt(size_t crAt, size_t total) {
+  LogLines t;
+  const auto add = [&t](const std::string& line, const char* end) {
+    t.input += line + end;
+    t.expected += line + "\r\n";
+  };
+  while (t.input.size() + 40 < crAt) add("installer line " + std::to_string(t.input.size()), "\n");
+  add(std::string(crAt - t.input.size(), 'x'), "\r\n");
+  while (t.input.size() < total) add("more " + std::to_string(t.input.size()), "\n");
+  return t;
+}
+
+TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
+  const std::string folder = TempPath();
+  const std::string installerLog = folder + "pkw_installer_piece.log";
+  LogFileName = folder + "pkw_setup_piece.log";
+  constexpr size_t kPiece = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::string bytes;     // the installer's log file
+    std::string appended;  // what the setup log gains
+  };
+  // UTF-16 with byte-order mark: the CR is the last unit of the first piece, and an odd byte ends
+  // the file. 8-bit: the CR is the last byte of the first piece.
+  const LogLines wide = LinesWithCrLfAt(kPiece / 2 - 2, kPiece * 2);
+  const LogLines narrow = LinesWithCrLfAt(kPiece - 1, kPiece * 5 / 2);
+  const Case cases[] = {
+      {"utf-16", "\xFF\xFE" + Utf16(wide.input) + "Z", Utf16(wide.expected)},
+      {"8-bit", narrow.input, Utf16(narrow.expected)},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    HANDLE f = CreateFileA(installerLog.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(f, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    const std::string before = Utf16("header\r\n");
+    f = CreateFileA(LogFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    WriteFile(f, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
+    CloseHandle(f);
+
+    AppendInstallerLog(installerLog);
+
+    const std::string log = ReadBytes(LogFileName);
+    EXPECT_EQ(log.size(), before.size() + c.appended.size()) << c.name;
+    EXPECT_TRUE(log == before + c.appended) << c.name;
+  }
+  DeleteFileA(installerLog.c_str());
+  DeleteFileA(LogFileName.c_str());
+  LogFileName.clear();
 }
 
 TEST(InstallerRunSystem, SystemTextsAndUser) {
