@@ -32,7 +32,6 @@ compressed flag of every file, the package code).
 """
 import argparse
 import fnmatch
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -56,11 +55,12 @@ class PackageError(Exception):
 
 
 def load_pkwbuild():
-    path = os.path.join(os.path.dirname(HERE), "pkwbuild", "pkwbuild.py")
-    spec = importlib.util.spec_from_file_location("pkwbuild", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The setup builder's own script reader, so both tools read a source the same way."""
+    folder = os.path.join(os.path.dirname(HERE), "pkwbuild")
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
+    import pkwbuild
+    return pkwbuild
 
 
 def read_overlay(lines):
