@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # CPU used by an idle TvDraft under Wine: the print thread should sleep on its event, so the
 # process should use no CPU time at all while no job arrives.
-# Usage: bench/e2e/idle_cpu.sh [seconds]   (after scripts/test or scripts/demo built build/win64)
+# Usage: bench/e2e/idle_cpu.sh [--build <win64 tree>] [--json] [seconds]
+# (after scripts/test or scripts/demo built build/win64; --json prints the row scripts/bench collects)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tree=${TV_BUILD:-$root/build}/win64
+json=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) tree=$2; shift 2 ;;
+    --json) json=1; shift ;;
+    *) break ;;
+  esac
+done
 seconds=${1:-20}
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
@@ -27,4 +36,8 @@ a=$(ticks "$pid")
 sleep "$seconds"
 b=$(ticks "$pid")
 "$root/scripts/wine" 'C:\idle\TvDraft.exe' -c </dev/null >/dev/null 2>&1 || true
-echo "idle TvDraft: $((b - a)) clock ticks (1/$hz s) of CPU in $seconds s"
+if [ "$json" = 1 ]; then
+  printf '[{"figure": "idle TvDraft, CPU time in %s s", "value": %s, "unit": "ms"}]\n' "$seconds" "$(((b - a) * 1000 / hz))"
+else
+  echo "idle TvDraft: $((b - a)) clock ticks (1/$hz s) of CPU in $seconds s"
+fi

@@ -11,11 +11,13 @@ medians reported), beside:
     body line. So the pause is not part of the first-byte latency; it shows in the time to the
     first body line, which is reported too.
 
-usage: bench/e2e/latency.py [--build build/win64] [--runs 20]
-Not a test: it prints figures and always exits 0 when the measurements ran.
+usage: bench/e2e/latency.py [--build build/win64] [--runs 20] [--json]
+Not a test: it prints figures (with --json, the rows scripts/bench collects) and always exits 0
+when the measurements ran.
 """
 
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -68,6 +70,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
     ap.add_argument("--runs", type=int, default=20)
+    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
     args = ap.parse_args()
 
     build = os.path.abspath(args.build)
@@ -142,6 +145,19 @@ def main():
 
     m_first, m_start, m_body = (statistics.median(first), statistics.median(start),
                                 statistics.median(body))
+    if args.json:
+        client = dict(unit="ms", baseline="message-sending client (tvprobe send)",
+                      baseline_value=statistics.median(message))
+        json.dump([
+            dict(figure="print job: start to first byte at TCP printer", value=m_first, **client),
+            dict(figure="print job: start to second instance exit", value=statistics.median(exits), **client),
+            dict(figure="print job: start to first body line, less the %d ms pause" % DRAFT_INIT_PAUSE_MS,
+                 value=m_body - DRAFT_INIT_PAUSE_MS, **client),
+            dict(figure="message-sending client (tvprobe send)", value=statistics.median(message), unit="ms",
+                 baseline="do-nothing program (tvnothing)", baseline_value=m_start),
+        ], sys.stdout, indent=1)
+        print()
+        return 0
     print("TvDraft print latency under Wine (%d runs, wineserver warm, TvDraft running)"
           % args.runs)
     print("  second instance start -> first byte (Init) at TCP printer: %s" % summary(first))

@@ -1,18 +1,15 @@
 // GetVariable calls per second through the locked store, timed with the standard clock so the
-// same source builds for Windows and runs under Wine (Google Benchmark is native only here;
-// benchmarks are not part of the Windows trees, so build it by hand with the cross compiler:
-//   x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static -Isetup/engine -Iwinlib \
-//     bench/engine/store_rate.cpp setup/engine/*.cpp winlib/portable/string_list.cpp
-// leaving out setup/engine's file_utils.cpp and shell_utils.cpp).
+// same program runs natively and under Wine (Google Benchmark is built natively only).
+// --json prints the figure for scripts/bench.
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine_state.h"
+#include "figures.h"
 #include "variables.h"
 
-int main() {
+int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (int i = 0; i < 300; ++i) {
     names.push_back("VAR_" + std::to_string(i * 7919));
@@ -23,6 +20,8 @@ int main() {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < calls; ++i) total += pkw::GetVariable(names[static_cast<size_t>(i) % names.size()]).size();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("GetVariable: %.2f million calls/s (%zu bytes read)\n", calls / seconds / 1e6, total);
+  if (total == 0) return 1;  // keeps the reads from being optimised away
+  bench::PrintFigures({{"GetVariable, 300 variables", calls / seconds / 1e6, "M calls/s"}},
+                      bench::JsonWanted(argc, argv));
   return 0;
 }

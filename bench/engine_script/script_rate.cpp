@@ -1,9 +1,12 @@
-// Prints the interpreter's statement rate and the script check time.
+// Prints the interpreter's statement rate (best of three runs) and the script check time;
+// --json prints them for scripts/bench.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "script_check.h"
 #include "script_fixture.h"
 #include "script_run.h"
@@ -30,23 +33,30 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace pkw;
   test::ResetEngine();
   test::LoadScript(LongScript(60000));
   test::FakeHost host;
+  double best = 0;
   for (int round = 0; round < 3; ++round) {
     int executed = 0;
     auto start = std::chrono::steady_clock::now();
     RunScript(host, ScriptLists::Global(), [&](int) { return ++executed, true; }, test::kFixturePackage);
-    double run = Seconds(start);
-    std::printf("statements: %d in %.3f s, %.0f statements/s\n", executed, run, executed / run);
+    best = std::max(best, executed / Seconds(start));
   }
 
   test::LoadScript(LongScript(10000));
   std::string message;
   auto start = std::chrono::steady_clock::now();
   int r = CompileScript(ScriptLists::Global(), message);
-  std::printf("script check of 10000 statements: %.2f ms (%d, %s)\n", Seconds(start) * 1000, r, message.c_str());
+  const double checkMs = Seconds(start) * 1000;
+  if (r != -1) {  // -1: the script passed
+    std::fprintf(stderr, "script check failed: %d, %s\n", r, message.c_str());
+    return 1;
+  }
+  bench::PrintFigures({{"script run, Set Variable / If", best / 1e6, "M statements/s"},
+                       {"script check, 10000 statements", checkMs, "ms"}},
+                      bench::JsonWanted(argc, argv));
   return 0;
 }

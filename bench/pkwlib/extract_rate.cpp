@@ -1,11 +1,7 @@
 // Extraction through pkw.lib to disk against plain zlib inflate of the same data, and files
 // per second for many small files, timed with the standard clock so it runs under Wine
-// (goal: at least 60% of raw inflate there). Benchmarks are not part of the Windows trees,
-// so build it by hand against a Release Windows tree and put pkw.lib beside it:
-//   x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -static -Isetup/pkwlib bench/pkwlib/extract_rate.cpp \
-//     setup/pkwlib/{byte_io,entry_name,extract,winzip_aes,zip_reader,zip_writer}.cpp \
-//     <tree>/setup/pkwlib/libpkw_import.a -l:libz.a -o extract_rate.exe
-//   cp <tree>/setup/pkwlib/pkw.lib . && wine extract_rate.exe
+// (goal: at least 60% of raw inflate there). Built in a Windows tree configured with
+// -DTV_BENCH=ON, pkw.lib copied beside it; --json prints the figures for scripts/bench.
 #include <windows.h>
 #include <zlib.h>
 
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "figures.h"
 #include "pkw_api.h"
 #include "zip_reader.h"
 
@@ -67,7 +64,7 @@ double TimeRawInflate(const uint8_t* in, uint64_t size, std::vector<uint8_t>& ou
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   constexpr size_t kLarge = 64 << 20, kSmallCount = 2000;
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
@@ -91,9 +88,9 @@ int main() {
     small = std::min(small, TimeExtraction(dir + "\\small.zip", dir + "\\small_out"));
   }
   const double mb = kLarge / 1048576.0;
-  std::printf("raw inflate:        %7.1f MB/s\n", mb / raw);
-  std::printf("pkw.lib to disk:    %7.1f MB/s (%.0f%% of raw inflate)\n", mb / extract, 100 * raw / extract);
-  std::printf("small files (2 KB): %7.0f files/s\n", kSmallCount / small);
+  bench::PrintFigures({{"pkw.lib extraction to disk, 64 MB", mb / extract, "MB/s", "raw inflate, memory", mb / raw},
+                       {"pkw.lib extraction, 2000 files of 2 KB", kSmallCount / small, "files/s"}},
+                      bench::JsonWanted(argc, argv));
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -4,11 +4,13 @@ script and a 1 MB support archive, from process start to its first statement and
 install script: it ends at once with 13 after loading pkw.lib and the language file), which is
 Wine's own share of the time. Times are taken inside Wine by setup_probe (start to exit).
 
-usage: bench/setup_exe/startup.py [--build build/win64] [--runs 20]
-Not a test: it prints figures and exits 0 when the measurements ran.
+usage: bench/setup_exe/startup.py [--build build/win64] [--runs 20] [--json]
+Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
+the measurements ran.
 """
 
 import argparse
+import json
 import os
 import statistics
 import sys
@@ -23,6 +25,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
     ap.add_argument("--runs", type=int, default=20)
+    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
     args = ap.parse_args()
     b = os.path.abspath(args.build)
     os.environ.update(
@@ -63,6 +66,13 @@ def main():
         first_med, first_max = times(first, 42)
         bare_med, bare_max = times(bare, 13)
 
+    if args.json:
+        bare_row = dict(unit="ms", baseline="bare stub, exit 13 (Wine's share)", baseline_value=bare_med)
+        json.dump([dict(figure="setup start to first statement (%d statements, 1 MB archive)" % statements,
+                        value=first_med, **bare_row),
+                   dict(figure="setup whole silent run", value=full_med, **bare_row)], sys.stdout, indent=1)
+        print()
+        return
     stub = os.path.getsize(os.environ["PKW_STUB"])
     lib = os.path.getsize(os.environ["PKW_LIB"])
     print("statements %d, support archive %d bytes, %d runs" % (statements, archive, args.runs))

@@ -4,11 +4,13 @@ beside `msiexec /i setup.msi /qn` of the same package with the properties the sc
 removed again between runs. Times are taken inside Wine by setup_probe (start to exit), median
 of the runs after one warm-up of each; the setup's share over Wine's installer is the ratio.
 
-usage: bench/setup_install/install.py [--build build/win64] [--runs 5]
-Not a test: it prints figures and exits 0 when the measurements ran.
+usage: bench/setup_install/install.py [--build build/win64] [--runs 5] [--json]
+Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
+the measurements ran.
 """
 
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -24,6 +26,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
     args = ap.parse_args()
     b = os.path.abspath(args.build)
     os.environ.update(
@@ -100,6 +103,11 @@ def main():
         prefix.close()
         shutil.rmtree(root, True)
 
+    if args.json:
+        json.dump([dict(figure="silent install, setup.exe /s (22 files, 640 KB)", value=setup_med, unit="ms",
+                        baseline="msiexec /i /qn, same package", baseline_value=msi_med)], sys.stdout, indent=1)
+        print()
+        return
     print("package: 22 files, 640 KB, a shortcut, a file type; %d runs" % args.runs)
     print("setup.exe /s (start to exit):        median %7.1f ms  max %7.1f ms" % (setup_med, setup_max))
     print("msiexec /i /qn (start to exit):      median %7.1f ms  max %7.1f ms" % (msi_med, msi_max))
