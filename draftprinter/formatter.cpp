@@ -95,9 +95,39 @@ Break FindBreak(std::string_view text, int64_t width) {
   return {cut, cut};
 }
 
+// "[C]" and "[R]" removed the way deleting the first one again and again would remove them:
+// a tag that the deletion of another one joins together goes as well.
+void RemoveAlignTags(std::string& line) {
+  size_t out = 0;
+  for (char c : line) {
+    line[out++] = c;
+    if (out >= 3 && line[out - 3] == '[' && (line[out - 2] == 'C' || line[out - 2] == 'R') && line[out - 1] == ']')
+      out -= 3;
+  }
+  line.resize(out);
+}
+
+// Fill tags removed the way deleting the first one again and again would remove them: five
+// characters each, or what is left at the end of the line.
+void RemoveFillTags(std::string& line) {
+  auto fillTagAt = [&](size_t i) { return line.compare(i, kFillTag.size(), kFillTag) == 0; };
+  size_t out = 0;
+  for (char c : line) {
+    line[out++] = c;
+    if (out >= kFillTagLength && fillTagAt(out - kFillTagLength)) out -= kFillTagLength;
+  }
+  for (size_t cut = kFillTagLength - 1; cut >= kFillTag.size(); --cut) {
+    if (out >= cut && fillTagAt(out - cut)) {
+      out -= cut;
+      break;
+    }
+  }
+  line.resize(out);
+}
+
 void SoftwareAlign(std::string& line, int32_t w) {
   ReplaceAll(line, "[L]", "");  // left is where text starts anyway
-  for (;;) {
+  for (int laidOut = 0; laidOut < kMaxLaidOutTags; ++laidOut) {
     size_t c = line.find("[C]");
     size_t r = line.find("[R]");
     if (c == std::string::npos && r == std::string::npos) break;
@@ -133,10 +163,11 @@ void SoftwareAlign(std::string& line, int32_t w) {
     pad /= at;
     line.insert(idx, static_cast<size_t>(pad), ' ');
   }
+  RemoveAlignTags(line);
 }
 
 void Fill(std::string& line, int32_t w) {
-  for (;;) {
+  for (int laidOut = 0; laidOut < kMaxLaidOutTags; ++laidOut) {
     size_t t = line.find(kFillTag);
     if (t == std::string::npos) break;
     char fill = t + 3 < line.size() ? line[t + 3] : kDefaultFill;
@@ -152,6 +183,7 @@ void Fill(std::string& line, int32_t w) {
     if (pad < 1) continue;
     line.insert(t, static_cast<size_t>(pad / at), fill);
   }
+  RemoveFillTags(line);
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ std::vector<std::string> SplitDraftLines(std::string_view text);
 int32_t MeasureWidth(std::string_view s, int64_t from, int64_t to, int32_t limit, int64_t& breakPos,
                      int32_t& mult);
 
+// Alignment tags ("[C]", "[R]") and fill tags each take effect at most this many times on a
+// line; the ones after are removed without padding. Each one laid out measures the whole
+// line, so the cap keeps layout linear in the line's length whatever it holds.
+inline constexpr int kMaxLaidOutTags = 8;
+
 // One body line laid out to the printer's width: software alignment (when the printer has
 // no alignment codes), fill tags, wrapping. At least one piece.
 std::vector<std::string> LayOutBodyLine(std::string line, const TPrinterConfig& config);

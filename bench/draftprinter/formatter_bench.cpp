@@ -80,6 +80,51 @@ void BM_LayOutReceipt(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutReceipt)->Arg(0)->Arg(1);
 
+// One body line built of a unit repeated to the wanted length: the cost of a line must grow
+// with its length alone, whatever tags it holds, so the time per byte stays flat from 1 KB
+// to 1 MB.
+struct LineKind {
+  const char* name;
+  const char* unit;
+};
+constexpr LineKind kLongLines[] = {
+    {"text", "Item 12 "},                     // blanks to wrap at
+    {"fill", "[~,.]"},                         // every tag fills the rest of the width
+    {"right", "[R]"},                          // every tag pushes the rest to the edge
+    {"centre", "[C]"},
+    {"mixed", "ab[C]c[2WON]d[R]e[~,*]f[BON]"},  // alignment, fill, double width, codes
+    {"hidden", "[a b]"},                       // bracketed text takes no room
+};
+
+std::string LongLine(const LineKind& kind, size_t bytes) {
+  std::string line;
+  line.reserve(bytes + 32);
+  while (line.size() < bytes) line += kind.unit;
+  return line;
+}
+
+// Arg 0: the kind of line; arg 1: its length in bytes. 24 columns, no alignment codes.
+void BM_LayOutLongLine(benchmark::State& state) {
+  const LineKind& kind = kLongLines[state.range(0)];
+  const std::string line = LongLine(kind, static_cast<size_t>(state.range(1)));
+  TPrinterConfig config = Printer(false);
+  config.Width = 24;
+  for (auto _ : state) {
+    for (std::string& piece : LayOutBodyLine(line, config)) {
+      ReplaceTags(piece, config, CodeSet::Printer);
+      benchmark::DoNotOptimize(piece.data());
+    }
+  }
+  state.SetLabel(kind.name);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.size()));
+  state.counters["time/byte"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(line.size()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_LayOutLongLine)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kLongLines) - 1, 1), {1 << 10, 1 << 14, 1 << 17, 1 << 20}})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

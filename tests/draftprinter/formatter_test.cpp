@@ -168,6 +168,40 @@ TEST(LayOut, LongLineEnds) {
   EXPECT_EQ(pieces.back(), std::string(40, 'x'));
 }
 
+std::string Repeat(std::string_view unit, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += unit;
+  return s;
+}
+
+TEST(LayOut, LinesOfManyTagsLayOutLikeShortOnes) {
+  // A megabyte of tags on one line: the first tags take the room, the rest go.
+  ExpectLayouts(Plain(), {
+      {Repeat("[~,.]", 200000), 24, {std::string(24, '.')}},
+      {"x" + Repeat("[R]", 300000), 24, {"x" + Blanks(23)}},
+      // Every "[C]" halves what is left: 11, 5, 3, 1, 1 blanks, then no room.
+      {Repeat("[C]", 300000) + "ab", 24, {Blanks(21) + "ab"}},
+      {"x" + Repeat("[R][~,-]", 100000) + "y", 24, {"x" + Blanks(22) + "y"}},
+  });
+}
+
+TEST(LayOut, TagsBeyondTheCapAreRemovedWithoutPadding) {
+  ASSERT_EQ(kMaxLaidOutTags, 8);
+  ExpectLayouts(Plain(), {
+      // Eight "[C]" leave one column free; a ninth tag would take it.
+      {Repeat("[C]", 8) + "[R]x", 24, {Blanks(22) + "x"}},
+      {Repeat("[C]", 7) + "[R]x", 24, {Blanks(23) + "x"}},
+      // Eight fills at double width leave one column that a ninth, single-width, would fill.
+      {"[2WON]" + Repeat("[~,*]", 8) + "[2WOFF][~,-]", 25, {"[2WON]" + std::string(12, '*') + "[2WOFF]"}},
+      {"[2WON]" + Repeat("[~,*]", 7) + "[2WOFF][~,-]", 25, {"[2WON]" + std::string(12, '*') + "[2WOFF]-"}},
+      // Removed as repeated deletion of the first would: tags joined by a deletion go too,
+      // and a fill tag takes the next two characters whatever they are.
+      {Repeat("[C]", 8) + "a[[R]R]b", 24, {Blanks(21) + "ab"}},
+      {Repeat("[~,=]", 8) + "z[~,[~,ab", 10, {std::string(9, '=') + "z", ",ab"}},
+      {Repeat("[~,=]", 9) + "[~,", 10, {std::string(10, '=')}},
+  });
+}
+
 TEST(ReplaceAll, ReplacesEveryOccurrenceOnce) {
   struct Case {
     std::string text, tag, code, expected;
