@@ -1,7 +1,9 @@
 #include "formatter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 #include "printer_list.h"  // SameText
 
@@ -29,6 +31,39 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool TagAt(std::string_view s, size_t index, std::string_view tag) { return s.substr(index, tag.size()) == tag; }
+
+// Calls `line` for each line of a draft file's text (CR LF or LF ends a line).
+template <class F>
+void ForEachTextLine(std::string_view text, F line) {
+  while (!text.empty()) {
+    size_t eol = text.find('\n');
+    std::string_view l = text.substr(0, eol);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    line(l);
+    if (eol == std::string_view::npos) break;
+    text.remove_prefix(eol + 1);
+  }
+}
+
+// Follows a draft's body boundaries line by line.
+class BodyFilter {
+ public:
+  // The line as it prints when it is a body line.
+  std::optional<std::string_view> Take(std::string_view line) {
+    std::string_view trimmed = Trim(line);
+    if (SameText(trimmed, "<body>")) {
+      inBody_ = true;  // a repeated opening line inside a body is a boundary too, not text
+    } else if (SameText(trimmed, "</body>")) {
+      inBody_ = false;
+    } else if (inBody_) {
+      return TrimRight(line);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool inBody_ = false;
+};
 
 // One step of the width measure: brackets nest and hide what they hold; the double-width tags
 // switch the multiplier where their "[" stands.
@@ -110,7 +145,7 @@ void RemoveAlignTags(std::string& line) {
 // Fill tags removed the way deleting the first one again and again would remove them: five
 // characters each, or what is left at the end of the line.
 void RemoveFillTags(std::string& line) {
-  auto fillTagAt = [&](size_t i) { return line.compare(i, kFillTag.size(), kFillTag) == 0; };
+  auto fillTagAt = [&](size_t i) { return line[i] == '[' && line[i + 1] == '~' && line[i + 2] == ','; };
   size_t out = 0;
   for (char c : line) {
     line[out++] = c;
@@ -127,10 +162,14 @@ void RemoveFillTags(std::string& line) {
 
 void SoftwareAlign(std::string& line, int32_t w) {
   ReplaceAll(line, "[L]", "");  // left is where text starts anyway
-  for (int laidOut = 0; laidOut < kMaxLaidOutTags; ++laidOut) {
+  for (int laidOut = 0;; ++laidOut) {
     size_t c = line.find("[C]");
     size_t r = line.find("[R]");
-    if (c == std::string::npos && r == std::string::npos) break;
+    if (c == std::string::npos && r == std::string::npos) return;
+    if (laidOut == kMaxLaidOutTags) {
+      RemoveAlignTags(line);
+      return;
+    }
     const bool right = r < c;
     const size_t idx = std::min(c, r);
     line.erase(idx, 3);
@@ -163,13 +202,16 @@ void SoftwareAlign(std::string& line, int32_t w) {
     pad /= at;
     line.insert(idx, static_cast<size_t>(pad), ' ');
   }
-  RemoveAlignTags(line);
 }
 
 void Fill(std::string& line, int32_t w) {
-  for (int laidOut = 0; laidOut < kMaxLaidOutTags; ++laidOut) {
+  for (int laidOut = 0;; ++laidOut) {
     size_t t = line.find(kFillTag);
-    if (t == std::string::npos) break;
+    if (t == std::string::npos) return;
+    if (laidOut == kMaxLaidOutTags) {
+      RemoveFillTags(line);
+      return;
+    }
     char fill = t + 3 < line.size() ? line[t + 3] : kDefaultFill;
     line.erase(t, kFillTagLength);
 
@@ -183,38 +225,41 @@ void Fill(std::string& line, int32_t w) {
     if (pad < 1) continue;
     line.insert(t, static_cast<size_t>(pad / at), fill);
   }
-  RemoveFillTags(line);
 }
 
 }  // namespace
 
 std::vector<std::string> SplitDraftLines(std::string_view text) {
   std::vector<std::string> lines;
-  while (!text.empty()) {
-    size_t eol = text.find('\n');
-    std::string_view line = text.substr(0, eol);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (eol == std::string_view::npos) break;
-    text.remove_prefix(eol + 1);
-  }
+  ForEachTextLine(text, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
 std::vector<std::string> ExtractDraftBody(const std::vector<std::string>& lines) {
   std::vector<std::string> body;
-  bool inBody = false;
+  BodyFilter filter;
   for (const std::string& line : lines) {
-    std::string_view trimmed = Trim(line);
-    if (SameText(trimmed, "<body>")) {
-      inBody = true;  // a repeated opening line inside a body is a boundary too, not text
-    } else if (SameText(trimmed, "</body>")) {
-      inBody = false;
-    } else if (inBody) {
-      body.emplace_back(TrimRight(line));
-    }
+    if (auto printed = filter.Take(line)) body.emplace_back(*printed);
   }
   return body;
+}
+
+DraftBody DraftBody::FromDraft(std::string text) {
+  DraftBody body;
+  body.draft_ = std::move(text);
+  body.fromDraft_ = true;
+  return body;
+}
+
+void DraftBody::ForEachLine(const TextSink& line) const {
+  if (!fromDraft_) {
+    for (const std::string& l : lines_) line(l);
+    return;
+  }
+  BodyFilter filter;
+  ForEachTextLine(draft_, [&](std::string_view l) {
+    if (auto printed = filter.Take(l)) line(*printed);
+  });
 }
 
 int32_t MeasureWidth(std::string_view s, int64_t from, int64_t to, int32_t limit, int64_t& breakPos,
@@ -232,7 +277,7 @@ int32_t MeasureWidth(std::string_view s, int64_t from, int64_t to, int32_t limit
   return Saturate(walk.width);
 }
 
-std::vector<std::string> LayOutBodyLine(std::string line, const TPrinterConfig& config) {
+void LayOutBodyLine(std::string line, const TPrinterConfig& config, const TextSink& piece) {
   const int32_t w = config.Width;
   if (config.AlignLeft.empty() && config.AlignCenter.empty() && config.AlignRight.empty()) {
     SoftwareAlign(line, w);
@@ -240,13 +285,17 @@ std::vector<std::string> LayOutBodyLine(std::string line, const TPrinterConfig& 
   Fill(line, w);
 
   // Each piece is measured from single width: double width on at a break is not carried over.
-  std::vector<std::string> pieces;
   std::string_view rest = line;
   do {
     Break b = FindBreak(rest, w);
-    pieces.emplace_back(rest.substr(0, b.pieceEnd));
+    piece(rest.substr(0, b.pieceEnd));
     rest.remove_prefix(b.restBegin);
   } while (!rest.empty());
+}
+
+std::vector<std::string> LayOutBodyLine(std::string line, const TPrinterConfig& config) {
+  std::vector<std::string> pieces;
+  LayOutBodyLine(std::move(line), config, [&](std::string_view piece) { pieces.emplace_back(piece); });
   return pieces;
 }
 
@@ -269,20 +318,92 @@ void ReplaceAll(std::string& s, std::string_view tag, std::string_view code) {
 }
 
 void ReplaceTags(std::string& piece, const TPrinterConfig& config, CodeSet set) {
-  auto cmd = [](TextCommand c) { return std::string{'\x1b', static_cast<char>(c)}; };
+  std::string out;
+  out.reserve(piece.size());
+  TagReplacer(config, set).Replace(piece, [&](std::string_view part) { out.append(part); });
+  piece = std::move(out);
+}
+
+namespace {
+// ESC and the command byte of each text-device command, in command order from 1.
+constexpr char kCommandCodes[] = {27, 1, 27, 2, 27, 3, 27, 4, 27, 5, 27, 6, 27, 7, 27, 8, 27, 9, 27, 10};
+
+std::string_view CommandCode(TextCommand c) { return {kCommandCodes + 2 * (c - 1), 2}; }
+}  // namespace
+
+TagReplacer::TagReplacer(const TPrinterConfig& config, CodeSet set) {
   const bool printer = set == CodeSet::Printer;
-  ReplaceAll(piece, "[INIT]", printer ? config.Init : std::string());
-  ReplaceAll(piece, "[DRAFTINIT]", printer ? config.DraftInit : std::string());
-  ReplaceAll(piece, "[BON]", printer ? config.BoldOn : cmd(kCmdBoldOn));
-  ReplaceAll(piece, "[BOFF]", printer ? config.BoldOff : cmd(kCmdBoldOff));
-  ReplaceAll(piece, "[RON]", printer ? config.RedOn : cmd(kCmdRedOn));
-  ReplaceAll(piece, "[ROFF]", printer ? config.RedOff : cmd(kCmdRedOff));
-  ReplaceAll(piece, kDoubleOnTag, printer ? config.DoubleWideOn : cmd(kCmdDoubleOn));
-  ReplaceAll(piece, kDoubleOffTag, printer ? config.DoubleWideOff : cmd(kCmdDoubleOff));
-  ReplaceAll(piece, "[L]", printer ? config.AlignLeft : cmd(kCmdAlignLeft));
-  ReplaceAll(piece, "[C]", printer ? config.AlignCenter : cmd(kCmdAlignCenter));
-  ReplaceAll(piece, "[R]", printer ? config.AlignRight : cmd(kCmdAlignRight));
-  ReplaceAll(piece, "[FORMFEED]", printer ? config.FormFeed + config.DraftInit : cmd(kCmdFormFeed));
+  auto stage = [&](std::string_view tag, std::string_view code, TextCommand command) {
+    return Stage{tag, {printer ? code : CommandCode(command), {}}};
+  };
+  stages_ = {
+      Stage{"[INIT]", {printer ? std::string_view(config.Init) : std::string_view(), {}}},
+      Stage{"[DRAFTINIT]", {printer ? std::string_view(config.DraftInit) : std::string_view(), {}}},
+      stage("[BON]", config.BoldOn, kCmdBoldOn),
+      stage("[BOFF]", config.BoldOff, kCmdBoldOff),
+      stage("[RON]", config.RedOn, kCmdRedOn),
+      stage("[ROFF]", config.RedOff, kCmdRedOff),
+      stage(kDoubleOnTag, config.DoubleWideOn, kCmdDoubleOn),
+      stage(kDoubleOffTag, config.DoubleWideOff, kCmdDoubleOff),
+      stage("[L]", config.AlignLeft, kCmdAlignLeft),
+      stage("[C]", config.AlignCenter, kCmdAlignCenter),
+      stage("[R]", config.AlignRight, kCmdAlignRight),
+      printer ? Stage{"[FORMFEED]", {config.FormFeed, config.DraftInit}}
+              : Stage{"[FORMFEED]", {CommandCode(kCmdFormFeed), {}}},
+  };
+}
+
+void TagReplacer::Replace(std::string_view piece, const TextSink& out) {
+  if (piece.find('[') == std::string_view::npos) {
+    out(piece);  // no tag: most pieces
+    return;
+  }
+  out_ = &out;
+  for (Stage& s : stages_) s.matched = 0;
+  Feed(0, piece);
+  // The end of the piece ends every tag still being matched: what was held back is text.
+  for (size_t i = 0; i < stages_.size(); ++i) {
+    Stage& s = stages_[i];
+    const size_t held = s.matched;
+    s.matched = 0;
+    Feed(i + 1, s.tag.substr(0, held));
+  }
+  out_ = nullptr;
+}
+
+void TagReplacer::Feed(size_t i, std::string_view text) {
+  if (text.empty()) return;
+  if (i == stages_.size()) {
+    (*out_)(text);
+    return;
+  }
+  // Every tag opens with "[" and holds no other, so a tag that fails to match can only be
+  // followed by one that starts at the character that broke it.
+  Stage& s = stages_[i];
+  size_t start = 0;  // text[start, k) is plain text not yet handed on
+  size_t k = 0;
+  while (k < text.size()) {
+    if (s.matched == 0) {
+      const void* open = std::memchr(text.data() + k, '[', text.size() - k);
+      if (open == nullptr) break;
+      k = static_cast<size_t>(static_cast<const char*>(open) - text.data());
+      Feed(i + 1, text.substr(start, k - start));
+      s.matched = 1;
+      start = ++k;
+    } else if (text[k] == s.tag[s.matched]) {
+      start = ++k;
+      if (++s.matched == s.tag.size()) {
+        s.matched = 0;
+        Feed(i + 1, s.code[0]);
+        Feed(i + 1, s.code[1]);
+      }
+    } else {
+      Feed(i + 1, s.tag.substr(0, s.matched));
+      s.matched = 0;
+      start = k;
+    }
+  }
+  Feed(i + 1, text.substr(start));
 }
 
 }  // namespace tvdraft

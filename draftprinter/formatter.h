@@ -1,7 +1,10 @@
 #pragma once
 // Lays out the body lines of a sales draft for a narrow receipt printer and turns the
 // draft's bracket tags into the printer's codes.
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +13,35 @@
 
 namespace tvdraft {
 
+// Takes text in parts: a laid-out piece, a body line, or a part of a piece's printed bytes.
+using TextSink = std::function<void(std::string_view)>;
+
 // The lines between "<body>" and "</body>" (trimmed, any case; several bodies allowed),
 // each with trailing blanks and control characters removed.
 std::vector<std::string> ExtractDraftBody(const std::vector<std::string>& lines);
 
 // Splits a draft file's bytes into lines (CR LF or LF ends a line).
 std::vector<std::string> SplitDraftLines(std::string_view text);
+
+// The lines a job prints, walked once per copy. Built from a draft file's text it finds the
+// body lines anew on every walk instead of keeping them apart, so a job holds little more
+// than the text itself.
+class DraftBody {
+ public:
+  // The body lines of a draft file's text, as ExtractDraftBody(SplitDraftLines(text)) has them.
+  static DraftBody FromDraft(std::string text);
+  // Exactly these lines.
+  DraftBody(std::vector<std::string> lines) : lines_(std::move(lines)) {}  // NOLINT: a list of lines is a body
+  DraftBody(std::initializer_list<std::string> lines) : lines_(lines) {}
+
+  void ForEachLine(const TextSink& line) const;
+
+ private:
+  DraftBody() = default;
+  std::string draft_;
+  bool fromDraft_ = false;
+  std::vector<std::string> lines_;
+};
 
 // Visible width of S[from..to] (1-based, `to` capped at the length). Tags take no room;
 // double-width text counts 2 per character. `mult` enters as the multiplier in force and
@@ -32,6 +58,8 @@ inline constexpr int kMaxLaidOutTags = 8;
 // One body line laid out to the printer's width: software alignment (when the printer has
 // no alignment codes), fill tags, wrapping. At least one piece.
 std::vector<std::string> LayOutBodyLine(std::string line, const TPrinterConfig& config);
+// The same, each piece handed to `piece` in order as it is cut.
+void LayOutBodyLine(std::string line, const TPrinterConfig& config, const TextSink& piece);
 
 // Every occurrence of `tag` replaced by `code`, searching on after each inserted code.
 void ReplaceAll(std::string& s, std::string_view tag, std::string_view code);
@@ -58,5 +86,30 @@ enum TextCommand : char {
 // The twelve tags replaced in order: [INIT] [DRAFTINIT] [BON] [BOFF] [RON] [ROFF] [2WON]
 // [2WOFF] [L] [C] [R] [FORMFEED].
 void ReplaceTags(std::string& piece, const TPrinterConfig& config, CodeSet set);
+
+// ReplaceTags handing the result on in parts as it is made: codes may make a piece many times
+// longer than it is, and the whole of it is never held. Keeps references to the config's codes.
+class TagReplacer {
+ public:
+  TagReplacer(const TPrinterConfig& config, CodeSet set);
+  TagReplacer(const TagReplacer&) = delete;
+  TagReplacer& operator=(const TagReplacer&) = delete;
+
+  void Replace(std::string_view piece, const TextSink& out);
+
+ private:
+  // One tag's replacement. It sees the text after the tags before it were replaced; the
+  // first `matched` characters of its tag are held back until the text shows whether the
+  // tag is complete.
+  struct Stage {
+    std::string_view tag;
+    std::array<std::string_view, 2> code;
+    size_t matched = 0;
+  };
+  void Feed(size_t stage, std::string_view text);
+
+  std::array<Stage, 12> stages_;
+  const TextSink* out_ = nullptr;
+};
 
 }  // namespace tvdraft

@@ -78,7 +78,7 @@ class SerialSink final : public IStreamSink {
 };
 }  // namespace
 
-void PrintSerial(const std::string& portText, const std::vector<std::string>& body, const TPrinterConfig& config) {
+void PrintSerial(const std::string& portText, const DraftBody& body, const TPrinterConfig& config) {
   // "COM1" gives 1; "WIN" (a model entry on the Windows port) gives no number.
   const std::string digits = portText.size() > 3 ? portText.substr(3) : std::string();
   auto number = ParseInt(digits);

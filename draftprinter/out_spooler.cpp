@@ -40,7 +40,7 @@ class SpoolSink final : public ISpoolSink {
 };
 }  // namespace
 
-void PrintRawSpooler(const std::string& printer, const std::vector<std::string>& body, const TPrinterConfig& config) {
+void PrintRawSpooler(const std::string& printer, const DraftBody& body, const TPrinterConfig& config) {
   PrinterHandle handle(printer);
   DOC_INFO_1A doc = {};
   doc.pDocName = const_cast<char*>("Sales draft");

@@ -113,7 +113,7 @@ class TcpSink final : public IStreamSink {
 };
 }  // namespace
 
-void PrintTcp(const std::string& address, const std::string& portText, const std::vector<std::string>& body,
+void PrintTcp(const std::string& address, const std::string& portText, const DraftBody& body,
               const TPrinterConfig& config) {
   auto port = ParseInt(portText);
   if (!port) throw std::runtime_error("'" + portText + "' is not a valid integer value");

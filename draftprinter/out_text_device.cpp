@@ -149,7 +149,7 @@ class PrinterTextDevice final : public ITextDevice {
 };
 }  // namespace
 
-void PrintTextDevice(const std::string& printer, const std::vector<std::string>& body, const TPrinterConfig& config) {
+void PrintTextDevice(const std::string& printer, const DraftBody& body, const TPrinterConfig& config) {
   // A name that is not installed prints on the current Windows printer.
   std::string target = printer;
   bool installed = false;

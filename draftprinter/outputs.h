@@ -2,8 +2,8 @@
 // The four printer outputs and the job that drives them.
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "formatter.h"
 #include "printer_config.h"
 
 namespace tvdraft {
@@ -27,10 +27,10 @@ std::string ReadDraftFile(const std::string& path);
 // installed, else the entry text without "WIN: ".
 std::string WindowsPrinterName(const JobSettings& settings);
 
-void PrintRawSpooler(const std::string& printer, const std::vector<std::string>& body, const TPrinterConfig& config);
-void PrintTextDevice(const std::string& printer, const std::vector<std::string>& body, const TPrinterConfig& config);
-void PrintTcp(const std::string& address, const std::string& portText, const std::vector<std::string>& body,
+void PrintRawSpooler(const std::string& printer, const DraftBody& body, const TPrinterConfig& config);
+void PrintTextDevice(const std::string& printer, const DraftBody& body, const TPrinterConfig& config);
+void PrintTcp(const std::string& address, const std::string& portText, const DraftBody& body,
               const TPrinterConfig& config);
-void PrintSerial(const std::string& portText, const std::vector<std::string>& body, const TPrinterConfig& config);
+void PrintSerial(const std::string& portText, const DraftBody& body, const TPrinterConfig& config);
 
 }  // namespace tvdraft

@@ -47,7 +47,7 @@ std::string WindowsPrinterName(const JobSettings& settings) {
 void PrintDraftFile(const std::string& path, const JobSettings& settings) {
   if (!settings.EntryText) throw std::runtime_error("Printer not specified");
   if (!settings.Port) throw std::runtime_error("Printer port not specified");
-  const std::vector<std::string> body = ExtractDraftBody(SplitDraftLines(ReadDraftFile(path)));
+  const DraftBody body = DraftBody::FromDraft(ReadDraftFile(path));
   const TPrinterConfig& config = settings.Config;
   switch (ChooseOutputKind(config, *settings.Port)) {
     case OutputKind::RawSpooler:

@@ -10,17 +10,31 @@ namespace {
 
 constexpr int32_t kDraftInitPause = 400;  // the printer settles after its draft initialisation
 constexpr int32_t kTcpExtraPause = 5;
+// A piece whose codes make it longer than this goes to the printer in parts of about this size.
+constexpr size_t kWritePart = 64 * 1024;
 
-// Every body line laid out and its tags replaced, in print order. The same for every copy.
-std::vector<std::string> Pieces(const std::vector<std::string>& body, const TPrinterConfig& config, CodeSet set) {
-  std::vector<std::string> pieces;
-  for (const std::string& line : body) {
-    for (std::string& piece : LayOutBodyLine(line, config)) {
-      ReplaceTags(piece, config, set);
-      pieces.push_back(std::move(piece));
+// Lays out every body line and calls `piece` with each printed piece in order. Nothing is
+// kept from one line to the next, so a job holds its draft's text and one line's layout.
+template <class OnPiece>
+void ForEachPiece(const DraftBody& body, const TPrinterConfig& config, OnPiece piece) {
+  body.ForEachLine([&](std::string_view line) { LayOutBodyLine(std::string(line), config, piece); });
+}
+
+// The piece's bytes with its tags replaced: one write as a rule, parts of about kWritePart
+// when its codes make it long. `buffer` is only reused storage.
+template <class Write>
+void WriteReplaced(std::string_view piece, TagReplacer& replacer, std::string& buffer, Write write) {
+  buffer.clear();
+  bool wrote = false;
+  replacer.Replace(piece, [&](std::string_view part) {
+    buffer.append(part);
+    if (buffer.size() >= kWritePart) {
+      write(std::string_view(buffer));
+      buffer.clear();
+      wrote = true;
     }
-  }
-  return pieces;
+  });
+  if (!buffer.empty() || !wrote) write(std::string_view(buffer));
 }
 
 void WriteChars(ITextDevice& device, std::string_view text) {
@@ -33,45 +47,66 @@ void ResetFont(ITextDevice& device, const TPrinterConfig& config) {
   device.SetRed(false);
 }
 
-// One piece of text-device commands: ESC and the byte after it form a command; anything
-// else is drawn.
-void WriteTextPiece(ITextDevice& device, const TPrinterConfig& config, std::string_view piece) {
-  for (size_t i = 0; i < piece.size(); ++i) {
-    if (piece[i] != '\x1b') {
-      device.WriteChar(piece[i]);
-      continue;
+// One piece of text-device commands, taken in parts: ESC and the byte after it form a
+// command (also when a part ends between them); anything else is drawn.
+class TextPieceWriter {
+ public:
+  TextPieceWriter(ITextDevice& device, const TPrinterConfig& config) : device_(device), config_(config) {}
+
+  void Part(std::string_view bytes) {
+    for (char c : bytes) {
+      if (escape_) {
+        escape_ = false;
+        Command(static_cast<unsigned char>(c));
+      } else if (c == '\x1b') {
+        escape_ = true;
+      } else {
+        device_.WriteChar(c);
+      }
     }
-    if (++i == piece.size()) break;  // a lone ESC at the end does nothing
-    switch (static_cast<unsigned char>(piece[i])) {
-      case kCmdBoldOn: device.SetBold(true); break;
-      case kCmdBoldOff: device.SetBold(false); break;
-      case kCmdRedOn: device.SetRed(true); break;
-      case kCmdRedOff: device.SetRed(false); break;
-      case kCmdDoubleOn: device.SetFont(config.DoubleWideFontName, config.DoubleWideFontSize); break;
-      case kCmdDoubleOff: device.SetFont(config.FontName, config.FontSize); break;
-      case kCmdAlignLeft: WriteChars(device, config.AlignLeft); break;
-      case kCmdAlignCenter: WriteChars(device, config.AlignCenter); break;
-      case kCmdAlignRight: WriteChars(device, config.AlignRight); break;
+  }
+  // A lone ESC at the end of the piece does nothing.
+  void End() { escape_ = false; }
+
+ private:
+  void Command(unsigned char command) {
+    switch (command) {
+      case kCmdBoldOn: device_.SetBold(true); break;
+      case kCmdBoldOff: device_.SetBold(false); break;
+      case kCmdRedOn: device_.SetRed(true); break;
+      case kCmdRedOff: device_.SetRed(false); break;
+      case kCmdDoubleOn: device_.SetFont(config_.DoubleWideFontName, config_.DoubleWideFontSize); break;
+      case kCmdDoubleOff: device_.SetFont(config_.FontName, config_.FontSize); break;
+      case kCmdAlignLeft: WriteChars(device_, config_.AlignLeft); break;
+      case kCmdAlignCenter: WriteChars(device_, config_.AlignCenter); break;
+      case kCmdAlignRight: WriteChars(device_, config_.AlignRight); break;
       case kCmdFormFeed:
-        WriteChars(device, config.FormFeed);
-        WriteChars(device, config.DraftInit);
+        WriteChars(device_, config_.FormFeed);
+        WriteChars(device_, config_.DraftInit);
         break;
       default: break;  // unknown command: both bytes are dropped
     }
   }
-}
 
-void PrintTextCopy(const std::vector<std::string>& pieces, const TPrinterConfig& config, ITextDevice& device) {
+  ITextDevice& device_;
+  const TPrinterConfig& config_;
+  bool escape_ = false;
+};
+
+void PrintTextCopy(const DraftBody& body, const TPrinterConfig& config, TagReplacer& replacer,
+                   ITextDevice& device) {
   WriteChars(device, config.Init);
   WriteChars(device, config.DraftInit);
   ResetFont(device, config);
   for (int32_t i = 0; i < config.Top; ++i) device.LineEnd();
-  for (const std::string& piece : pieces) {
-    WriteTextPiece(device, config, piece);
+  TextPieceWriter writer(device, config);
+  ForEachPiece(body, config, [&](std::string_view piece) {
+    replacer.Replace(piece, [&](std::string_view part) { writer.Part(part); });
+    writer.End();
     device.LineEnd();
     WriteChars(device, config.AlignLeft);
     ResetFont(device, config);  // every line starts in the regular font
-  }
+  });
   for (int32_t i = 0; i < config.Bottom; ++i) device.LineEnd();
   if (!config.FormFeed.empty()) {
     WriteChars(device, config.FormFeed);
@@ -86,63 +121,61 @@ OutputKind ChooseOutputKind(const TPrinterConfig& config, std::string_view port)
   return port == "TCP/IP" ? OutputKind::TcpIp : OutputKind::Serial;
 }
 
-void SendStream(const std::vector<std::string>& body, const TPrinterConfig& config, bool tcp, IStreamSink& sink) {
+void SendStream(const DraftBody& body, const TPrinterConfig& config, bool tcp, IStreamSink& sink) {
   // A negative delay would be a negative sleep; it counts as none. The sum is kept in range.
   const int32_t delay = std::max<int32_t>(config.LineFeedDelay, 0);
   const int32_t bodyDelay = tcp ? static_cast<int32_t>(std::min<int64_t>(int64_t{delay} + kTcpExtraPause, INT32_MAX))
                                 : delay;
+  TagReplacer replacer(config, CodeSet::Printer);
+  std::string buffer;
   sink.Write(config.Init);
-  if (config.Copies > 0) {
-    const std::vector<std::string> pieces = Pieces(body, config, CodeSet::Printer);
-    for (int32_t copy = 0; copy < config.Copies; ++copy) {
-      sink.Write(config.DraftInit);
-      sink.Pause(kDraftInitPause);
-      for (int32_t i = 0; i < config.Top; ++i) {
-        sink.Write(config.LineFeed);
-        sink.Pause(delay);
-      }
-      for (const std::string& piece : pieces) {
-        sink.Write(piece);
-        sink.Write(config.LineFeed);
-        sink.Pause(bodyDelay);
-      }
-      for (int32_t i = 0; i < config.Bottom; ++i) {
-        sink.Write(config.LineFeed);
-        sink.Pause(delay);
-        sink.Write(config.AlignLeft);
-      }
-      sink.Write(config.FormFeed);
+  for (int32_t copy = 0; copy < config.Copies; ++copy) {
+    sink.Write(config.DraftInit);
+    sink.Pause(kDraftInitPause);
+    for (int32_t i = 0; i < config.Top; ++i) {
+      sink.Write(config.LineFeed);
+      sink.Pause(delay);
     }
+    ForEachPiece(body, config, [&](std::string_view piece) {
+      WriteReplaced(piece, replacer, buffer, [&](std::string_view bytes) { sink.Write(bytes); });
+      sink.Write(config.LineFeed);
+      sink.Pause(bodyDelay);
+    });
+    for (int32_t i = 0; i < config.Bottom; ++i) {
+      sink.Write(config.LineFeed);
+      sink.Pause(delay);
+      sink.Write(config.AlignLeft);
+    }
+    sink.Write(config.FormFeed);
   }
   sink.Pause(delay);
 }
 
-void SendSpool(const std::vector<std::string>& body, const TPrinterConfig& config, ISpoolSink& sink) {
+void SendSpool(const DraftBody& body, const TPrinterConfig& config, ISpoolSink& sink) {
+  TagReplacer replacer(config, CodeSet::Printer);
+  std::string buffer;
   sink.Write(config.Init);
-  if (config.Copies <= 0) return;
-  const std::vector<std::string> pieces = Pieces(body, config, CodeSet::Printer);
   for (int32_t copy = 0; copy < config.Copies; ++copy) {
     sink.StartPage();
     sink.Write(config.DraftInit);
     for (int32_t i = 0; i < config.Top; ++i) sink.Write(config.LineFeed);
-    for (const std::string& piece : pieces) {
-      sink.Write(piece);
+    ForEachPiece(body, config, [&](std::string_view piece) {
+      WriteReplaced(piece, replacer, buffer, [&](std::string_view bytes) { sink.Write(bytes); });
       sink.Write(config.LineFeed);
       sink.Write(config.AlignLeft);
-    }
+    });
     for (int32_t i = 0; i < config.Bottom; ++i) sink.Write(config.LineFeed);
     sink.Write(config.FormFeed);
     sink.EndPage();
   }
 }
 
-void SendTextDevice(const std::vector<std::string>& body, const TPrinterConfig& config, ITextDevice& device) {
-  if (config.Copies <= 0) return;
-  const std::vector<std::string> pieces = Pieces(body, config, CodeSet::TextDevice);
+void SendTextDevice(const DraftBody& body, const TPrinterConfig& config, ITextDevice& device) {
+  TagReplacer replacer(config, CodeSet::TextDevice);
   for (int32_t copy = 0; copy < config.Copies; ++copy) {
     device.BeginDocument();
     try {
-      PrintTextCopy(pieces, config, device);
+      PrintTextCopy(body, config, replacer, device);
     } catch (...) {
       // The document is closed on every path; the first error is the one reported.
       try {

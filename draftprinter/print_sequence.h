@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formatter.h"
 #include "printer_config.h"
 
 namespace tvdraft {
@@ -24,9 +25,9 @@ class IStreamSink {
   virtual void Pause(int32_t ms) = 0;              // negative counts as 0
 };
 
-// From Init to the final pause, for every copy; `body` is the draft's body lines.
-// TCP/IP pauses 5 ms more after each body line.
-void SendStream(const std::vector<std::string>& body, const TPrinterConfig& config, bool tcp, IStreamSink& sink);
+// From Init to the final pause, for every copy. TCP/IP pauses 5 ms more after each body line.
+// A piece goes in one write, or in parts when its codes make it long.
+void SendStream(const DraftBody& body, const TPrinterConfig& config, bool tcp, IStreamSink& sink);
 
 // Raw spooler document: pages and bytes.
 class ISpoolSink {
@@ -38,7 +39,7 @@ class ISpoolSink {
 };
 
 // Init once, then for every copy a page from DraftInit to FormFeed.
-void SendSpool(const std::vector<std::string>& body, const TPrinterConfig& config, ISpoolSink& sink);
+void SendSpool(const DraftBody& body, const TPrinterConfig& config, ISpoolSink& sink);
 
 // The Windows printer's text device, one document per copy.
 class ITextDevice {
@@ -54,6 +55,6 @@ class ITextDevice {
 };
 
 // Every copy as its own document; the document is ended also when a step throws.
-void SendTextDevice(const std::vector<std::string>& body, const TPrinterConfig& config, ITextDevice& device);
+void SendTextDevice(const DraftBody& body, const TPrinterConfig& config, ITextDevice& device);
 
 }  // namespace tvdraft

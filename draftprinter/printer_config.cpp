@@ -1,5 +1,7 @@
 #include "printer_config.h"
 
+#include <algorithm>
+
 #include "caret.h"
 #include "int_parse.h"
 #include "printer_list.h"  // SameText
@@ -64,6 +66,14 @@ TPrinterConfig ReadPrinterConfig(const IIniSource& ini, std::string_view section
   if (c.FontSize < kMinFontSize) c.FontSize = kMinFontSize;
   if (c.DoubleWideFontName.empty()) c.DoubleWideFontName = c.FontName;
   if (c.DoubleWideFontSize < c.FontSize) c.DoubleWideFontSize = c.FontSize;
+
+  c.Width = std::min(c.Width, kMaxWidth);
+  c.Top = std::min(c.Top, kMaxMarginLines);
+  c.Bottom = std::min(c.Bottom, kMaxMarginLines);
+  c.Copies = std::min(c.Copies, kMaxCopies);
+  c.LineFeedDelay = std::min(c.LineFeedDelay, kMaxLineFeedDelay);
+  c.FontSize = std::min(c.FontSize, kMaxFontSize);
+  c.DoubleWideFontSize = std::min(c.DoubleWideFontSize, kMaxFontSize);
   return c;
 }
 

@@ -1,4 +1,5 @@
-// Lines per second through layout and tag replacement, on a receipt such as a point-of-sale
+// Lines per second through layout and tag replacement as a job streams them to the printer,
+// on a receipt such as a point-of-sale
 // application writes: centred headers, right-aligned prices, fill runs, double width, and
 // descriptions long enough to wrap.
 #include <benchmark/benchmark.h>
@@ -64,14 +65,14 @@ TPrinterConfig Printer(bool alignmentCodes) {
 // Arg 0: blanks do the alignment (no alignment codes); 1: the printer aligns.
 void BM_LayOutReceipt(benchmark::State& state) {
   const TPrinterConfig config = Printer(state.range(0) != 0);
+  TagReplacer replacer(config, CodeSet::Printer);
   size_t pieces = 0;
   for (auto _ : state) {
     for (const std::string& line : kReceipt) {
-      for (std::string& piece : LayOutBodyLine(line, config)) {
-        ReplaceTags(piece, config, CodeSet::Printer);
-        benchmark::DoNotOptimize(piece.data());
+      LayOutBodyLine(line, config, [&](std::string_view piece) {
+        replacer.Replace(piece, [](std::string_view part) { benchmark::DoNotOptimize(part.data()); });
         ++pieces;
-      }
+      });
     }
   }
   const double lines = static_cast<double>(state.iterations()) * static_cast<double>(kReceipt.size());
@@ -109,11 +110,11 @@ void BM_LayOutLongLine(benchmark::State& state) {
   const std::string line = LongLine(kind, static_cast<size_t>(state.range(1)));
   TPrinterConfig config = Printer(false);
   config.Width = 24;
+  TagReplacer replacer(config, CodeSet::Printer);
   for (auto _ : state) {
-    for (std::string& piece : LayOutBodyLine(line, config)) {
-      ReplaceTags(piece, config, CodeSet::Printer);
-      benchmark::DoNotOptimize(piece.data());
-    }
+    LayOutBodyLine(line, config, [&](std::string_view piece) {
+      replacer.Replace(piece, [](std::string_view part) { benchmark::DoNotOptimize(part.data()); });
+    });
   }
   state.SetLabel(kind.name);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.size()));

@@ -39,6 +39,25 @@ struct NullText : ITextDevice {
   void SetFont(const std::string&, int32_t) override {}
 };
 
+// Tag replacement as twelve whole-string passes in order: what the streamed one must equal.
+std::string ReplaceTagsByPasses(std::string s, const TPrinterConfig& c, CodeSet set) {
+  auto cmd = [](TextCommand t) { return std::string{'\x1b', static_cast<char>(t)}; };
+  const bool p = set == CodeSet::Printer;
+  ReplaceAll(s, "[INIT]", p ? c.Init : std::string());
+  ReplaceAll(s, "[DRAFTINIT]", p ? c.DraftInit : std::string());
+  ReplaceAll(s, "[BON]", p ? c.BoldOn : cmd(kCmdBoldOn));
+  ReplaceAll(s, "[BOFF]", p ? c.BoldOff : cmd(kCmdBoldOff));
+  ReplaceAll(s, "[RON]", p ? c.RedOn : cmd(kCmdRedOn));
+  ReplaceAll(s, "[ROFF]", p ? c.RedOff : cmd(kCmdRedOff));
+  ReplaceAll(s, "[2WON]", p ? c.DoubleWideOn : cmd(kCmdDoubleOn));
+  ReplaceAll(s, "[2WOFF]", p ? c.DoubleWideOff : cmd(kCmdDoubleOff));
+  ReplaceAll(s, "[L]", p ? c.AlignLeft : cmd(kCmdAlignLeft));
+  ReplaceAll(s, "[C]", p ? c.AlignCenter : cmd(kCmdAlignCenter));
+  ReplaceAll(s, "[R]", p ? c.AlignRight : cmd(kCmdAlignRight));
+  ReplaceAll(s, "[FORMFEED]", p ? c.FormFeed + c.DraftInit : cmd(kCmdFormFeed));
+  return s;
+}
+
 void CheckLayout(const std::string& line, const TPrinterConfig& config) {
   const std::vector<std::string> pieces = LayOutBodyLine(line, config);
   if (pieces.empty()) std::abort();
@@ -49,9 +68,11 @@ void CheckLayout(const std::string& line, const TPrinterConfig& config) {
     }
   }
   for (const std::string& p : pieces) {
-    std::string printer = p, text = p;
-    ReplaceTags(printer, config, CodeSet::Printer);
-    ReplaceTags(text, config, CodeSet::TextDevice);
+    for (CodeSet set : {CodeSet::Printer, CodeSet::TextDevice}) {
+      std::string streamed = p;
+      ReplaceTags(streamed, config, set);
+      if (streamed != ReplaceTagsByPasses(p, config, set)) std::abort();
+    }
   }
 }
 
@@ -73,9 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.Bottom = std::clamp<int32_t>(config.Bottom, -1, 20);
 
   const std::vector<std::string> lines = SplitDraftLines(draft);
-  std::vector<std::string> body = ExtractDraftBody(lines);
-  if (body.empty()) body = lines;
-  for (const std::string& line : body) CheckLayout(line, config);
+  std::vector<std::string> bodyLines = ExtractDraftBody(lines);
+  // The body walked from the text is the body taken from the split lines.
+  const DraftBody fromDraft = DraftBody::FromDraft(std::string(draft));
+  std::vector<std::string> walked;
+  fromDraft.ForEachLine([&](std::string_view line) { walked.emplace_back(line); });
+  if (walked != bodyLines) std::abort();
+  if (bodyLines.empty()) bodyLines = lines;
+  for (const std::string& line : bodyLines) CheckLayout(line, config);
+  const DraftBody body(bodyLines);
 
   NullStream stream;
   SendStream(body, config, false, stream);

@@ -238,5 +238,34 @@ TEST(PrinterConfig, FontCorrections) {
   }
 }
 
+TEST(PrinterConfig, ValuesThatWouldStallAJobAreClampedToTheirMaxima) {
+  struct Case {
+    const char* lines;
+    int32_t TPrinterConfig::*field;
+    int32_t value;
+  } cases[] = {
+      {"Width=2000000000\n", &TPrinterConfig::Width, 255},
+      {"Width=255\n", &TPrinterConfig::Width, 255},
+      {"Width=-2000000000\n", &TPrinterConfig::Width, -2000000000},  // consumes text all the same
+      {"Top=2147483647\n", &TPrinterConfig::Top, 100},
+      {"Bottom=0x7FFFFFFF\n", &TPrinterConfig::Bottom, 100},
+      {"Bottom=100\n", &TPrinterConfig::Bottom, 100},
+      {"Copies=1000000\n", &TPrinterConfig::Copies, 100},
+      {"Copies=-5\n", &TPrinterConfig::Copies, -5},  // no copy at all
+      {"LineFeedDelay=2147483647\n", &TPrinterConfig::LineFeedDelay, 1000},
+      {"LineFeedDelay=1000\n", &TPrinterConfig::LineFeedDelay, 1000},
+      {"LineFeedDelay=-1\n", &TPrinterConfig::LineFeedDelay, -1},  // counts as no pause
+      {"FontSize=100000000\n", &TPrinterConfig::FontSize, 200},
+      {"FontSize=100000000\n", &TPrinterConfig::DoubleWideFontSize, 200},
+      {"FontSize=12\nDoubleWideFontSize=$7FFFFFFF\n", &TPrinterConfig::DoubleWideFontSize, 200},
+      {"Height=2147483647\n", &TPrinterConfig::Height, 2147483647},  // no output uses it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const TPrinterConfig config = ReadPrinterConfig(IniText(std::string("[P]\n") + c.lines), "P");
+    EXPECT_EQ(config.*c.field, c.value);
+  }
+}
+
 }  // namespace
 }  // namespace tvdraft

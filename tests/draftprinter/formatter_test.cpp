@@ -1,6 +1,8 @@
 // Draft body, width measure, line layout and tag replacement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formatter.h"
 
 namespace tvdraft {
@@ -34,6 +36,23 @@ TEST(DraftBody, TakesTheLinesOfEveryBodyRightTrimmed) {
 TEST(DraftBody, UnclosedBodyRunsToTheEnd) {
   EXPECT_EQ(ExtractDraftBody({"</body>", "<body>", "a", "b"}), (Pieces{"a", "b"}));
   EXPECT_EQ(ExtractDraftBody({"no body here"}), Pieces{});
+}
+
+TEST(DraftBody, FromDraftWalksTheBodyLinesOfTheTextOnEveryWalk) {
+  const std::string text =
+      "header\r\n  <BODY>\t\r\nline 1   \r\n\r\n\tline 2\t\r\n</Body>\nbetween\n<body>\nx\n<body>\n</body>\n"
+      "<body>\nunclosed \x1b";
+  const DraftBody body = DraftBody::FromDraft(text);
+  for (int walk = 0; walk < 2; ++walk) {
+    Pieces lines;
+    body.ForEachLine([&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(lines, ExtractDraftBody(SplitDraftLines(text)));
+    EXPECT_EQ(lines, (Pieces{"line 1", "", "\tline 2", "x", "unclosed"}));
+  }
+  // Given as lines, every line prints as it is.
+  Pieces lines;
+  DraftBody({"a ", "<body>", "b\x1b"}).ForEachLine([&](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_EQ(lines, (Pieces{"a ", "<body>", "b\x1b"}));
 }
 
 TEST(MeasureWidth, CountsVisibleColumnsAndTheLastUsableBlank) {
@@ -257,6 +276,49 @@ TEST(ReplaceTags, CodesHoldingLaterTagsAreReplacedAgain) {
   std::string s = "[BON]x[RON]";
   ReplaceTags(s, c, CodeSet::Printer);
   EXPECT_EQ(s, "rx[BON]");
+}
+
+TEST(ReplaceTags, TagsThatCodesJoinOrThatAreCutShort) {
+  TPrinterConfig c;
+  c.BoldOn = "[R";  // with BoldOff the two codes spell a tag replaced later in the order
+  c.BoldOff = "ON]";
+  c.RedOn = "red";
+  c.Init = "[";  // a code that opens a tag the text goes on with
+  struct Case {
+    std::string piece, expected;
+  } cases[] = {
+      {"[BON][BOFF]", "red"},
+      {"[BON]x[BOFF]", "[Rx" "ON]"},
+      {"[INIT]RON]", "red"},
+      {"[B[BON]", "[B[R"},
+      {"[[[BOFF]", "[[ON]"},
+      {"x[BO", "x[BO"},
+      {"[FORMFEED", "[FORMFEED"},
+      {"[", "["},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.piece);
+    std::string s = k.piece;
+    ReplaceTags(s, c, CodeSet::Printer);
+    EXPECT_EQ(s, k.expected);
+  }
+}
+
+TEST(TagReplacer, HandsOnWhatCodesExpandInPartsNoLongerThanACode) {
+  // Every "[INIT]" becomes 200 form feeds, each followed by the draft initialisation.
+  TPrinterConfig c;
+  c.Init = Repeat("[FORMFEED]", 200);
+  c.FormFeed = "\f";
+  c.DraftInit = "<D>";
+  const std::string piece = "a" + Repeat("[INIT]", 5000) + "b";
+  std::string out;
+  size_t largest = 0;
+  TagReplacer(c, CodeSet::Printer).Replace(piece, [&](std::string_view part) {
+    out += part;
+    largest = std::max(largest, part.size());
+  });
+  EXPECT_TRUE(out == "a" + Repeat("\f<D>", 5000 * 200) + "b");
+  EXPECT_LE(largest, c.Init.size());
 }
 
 TEST(ReplaceTags, UnknownAndBrokenTagsStay) {

@@ -177,13 +177,42 @@ TEST(SendStream, DraftFileOnASerialPrinterByteForByte) {
   const std::string draft =
       "header\r\n<body>\r\n[C]SHOP\r\n[BON]Total[BOFF][~,.]9.99   \r\n</body>\r\nfooter\r\n";
   StreamRecorder sink;
-  SendStream(ExtractDraftBody(SplitDraftLines(draft)), ReadPrinterConfig(ini, "VFI250"), false, sink);
+  SendStream(DraftBody::FromDraft(draft), ReadPrinterConfig(ini, "VFI250"), false, sink);
   EXPECT_EQ(sink.bytes, Bytes("\x1b@"                                        // Init
                               "\x1b!\x01"                                      // DraftInit
                               "        SHOP\r\n"                               // (20 - 4) div 2 blanks
                               "\x1b" "E\x01Total\x1b" "E\0...........9.99\r\n"  // 11 dots to 20 columns
                               "\r\n"                                          // Bottom 1
                               "\f"));
+}
+
+TEST(SendStream, APieceThatCodesMakeLongGoesInParts) {
+  // Runs of the bold code are logged as one "B..." entry, other writes as they are.
+  struct PartRecorder : IStreamSink {
+    Log log;
+    size_t boldBytes = 0, largest = 0;
+    void Write(std::string_view b) override {
+      if (b.empty()) return;
+      if (b.find_first_not_of('B') != std::string_view::npos) {
+        log.emplace_back(b);
+        return;
+      }
+      boldBytes += b.size();
+      largest = std::max(largest, b.size());
+      if (log.back() != "B...") log.push_back("B...");
+    }
+    void Pause(int32_t) override {}
+  } sink;
+  TPrinterConfig config = Codes();
+  config.BoldOn = std::string(100, 'B');
+  config.Top = 0;
+  config.Bottom = 0;
+  std::string line;
+  for (int i = 0; i < 50000; ++i) line += "[BON]";  // 250 KB that print as 5 MB
+  SendStream({line}, config, false, sink);
+  EXPECT_EQ(sink.log, (Log{"<I>", "<D>", "B...", "<LF>", "<FF>"}));
+  EXPECT_EQ(sink.boldBytes, 5000000u);
+  EXPECT_LE(sink.largest, 64u * 1024u + config.BoldOn.size());
 }
 
 TEST(SendSpool, PagesPerCopy) {
