@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine_state.h"
-#include "hash_table.h"
-#include "variables.h"
+#include "core/engine_state.h"
+#include "core/hash_table.h"
+#include "core/variables.h"
 
 namespace {
 

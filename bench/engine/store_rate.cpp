@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_state.h"
+#include "core/engine_state.h"
+#include "core/variables.h"
 #include "figures.h"
-#include "variables.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> names;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "figures.h"
-#include "script_check.h"
+#include "script/script_check.h"
+#include "script/script_run.h"
 #include "script_fixture.h"
-#include "script_run.h"
 
 namespace {
 

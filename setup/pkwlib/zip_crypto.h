@@ -1,6 +1,6 @@
 #pragma once
 // The cryptographic primitives WinZip AES needs, behind an interface: the Windows build
-// supplies them through CNG (cng_crypto.h); the portable code only frames them. Without a
+// supplies them through CNG (cng_crypto_win.h); the portable code only frames them. Without a
 // provider, encrypted entries are reported as unsupported.
 #include <array>
 #include <cstdint>

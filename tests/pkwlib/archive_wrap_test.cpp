@@ -1,7 +1,7 @@
 // The wrapper over pkw.lib: the edge cases callers rely on (a missing archive never reaches
 // the extraction, an empty one extracts nothing, a wrong password is told by the listing's
 // text), the default callbacks, and the texts of failures.
-#include "archive_wrap.h"
+#include "media/archive_wrap_win.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Where the progress window goes below the splash picture, on screens large and small.
-#include "startup_forms.h"
+#include "startup/startup_forms_win.h"
 
 #include <gtest/gtest.h>
 

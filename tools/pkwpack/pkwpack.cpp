@@ -24,7 +24,7 @@
 #include "zip_writer.h"
 
 #if defined(_WIN32)
-#include "cng_crypto.h"
+#include "cng_crypto_win.h"
 #endif
 
 namespace fs = std::filesystem;

@@ -1,0 +1,39 @@
+// Expansion of references and compiler variables always ends, whatever the store holds.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+
+#include "core/engine_state.h"
+#include "script/script_model.h"
+#include "core/variables.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Smaller limits than the store's own keep each run short; ending does not depend on them.
+  static const bool limited = [] {
+    pkw::ExpansionLimits limits;
+    limits.maxReplacements = 2000;
+    limits.maxInsertedBytes = 256u << 10;
+    pkw::ScriptVariables.SetLimits(limits);
+    return true;
+  }();
+  (void)limited;
+  FuzzedDataProvider in(data, size);
+  pkw::ScriptVariables.Clear();
+  pkw::CompilerVariables.Clear();
+  int count = in.ConsumeIntegralInRange(0, 12);
+  for (int i = 0; i < count; ++i) {
+    std::string name = in.ConsumeRandomLengthString(8);
+    std::string value = in.ConsumeRandomLengthString(40);
+    pkw::ScriptVariables.Define(name, value);
+    pkw::CompilerVariables.Add(name);
+    pkw::CompilerVariables.Add(value);
+  }
+  std::string text = in.ConsumeRemainingBytesAsString();
+  std::string plain = pkw::ExpandVariables(text);
+  pkw::ExpandVariablesQuoted(text);
+  pkw::ExpandPath(text);
+  pkw::ExpandCompilerVariables(text);
+  // With no variables nothing changes.
+  if (count == 0 && plain != text) std::abort();
+  return 0;
+}

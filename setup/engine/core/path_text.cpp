@@ -1,0 +1,76 @@
+#include "core/path_text.h"
+
+namespace pkw {
+
+std::string IncludeBackslash(std::string_view path) {
+  std::string r(path);
+  if (!r.empty() && r.back() != '\\') r += '\\';
+  return r;
+}
+
+std::string ExcludeBackslash(std::string_view path) {
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  return std::string(path);
+}
+
+std::string_view ExtractFileNamePart(std::string_view path) {
+  size_t cut = path.find_last_of("\\:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view ExtractFolderPart(std::string_view path) {
+  size_t cut = path.find_last_of("\\:");
+  return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
+}
+
+std::string ExtractFileTitle(std::string_view path) {
+  std::string_view name = ExtractFileNamePart(path);
+  size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+std::string ExtractFileExtNoDot(std::string_view path) {
+  std::string_view name = ExtractFileNamePart(path);
+  size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  std::string_view name = ExtractFileNamePart(path);
+  size_t dot = name.rfind('.');
+  size_t keep = dot == std::string_view::npos ? path.size() : path.size() - name.size() + dot;
+  return std::string(path.substr(0, keep)) + std::string(ext);
+}
+
+bool IsDriveOrShareRoot(std::string_view path) {
+  // Long-path prefixes name the same roots.
+  std::string p(path);
+  bool prefixed = false;
+  if (p.rfind("\\\\?\\UNC\\", 0) == 0) {
+    p = "\\\\" + p.substr(8);
+  } else if (p.rfind("\\\\?\\", 0) == 0 || p.rfind("\\??\\", 0) == 0) {
+    p = p.substr(4);
+    prefixed = true;
+  }
+  while (!p.empty() && p.back() == '\\') p.pop_back();
+  if (p.empty()) return true;
+  if (prefixed && p.find('\\') == std::string::npos) return true;  // \\?\C: or \\?\Volume{...}
+  if (p.size() == 2 && p[1] == ':') return true;
+  if (p.rfind("\\\\", 0) == 0) {
+    // \\server\share: a root while at most two parts follow the leading backslashes.
+    int parts = 0;
+    bool inPart = false;
+    for (size_t i = 2; i < p.size(); ++i) {
+      if (p[i] == '\\') {
+        inPart = false;
+      } else if (!inPart) {
+        inPart = true;
+        ++parts;
+      }
+    }
+    return parts <= 2;
+  }
+  return false;
+}
+
+}  // namespace pkw

@@ -1,0 +1,75 @@
+#pragma once
+// The store of named text variables and the replacement of $NAME$ references in texts.
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/hash_table.h"
+#include "portable/string_list.h"
+
+namespace pkw {
+
+// Limits that make every expansion end, whatever the store holds. A reference that would
+// re-enter a variable whose value is still being expanded (A = "x$A$", or A -> B -> A) is left
+// as written, like a reference to an undefined name. Beyond the limits below, the rest of the
+// text is left as it stands.
+struct ExpansionLimits {
+  size_t maxReplacements = 100000;     // references replaced in one call
+  size_t maxDepth = 256;               // values nested inside values
+  size_t maxInsertedBytes = 16u << 20; // bytes of values inserted in one call
+};
+
+class TVariableManager {
+ public:
+  // One lock, re-entrant for its owner. Writes always take it; reads only with lockReads.
+  TVariableManager(bool caseSensitive, bool lockReads);
+
+  void Define(std::string_view name, std::string_view value);
+  void SetValue(std::string_view name, std::string_view value);
+  // '' for an empty or undefined name.
+  std::string GetValue(std::string_view name) const;
+  // One locked lookup: the value and whether the name is defined.
+  bool TryGetValue(std::string_view name, std::string& value) const;
+  bool IsDefined(std::string_view name) const;
+  void Clear();
+  // list := name, value, name, value ... in table order, read under one lock; the list's count.
+  int ExportPairs(winlib::TStringList& list) const;
+
+  // $NAME$ replaced by the value; the inserted text is scanned again from where the reference
+  // began, so references inside values are replaced too. Undefined names stay as written. The
+  // lock is taken per lookup, not for the whole text.
+  std::string Expand(std::string_view text) const;
+  // The same, with every inserted value wrapped in double quotes (inner quotes not doubled).
+  std::string ExpandQuoted(std::string_view text) const;
+
+  void Lock(bool write) const;
+  void Unlock(bool write) const;
+
+  const ExpansionLimits& Limits() const { return limits_; }
+  void SetLimits(const ExpansionLimits& limits) { limits_ = limits; }
+  bool CaseSensitive() const { return table_.CaseSensitive(); }
+
+ private:
+  std::string ExpandText(std::string_view text, bool quoted) const;
+
+  mutable std::recursive_mutex cs_;
+  bool lockReads_;
+  TStringHashTable table_;
+  ExpansionLimits limits_;
+};
+
+// Holds the store's lock for a scope.
+class TVariableLock {
+ public:
+  TVariableLock(const TVariableManager& store, bool write) : store_(store), write_(write) { store_.Lock(write_); }
+  ~TVariableLock() { store_.Unlock(write_); }
+  TVariableLock(const TVariableLock&) = delete;
+  TVariableLock& operator=(const TVariableLock&) = delete;
+
+ private:
+  const TVariableManager& store_;
+  bool write_;
+};
+
+}  // namespace pkw

@@ -1,0 +1,315 @@
+#include "install/apply_changes.h"
+
+#include <exception>
+#include <string>
+
+#include "core/engine_state.h"
+#include "seams/host.h"
+#include "install/installed_state.h"
+#include "messages/language_names.h"
+#include "messages/language_select.h"
+#include "messages/messages.h"
+#include "core/path_text.h"
+#include "install/recorded_actions.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+std::string FolderOfUninstallString(std::string_view uninstallString) {
+  std::string program(uninstallString);
+  if (size_t open = program.find('"'); open != std::string::npos) {
+    program.erase(open, 1);
+    if (size_t close = program.find('"', open); close != std::string::npos) program.erase(close);
+  }
+  return IncludeBackslash(ExtractFolderPart(program));
+}
+
+std::string PatchPathOf(std::string_view packagePath) { return ChangeFileExt(packagePath, ".msp"); }
+
+std::string InstallerResultText(int result) {
+  switch (result) {
+    case kInstallerCancelled: return "CANCEL";
+    case kInstallerComplete: return "COMPLETE";
+    case kInstallerRebootNeeded: return "REBOOT";
+    default: return "ERROR";
+  }
+}
+
+namespace {
+
+// The sources-not-found report is written under this context by both statements.
+constexpr std::string_view kApplyChangesContext = "Apply Changes Action";
+constexpr int kMessageLocateSources = 17;
+constexpr int kMessageSourcesNotFound = 18;
+// Folders "~0", "~1" ... tried for a cache folder that is still in use after a remove.
+constexpr int kMaxParkingFolders = 1000;
+
+enum class ApplyMode { Install, Remove, Advertise, Patch };
+
+RegistryRoot InstanceRoot() {
+  return TextToBool(GetVariable("ALLUSERS")) ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
+}
+
+// A title that names one key below Uninstall: never the Uninstall key itself or a path.
+bool IsUsableTitle(std::string_view title) {
+  if (title.find('\\') != std::string_view::npos) return false;
+  for (char c : title)
+    if (static_cast<unsigned char>(c) > ' ') return true;
+  return false;
+}
+
+bool IsAbsoluteFolder(std::string_view path) {
+  return (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || path.starts_with("\\\\");
+}
+
+class TApply {
+ public:
+  TApply(TScriptRun& run, bool patch)
+      : run_(run),
+        host_(run.host),
+        system_(run.host.InstallSystem()),
+        context_(ActionContext(run)),
+        resultVariable_(run.Param(patch ? 1 : 2)),
+        mode_(patch ? ApplyMode::Patch : ModeOf(run)) {}
+
+  void Run() {
+    FindInstalledSetupDir();
+    if (!LocateSources()) {
+      DefineVariable("LASTERROR", SetupMessage(kMessageSourcesNotFound), kApplyChangesContext);
+      // Here alone a result variable written as a $NAME$ reference names NAME.
+      const std::string name = StripVariableMarks(resultVariable_);
+      WriteResultVariable(name.empty() ? resultVariable_ : name, InstallerResultText(kInstallerCancelled), context_);
+      return;
+    }
+    if (MediaMode == 2 && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
+    RecordProperty("MSINTEMP", SetupTempDir);
+
+    std::string errorText;
+    const int result = system_.RunWindowsInstaller(Request(), errorText);
+    if (!errorText.empty()) DefineVariable("LASTERROR", errorText, context_);
+    if (!resultVariable_.empty()) {
+      if (result == kInstallerRebootNeeded) DefineVariable("REBOOTCOMPUTER", "TRUE", context_);
+      WriteResultVariable(resultVariable_, InstallerResultText(result), context_);
+    }
+    if (mode_ == ApplyMode::Patch || (result != kInstallerComplete && result != kInstallerRebootNeeded)) return;
+    KeepInstalledState();
+  }
+
+ private:
+  static ApplyMode ModeOf(const TScriptRun& run) {
+    if (TextToBool(run.Param(3))) return ApplyMode::Install;
+    return TextToBool(run.Param(4)) ? ApplyMode::Remove : ApplyMode::Advertise;
+  }
+
+  // The installed instance's setup folder from its uninstall entry; "/p=" overrides it.
+  void FindInstalledSetupDir() {
+    InstalledSetupDir.clear();
+    const std::string title = GetVariable("TITLE");
+    if (IsUsableTitle(title)) {
+      try {
+        std::string value;
+        if (system_.ReadRegistryString(InstanceRoot(), UninstallKey(title), "UninstallString", value))
+          InstalledSetupDir = FolderOfUninstallString(value);
+      } catch (const std::exception&) {
+        InstalledSetupDir.clear();
+      }
+    }
+    if (!InstalledSetupDirOverride.empty()) InstalledSetupDir = IncludeBackslash(InstalledSetupDirOverride);
+  }
+
+  bool HasIdentity(std::string_view folder) const {
+    return !folder.empty() && !OverlayProductCode.empty() && host_.FileExists(std::string(folder) + OverlayProductCode);
+  }
+
+  // False when the sources are needed and could not be found.
+  bool LocateSources() {
+    if (MediaMode == 3) {
+      if (!HasIdentity(InstalledSetupDir) && HasIdentity(SetupDataDir)) InstalledSetupDir = SetupDataDir;
+      if (HasIdentity(InstalledSetupDir)) return true;
+    } else if (HasIdentity(SetupDataDir)) {
+      return true;
+    }
+    const bool patch = mode_ == ApplyMode::Patch;
+    const bool maintenanceInstall = mode_ == ApplyMode::Install && TextToBool(GetVariable("MAINTENANCE"));
+    if (!patch && !maintenanceInstall) return true;
+    if (MediaMode == 2) return true;
+    while (!SilentMode) {
+      std::string folder;
+      if (!system_.BrowseForFolder(host_.ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder)) break;
+      folder = IncludeBackslash(folder);
+      if (!HasIdentity(folder)) folder += "data\\";
+      if (HasIdentity(folder)) {
+        SetupDataDir = folder;
+        MediaRootDir = SetupDataDir;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  InstallerRunRequest Request() {
+    InstallerRunRequest request;
+    if (mode_ == ApplyMode::Patch) {
+      InstalledSetupDir = SetupDataDir;
+      request.applyPatch = true;
+      request.packagePath = PatchPathOf(run_.packagePath);
+    } else {
+      const std::string language = ActiveLanguage();
+      if (!language.empty()) {
+        RecordMsiProperty("ProductLanguage", LanguageNameToLCID(language));
+        system_.UpdateShortcutTable(run_.packagePath, AdvertisedShortcutEdits);
+        system_.UpdateProgIdTable(run_.packagePath, AdvertisedFileTypeEdits);
+      }
+      request.packagePath = run_.packagePath;
+      request.dialogFile = DialogFilePath(run_.Param(1));
+      request.install = mode_ != ApplyMode::Remove;
+      request.advertise = mode_ == ApplyMode::Advertise;
+    }
+    request.variables = ExportVariables();
+    request.parLines = ParLines.CommaText();
+    request.productCode = ProductCode;
+    request.targetDir = ExpandPath(GetVariable("TARGETDIR"));
+    request.dataDir = SetupDataDir;
+    request.patchSourceDir = InstalledSetupDir;
+    return request;
+  }
+
+  // The cache folder, state files and registry entries after a successful run.
+  void KeepInstalledState() {
+    const std::string root = GetEngineCacheRoot(system_, TextToBool(GetVariable("ALLUSERS")));
+    // Only <root><GUID>\ is ever created or emptied here.
+    const std::string cache = IsAbsoluteFolder(root) ? CacheFolderOf(root, RevisionCode) : std::string();
+    if (cache.empty()) host_.Log("    Engine cache not kept: no cache folder for revision code \"" + RevisionCode + "\"");
+    if (!cache.empty()) {
+      // A later installer run tells an advertised instance by this folder.
+      const std::string marker = cache + "__ad";
+      if (mode_ == ApplyMode::Advertise) {
+        system_.ForceFolders(marker);
+        system_.CompressPath(marker, CompressCache());
+      } else {
+        system_.RemoveEmptyFolder(marker);
+      }
+      if (mode_ == ApplyMode::Remove) RemoveCache(root, cache);
+      else WriteCache(cache);
+    }
+    if (mode_ == ApplyMode::Remove) {
+      StateSaveSuppressed = true;
+      DeleteRegistryEntries();
+    }
+  }
+
+  static bool CompressCache() { return TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE")); }
+
+  std::string ProgramName() { return std::string(ExtractFileNamePart(host_.ProgramPath())); }
+
+  // A failed copy is passed over; a file is never copied onto itself (a run from the cache).
+  void CopyInto(const std::string& from, const std::string& to) {
+    if (!winlib::AnsiSameText(from, to)) system_.CopyFileOver(from, to);
+  }
+
+  void WriteCache(const std::string& cache) {
+    system_.ForceFolders(cache);
+    system_.CompressPath(cache, CompressCache());
+    if (MediaMode == 2 && IsBracedGuid(ProductCode)) system_.WriteLines(cache + ProductCode, winlib::TStringList());
+
+    const std::string program = host_.ProgramPath();
+    const std::string programName = ProgramName();
+    const std::string setupDir = IncludeBackslash(ExtractFolderPart(program));
+    const std::string setupName = SetupNameOf(run_.packagePath);
+    CopyInto(program, cache + programName);
+    CopyInto(InstancePackagePath.empty() ? setupDir + setupName + ".msi" : InstancePackagePath,
+             cache + setupName + ".msi");
+    for (const std::string& name : {setupName + ".res", std::string("pkw.lib"), std::string("setup.bmp")})
+      CopyInto(setupDir + name, cache + name);
+
+    SaveStateFile(host_, cache + setupName + ".dat", false, true);
+    system_.WriteLines(cache + setupName + ".par", ParLines);
+    const std::string language = ActiveLanguage();
+    if (!language.empty()) system_.WriteLines(cache + setupName + ".lan", winlib::TStringList{language});
+    else system_.RemoveFile(cache + setupName + ".lan");
+    FullStateWritten = true;
+    StateSaveSuppressed = false;
+
+    WriteRegistryEntries(cache, setupName, programName);
+    system_.WriteLines(cache + "instance.dat", winlib::TStringList{ProductCode, RevisionCode, GetVariable("TITLE")});
+  }
+
+  // A registry error passes on to the interpreter's runtime-error report; what was written
+  // before stays.
+  void WriteRegistryEntries(const std::string& cache, const std::string& setupName, const std::string& programName) {
+    const RegistryRoot root = InstanceRoot();
+    const bool productKeys = IsBracedGuid(ProductCode);
+    if (productKeys && system_.OsMajorVersion() >= 5)
+      system_.WriteRegistryString(root, UninstallKey(ProductCode), "UninstallString", cache + setupName + ".exe");
+
+    const std::string title = GetVariable("TITLE");
+    if (IsUsableTitle(title)) {
+      const std::string key = UninstallKey(title);
+      const std::string cachedProgram = cache + programName;
+      const auto write = [&](std::string_view name, std::string_view value) {
+        system_.WriteRegistryString(root, key, name, value);
+      };
+      write("DisplayIcon", cachedProgram);
+      write("DisplayName", title);
+      write("UninstallString", "\"" + cachedProgram + "\" REMOVE=TRUE MODIFY=FALSE");
+      write("ModifyPath", cachedProgram);
+      write("Publisher", ArpPublisher);
+      write("Contact", ArpContact);
+      write("HelpLink", ArpHelpLink);
+      write("URLUpdateInfo", ArpUpdateInfo);
+      write("Comments", ArpComments);
+      write("InstallLocation", ExpandPath(GetVariable("TARGETDIR")));
+    }
+
+    if (productKeys) system_.WriteRegistryString(root, IdentCacheKey(ProductCode), "", cache);
+  }
+
+  void RemoveCache(const std::string& root, const std::string& cache) {
+    if (MediaMode == 2 && IsBracedGuid(ProductCode)) system_.RemoveFile(cache + ProductCode);
+    system_.RemoveFolderTree(cache);
+    if (!system_.FolderExists(cache)) return;
+    // Files in use (the running setup program): the folder moves aside and goes at the next
+    // restart.
+    std::string folder = ExcludeBackslash(cache);
+    for (int n = 0; n < kMaxParkingFolders; ++n) {
+      const std::string parking = IncludeBackslash(root) + "~" + std::to_string(n);
+      if (system_.FolderExists(parking)) continue;
+      if (system_.MoveFolder(folder, parking)) folder = parking;
+      break;
+    }
+    system_.DeleteAtReboot(folder + "\\" + ProgramName());
+    system_.DeleteAtReboot(folder + "\\pkw.lib");
+    system_.DeleteAtReboot(folder);
+  }
+
+  void DeleteRegistryEntries() {
+    const std::string title = GetVariable("TITLE");
+    for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+      if (IsUsableTitle(title)) system_.DeleteRegistryTree(root, UninstallKey(title));
+    for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+      if (IsBracedGuid(ProductCode)) system_.DeleteRegistryTree(root, IdentCacheKey(ProductCode));
+  }
+
+  TScriptRun& run_;
+  IHost& host_;
+  IInstallSystem& system_;
+  const std::string context_;
+  const std::string resultVariable_;
+  const ApplyMode mode_;
+};
+
+void ApplyChanges(TScriptRun& run) { TApply(run, false).Run(); }
+void ApplyPatch(TScriptRun& run) { TApply(run, true).Run(); }
+
+}  // namespace
+
+void RegisterApplyStatements() {
+  RegisterStatement("Apply Changes", ApplyChanges);
+  RegisterStatement("Apply Patch", ApplyPatch);
+}
+
+}  // namespace pkw

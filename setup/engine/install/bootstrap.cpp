@@ -1,0 +1,240 @@
+// The state steps of a run: the bootstrap that finds the installed instance, the patch
+// take-over and the installed language at the interpreter's start, and the save at its end.
+#include <array>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "install/apply_changes.h"
+#include "install/components.h"
+#include "core/engine_state.h"
+#include "seams/host.h"
+#include "install/installed_state.h"
+#include "core/path_text.h"
+#include "install/recorded_actions.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr std::string_view kBootstrapContext = "Bootstrap";
+
+std::string LineOf(const winlib::TStringList& lines, int k) { return k < lines.Count() ? lines[k] : std::string(); }
+
+bool ReadTextLines(IInstallSystem& system, std::string_view path, winlib::TStringList& lines) {
+  return !path.empty() && system.ReadLines(path, lines);
+}
+
+bool HasExtension(std::string_view name, std::string_view ext) {
+  return name.size() >= ext.size() && winlib::AnsiSameText(name.substr(name.size() - ext.size()), ext);
+}
+
+// The installed product's package code equals RevisionCode; false when it cannot be read.
+bool SamePackageInstalled(IInstallSystem& system) {
+  const std::string installed = system.InstalledPackageCode(ProductCode);
+  return !installed.empty() && winlib::AnsiSameText(installed, RevisionCode);
+}
+
+// The previous instance's cache folder as the registry records it; '' when unknown.
+std::string PreviousInstanceFolder(IInstallSystem& system) {
+  if (!IsBracedGuid(ProductCode)) return std::string();
+  const std::string key = IdentCacheKey(ProductCode);
+  std::string folder;
+  try {
+    if (!system.ReadRegistryString(RegistryRoot::LocalMachine, key, "", folder)) {
+      folder.clear();
+      if (!system.ReadRegistryString(RegistryRoot::CurrentUser, key, "", folder)) folder.clear();
+    }
+  } catch (const std::exception&) {
+    folder.clear();
+  }
+  return folder;
+}
+
+// The previous instance's state file: the only "*.dat" besides "instance.dat", else the first
+// that has the setup program, resources, package and ".par" of its name beside it.
+std::string PreviousInstanceStateFile(IHost& host) {
+  IInstallSystem& system = host.InstallSystem();
+  std::string folder = PreviousInstanceFolder(system);
+  if (folder.empty() || !system.FolderExists(folder)) return std::string();
+  folder = IncludeBackslash(folder);
+  std::vector<std::string> candidates;
+  for (const std::string& name : system.ListFiles(folder + "*.dat"))
+    if (HasExtension(name, ".dat") && !winlib::AnsiSameText(name, kInstanceFileName)) candidates.push_back(name);
+  if (candidates.size() == 1) return folder + candidates.front();
+
+  static constexpr std::array<std::string_view, 4> kCompanions{".exe", ".res", ".msi", ".par"};
+  for (const std::string& name : candidates) {
+    const std::string stem = folder + ExtractFileTitle(name);
+    bool complete = true;
+    for (std::string_view ext : kCompanions) complete = complete && host.FileExists(stem + std::string(ext));
+    if (complete) return folder + name;
+  }
+  return std::string();
+}
+
+// The cache folder that holds this run's state: under the state lookup root, named by
+// StateRevisionCode; '' without a proper code.
+std::string RunStateFolder(IHost& host, std::string_view packagePath) {
+  return CacheFolderOf(StateLookupRoot(host, packagePath), StateRevisionCode());
+}
+
+void LoadParLines(IInstallSystem& system, std::string_view file) {
+  winlib::TStringList lines;
+  if (ReadTextLines(system, file, lines)) ParLines = lines;
+}
+
+}  // namespace
+
+void BootStrap(IHost& host, std::string_view packagePath) {
+  IInstallSystem& system = host.InstallSystem();
+  const std::string program = host.ProgramPath();
+  const std::string programDir(ExtractFolderPart(program));
+  const std::string setupName = SetupNameOf(packagePath);
+  const bool allUsers = host.MayInstallForAllUsers();
+
+  // Run from an engine cache: the instance it belongs to.
+  winlib::TStringList identity;
+  const bool fromCache = system.ReadLines(programDir + std::string(kInstanceFileName), identity);
+  if (fromCache) {
+    ProductCode = LineOf(identity, 0);
+    RevisionCode = LineOf(identity, 1);
+    ProductTitle = LineOf(identity, 2);
+  }
+  DefineVariable("PRODUCTCODE", ProductCode, kBootstrapContext);
+  DefineVariable("REVISIONCODE", RevisionCode, kBootstrapContext);
+  const std::string defaultTargetDir = GetDefaultProgramFolder(host) + ProductTitle + "\\";
+
+  const std::string allUsersRoot = GetEngineCacheRoot(system, allUsers);
+  const std::string cache = allUsersRoot + RevisionCode + "\\";
+  DefineVariable("UNINSTALLLINK", cache + std::string(ExtractFileNamePart(program)), kBootstrapContext);
+  DefineVariable("ENGINECACHE", cache, kBootstrapContext);
+
+  MediaRootDir = SetupDataDir;
+  if (MediaMode == 2) {
+    LocalDataDir = IncludeBackslash(programDir) + "data\\";
+    // The data folder moves into the instance's cache folder, which needs a proper code.
+    if (std::string folder = CacheFolderOf(allUsersRoot, RevisionCode); !folder.empty()) {
+      SetupDataDir = folder;
+      MediaRootDir = folder;
+    }
+  }
+  DefineVariable("DATADIR", SetupDataDir, kBootstrapContext);
+
+  // One answer from the installer serves both questions; an error counts as not installed.
+  bool installed = false;
+  try {
+    installed = system.QueryProductState(ProductCode) == kInstallStateDefault;
+  } catch (const std::exception&) {
+    installed = false;
+  }
+  std::string needsUpgrade = "FALSE";
+  try {
+    if (installed && !SamePackageInstalled(system)) needsUpgrade = "TRUE";
+  } catch (const std::exception&) {
+    needsUpgrade = "FALSE";
+  }
+  DefineVariable("NEEDSUPGRADE", needsUpgrade, kBootstrapContext);
+
+  std::string maintenance = "FALSE";
+  bool loadPrevious = false;
+  try {
+    if (GetVariable("NEEDSUPGRADE") == "FALSE") {
+      if (installed) maintenance = "TRUE";
+    } else {
+      loadPrevious = ExpandCompilerVariables("#LOADOLDDATA#") == "TRUE";
+    }
+  } catch (const std::exception&) {
+    maintenance = "FALSE";
+  }
+  DefineVariable("MAINTENANCE", maintenance, kBootstrapContext);
+
+  InstalledSize = 0;
+  const std::string stateFolder = CacheFolderOf(StateLookupRoot(host, packagePath), RevisionCode);
+  const std::string stateFile = stateFolder.empty() ? std::string() : stateFolder + setupName + ".dat";
+  if (TextToBool(GetVariable("MAINTENANCE"))) {
+    if (!stateFile.empty()) LoadStateFile(host, stateFile, false, false);
+    InstalledSize = GetSelectedSize();
+    if (!stateFolder.empty()) LoadParLines(system, stateFolder + setupName + ".par");
+  } else {
+    ClearComponents();
+    DefineComponent(kPredefinedComponent, "", true);
+    InstalledSize = 0;
+    ParLines.Clear();
+    DefineVariable("TARGETDIR", defaultTargetDir, kBootstrapContext);
+    DefineVariable("STARTMENU", ProductTitle, kBootstrapContext);
+    DefineVariable("ALLUSERS", BoolToText(allUsers), kBootstrapContext);
+    // A state of this revision without an installed product (left by an advertise).
+    if (!stateFile.empty()) LoadStateFile(host, stateFile, false, false);
+  }
+
+  if (loadPrevious) {
+    if (std::string file = PreviousInstanceStateFile(host); !file.empty()) LoadStateFile(host, file, false, true);
+  }
+
+  const bool newInstance = !fromCache && (TextToBool(GetVariable("MAINTENANCE")) || TextToBool(GetVariable("NEEDSUPGRADE")));
+  DefineVariable("NEWINSTANCE", BoolToText(newInstance), kContextInitialization);
+}
+
+void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
+  IInstallSystem& system = host.InstallSystem();
+  const std::string kept = RevisionCode;
+  try {
+    RevisionCode.clear();
+    std::string command;
+    if (const std::string title = GetVariable("TITLE"); !title.empty()) {
+      const std::string key = UninstallKey(title);
+      try {
+        if (!system.ReadRegistryString(RegistryRoot::CurrentUser, key, "UninstallString", command) || command.empty()) {
+          command.clear();
+          if (!system.ReadRegistryString(RegistryRoot::LocalMachine, key, "UninstallString", command)) command.clear();
+        }
+      } catch (const std::exception&) {
+        command.clear();
+      }
+    }
+    RevisionCode = std::string(ExtractFileNamePart(ExcludeBackslash(FolderOfUninstallString(command))));
+    InstalledRevisionCode = RevisionCode;
+    const std::string folder = CacheFolderOf(StateLookupRoot(host, packagePath), RevisionCode);
+    if (!folder.empty()) {
+      const std::string setupName = SetupNameOf(packagePath);
+      LoadStateFile(host, folder + setupName + ".dat", false, false);
+      InstalledSize += GetSelectedSize();
+      LoadParLines(system, folder + setupName + ".par");
+    }
+  } catch (...) {
+    RevisionCode = kept;
+    throw;
+  }
+  RevisionCode = kept;
+}
+
+std::string InstalledLanguageFile(IHost& host, std::string_view packagePath) {
+  const std::string folder = RunStateFolder(host, packagePath);
+  return folder.empty() ? std::string() : folder + SetupNameOf(packagePath) + ".lan";
+}
+
+void SaveInstalledState(IHost& host, std::string_view packagePath) {
+  IInstallSystem& system = host.InstallSystem();
+  const std::string folder = RunStateFolder(host, packagePath);
+  if (folder.empty()) return;
+  const bool compressed = TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE"));
+  if (system.FolderExists(folder)) {
+    system.SetHidden(folder);
+    system.CompressPath(folder, compressed);
+  }
+  if (PersistentVariables.Count() == 0) return;
+  const std::string file = folder + SetupNameOf(packagePath) + ".dat";
+  // Only the variable part of an existing state is saved then: no folder is made for nothing.
+  winlib::TStringList existing;
+  if (!FullStateWritten && !system.ReadLines(file, existing)) return;
+  if (!system.ForceFolders(folder)) return;
+  system.CompressPath(folder, compressed);
+  if (FullStateWritten) SaveStateFile(host, file, false, true);
+  else SaveStateVariables(host, file, existing);
+}
+
+}  // namespace pkw

@@ -1,0 +1,96 @@
+#pragma once
+// The component model: named, nestable features ("Program", "Program\Help") with a selection,
+// a description and a size, defined and changed by the script, shown in feature trees and
+// check lists and saved with the installed state. The lists live in engine_state.h; names
+// compare without regard to letter case (code page 1252) except where noted.
+//
+//   ComponentNames         one name per component, in order of definition (index = number)
+//   ComponentSelected      "TRUE" / "FALSE", parallel to the names
+//   ComponentDescriptions  parallel to the names; may be shorter (missing entries are '')
+//   ComponentSizes         name, size, name, size ... (decimal bytes); may hold names that are
+//                          never defined; only even positions are name entries
+//   Deleted/Hidden/LockedComponents  unordered names
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pkw {
+
+// Defined selected at every start of a run; counted in the space sums but never shown
+// (compared with case).
+inline constexpr std::string_view kPredefinedComponent = "QARN-PREDEF-COMPONENT";
+
+// Sum of the sizes the installed state records as selected; subtracted from the space needed.
+extern int64_t InstalledSize;
+
+int IndexOfComponent(std::string_view name);
+bool ComponentExists(std::string_view name);
+bool IsComponentDeleted(std::string_view name);
+bool IsComponentHidden(std::string_view name);
+bool IsComponentLocked(std::string_view name);
+// The name or one of its "\"-parents is hidden / locked.
+bool IsComponentOrParentHidden(std::string_view name);
+bool IsComponentOrParentLocked(std::string_view name);
+// False for a component that does not exist or is deleted.
+bool IsComponentSelected(std::string_view name);
+// Nothing for a component that does not exist.
+void SelectComponent(std::string_view name, bool selected);
+// By index (a feature node's number minus 1); an index outside the components does nothing.
+void SetComponentSelection(int index, bool selected);
+// Creates the component, or brings a deleted one back and replaces its description; an
+// existing selection is kept.
+void DefineComponent(std::string_view name, std::string_view description, bool selected);
+// Empties every component list except the sizes.
+void ClearComponents();
+std::string GetComponentDescription(std::string_view name);
+
+// Index of the name entry for the name in ComponentSizes (even positions only), or -1.
+int IndexOfComponentSizeEntry(std::string_view name);
+// 0 without a name entry; raises EConvertError for a size entry that is no integer.
+int64_t GetComponentSize(std::string_view name);
+// Replaces the size entry after the name entry, or appends the pair (name, size).
+void SetComponentSize(std::string_view name, int64_t size);
+// Sum of the sizes of the selected, not deleted components (what InstalledSize is set to).
+int64_t GetSelectedSize();
+// GetSelectedSize minus InstalledSize; negative when less is selected than is installed.
+int64_t GetRequiredSpace();
+
+// Free bytes available to the caller on a path's drive (system/file_utils_win.h: GetDiskFreeBytes).
+using FreeBytesQuery = int64_t (*)(std::string_view path);
+// -1 when TARGETDIR (expanded) is empty; else what freeBytes answers for it.
+int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes);
+int64_t GetRemainingSpace(FreeBytesQuery freeBytes);
+
+// "0 bytes", "1,048,575 bytes", "5,120 KB", "-2,048 bytes"; units from the message table.
+std::string FormatSize(int64_t bytes);
+std::string FormatComponentSize(std::string_view name);
+std::string FormatRequiredSpace();
+std::string FormatFreeSpace(FreeBytesQuery freeBytes);
+std::string FormatRemainingSpace(FreeBytesQuery freeBytes);
+
+// What a feature tree shows; the dialogs draw it.
+struct FeatureNode {
+  std::string text;
+  int data = 0;    // the component's number (index + 1); 0 for a node that stands for a path part
+  int image = -1;  // 1 selected, 0 not selected, -1 the tree's default (path parts)
+  std::vector<FeatureNode> children;
+};
+// The visible components as a tree of their name parts.
+std::vector<FeatureNode> FillFeatureTree();
+
+struct FeatureCheckItem {
+  std::string text;
+  bool checked = false;
+};
+// The visible top-level components.
+std::vector<FeatureCheckItem> FillFeatureCheckList();
+// Takes the user's checks over to each item's component and the components below it (locked
+// ones keep their selection); each item ends showing the entry of the last of them, so a
+// locked component snaps its item back.
+void ReadFeatureCheckList(std::vector<FeatureCheckItem>& items);
+
+void RegisterComponentStatements();
+
+}  // namespace pkw

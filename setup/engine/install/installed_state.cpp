@@ -1,0 +1,251 @@
+#include "install/installed_state.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "install/components.h"
+#include "core/engine_state.h"
+#include "seams/host.h"
+#include "core/path_text.h"
+#include "install/recorded_actions.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr std::string_view kSeparator = "$";
+constexpr int kListSections = 6;  // names, selections, deleted, hidden, locked, sizes
+constexpr int kFixedLines = 4;    // TARGETDIR, ALLUSERS, STARTMENU, data folder
+constexpr std::string_view kLoadContext = "LoadComponents";
+
+enum Section { kNames, kSelections, kDeleted, kHidden, kLocked, kSizes };
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// A list entry must neither break its line nor read as the end of its section.
+bool FitsListLine(std::string_view s) { return !HasLineBreak(s) && s != kSeparator; }
+
+// CR LF as "$NEWLINE$" (what the variables hold back as stored), and so is any lone CR or LF,
+// which would otherwise split the value into two lines and shift every pair after it.
+std::string ValueLine(std::string_view value) {
+  std::string text = CrLfToNewlineMarkers(value);
+  if (!HasLineBreak(text)) return text;
+  std::string out;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') out += kNewlineMarker;
+    else out += c;
+  }
+  return out;
+}
+
+void AddStorable(winlib::TStringList& out, const winlib::TStringList& list) {
+  for (const std::string& entry : list)
+    if (FitsListLine(entry)) out.Add(entry);
+}
+
+void AddVariablePairs(winlib::TStringList& out) {
+  for (const std::string& name : PersistentVariables) {
+    if (name.empty() || HasLineBreak(name)) continue;
+    out.Add(name);
+    out.Add(ValueLine(GetVariable(name)));
+  }
+}
+
+void AppendPairs(winlib::TStringList& to, const winlib::TStringList& pairs) {
+  for (int k = 0; k + 1 < pairs.Count(); k += 2) {
+    to.Add(pairs[k]);
+    to.Add(pairs[k + 1]);
+  }
+}
+
+}  // namespace
+
+std::string SetupNameOf(std::string_view packagePath) { return ExtractFileTitle(packagePath); }
+
+std::string UninstallKey(std::string_view name) { return std::string(kUninstallKey) + std::string(name); }
+std::string IdentCacheKey(std::string_view code) { return std::string(kIdentCacheKey) + std::string(code); }
+
+const std::string& StateRevisionCode() { return MediaMode == 3 ? InstalledRevisionCode : RevisionCode; }
+
+std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers) {
+  std::string root;
+  if (allUsers) {
+    root = system.SpecialFolder(kCsidlCommonAppData);
+  } else {
+    root = system.SpecialFolder(kCsidlLocalAppData);
+    if (root.empty()) root = system.SpecialFolder(kCsidlAppData);
+  }
+  if (!root.empty()) return IncludeBackslash(root);
+  // Without an application data folder: "Application Data" beside the desktop folder. Without
+  // that either there is no root; a relative one would put the cache in the current folder.
+  std::string desktop = system.SpecialFolder(kCsidlDesktop);
+  std::string profile(ExtractFolderPart(ExcludeBackslash(desktop)));
+  if (profile.empty()) return std::string();
+  return profile + "Application Data\\";
+}
+
+std::string CacheFolderOf(std::string_view root, std::string_view code) {
+  if (root.empty() || !IsBracedGuid(code)) return std::string();
+  return IncludeBackslash(root) + std::string(code) + "\\";
+}
+
+std::string StateLookupRoot(IHost& host, std::string_view packagePath) {
+  IInstallSystem& system = host.InstallSystem();
+  const std::string perUser = GetEngineCacheRoot(system, false);
+  if (std::string folder = CacheFolderOf(perUser, StateRevisionCode()); !folder.empty()) {
+    if (host.FileExists(folder + SetupNameOf(packagePath) + ".dat")) return perUser;
+  }
+  return GetEngineCacheRoot(system, true);
+}
+
+std::string GetDefaultProgramFolder(IHost& host) {
+  IInstallSystem& system = host.InstallSystem();
+  if (host.MayInstallForAllUsers()) {
+    std::string folder = system.SpecialFolder(kCsidlProgramFiles);
+    return folder.empty() ? std::string() : IncludeBackslash(folder);
+  }
+  return std::string(ExtractFolderPart(ExcludeBackslash(system.SpecialFolder(kCsidlPersonal))));
+}
+
+winlib::TStringList StateFileLines(std::string_view dataDirLine) {
+  winlib::TStringList out;
+  // Names and selections stay parallel: a name that cannot be stored takes its selection along.
+  std::vector<int> stored;
+  for (int k = 0; k < ComponentNames.Count(); ++k)
+    if (FitsListLine(ComponentNames[k])) stored.push_back(k);
+  for (int k : stored) out.Add(ComponentNames[k]);
+  out.Add(kSeparator);
+  for (int k : stored) {
+    const std::string selected = k < ComponentSelected.Count() ? ComponentSelected[k] : std::string();
+    out.Add(FitsListLine(selected) ? selected : std::string("FALSE"));
+  }
+  out.Add(kSeparator);
+  AddStorable(out, DeletedComponents);
+  out.Add(kSeparator);
+  AddStorable(out, HiddenComponents);
+  out.Add(kSeparator);
+  AddStorable(out, LockedComponents);
+  out.Add(kSeparator);
+  for (int k = 0; k + 1 < ComponentSizes.Count(); k += 2) {
+    if (!FitsListLine(ComponentSizes[k]) || !FitsListLine(ComponentSizes[k + 1])) continue;
+    out.Add(ComponentSizes[k]);
+    out.Add(ComponentSizes[k + 1]);
+  }
+  out.Add(kSeparator);
+  out.Add(ValueLine(GetVariable("TARGETDIR")));
+  out.Add(ValueLine(GetVariable("ALLUSERS")));
+  out.Add(ValueLine(GetVariable("STARTMENU")));
+  out.Add(ValueLine(dataDirLine));
+  AddVariablePairs(out);
+  out.Add(kPlatformPairName);
+  out.Add(ValueLine(PackagePlatformMode));
+  return out;
+}
+
+void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool skipSizes) {
+  std::array<winlib::TStringList, kListSections> sections;
+  int separators = 0;
+  int pos = 0;
+  const int count = lines.Count();
+  for (; pos < count && separators < kListSections; ++pos) {
+    if (lines[pos] == kSeparator) ++separators;
+    else sections[static_cast<size_t>(separators)].Add(lines[pos]);
+  }
+
+  const winlib::TStringList& names = sections[kNames];
+  const winlib::TStringList& selections = sections[kSelections];
+  if (!selectionsOnly) {
+    // Selections are kept parallel to the names whatever the file holds; a missing one stays
+    // empty, so the script's default applies when the component is defined.
+    for (int k = 0; k < names.Count(); ++k) {
+      ComponentNames.Add(names[k]);
+      ComponentSelected.Add(k < selections.Count() ? selections[k] : std::string());
+    }
+    for (const std::string& line : sections[kDeleted]) DeletedComponents.Add(line);
+    for (const std::string& line : sections[kHidden]) HiddenComponents.Add(line);
+    for (const std::string& line : sections[kLocked]) LockedComponents.Add(line);
+    if (!skipSizes) AppendPairs(ComponentSizes, sections[kSizes]);
+  }
+
+  if (separators == kListSections) {
+    static constexpr std::array<std::string_view, 3> kFixedVariables{"TARGETDIR", "ALLUSERS", "STARTMENU"};
+    for (std::string_view name : kFixedVariables) {
+      if (pos < count) DefineVariable(name, lines[pos], kLoadContext);
+      ++pos;
+    }
+    ++pos;  // the data folder line: informational only
+    for (; pos + 1 < count; pos += 2) {
+      const std::string& name = lines[pos];
+      const std::string& value = lines[pos + 1];
+      if (name == kPlatformPairName) {
+        PackagePlatformMode = value;
+      } else if (!name.empty()) {
+        if (PersistentVariables.IndexOf(name) < 0) PersistentVariables.Add(name);
+        DefineVariable(name, value, kLoadContext);
+      }
+    }
+  }
+
+  if (selectionsOnly) {
+    for (int k = 0; k < names.Count() && k < selections.Count(); ++k)
+      for (int c = 0; c < ComponentNames.Count(); ++c)
+        if (winlib::AnsiSameText(ComponentNames[c], names[k]) && c < ComponentSelected.Count())
+          ComponentSelected.Put(c, selections[k]);
+    // Only lists the file holds completely replace the current ones.
+    if (separators > kDeleted) DeletedComponents = sections[kDeleted];
+    if (separators > kHidden) HiddenComponents = sections[kHidden];
+    if (separators > kLocked) LockedComponents = sections[kLocked];
+  }
+}
+
+winlib::TStringList StateFileWithCurrentVariables(const winlib::TStringList& old) {
+  winlib::TStringList out;
+  const int count = old.Count();
+  int pos = 0;
+  int separators = 0;
+  while (pos < count && separators < kListSections) {
+    if (old[pos] == kSeparator) ++separators;
+    out.Add(old[pos++]);
+  }
+  if (separators < kListSections || count - pos < kFixedLines) return old;
+  for (int k = 0; k < kFixedLines; ++k) out.Add(old[pos++]);
+  AddVariablePairs(out);
+  // The platform saved with the last full state, kept as it was. In every file written whole
+  // it is the last line; it is looked up by its name so that a damaged pair part cannot pass
+  // a variable's value off as the platform.
+  for (int k = count - 2; k >= pos; --k) {
+    if (old[k] == kPlatformPairName) {
+      out.Add(kPlatformPairName);
+      out.Add(old[k + 1]);
+      break;
+    }
+  }
+  return out;
+}
+
+void LoadStateFile(IHost& host, std::string_view file, bool selectionsOnly, bool skipSizes) {
+  winlib::TStringList lines;
+  if (!host.InstallSystem().ReadLines(file, lines)) return;
+  LoadStateLines(lines, selectionsOnly, skipSizes);
+}
+
+void SaveStateFile(IHost& host, std::string_view file, bool selectionsFile, bool full) {
+  IInstallSystem& system = host.InstallSystem();
+  if (full) {
+    system.WriteLines(file, StateFileLines(selectionsFile ? std::string_view() : std::string_view(SetupDataDir)));
+    return;
+  }
+  winlib::TStringList old;
+  if (system.ReadLines(file, old)) SaveStateVariables(host, file, old);
+}
+
+void SaveStateVariables(IHost& host, std::string_view file, const winlib::TStringList& old) {
+  winlib::TStringList updated = StateFileWithCurrentVariables(old);
+  if (updated.Lines() != old.Lines()) host.InstallSystem().WriteLines(file, updated);
+}
+
+}  // namespace pkw

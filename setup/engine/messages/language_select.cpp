@@ -1,0 +1,211 @@
+#include "messages/language_select.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "messages/language_names.h"
+#include "messages/messages.h"
+#include "portable/string_list.h"
+#include "script/script_model.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr std::string_view kNoLanguageLoaded = "ZILCH";
+constexpr std::string_view kTranslationsPrefix = "translations.";
+constexpr std::string_view kSharedPrefix = "shared.translations.";
+constexpr std::string_view kLocalizationVariableContext = "Localization Variable Action";
+
+std::mutex g_lock;
+std::string g_activeLanguage;
+std::string g_lastLoaded(kNoLanguageLoaded);
+
+void SetActive(std::string language) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_activeLanguage = std::move(language);
+}
+
+std::string MtxPath() { return SupportDir + ProductTitle + ".mtx"; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && winlib::AnsiSameText(text.substr(0, prefix.size()), prefix);
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  return winlib::AnsiUpperCase(text).find(winlib::AnsiUpperCase(part)) != std::string::npos;
+}
+
+// The language names offered: the part after "translations." of each translation file that is
+// not the map, the originals or a shared file, sorted so the offer and the default's match do
+// not depend on the order the folder lists its files in.
+std::vector<std::string> TranslationLanguages(ILanguageSystem& system) {
+  std::vector<std::string> languages;
+  for (const std::string& name : system.ListFileNames(SupportDir, "translations.*")) {
+    if (!StartsWithNoCase(name, kTranslationsPrefix)) continue;
+    std::string language = name.substr(kTranslationsPrefix.size());
+    if (language.empty()) continue;
+    if (winlib::AnsiSameText(language, "Map") || winlib::AnsiSameText(language, "Original")) continue;
+    if (ContainsNoCase(name, "shared")) continue;
+    languages.push_back(std::move(language));
+  }
+  std::sort(languages.begin(), languages.end(), [](const std::string& a, const std::string& b) {
+    std::string ua = winlib::AnsiUpperCase(a), ub = winlib::AnsiUpperCase(b);
+    return ua != ub ? ua < ub : a < b;
+  });
+  return languages;
+}
+
+int PreselectedLanguage(const std::vector<std::string>& items, ILanguageSystem& system) {
+  const std::string userLanguage = LCIDToLanguageName(system.DefaultLangID(true, true), system);
+  int fallback = 0;
+  bool fallbackSet = false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!userLanguage.empty() && winlib::AnsiSameText(items[i], userLanguage)) return static_cast<int>(i);
+    if (!fallbackSet && winlib::AsciiSameText(items[i], DefaultLanguage)) {
+      fallback = static_cast<int>(i);
+      fallbackSet = true;
+    }
+  }
+  return fallback;
+}
+
+winlib::THashedStringList ReadTranslationList(const std::string& path) {
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) throw EInOutError("Cannot open translation file " + path);
+  winlib::THashedStringList list;
+  list.BeginUpdate();
+  for (const std::string& line : SplitTextLines(*bytes)) list.Add(line);
+  list.EndUpdate();
+  return list;
+}
+
+// The first line of the list equal to key ignoring ASCII case; -1 when none.
+int FindKey(const winlib::THashedStringList& keys, std::string_view key) {
+  bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // For an ASCII key, the list's own comparison (code page 1252) is the same as ASCII's.
+  if (ascii) return keys.IndexOf(key);
+  for (int i = 0; i < keys.Count(); ++i)
+    if (winlib::AsciiSameText(keys[i], key)) return i;
+  return -1;
+}
+
+}  // namespace
+
+std::string ActiveLanguage() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_activeLanguage;
+}
+
+std::string LastLoadedLanguage() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_lastLoaded;
+}
+
+void ResetLanguageState() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_activeLanguage.clear();
+  g_lastLoaded = kNoLanguageLoaded;
+}
+
+LanguageSelection SelectLanguageBeforeRun(const LanguageSelectionInput& input, ILanguageSystem& system) {
+  ResetLanguageState();
+  DefineVariable("LANGUAGE", "", kContextInitialization);
+  if (!system.FileExists(MtxPath())) return LanguageSelection::Continue;
+
+  const std::vector<std::string> languages = TranslationLanguages(system);
+  if (languages.empty()) return LanguageSelection::Continue;
+  std::string active;
+  for (const std::string& language : languages)
+    if (!DefaultLanguage.empty() && winlib::AnsiSameText(language, DefaultLanguage)) active = DefaultLanguage;
+
+  const bool maintenance = TextToBool(GetVariable("MAINTENANCE"));
+  const bool patch = !input.patchFile.empty() && system.FileExists(input.patchFile);
+  if (ShowLanguageDialog && !maintenance && !patch) {
+    int selected = PreselectedLanguage(languages, system);
+    if (!SilentMode) {
+      std::optional<int> chosen = system.ChooseLanguage(languages, selected);
+      if (!chosen) return LanguageSelection::Cancelled;
+      if (*chosen >= 0 && *chosen < static_cast<int>(languages.size())) selected = *chosen;
+    }
+    active = languages[static_cast<size_t>(selected)];
+  }
+  if ((maintenance || patch) && !input.installedLanguageFile.empty() &&
+      system.FileExists(input.installedLanguageFile)) {
+    std::optional<std::string> bytes = ReadFileBytes(input.installedLanguageFile);
+    if (bytes) {
+      std::vector<std::string> lines = SplitTextLines(*bytes);
+      active = lines.empty() ? std::string() : lines.front();
+    }
+  }
+  SetActive(active);
+  DefineVariable("LANGUAGE", active, kContextInitialization);
+  return LanguageSelection::Continue;
+}
+
+void CheckLanguageChange(ILanguageSystem& system) {
+  std::string language = GetVariable("LANGUAGE");
+  try {
+    if (!language.empty() && language != LastLoadedLanguage()) {
+      // Everything is read first and put in effect together, so a failure leaves nothing
+      // half-loaded behind.
+      winlib::THashedStringList map = ReadTranslationList(SupportDir + "translations.Map");
+      winlib::THashedStringList texts = ReadTranslationList(SupportDir + std::string(kTranslationsPrefix) + language);
+      winlib::THashedStringList originals = ReadTranslationList(SupportDir + "translations.Original");
+      winlib::THashedStringList keys = ReadTranslationList(MtxPath());
+      std::optional<SetupMessageTable> messages;
+      const std::string shared = SupportDir + std::string(kSharedPrefix) + language;
+      if (system.FileExists(shared)) {
+        std::optional<std::string> bytes = ReadFileBytes(shared);
+        if (!bytes) throw EInOutError("Cannot open language file " + shared);
+        messages = ParseLanguageFile(*bytes, UserLanguageName(system));
+      }
+      TranslationMap = std::move(map);
+      TranslationTexts = std::move(texts);
+      TranslationOriginals = std::move(originals);
+      TranslationKeys = std::move(keys);
+      if (messages) ReplaceSetupMessages(*messages);
+      std::lock_guard<std::mutex> hold(g_lock);
+      g_lastLoaded = language;
+    }
+  } catch (const std::exception&) {
+    language.clear();
+  }
+  SetActive(language);
+  DefineVariable("LANGUAGE", language, kContextInitialization);
+}
+
+std::string LocalizeParam(std::string_view value, std::string_view key, int item) {
+  std::string result(value);
+  if (ActiveLanguage().empty() || item < 1) return result;
+  const std::string mode = ExpandCompilerVariables("#LOCMODE#");
+  const bool variableKey =
+      key.find("KESTRAVO$") != std::string_view::npos && key.find("$KESTRAVO") != std::string_view::npos;
+  if (winlib::AnsiSameText(mode, "VARSONLY") && !variableKey) return result;
+  const int k = FindKey(TranslationKeys, key);
+  if (k < 0) return result;
+  const int line = k + item - 1;
+  if (winlib::AnsiSameText(mode, "NEWONLY") &&
+      (line >= TranslationOriginals.Count() || TranslationOriginals[line] != value))
+    return result;
+  if (line >= TranslationTexts.Count()) return result;
+  return ExpandCompilerVariables(TranslationTexts[line]);
+}
+
+void LocalizationVariable(std::string_view nameParam, std::string_view valueParam) {
+  std::string name = StripVariableMarks(nameParam);
+  if (name.empty()) name.assign(nameParam);
+  if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", kLocalizationVariableContext);
+  std::string value = ExpandVariables(valueParam);
+  if (!ActiveLanguage().empty())
+    value = ExpandVariables(LocalizeParam(value, "KESTRAVO$" + name + "$KESTRAVO", 1));
+  SetVariable(name, value, kLocalizationVariableContext);
+}
+
+}  // namespace pkw

@@ -1,0 +1,110 @@
+#include "script/script_model.h"
+
+#include "core/errors.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+winlib::THashedStringList ScriptCommands;
+winlib::THashedStringList ScriptStatementIds;
+winlib::THashedStringList ScriptStatementFlags;
+winlib::THashedStringList ScriptStatementMedia;
+winlib::THashedStringList ScriptParameters;
+std::vector<const winlib::TStringList*> ScriptParameterLists{&ScriptParameters};
+winlib::TStringList PluginCommands;
+winlib::THashedStringList CommandHeaders;
+winlib::THashedStringList CompilerVariables;
+winlib::THashedStringList WebMediaFiles;
+winlib::TStringList WebMediaPasswords;
+
+std::string ProductCode;
+std::string ProductTitle;
+std::string ArpPublisher;
+std::string ArpContact;
+std::string ArpHelpLink;
+std::string ArpUpdateInfo;
+std::string ArpComments;
+std::string ProductVersion;
+int32_t MediaMode = 0;
+std::string RevisionCode;
+bool ShowLanguageDialog = false;
+std::string DefaultLanguage;
+
+std::atomic<bool> QuietHeaderLookup{false};
+
+std::string GetStatementParam(const std::vector<const winlib::TStringList*>& lists, std::string_view id, int n) {
+  for (const winlib::TStringList* list : lists) {
+    int p = list->IndexOf(id);
+    if (p >= 0) return list->Get(p + n);
+  }
+  return std::string();
+}
+
+std::string GetCommandHeader(int k) {
+  std::string result;
+  int p = CommandHeaders.IndexOf(std::to_string(k));
+  if (p > 0) result = CommandHeaders[p - 1];
+  if (result.empty() && !QuietHeaderLookup)
+    throw EScriptError("Unable to obtain command headers. Please rebuild your project.");
+  return result;
+}
+
+namespace {
+
+// Replaces every occurrence of pattern, compared ignoring letter case; inserted text is not
+// searched again. Once the result would pass limit, the rest is kept as it is.
+std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pattern, std::string_view value,
+                                 size_t limit) {
+  if (pattern.empty() || text.size() < pattern.size()) return text;
+  const unsigned char first = winlib::AnsiUpperChar(static_cast<unsigned char>(pattern[0]));
+  std::string out;
+  size_t from = 0;
+  for (size_t i = 0; i + pattern.size() <= text.size();) {
+    if (winlib::AnsiUpperChar(static_cast<unsigned char>(text[i])) == first &&
+        winlib::AnsiSameText(std::string_view(text).substr(i, pattern.size()), pattern)) {
+      if (out.size() + (i - from) + value.size() > limit) break;
+      out.append(text, from, i - from);
+      out.append(value);
+      i += pattern.size();
+      from = i;
+    } else {
+      ++i;
+    }
+  }
+  if (from == 0) return text;
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::string ExpandCompilerVariables(std::string_view text) {
+  std::string current(text);
+  for (int walk = 1;; ++walk) {
+    if (current.find('#') == std::string::npos) return current;
+    std::string result = current;
+    for (int i = 0; i + 1 < CompilerVariables.Count() && result.size() <= kMaxCompilerExpansionBytes; i += 2) {
+      result = ReplaceAllIgnoreCase(result, "#" + CompilerVariables[i] + "#", CompilerVariables[i + 1],
+                                    kMaxCompilerExpansionBytes);
+    }
+    if (walk >= kMaxCompilerVariableWalks || result.size() >= kMaxCompilerExpansionBytes ||
+        result.find('$') == std::string::npos || result == current)
+      return result;
+    current = std::move(result);
+  }
+}
+
+std::string StripVariableMarks(std::string_view text) {
+  if (text.empty() || text.find('$') != 0) return std::string();
+  std::string_view rest = text.substr(1);
+  if (rest.empty() || rest.find('$') != rest.size() - 1) return std::string();
+  return std::string(rest.substr(0, rest.size() - 1));
+}
+
+bool CheckVariableReference(std::string_view text, bool referenceOnly) {
+  std::string name = StripVariableMarks(text);
+  if (name.empty()) return referenceOnly || IsVariableDefined(text);
+  return IsVariableDefined(name);
+}
+
+}  // namespace pkw

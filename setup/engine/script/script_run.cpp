@@ -1,0 +1,333 @@
+#include "script/script_run.h"
+
+#include <exception>
+#include <string>
+
+#include "script/control_flow.h"
+#include "core/engine_state.h"
+#include "core/int_text.h"
+#include "script/conditions.h"
+#include "statements/ending_statements.h"
+#include "messages/language_select.h"
+#include "messages/messages.h"
+#include "core/path_text.h"
+#include "install/components.h"
+#include "install/installed_state.h"
+#include "install/recorded_actions.h"
+#include "script/script_check.h"
+#include "script/script_model.h"
+#include "script/statements_registry.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+int ProcessExitCode = 0;
+std::string SetupProgramDir;
+
+namespace {
+// SetupMessages entry of the statement-error box's first line.
+constexpr int kMessageScriptRuntimeError = 20;
+}  // namespace
+std::string OverlayProductCode;
+bool StateSaveSuppressed = false;
+bool FullStateWritten = false;
+
+std::string ScriptLists::Param(int k, int n) const {
+  std::string id = Id(k);
+  if (id.empty()) return std::string();
+  return GetStatementParam(parameterLists, id, n);
+}
+
+ScriptLists ScriptLists::Global() {
+  return ScriptLists{ScriptCommands, ScriptStatementIds, ScriptStatementFlags, ScriptStatementMedia,
+                     ScriptParameterLists};
+}
+
+void WaitOrPump(IHost& host, WorkerHandle worker) {
+  if (!SilentMode) host.HandleMessage();
+  else if (worker != 0) host.WaitForWorker(worker);
+}
+
+std::string StatementErrorText(int statementNumber, std::string_view message) {
+  std::string text = SetupMessage(kMessageScriptRuntimeError);
+  text += "\r\rLine ";
+  text += std::to_string(statementNumber);
+  text += ": ";
+  text.append(message);
+  return text;
+}
+
+void ExitScript(TScriptRun& run) {
+  run.openTextFile.clear();
+  run.host.FreeDialogs();
+  run.webMediaNames.Clear();
+  ParLines.Clear();
+  try {
+    run.host.HideTrayIcon();
+  } catch (const std::exception&) {
+  }
+}
+
+bool IsBracedGuid(std::string_view s) {
+  if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
+  for (size_t p = 1; p < 37; ++p) {
+    char c = s[p];
+    if (p == 9 || p == 14 || p == 19 || p == 24) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+constexpr std::string_view kInit = kContextInitialization;
+
+class TStatementLoop {
+ public:
+  TStatementLoop(TScriptRun& run, const StatementCallback& callback, std::string_view packagePath)
+      : run_(run), host_(run.host), callback_(callback), packagePath_(packagePath) {}
+
+  // Preparation steps from the first statement error on; false when the run ends before the
+  // first statement.
+  bool Prepare() {
+    run_.i = 0;
+    DefineComponent(kPredefinedComponent, "", true);
+    DefineInitializationVariables();
+    if (host_.FileExists(ChangeFileExt(packagePath_, ".msp"))) TakeOverPatchedInstance(host_, packagePath_);
+    // The resume entry is named after the product code; nothing is touched without a proper one.
+    if (std::string name = ResumeValueName(ProductCode); !name.empty()) host_.RemoveResumeEntry(name);
+    RecordInitialActions(run_.script.Count());
+    LanguageSelectionInput language;
+    language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
+    language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
+    if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
+    for (int p = 0; p + 1 < CommandLineOverrides.Count(); p += 2) {
+      std::string name = winlib::AnsiUpperCase(CommandLineOverrides[p]);
+      if (IsVariableDefined(name)) SetVariable(name, CommandLineOverrides[p + 1], kContextInjectOverride);
+      else DefineVariable(name, CommandLineOverrides[p + 1], kContextInjectOverride);
+    }
+    return true;
+  }
+
+  // The statement loop; false when it ended through the callback (no exit-step log lines).
+  bool Run() {
+    const ScriptLists& s = run_.script;
+    while (s.Count() > run_.i) {
+      if (run_.i % kMessagePumpInterval == 0) host_.ProcessMessages();
+      RefreshSettings();
+      CheckLanguageChange(host_.LanguageSystem());
+      RefreshEngineCache();
+      RunPendingSkip(run_);
+      if (!FetchNextStatement(run_) || run_.i > s.Count()) break;
+      if (s.Disabled(run_.Index())) continue;
+      SetVariable("ABORT", BoolToText(host_.CancelRequested()), "Cancel State");
+      PublishModelessProgress();
+      if (callback_ && !callback_(run_.i)) return false;
+      run_.command = s.Command(run_.Index());
+      DispatchStatement(run_);
+      if (run_.endRequested) break;
+    }
+    return true;
+  }
+
+ private:
+  void DefineInitializationVariables() {
+    const std::string program = host_.ProgramPath();
+    programName_ = std::string(ExtractFileNamePart(program));
+    const auto define = [](std::string_view name, std::string_view value) { DefineVariable(name, value, kInit); };
+    define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
+    define("QARN_DISABLE_ROLLBACK", "FALSE");
+    define("QARN_DISABLE_VISTA_RESTART_MANAGER", "FALSE");
+    define("QARNLOGO", "");
+    define("SELECTED", "0");
+    define("WINDOWHANDLE", "0");
+    define("EXEFILE", program);
+    define("EXEDIR", IncludeBackslash(ExtractFolderPart(program)));
+    define("PROGRESSTEXT", "");
+    define("PROGRESSMODE", "");
+    define("ABORT", "FALSE");
+    define("PROGRESS", "0");
+    define("LASTERROR", "");
+    define("LICENSE", "FALSE");
+    define("USERNAME", host_.RegisteredOwner());
+    define("USERCOMPANY", host_.RegisteredOrganization());
+    define("COPYWEBLOCK", "");
+    define("REBOOTCOMPUTER", "FALSE");
+    define("RUNAPP", "TRUE");
+    define("WIZARD", "NEXT");
+    define("VERSION", ProductVersion);
+    define("SILENT", BoolToText(SilentMode));
+    define("LOGGED", LogFileName);
+    define("CMDLINE", CommandLineTail);
+    define("REBOOTNOW", "OK");
+    define("SFXPATH", SfxPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(SfxPackagePath)));
+    define("SFXFILE", ExtractFileNamePart(SfxPackagePath));
+    define("GPOPATH", GpoPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(GpoPackagePath)));
+    define("COMPLETE", "TRUE");
+    define("NEWLINE", "\r\n");
+    define("MINIMUM", "FALSE");
+    define("PERSONALIZED", "FALSE");
+    define("MODIFY", "TRUE");
+    define("REPAIR", "FALSE");
+    define("REMOVE", "FALSE");
+    define("ROOTDIR", SetupProgramDir);
+    define("TITLE", ProductTitle);
+    define("COMPANY", ArpPublisher);
+    define("ADVERTISE", "FALSE");
+    RefreshClock();
+    define("DATE", date_);
+    define("TIME", time_);
+    define("TEMPDIR", host_.TempDir());
+    define("SUPPORTDIR", SupportDir);
+    define("MSIFILE", packagePath_);
+  }
+
+  // The date and time texts are formatted again only when the second changes.
+  void RefreshClock() {
+    int64_t second = host_.ClockSecond();
+    if (!clockValid_ || second != clockSecond_) {
+      clockValid_ = true;
+      clockSecond_ = second;
+      date_ = host_.DateText();
+      time_ = host_.TimeText();
+    }
+  }
+
+  void RefreshSettings() {
+    LogFileName = GetVariable("LOGGED");
+    SilentMode = TextToBool(GetVariable("SILENT"));
+    SetCaptionState(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE");
+    RefreshClock();
+    DefineVariable("DATE", date_, kInit);
+    DefineVariable("TIME", time_, kInit);
+  }
+
+  void RefreshEngineCache() {
+    const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
+    if (MediaMode != 3) {
+      std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + RevisionCode + "\\";
+      DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
+      DefineVariable("ENGINECACHE", cache, kInit);
+    } else {
+      std::string link = host_.ReadUninstallString(GetVariable("TITLE"), allUsers);
+      std::erase(link, '"');
+      DefineVariable("UNINSTALLLINK", link, kInit);
+      DefineVariable("ENGINECACHE", IncludeBackslash(ExtractFolderPart(link)), kInit);
+    }
+  }
+
+  void PublishModelessProgress() {
+    if (host_.ActiveWindowHandle() == 0) return;
+    std::string text = GetVariable("PROGRESSTEXT");
+    int32_t number = ScriptInt(GetVariable("PROGRESS"));
+    if (text == run_.lastProgressText && number == run_.lastProgressNumber) return;
+    run_.lastProgressText = text;
+    run_.lastProgressNumber = number;
+    host_.SetProgressVariables(text, number, 100, 0);
+    WaitOrPump(host_, 0);
+  }
+
+  TScriptRun& run_;
+  IHost& host_;
+  const StatementCallback& callback_;
+  std::string packagePath_;
+  std::string programName_;
+  bool clockValid_ = false;
+  int64_t clockSecond_ = 0;
+  std::string date_, time_;
+};
+
+void ReportStatementError(TScriptRun& run, std::string_view message) {
+  std::string text = StatementErrorText(run.i, message);
+  if (SilentMode) {
+    std::string line = text;
+    for (char& c : line)
+      if (c == '\r') c = ' ';
+    run.host.Log("    " + line);
+  } else {
+    run.host.MessageBox(0, text, WindowCaption(), kMbOk | kMbIconError);
+  }
+}
+
+}  // namespace
+
+void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
+                   std::string_view packagePath) {
+  TScriptRun run(host, script);
+  run.packagePath = std::string(packagePath);
+
+  host.Log("    <Variables>");
+  StateSaveSuppressed = false;
+  FullStateWritten = false;
+  ProcessExitCode = 0;
+  host.SetMinimizedToTray(false);
+  SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
+  OverlayProductCode = ProductCode;
+  host.Log("    </Variables>");
+
+  host.Log("    <CompileScript>");
+  std::string message;
+  if (CompileScript(script, message) != -1) {
+    host.EndProcess(kScriptCheckExitCode);
+    return;
+  }
+  host.Log("    </CompileScript>");
+
+  ClearVariables();
+  ClearComponents();
+  ScriptVariables.Define("QARN_thProgress", "0");
+  ScriptVariables.Define("QARN_thMax", "100");
+  ScriptVariables.Define("QARN_thMin", "0");
+  ScriptVariables.Define("QARN_thProgressText", "");
+  ScriptVariables.Define("QARN_thFinished", "FALSE");
+  ScriptVariables.Define("QARN_thCancelled", "FALSE");
+  DefineVariable("TARGETDIR", "", "Pre-Initialization");
+  DefineVariable("STARTMENU", ProductTitle, "Pre-Initialization");
+  DefineVariable("ALLUSERS", BoolToText(host.MayInstallForAllUsers()), "Pre-Initialization");
+
+  host.Log("    <BootStrap>");
+  ResetRecordedActions();
+  ParLines.Clear();
+  BootStrap(host, packagePath);
+  host.Log("    </BootStrap>");
+
+  SetupProgramDir = IncludeBackslash(SetupProgramDir);
+  host.SetActiveWindowHandle(0);
+  ScriptLabels.Clear();
+  BuildLabelTable(script);
+
+  if ((packagePath.empty() || !host.FileExists(packagePath)) && !host.FileExists(ChangeFileExt(packagePath, ".msp")))
+    return;
+
+  host.Log("    <qarn>");
+  TStatementLoop loop(run, callback, packagePath);
+  try {
+    if (!loop.Prepare() || !loop.Run()) {
+      ExitScript(run);
+      return;
+    }
+  } catch (const std::exception& e) {
+    ReportStatementError(run, e.what());
+    ExitScript(run);
+    return;
+  }
+  host.Log("    </qarn>");
+  host.Log("    <ExitScript>");
+  ExitScript(run);
+  host.Log("    </ExitScript>");
+}
+
+void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& callback, std::string_view packagePath) {
+  try {
+    ExecuteScript(host, script, callback, packagePath);
+  } catch (...) {
+    if (!StateSaveSuppressed) SaveInstalledState(host, packagePath);
+    throw;
+  }
+  if (!StateSaveSuppressed) SaveInstalledState(host, packagePath);
+}
+
+}  // namespace pkw

@@ -1,0 +1,107 @@
+#pragma once
+// The interpreter: RunScript / ExecuteScript prepare a run and walk the statements of the
+// script model, dispatching each to its handler (statements_registry.h) and catching every
+// error a statement raises.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "seams/host.h"
+#include "portable/string_list.h"
+
+namespace pkw {
+
+// The statement lists of one script, addressed by statement index k (counted from 0).
+struct ScriptLists {
+  const winlib::TStringList& commands;
+  const winlib::TStringList& ids;
+  const winlib::TStringList& flags;
+  const winlib::TStringList& media;
+  const std::vector<const winlib::TStringList*>& parameterLists;
+
+  int Count() const { return commands.Count(); }
+  const std::string& Command(int k) const { return commands[k]; }
+  bool Disabled(int k) const { return k < flags.Count() && flags[k] == "C"; }
+  // Parameter n of statement k ('' when it has no block).
+  std::string Param(int k, int n) const;
+  std::string Id(int k) const { return k < ids.Count() ? ids[k] : std::string(); }
+
+  // The lists of the script model the setup program filled.
+  static ScriptLists Global();
+};
+
+// Called before each statement with its 1-based number; false ends the run.
+using StatementCallback = std::function<bool(int)>;
+
+enum class PendingSkip { None, ToElse, ToEnd };
+
+// State of one run, kept by ExecuteScript and handed to every statement handler.
+struct TScriptRun {
+  TScriptRun(IHost& h, const ScriptLists& s) : host(h), script(s) {}
+
+  IHost& host;
+  const ScriptLists& script;
+  // The package the run installs (support folder, setup name, ".msi").
+  std::string packagePath;
+
+  // 1-based number of the statement being run; its index is i - 1.
+  int i = 0;
+  std::string command;
+
+  // Control flow.
+  PendingSkip pendingSkip = PendingSkip::None;
+  bool evaluateElseIf = false;  // the next "Else If" was reached by a skip
+  bool wizardMode = false;
+  int wizardDirection = 1;  // 1 forward, -1 back, 0 cancel
+
+  // Key of the last modal dialog shown, detached by the next "Display Dialog".
+  std::string lastDialogKey;
+  // Icon of the last balloon, kept by a balloon that names no icon of its own.
+  BalloonIcon lastBalloonIcon = BalloonIcon::None;
+  std::string lastProgressText;
+  int32_t lastProgressNumber = 0;
+
+  winlib::THashedStringList webMediaNames;
+  std::string openTextFile;
+
+  // Set by a statement that ends the script (through the exit step).
+  bool endRequested = false;
+
+  int Index() const { return i - 1; }
+  std::string Param(int n) const { return script.Param(i - 1, n); }
+  std::string Id() const { return script.Id(i - 1); }
+};
+
+extern std::string SetupProgramDir;
+extern std::string OverlayProductCode;
+extern bool StateSaveSuppressed;
+extern bool FullStateWritten;
+
+// The exit code the setup process ends with: 0 at the start of a run, set by "Terminate with
+// Exit Code".
+extern int ProcessExitCode;
+
+// A braced GUID: "{" 8-4-4-4-12 hexadecimal digits "}".
+bool IsBracedGuid(std::string_view s);
+
+// The whole run: ExecuteScript, then the installed state is saved (also after an error, which
+// then passes on).
+void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& callback, std::string_view packagePath);
+void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
+                   std::string_view packagePath);
+
+// The clean-up part of the exit step.
+void ExitScript(TScriptRun& run);
+
+// The text of the statement-error box: "Runtime error in setup script:", CR CR, "Line ", the
+// statement number, ": " and the message.
+std::string StatementErrorText(int statementNumber, std::string_view message);
+
+// Exit code of a script that fails the script check.
+inline constexpr int kScriptCheckExitCode = 314;
+// Statements between two bulk message handlings.
+inline constexpr int kMessagePumpInterval = 314;
+
+}  // namespace pkw

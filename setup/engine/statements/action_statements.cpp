@@ -1,0 +1,115 @@
+// The action statements for files, shortcuts and file types (they only record properties for
+// the package), the 64-bit mode, a new product instance and the installed-product test.
+#include <string>
+#include <vector>
+
+#include "install/apply_changes.h"
+#include "core/engine_state.h"
+#include "seams/host.h"
+#include "install/installed_state.h"
+#include "install/recorded_actions.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr std::string_view kProductStateContext = "MsiQueryProductState";
+
+// The header the builder gave this statement; a missing one raises the interpreter's error.
+std::string HeaderOf(const TScriptRun& run) { return GetCommandHeader(run.Index()); }
+
+void RecordReached(const std::string& header) { RecordProperty("A" + header, "TRUE"); }
+
+void RecordValues(const std::string& header, const std::vector<std::string>& values) {
+  for (size_t n = 0; n < values.size(); ++n) RecordProperty("P" + header + "_" + std::to_string(n + 1), values[n]);
+}
+
+void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b, std::string_view c) {
+  list.Add(a);
+  list.Add(b);
+  list.Add(c);
+}
+
+void InstallFiles(TScriptRun& run) {
+  const std::string header = HeaderOf(run);
+  RecordReached(header);
+  if (MediaMode == 2) {
+    const int k = run.Index();
+    const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
+    if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
+  }
+  RecordValues(header, {PathParam(run, 3)});
+}
+
+// "Create Shortcut" and "Advertised Shortcut".
+void CreateShortcut(TScriptRun& run) {
+  const std::string name = TranslatedParam(run, 2, 1);
+  const std::string description = TranslatedParam(run, 4, 2);
+  const std::string header = HeaderOf(run);
+  AddTriple(AdvertisedShortcutEdits, "P" + header + "_1", ShortAndLongName(name), description);
+  RecordReached(header);
+  RecordValues(header, {PathParam(run, 3), PathParam(run, 1), PathParam(run, 5), PathParam(run, 6)});
+}
+
+void CreateFileType(TScriptRun& run) {
+  const std::string first = ExpandPath(TranslatedParam(run, 1, 1));
+  const std::string second = ExpandPath(TranslatedParam(run, 3, 2));
+  const std::string header = HeaderOf(run);
+  RecordReached(header);
+  RecordValues(header, {first, PathParam(run, 2), second, PathParam(run, 4), PathParam(run, 5)});
+}
+
+void AdvertisedFileType(TScriptRun& run) {
+  const std::string written = run.Param(1);
+  const std::string name = TranslatedParam(run, 1, 1);
+  const std::string description = TranslatedParam(run, 3, 2);
+  const std::string header = HeaderOf(run);
+  AddTriple(AdvertisedFileTypeEdits, written, name, description);
+  RecordReached(header);
+}
+
+// Exactly "TRUE" selects; a later parameter overrides an earlier one.
+void Set64BitMode(TScriptRun& run) {
+  static const char* const kModes[] = {"Win32", "ia64", "x64"};
+  for (int n = 1; n <= 3; ++n)
+    if (run.Param(n) == "TRUE") PackagePlatformMode = kModes[n - 1];
+}
+
+// A setup that runs again from the installation media installs a second, independent instance.
+// A patch run always targets the installed instance.
+void TransformInstance(TScriptRun& run) {
+  if (!TextToBool(GetVariable("NEWINSTANCE"))) return;
+  if (run.host.FileExists(PatchPathOf(run.packagePath))) return;
+  IInstallSystem& system = run.host.InstallSystem();
+  ProductCode = system.NewGuidUpper();
+  RevisionCode = system.NewGuidUpper();
+  NewInstanceTransform = true;
+  ComponentIdsRegenerated = false;
+  BootStrap(run.host, run.packagePath);
+}
+
+void IsMsiSetupInstalled(TScriptRun& run) {
+  const std::string product = PathParam(run, 1);
+  const bool installed = run.host.InstallSystem().QueryProductState(product) == kInstallStateDefault;
+  WriteResultVariable(run.Param(2), BoolToText(installed), kProductStateContext, ActionContext(run));
+}
+
+}  // namespace
+
+void RegisterActionStatements() {
+  RegisterStatement("Install Files", InstallFiles);
+  RegisterStatement("Create Shortcut", CreateShortcut);
+  RegisterStatement("Advertised Shortcut", CreateShortcut);
+  RegisterStatement("Create File Type", CreateFileType);
+  RegisterStatement("Advertised File Type", AdvertisedFileType);
+  RegisterStatement("Set 64 Bit Mode", Set64BitMode);
+  RegisterStatement("Transform Instance", TransformInstance);
+  RegisterStatement("Is MSI Setup Installed", IsMsiSetupInstalled);
+}
+
+}  // namespace pkw

@@ -1,0 +1,87 @@
+// The statements that define and change components. None of them logs or shows anything; a
+// component that does not exist, a size that is no integer and an empty result-variable
+// parameter make a statement do nothing.
+#include <string>
+
+#include "install/components.h"
+#include "core/engine_state.h"
+#include "core/int_text.h"
+#include "messages/language_select.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+namespace {
+
+std::string ComponentParam(const TScriptRun& run) { return TranslatedParam(run, 1, 1); }
+
+void DefineComponentStatement(TScriptRun& run) {
+  const std::string name = ComponentParam(run);
+  if (!ActiveLanguage().empty()) {
+    // The size section holds the script's own names; the translated name takes its size.
+    if (int64_t size = GetComponentSize(ExpandedParam(run, 1)); size != 0) {
+      ComponentSizes.Add(name);
+      ComponentSizes.Add(std::to_string(size));
+    }
+  }
+  DefineComponent(name, TranslatedParam(run, 3, 2), TextToBool(run.Param(2)));
+}
+
+void GetComponentStateStatement(TScriptRun& run) {
+  const std::string result = run.Param(2);
+  if (result.empty()) return;
+  WriteResultVariable(result, BoolToText(IsComponentSelected(ComponentParam(run))), ActionContext(run));
+}
+
+void SetComponentStateStatement(TScriptRun& run) { SelectComponent(ComponentParam(run), TextToBool(run.Param(2))); }
+
+void GetComponentSpaceStatement(TScriptRun& run) {
+  const std::string result = run.Param(2);
+  if (result.empty()) return;
+  const std::string name = ComponentParam(run);
+  const int64_t space = name.empty() ? GetRequiredSpace() : GetComponentSize(name);
+  WriteResultVariable(result, std::to_string(space), ActionContext(run));
+}
+
+void SetComponentSpaceStatement(TScriptRun& run) {
+  const std::string name = ComponentParam(run);
+  const std::optional<int64_t> size = TryStrToInt64(ExpandedParam(run, 2));
+  if (size && ComponentExists(name)) SetComponentSize(name, *size);
+}
+
+// Lists a component in a mark list (locked, hidden, deleted) or takes its first entry out.
+void MarkComponent(winlib::TStringList& list, const std::string& name, bool marked) {
+  if (marked) {
+    if (ComponentExists(name) && list.IndexOf(name) < 0) list.Add(name);
+  } else if (int entry = list.IndexOf(name); entry >= 0) {
+    list.Delete(entry);
+  }
+}
+
+void SetComponentChoiceStatement(TScriptRun& run) {
+  MarkComponent(LockedComponents, ComponentParam(run), !TextToBool(run.Param(2)));
+}
+
+void SetComponentVisibilityStatement(TScriptRun& run) {
+  MarkComponent(HiddenComponents, ComponentParam(run), !TextToBool(run.Param(2)));
+}
+
+void DeleteComponentStatement(TScriptRun& run) { MarkComponent(DeletedComponents, ComponentParam(run), true); }
+
+}  // namespace
+
+void RegisterComponentStatements() {
+  RegisterStatement("Define Component", DefineComponentStatement);
+  RegisterStatement("Get Component State", GetComponentStateStatement);
+  RegisterStatement("Set Component State", SetComponentStateStatement);
+  RegisterStatement("Get Component Space", GetComponentSpaceStatement);
+  RegisterStatement("Set Component Space", SetComponentSpaceStatement);
+  RegisterStatement("Set Component Choice", SetComponentChoiceStatement);
+  RegisterStatement("Set Component Visibility", SetComponentVisibilityStatement);
+  RegisterStatement("Delete Component", DeleteComponentStatement);
+}
+
+}  // namespace pkw

@@ -1,0 +1,176 @@
+#include "statements/dialog_statements.h"
+
+#include <array>
+#include <string>
+
+#include "core/engine_state.h"
+#include "core/int_text.h"
+#include "messages/language_select.h"
+#include "portable/string_list.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+std::string DialogResultText(int code, std::string_view control) {
+  switch (code) {
+    case 0: return "NOTMODAL";
+    case kDialogCancel: return "CANCEL";
+    case kDialogNext: return "NEXT";
+    case kDialogBack: return "BACK";
+    case kDialogControl: return winlib::AnsiUpperCase(control);
+    default: return std::string();
+  }
+}
+
+std::string MessageBoxResultText(int id) {
+  static constexpr std::array<std::string_view, 8> kTexts = {"", "OK", "CANCEL", "ABORT", "RETRY", "IGNORE", "YES", "NO"};
+  return id >= 0 && id < static_cast<int>(kTexts.size()) ? std::string(kTexts[static_cast<size_t>(id)]) : std::string();
+}
+
+unsigned MessageBoxStyle(int icon, int buttons) {
+  static constexpr std::array<unsigned, 4> kIcons = {kMbIconInformation, kMbIconQuestion, kMbIconWarning, kMbIconError};
+  static constexpr std::array<unsigned, 6> kButtons = {kMbAbortRetryIgnore, kMbOk,    kMbOkCancel,
+                                                       kMbRetryCancel,      kMbYesNo, kMbYesNoCancel};
+  unsigned style = icon >= 0 && icon < 4 ? kIcons[static_cast<size_t>(icon)] : 0;
+  style += buttons >= 0 && buttons < 6 ? kButtons[static_cast<size_t>(buttons)] : kMbOk;
+  return style;
+}
+
+int BalloonTimeoutSeconds(std::string_view text) {
+  int seconds = StrToIntDef(text, 10);
+  return seconds < 10 ? 10 : seconds > 30 ? 30 : seconds;
+}
+
+namespace {
+
+void SetActiveWindow(TScriptRun& run, std::uintptr_t window) {
+  run.host.SetActiveWindowHandle(window);
+  DefineVariable("WINDOWHANDLE", std::to_string(window), run.command);
+}
+
+// Parameters 1 (caption or title) and 2 (text), expanded and, while a language is active,
+// translated under the statement's id.
+std::pair<std::string, std::string> TranslatedTexts(const TScriptRun& run) {
+  std::string caption = ExpandVariables(run.Param(1));
+  std::string text = ExpandVariables(run.Param(2));
+  if (!ActiveLanguage().empty()) {
+    caption = ExpandVariables(LocalizeParam(caption, run.Id(), 1));
+    text = ExpandVariables(LocalizeParam(text, run.Id(), 2));
+  }
+  return {caption, text};
+}
+
+// Line breaks of a text as blanks, for one log line.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (size_t p = 0; p < text.size(); ++p) {
+    if (text[p] == '\r' && p + 1 < text.size() && text[p + 1] == '\n') ++p;
+    line += text[p] == '\r' || text[p] == '\n' ? ' ' : text[p];
+  }
+  return line;
+}
+
+void DisplayDialogStatement(TScriptRun& run) {
+  const std::string condition = run.Param(4);
+  if (!condition.empty()) {
+    std::string name = StripVariableMarks(condition);
+    if (name.empty()) name = condition;
+    if (TextToBool(GetVariable(name)) == TextToBool(run.Param(6))) return;
+  }
+  const std::string key = std::to_string(run.Index());
+  IHost& host = run.host;
+  if (!run.lastDialogKey.empty()) {
+    host.DetachDialog(run.lastDialogKey);
+    run.lastDialogKey.clear();
+  }
+  host.FillDialogFromVariables(key);
+
+  const bool modal = run.wizardMode || TextToBool(run.Param(3));
+  std::string control;
+  int code;
+  if (modal) {
+    code = SilentMode ? kDialogNext : static_cast<int>(host.ShowDialogWindow(key, run.Param(1), true, control));
+    run.lastDialogKey = key;
+    if (!run.wizardMode) SetActiveWindow(run, 0);
+  } else {
+    std::uintptr_t window = SilentMode ? 0 : host.ShowDialogWindow(key, run.Param(1), false, control);
+    SetActiveWindow(run, window);
+    code = 0;
+  }
+  WriteResultVariable(run.Param(2), DialogResultText(code, control), ActionContext(run));
+  // The direction follows the code, so a control that happens to be named "Next" or "Back"
+  // keeps the direction like any other control.
+  if (run.wizardMode) {
+    if (code == kDialogNext) run.wizardDirection = 1;
+    else if (code == kDialogBack) run.wizardDirection = -1;
+    else if (code == kDialogCancel) run.wizardDirection = 0;
+  }
+}
+
+void HideDialogStatement(TScriptRun& run) {
+  run.host.HideDialog("temp");
+  SetActiveWindow(run, 0);
+}
+
+void MessageBoxStatement(TScriptRun& run) {
+  auto [caption, text] = TranslatedTexts(run);
+  const unsigned style = MessageBoxStyle(StrToInt(run.Param(3)), StrToInt(run.Param(4)));
+  if (SilentMode) {
+    run.host.Log("    MessageBox: " + OneLine(caption) + ": " + OneLine(text));
+    return;
+  }
+  const int answer = run.host.MessageBox(run.host.ActiveWindowHandle(), text, caption, style);
+  WriteResultVariable(run.Param(5), MessageBoxResultText(answer), ActionContext(run));
+}
+
+void MessageBalloonStatement(TScriptRun& run) {
+  auto [title, text] = TranslatedTexts(run);
+  switch (StrToInt(run.Param(3))) {
+    case 0: run.lastBalloonIcon = BalloonIcon::Information; break;
+    case 1: run.lastBalloonIcon = BalloonIcon::Warning; break;
+    case 2: run.lastBalloonIcon = BalloonIcon::Error; break;
+    default: break;  // the previous balloon's icon
+  }
+  const int seconds = BalloonTimeoutSeconds(run.Param(4));
+  if (SilentMode) return;
+  run.host.ShowBalloon(title, text, run.lastBalloonIcon, seconds * 1000, GetVariable("TITLE"));
+}
+
+void SystemTrayStatement(TScriptRun& run) {
+  IHost& host = run.host;
+  const auto on = [&run](int n) { return run.Param(n) == "TRUE"; };
+  const auto restore = [&host] {
+    host.RestoreWindow(host.ActiveWindowHandle());
+    host.SetMinimizedToTray(false);
+  };
+  if (on(1)) {
+    if (!SilentMode) host.ShowTrayIcon(GetVariable("TITLE"));
+    host.HideWindow(host.ActiveWindowHandle());
+    host.SetMinimizedToTray(true);
+  }
+  if (on(2) && !SilentMode) host.ShowTrayIcon(GetVariable("TITLE"));
+  if (on(3)) restore();
+  if (on(4)) {
+    try {
+      host.HideTrayIcon();
+    } catch (const std::exception&) {
+    }
+    restore();
+  }
+}
+
+}  // namespace
+
+void RegisterDialogStatements() {
+  RegisterStatement("Display Dialog", DisplayDialogStatement);
+  RegisterStatement("Hide Dialog", HideDialogStatement);
+  RegisterStatement("MessageBox", MessageBoxStatement);
+  RegisterStatement("MessageBalloon", MessageBalloonStatement);
+  RegisterStatement("System Tray", SystemTrayStatement);
+}
+
+}  // namespace pkw

@@ -1,0 +1,58 @@
+#include "statements/ending_statements.h"
+
+#include "core/engine_state.h"
+#include "core/int_text.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "script/statements_registry.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+int ExitCodeFromText(std::string_view expanded) { return TryStrToInt(expanded).value_or(0); }
+
+std::string ResumeCommand(std::string_view program, std::string_view commandLineTail) {
+  std::string command = "\"" + std::string(program) + "\"";
+  if (!commandLineTail.empty()) command += " " + std::string(commandLineTail);
+  return command;
+}
+
+std::string ResumeValueName(std::string_view productCode) {
+  return IsBracedGuid(productCode) ? std::string(productCode.substr(1, 8)) : std::string();
+}
+
+namespace {
+
+void EndRun(TScriptRun& run) { run.endRequested = true; }
+
+void TerminateWithExitCode(TScriptRun& run) {
+  ProcessExitCode = ExitCodeFromText(ExpandVariables(run.Param(1)));
+  EndRun(run);
+}
+
+void RebootComputer(TScriptRun& run) {
+  run.host.RebootSystem();
+  EndRun(run);
+}
+
+// The setup runs again after the restart, with the same command line (which the user typed
+// and which is kept in the registry until then).
+void RebootAndResume(TScriptRun& run) {
+  const std::string name = ResumeValueName(ProductCode);
+  if (!name.empty()) {
+    const std::string program = SfxPackagePath.empty() ? run.host.ProgramPath() : SfxPackagePath;
+    run.host.WriteResumeEntry(name, ResumeCommand(program, CommandLineTail), TextToBool(GetVariable("ALLUSERS")));
+  }
+  RebootComputer(run);
+}
+
+}  // namespace
+
+void RegisterEndingStatements() {
+  RegisterStatement("Terminate Install", EndRun);
+  RegisterStatement("Terminate with Exit Code", TerminateWithExitCode);
+  RegisterStatement("Reboot Computer", RebootComputer);
+  RegisterStatement("Reboot and Resume", RebootAndResume);
+}
+
+}  // namespace pkw

@@ -1,0 +1,255 @@
+#include "statements/text_statements.h"
+
+#include <string>
+
+#include "script/conditions.h"
+#include "core/engine_state.h"
+#include "messages/language_select.h"
+#include "portable/string_list.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "core/variables.h"
+
+namespace pkw {
+
+MathRandomState MathRandom;
+
+namespace {
+
+constexpr std::string_view kPersistenceMarker = "$QARN$QARN$";
+
+std::string NameWithoutMarks(const std::string& name) {
+  std::string stripped = StripVariableMarks(name);
+  return stripped.empty() ? name : stripped;
+}
+
+// Characters start .. start + count - 1 (1-based); a start before 1 counts as 1, a count below
+// 1 gives ''.
+std::string Copy(const std::string& s, int64_t start, int64_t count) {
+  if (start < 1) start = 1;
+  if (count < 1 || start > static_cast<int64_t>(s.size())) return std::string();
+  return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+class ProgressRefreshBusy {
+ public:
+  explicit ProgressRefreshBusy(IHost& host) : host_(host) { host_.SetWorkerBusy(true); }
+  ~ProgressRefreshBusy() { host_.SetWorkerBusy(false); }
+  ProgressRefreshBusy(const ProgressRefreshBusy&) = delete;
+  ProgressRefreshBusy& operator=(const ProgressRefreshBusy&) = delete;
+
+ private:
+  IHost& host_;
+};
+
+void SetVariableStatement(TScriptRun& run) {
+  const std::string context = ActionContext(run);
+  std::string value = ExpandVariables(run.Param(2));
+  if (!ActiveLanguage().empty()) value = ExpandVariables(LocalizeParam(value, run.Id(), 1));
+  std::string name = run.Param(1);
+  bool persistent = false;
+  if (size_t marker = name.find(kPersistenceMarker); marker != std::string::npos) {
+    persistent = name.substr(marker + kPersistenceMarker.size()) == "TRUE";
+    name.resize(marker);
+  }
+  name = NameWithoutMarks(name);
+  WriteResultVariable(name, value, context);
+  if (persistent && !name.empty() && PersistentVariables.IndexOf(name) < 0) PersistentVariables.Add(name);
+
+  ProgressRefreshBusy busy(run.host);
+  if (winlib::AnsiSameText(name, "PROGRESS") || winlib::AnsiSameText(name, "PROGRESSTEXT"))
+    run.host.RefreshDialogProgress(GetVariable("PROGRESSTEXT"), ScriptInt(GetVariable("PROGRESS")), 100, 0);
+}
+
+void ConvertCaseStatement(TScriptRun& run) {
+  std::string name = run.Param(1);
+  std::string v = ExpandPath(GetVariable(name));
+  SetVariable(name, TextToBool(run.Param(2)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v),
+              ActionContext(run));
+}
+
+void ReplaceStringStatement(TScriptRun& run) {
+  std::string name = NameWithoutMarks(run.Param(1));
+  std::string result = ReplaceText(GetVariable(name), ExpandVariables(run.Param(2)), ExpandVariables(run.Param(3)),
+                                   TextToBool(run.Param(4)), TextToBool(run.Param(5)));
+  DefineVariable(winlib::AnsiUpperCase(name), result, ActionContext(run));
+}
+
+void ParseStringStatement(TScriptRun& run) {
+  const std::string context = ActionContext(run);
+  std::string leftName = run.Param(3), rightName = run.Param(4);
+  const auto expanded = [&] {
+    return std::pair(ExpandPath(ExpandVariables(run.Param(1))), ExpandPath(ExpandVariables(run.Param(2))));
+  };
+  auto [text, delimiter] = expanded();
+  DefineResultVariable(leftName, context);
+  DefineResultVariable(rightName, context);
+  std::string searchText = text, searchDelimiter = delimiter;
+  if (TextToBool(run.Param(7))) {
+    searchText = winlib::AnsiLowerCase(text);
+    searchDelimiter = winlib::AnsiLowerCase(delimiter);
+  }
+  // The parts are cut from the text expanded again, as the variables now stand.
+  ParsedParts parts = ParseText(expanded().first, searchText, searchDelimiter, run.Param(5));
+  if (TextToBool(run.Param(6))) {
+    parts.left = Trim(parts.left);
+    parts.right = Trim(parts.right);
+  }
+  if (!leftName.empty()) DefineVariable(winlib::AnsiUpperCase(leftName), parts.left, context);
+  if (!rightName.empty()) DefineVariable(winlib::AnsiUpperCase(rightName), parts.right, context);
+}
+
+void MathematicsStatement(TScriptRun& run) {
+  const std::string context = ActionContext(run);
+  std::string name = run.Param(4);
+  DefineResultVariable(name, context);
+  std::string result =
+      Calculate(run.Param(3), ExpandVariables(run.Param(1)), ExpandVariables(run.Param(2))).value_or(std::string());
+  if (!name.empty()) SetVariable(name, result, context);
+}
+
+}  // namespace
+
+std::string ReplaceText(const std::string& value, const std::string& find, const std::string& replacement,
+                        bool ignoreCase, bool all) {
+  if (value.empty() || find.empty() || value.size() < find.size()) return value;
+  // The 1252 case mapping keeps every byte in place, so positions carry over.
+  const std::string hay = ignoreCase ? winlib::AnsiUpperCase(value) : value;
+  const std::string needle = ignoreCase ? winlib::AnsiUpperCase(find) : find;
+  std::string out;
+  size_t from = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, from)) {
+    out.append(value, from, at - from);
+    out += replacement;
+    from = at + needle.size();
+    if (!all) break;
+  }
+  out.append(value, from, std::string::npos);
+  return out;
+}
+
+ParsedParts ParseText(const std::string& text, const std::string& searchText, const std::string& searchDelimiter,
+                      std::string_view mode) {
+  const int64_t length = static_cast<int64_t>(searchText.size());
+  int64_t pos = 0, len = 1, cut = 1;
+  switch (ScriptInt(mode)) {
+    case 0: {
+      len = static_cast<int64_t>(searchDelimiter.size());
+      size_t at = searchDelimiter.empty() ? std::string::npos : searchText.find(searchDelimiter);
+      pos = at == std::string::npos ? length + 1 : static_cast<int64_t>(at) + 1;
+      break;
+    }
+    case 1: {
+      len = static_cast<int64_t>(searchDelimiter.size());
+      size_t at = searchDelimiter.empty() ? std::string::npos : searchText.rfind(searchDelimiter);
+      if (at == std::string::npos) {
+        pos = 1;
+        len = 0;
+      } else {
+        pos = static_cast<int64_t>(at) + 1;
+      }
+      break;
+    }
+    case 2: {
+      cut = 0;
+      if (auto n = TryScriptInt(searchDelimiter)) {
+        pos = *n;
+        if (*n == 0) {
+          pos = 1;
+          cut = 1;
+          len = -1;
+        }
+      }
+      break;
+    }
+    case 3:
+      cut = 0;
+      if (auto n = TryScriptInt(searchDelimiter)) pos = length - *n;
+      break;
+    default:
+      break;
+  }
+  if (pos == 0) return {};
+  return {Copy(text, 1, pos - cut), Copy(text, pos + len, INT64_MAX / 2)};
+}
+
+std::optional<std::string> Calculate(std::string_view operation, std::string_view a, std::string_view b) {
+  auto op = TryScriptInt(operation);
+  if (!op || *op < 0 || *op > 15) return std::nullopt;
+  int64_t A = 0, B = 0;
+  if (*op != 11) {
+    auto v = TryScriptInt(a);
+    if (!v) return std::nullopt;
+    A = *v;
+  }
+  if (*op <= 9 || *op == 13) {
+    auto v = TryScriptInt(b);
+    if (!v) return std::nullopt;
+    B = *v;
+  }
+  const auto shiftCount = [&] { return static_cast<unsigned>(B & 0xFF); };
+  int64_t r = 0;
+  switch (*op) {
+    case 0: r = A + B; break;
+    case 1: r = A - B; break;
+    case 2: r = A * B; break;
+    case 3:
+      if (B == 0) return std::nullopt;
+      r = A / B;
+      break;
+    case 4:
+      if (B == 0) return std::nullopt;
+      r = A % B;
+      break;
+    case 5: r = A & B; break;
+    case 6: r = A | B; break;
+    case 7: r = A ^ B; break;
+    // Counts of 64 and more move every bit out.
+    case 8: r = shiftCount() >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(A) << shiftCount()); break;
+    case 9: r = shiftCount() >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(A) >> shiftCount()); break;
+    case 10: r = ~A; break;
+    case 11:
+      if (a.empty()) return std::nullopt;
+      r = static_cast<unsigned char>(a[0]);
+      break;
+    case 12: return std::string(1, static_cast<char>(A & 0xFF));
+    case 13:
+      MathRandom.multiplier = static_cast<int32_t>(A);
+      MathRandom.increment = static_cast<int32_t>(B);
+      r = A + B;
+      break;
+    case 14:
+      MathRandom.current = static_cast<int32_t>(A);
+      r = MathRandom.current;
+      break;
+    case 15: {
+      uint32_t wrapped = static_cast<uint32_t>(MathRandom.multiplier) * static_cast<uint32_t>(MathRandom.current) +
+                         static_cast<uint32_t>(MathRandom.increment);
+      int32_t x = static_cast<int32_t>(wrapped);
+      MathRandom.current = x % 32767;
+      if (A == 0) return std::nullopt;
+      r = x % A;
+      break;
+    }
+  }
+  return std::to_string(r);
+}
+
+void RegisterTextStatements() {
+  RegisterStatement("Set Variable", SetVariableStatement);
+  RegisterStatement("Convert Case", ConvertCaseStatement);
+  RegisterStatement("Replace String", ReplaceStringStatement);
+  RegisterStatement("Parse String", ParseStringStatement);
+  RegisterStatement("Mathematics", MathematicsStatement);
+}
+
+}  // namespace pkw

@@ -1,0 +1,182 @@
+#include "media/archive_wrap_win.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace pkw {
+
+namespace {
+
+const ArchiveLibrary kImported = {&::ExtractArchive, &::OpenListArchive, &::CloseListArchive, &::GetLastArchiveError};
+const ArchiveLibrary* g_library = &kImported;
+
+std::mutex g_rememberedLock;
+std::optional<std::string> g_password;
+bool g_overwriteAll = false;
+
+void Forget(std::optional<std::string>& password) {
+  if (password) SecureZeroMemory(password->data(), password->size());
+  password.reset();
+}
+
+// Stands the default password callback in for a missing one, primed with the password, and
+// forgets the password when the call is over: the library may never have asked for it.
+class PrimedPassword {
+ public:
+  PrimedPassword(PkwPasswordCallback& callback, const std::string& password) : primed_(!callback) {
+    if (!primed_) return;
+    SetArchivePassword(password);
+    callback = DefaultPasswordCallback;
+  }
+  ~PrimedPassword() {
+    if (primed_) SetArchivePassword("");
+  }
+  PrimedPassword(const PrimedPassword&) = delete;
+  PrimedPassword& operator=(const PrimedPassword&) = delete;
+
+ private:
+  bool primed_;
+};
+
+// Closes a listing however the copying ends.
+struct ListingCloser {
+  const ArchiveLibrary& library;
+  void* handle;
+  ~ListingCloser() { library.CloseListArchive(handle); }
+};
+
+}  // namespace
+
+const ArchiveLibrary& ImportedArchiveLibrary() { return kImported; }
+void SetArchiveLibrary(const ArchiveLibrary* library) { g_library = library ? library : &kImported; }
+
+std::string ListErrorText(int32_t code) {
+  switch (code) {
+    case kPkwArchiveNotFound: return kArchiveNotFoundText;
+    case kPkwIllegalPath: return kIllegalPathText;
+    case kPkwCannotOpen: return kCannotOpenText;
+    default: return kGeneralFailureText;
+  }
+}
+
+std::string ArchiveErrorText(int32_t code) { return "#" + std::to_string(code); }
+
+void SetArchivePassword(std::string_view password) {
+  std::lock_guard<std::mutex> lock(g_rememberedLock);
+  Forget(g_password);
+  if (!password.empty()) g_password = std::string(password);
+}
+
+void SetOverwriteAll(bool overwriteAll) {
+  std::lock_guard<std::mutex> lock(g_rememberedLock);
+  g_overwriteAll = overwriteAll;
+}
+
+int32_t PKW_CALL DefaultPasswordCallback(char* Dest) {
+  std::lock_guard<std::mutex> lock(g_rememberedLock);
+  if (!g_password || !Dest) return 0;
+  const bool fits = g_password->size() < static_cast<size_t>(kPkwPasswordBufferSize);
+  if (fits) std::memcpy(Dest, g_password->c_str(), g_password->size() + 1);
+  Forget(g_password);
+  return fits ? 1 : 0;
+}
+
+int32_t PKW_CALL DefaultOverwriteCallback(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                          int32_t, int32_t) {
+  std::lock_guard<std::mutex> lock(g_rememberedLock);
+  return g_overwriteAll ? kPkwOverwriteYesToAll : kPkwOverwriteYes;
+}
+
+int32_t PKW_CALL DefaultFileCallback(const char*, int64_t, int64_t) { return 1; }
+int32_t PKW_CALL DefaultProgressCallback(int32_t, int32_t) { return 1; }
+
+std::string FileTimeToDateTime(const FILETIME& utc) {
+  FILETIME local{}, rounded{};
+  WORD dosDate = 0, dosTime = 0;
+  SYSTEMTIME st{};
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToDosDateTime(&local, &dosDate, &dosTime) ||
+      !DosDateTimeToFileTime(dosDate, dosTime, &rounded) || !FileTimeToSystemTime(&rounded, &st))
+    return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
+                st.wMinute, st.wSecond);
+  return text;
+}
+
+bool ListArchive(const std::string& archive, const std::string& password, std::string& errorText, StringList* names,
+                 StringList* integerTexts, StringList* firstNumberTexts, StringList* secondNumberTexts,
+                 StringList* timeTexts, PkwPasswordCallback passwordCallback) {
+  errorText.clear();
+  for (StringList* list : {names, integerTexts, firstNumberTexts, secondNumberTexts, timeTexts})
+    if (list) list->clear();
+  try {
+    PrimedPassword primed(passwordCallback, password);
+    const ArchiveLibrary& library = *g_library;
+    TSZW_ARCHIVEENTRY* entries = nullptr;
+    int32_t count = 0;
+    void* handle = library.OpenListArchive(archive.c_str(), 0, passwordCallback, nullptr, nullptr, nullptr,
+                                           password.c_str(), &entries, &count);
+    if (!handle) {
+      errorText = ListErrorText(library.GetLastArchiveError());
+      return false;
+    }
+    ListingCloser closer{library, handle};
+    for (int32_t i = 0; i < count; ++i) {
+      const TSZW_ARCHIVEENTRY& e = entries[i];
+      if (names) names->emplace_back(e.FileName ? e.FileName : "");
+      if (integerTexts) integerTexts->push_back(std::to_string(e.Attributes));
+      if (firstNumberTexts) firstNumberTexts->push_back(std::to_string(e.Size));
+      if (secondNumberTexts) secondNumberTexts->push_back(std::to_string(e.PackedSize));
+      if (timeTexts)
+        timeTexts->push_back(FileTimeToDateTime(FILETIME{e.ModifiedUtc.dwLowDateTime, e.ModifiedUtc.dwHighDateTime}));
+    }
+    return true;
+  } catch (const std::runtime_error& e) {  // the class library's errors
+    errorText = e.what();
+    return false;
+  }
+}
+
+bool ExtractArchiveEx(const std::string& archive, const std::string& password, const std::string& targetDir,
+                      bool flag, bool overwriteAll, std::string& errorText, const StringList* fileList,
+                      PkwFileCallback fileCallback, PkwOverwriteCallback overwriteCallback,
+                      PkwProgressCallback progressCallback, PkwPasswordCallback passwordCallback) {
+  errorText.clear();
+  try {
+    StringList listed;
+    if (!fileList) {
+      if (!ListArchive(archive, password, errorText, &listed, nullptr, nullptr, nullptr, nullptr, passwordCallback))
+        return false;
+      fileList = &listed;
+    }
+    // The library takes writable name pointers; these copies live until it returns.
+    StringList copies(*fileList);
+    std::vector<char*> pointers;
+    pointers.reserve(copies.size());
+    for (std::string& name : copies) pointers.push_back(name.data());
+    TSZW_TARGETFILES files{pointers.data(), static_cast<int32_t>(pointers.size())};
+
+    PrimedPassword primed(passwordCallback, password);
+    if (!overwriteCallback) {
+      SetOverwriteAll(overwriteAll);
+      overwriteCallback = DefaultOverwriteCallback;
+    }
+    if (!progressCallback) progressCallback = DefaultProgressCallback;
+    if (!fileCallback) fileCallback = DefaultFileCallback;
+
+    const ArchiveLibrary& library = *g_library;
+    if (library.ExtractArchive(archive.c_str(), 1, targetDir.c_str(), &files, flag ? kPkwKeepFolders : kPkwFlat,
+                               password.c_str(), passwordCallback, fileCallback, progressCallback, overwriteCallback))
+      return true;
+    errorText = ArchiveErrorText(library.GetLastArchiveError());
+    return false;
+  } catch (const std::runtime_error& e) {  // the class library's errors
+    errorText = e.what();
+    return false;
+  }
+}
+
+}  // namespace pkw

@@ -1,0 +1,88 @@
+#include "msi/msi_api_win.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "system/shell_utils_win.h"
+
+namespace pkw {
+
+namespace {
+
+template <typename F>
+void Bind(HMODULE dll, F& fn, const char* name) {
+  fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+  if (!fn) throw std::runtime_error(std::string("Windows Installer function ") + name + " is not available");
+}
+
+MsiApi Bound(HMODULE dll) {
+  MsiApi a{};
+  Bind(dll, a.SetInternalUI, "MsiSetInternalUI");
+  Bind(dll, a.SetExternalUIA, "MsiSetExternalUIA");
+  Bind(dll, a.EnableLogA, "MsiEnableLogA");
+  Bind(dll, a.QueryProductStateA, "MsiQueryProductStateA");
+  Bind(dll, a.GetProductInfoA, "MsiGetProductInfoA");
+  Bind(dll, a.InstallProductA, "MsiInstallProductA");
+  Bind(dll, a.ApplyPatchA, "MsiApplyPatchA");
+  Bind(dll, a.OpenPackageA, "MsiOpenPackageA");
+  Bind(dll, a.SetPropertyA, "MsiSetPropertyA");
+  Bind(dll, a.DoActionA, "MsiDoActionA");
+  Bind(dll, a.GetMode, "MsiGetMode");
+  Bind(dll, a.SourceListAddSourceA, "MsiSourceListAddSourceA");
+  Bind(dll, a.CloseHandle, "MsiCloseHandle");
+  Bind(dll, a.OpenDatabaseA, "MsiOpenDatabaseA");
+  Bind(dll, a.DatabaseOpenViewA, "MsiDatabaseOpenViewA");
+  Bind(dll, a.DatabaseCommit, "MsiDatabaseCommit");
+  Bind(dll, a.ViewExecute, "MsiViewExecute");
+  Bind(dll, a.ViewFetch, "MsiViewFetch");
+  Bind(dll, a.ViewModify, "MsiViewModify");
+  Bind(dll, a.ViewClose, "MsiViewClose");
+  Bind(dll, a.CreateRecord, "MsiCreateRecord");
+  Bind(dll, a.RecordSetStringA, "MsiRecordSetStringA");
+  Bind(dll, a.RecordGetStringA, "MsiRecordGetStringA");
+  Bind(dll, a.RecordSetInteger, "MsiRecordSetInteger");
+  Bind(dll, a.RecordGetInteger, "MsiRecordGetInteger");
+  Bind(dll, a.GetSummaryInformationA, "MsiGetSummaryInformationA");
+  Bind(dll, a.SummaryInfoGetPropertyA, "MsiSummaryInfoGetPropertyA");
+  Bind(dll, a.SummaryInfoSetPropertyA, "MsiSummaryInfoSetPropertyA");
+  Bind(dll, a.SummaryInfoPersist, "MsiSummaryInfoPersist");
+  return a;
+}
+
+MsiApi Load() {
+  // By full path from the system folder: a bare name would be searched for in the setup
+  // program's own folder first, where anyone who can put a file beside it could plant one.
+  HMODULE dll = SystemDir.empty() ? nullptr : LoadLibraryA((SystemDir + "msi.dll").c_str());
+  if (!dll) throw std::runtime_error("Windows Installer (msi.dll) is not available");
+  try {
+    return Bound(dll);
+  } catch (...) {
+    FreeLibrary(dll);  // the next call loads it again
+    throw;
+  }
+}
+
+}  // namespace
+
+const MsiApi& Msi() {
+  // A failed load is tried again by the next call rather than remembered.
+  static std::mutex lock;
+  static MsiApi api{};
+  static bool loaded = false;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!loaded) {
+    api = Load();
+    loaded = true;
+  }
+  return api;
+}
+
+void MsiHandle::Reset() {
+  if (h_) {
+    Msi().CloseHandle(h_);
+    h_ = 0;
+  }
+}
+
+}  // namespace pkw

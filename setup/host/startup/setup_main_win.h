@@ -1,0 +1,52 @@
+#pragma once
+// The setup program's start-up: finds the install script behind its own image, unpacks the
+// support archive into a fresh support folder, loads the dialogs, runs the script once and
+// cleans up. SetupMain never returns; the process ends with the run's exit code.
+//
+// Exit codes of the start-up (the script may set its own through "Terminate with Exit Code";
+// a script that fails its check ends with 314 inside the interpreter):
+//   11  an error while the setup prepared or ran the script ("Runtime error in install: ...");
+//       the support folder is removed
+//   13  nothing is appended to the program file ("For internal use only")
+//   14  the support archive <name>.res is missing          } the support folder stays,
+//   15  the support archive cannot be unpacked              } for a look at what went wrong
+//   16  neither <name>.msi nor <name>.msp beside the program}
+// In silent mode ("/s" or "/qn") no window and no message box appears; the texts go to the log.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/engine_state.h"  // SetupTempDir, SetupDataDir, InstalledSetupDirOverride
+
+namespace pkw {
+
+inline constexpr int kExitInstallError = 11;
+inline constexpr int kExitNoInstallScript = 13;
+inline constexpr int kExitNoSupportArchive = 14;
+inline constexpr int kExitSupportArchiveBroken = 15;
+inline constexpr int kExitNoPackage = 16;
+
+inline constexpr char kNoInstallScriptText[] = "For internal use only";
+
+// Start-up values other parts of the setup read; all texts 8-bit ANSI, folders with a
+// trailing backslash.
+extern std::string SetupExeDir;
+extern std::string SetupExeName;  // file name without folder and extension
+extern std::string SupportArchive;
+extern std::string SupportArchiveError;  // left by the support archive's extraction, never shown
+
+// The dialog keys loaded at start-up with their designer files, in statement order. The
+// dialog runtime is not part of this program yet: loading checks that the designer file and
+// its rule file exist and records them here.
+struct LoadedDialog {
+  std::string key;
+  std::string designerFile;
+};
+extern std::vector<LoadedDialog> StartupDialogs;
+
+// "" stays "", anything else ends with exactly one backslash more when it has none.
+std::string AddTrailingBackslash(std::string_view path);
+
+[[noreturn]] void SetupMain();
+
+}  // namespace pkw

@@ -1,0 +1,217 @@
+#include "system/file_utils_win.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/path_text.h"
+
+namespace pkw {
+
+namespace {
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE h) : h_(h) {}
+  ~FindHandle() {
+    if (valid()) FindClose(h_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(h_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+bool IsDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+bool IsDir(const WIN32_FIND_DATAA& fd) { return (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+bool IsLink(const WIN32_FIND_DATAA& fd) { return (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool IsHiddenOrSystem(const WIN32_FIND_DATAA& fd) {
+  return (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
+// Calls f for every entry of a search pattern except "." and "..".
+template <class F>
+void ForEachEntry(const std::string& pattern, F f) {
+  WIN32_FIND_DATAA fd;
+  FindHandle h(FindFirstFileA(pattern.c_str(), &fd));
+  if (!h.valid()) return;
+  do {
+    if (!IsDots(fd.cFileName)) f(fd);
+  } while (FindNextFileA(h.get(), &fd));
+}
+
+void Append(winlib::TStringList& to, const winlib::TStringList& from) {
+  for (const std::string& line : from) to.Add(line);
+}
+
+void EmptyFolderTree(const std::string& folder, bool recurse) {
+  ForEachEntry(folder + "\\*.*", [&](const WIN32_FIND_DATAA& fd) {
+    std::string path = folder + "\\" + fd.cFileName;
+    if (IsDir(fd)) {
+      // A linked folder belongs to someone else's tree. It is left alone entirely: removing
+      // even the link is unsafe where the system removes the target folder instead (Wine).
+      if (!recurse || IsLink(fd)) return;
+      EmptyFolderTree(path, recurse);
+      RemoveDirectoryA(path.c_str());
+      return;
+    }
+    if (!IsLink(fd)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+  });
+}
+
+}  // namespace
+
+void InitializeFileUtils() { SetFileApisToANSI(); }
+
+bool FolderExists(std::string_view path) {
+  SetFileApisToANSI();
+  DWORD attrs = GetFileAttributesA(std::string(path).c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ForceFolders(std::string_view path) {
+  SetFileApisToANSI();
+  if (path.empty()) throw Exception("Unable to create directory");
+  std::string dir = ExcludeBackslash(path);
+  if (dir.size() < 3 || FolderExists(dir)) return FolderExists(dir);
+  std::string parent(ExtractFolderPart(dir));
+  if (parent == dir) return FolderExists(dir);
+  if (!parent.empty() && !ForceFolders(parent)) return false;
+  return CreateDirectoryA(dir.c_str(), nullptr) || FolderExists(dir);
+}
+
+winlib::TStringList FindFilesRecursive(std::string_view pathWithMask, bool recurse) {
+  winlib::TStringList result;
+  const std::string folder = IncludeBackslash(ExtractFolderPart(pathWithMask));
+  const std::string mask(ExtractFileNamePart(pathWithMask));
+  WIN32_FIND_DATAA fd;
+  FindHandle all(FindFirstFileA((folder + "*.*").c_str(), &fd));
+  if (!all.valid()) return result;
+  if (recurse) {
+    do {
+      if (IsDir(fd) && !IsLink(fd) && !IsDots(fd.cFileName))
+        Append(result, FindFilesRecursive(folder + fd.cFileName + "\\" + mask, recurse));
+    } while (FindNextFileA(all.get(), &fd));
+  }
+  ForEachEntry(std::string(pathWithMask), [&](const WIN32_FIND_DATAA& e) {
+    if (!IsDir(e)) result.Add(folder + e.cFileName);
+  });
+  return result;
+}
+
+winlib::TStringList ListSubFolders(std::string_view folder, bool recurse) {
+  winlib::TStringList result;
+  const std::string base = IncludeBackslash(folder);
+  ForEachEntry(base + "*.*", [&](const WIN32_FIND_DATAA& fd) {
+    if (!IsDir(fd) || IsHiddenOrSystem(fd) || IsLink(fd)) return;
+    std::string sub = base + fd.cFileName;
+    if (recurse) Append(result, ListSubFolders(sub, recurse));
+    result.Add(sub);
+  });
+  return result;
+}
+
+winlib::TStringList ListFilesRecursive(std::string_view pathWithMask, bool recurse) {
+  winlib::TStringList result;
+  const std::string_view folder = ExtractFolderPart(pathWithMask);
+  const std::string mask(ExtractFileNamePart(pathWithMask));
+  if (recurse) {
+    for (const std::string& sub : ListSubFolders(folder, false))
+      Append(result, ListFilesRecursive(sub + "\\" + mask, recurse));
+  }
+  ForEachEntry(std::string(pathWithMask), [&](const WIN32_FIND_DATAA& fd) {
+    if (!IsDir(fd)) result.Add(std::string(folder) + fd.cFileName);
+  });
+  return result;
+}
+
+bool EmptyFolder(std::string_view folder, bool recurse) {
+  // The full path of the text as given: "C:\" without its backslash would be "C:", the current
+  // folder of drive C, and pass the root test.
+  const std::string given(folder);
+  char full[MAX_PATH * 4];
+  DWORD n = given.empty() ? 0 : GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full || IsDriveOrShareRoot(std::string_view(full, n))) return false;
+  EmptyFolderTree(ExcludeBackslash(std::string_view(full, n)), recurse);
+  return true;
+}
+
+bool WriteFileBytes(std::string_view path, std::string_view bytes) {
+  FileHandle file(CreateFileA(std::string(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return FlushFileBuffers(file.get()) != 0;
+}
+
+bool DeleteFileAtReboot(std::string_view file) {
+  return MoveFileExA(std::string(file).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+int64_t GetDiskFreeBytes(std::string_view path) {
+  // The drive part: "C:" or "\\server\share".
+  std::string drive;
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = std::string(path.substr(0, 2));
+  } else if (path.substr(0, 2) == "\\\\") {
+    size_t server = path.find('\\', 2);
+    size_t share = server == std::string_view::npos ? server : path.find('\\', server + 1);
+    drive = std::string(path.substr(0, share));
+  }
+  ULARGE_INTEGER available;
+  std::string root = IncludeBackslash(drive);
+  if (!GetDiskFreeSpaceExA(root.empty() ? nullptr : root.c_str(), &available, nullptr, nullptr)) return 0;
+  return static_cast<int64_t>(available.QuadPart);
+}
+
+bool SetCompression(std::string_view path, uint16_t format) {
+  FileHandle h(CreateFileA(std::string(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.valid()) return false;
+  USHORT value = format;
+  DWORD returned = 0;
+  return DeviceIoControl(h.get(), FSCTL_SET_COMPRESSION, &value, sizeof value, nullptr, 0, &returned, nullptr) != 0;
+}
+
+void CompressPath(std::string_view path, bool compress) {
+  SetCompression(path, compress ? COMPRESSION_FORMAT_LZNT1 : COMPRESSION_FORMAT_NONE);
+}
+
+int64_t GetFileSize64(std::string_view path) {
+  WIN32_FIND_DATAA fd;
+  FindHandle h(FindFirstFileA(std::string(path).c_str(), &fd));
+  if (!h.valid()) return 0;
+  return static_cast<int64_t>((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
+}
+
+}  // namespace pkw

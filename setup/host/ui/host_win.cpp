@@ -1,0 +1,298 @@
+#include "ui/host_win.h"
+
+#include <shellapi.h>
+
+#include <ctime>
+#include <string>
+
+#include "core/engine_state.h"
+#include "core/variables.h"
+#include "system/install_system_win.h"
+#include "win32/registry.h"
+#include "win32/tray_icon.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr char kTrayOwnerClass[] = "PkwTrayOwner";
+constexpr UINT kTrayId = 1;
+constexpr UINT kTrayMessage = WM_APP + 1;
+
+HWND AsWindow(std::uintptr_t window) { return reinterpret_cast<HWND>(window); }
+
+LRESULT CALLBACK TrayOwnerProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcA(window, msg, wp, lp);
+}
+
+std::string CurrentVersionValue(const char* name) {
+  for (REGSAM view : {REGSAM{KEY_WOW64_64KEY}, REGSAM{0}}) {
+    auto key = winlib::RegistryKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                                         KEY_READ | view);
+    if (!key) continue;
+    try {
+      if (auto value = key->ReadString(name)) return *value;
+    } catch (...) {
+    }
+  }
+  return std::string();
+}
+
+DWORD BalloonFlags(BalloonIcon icon) {
+  switch (icon) {
+    case BalloonIcon::Information: return NIIF_INFO;
+    case BalloonIcon::Warning: return NIIF_WARNING;
+    case BalloonIcon::Error: return NIIF_ERROR;
+    default: return NIIF_NONE;
+  }
+}
+
+}  // namespace
+
+void RequestWindowsRestart() {
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+    TOKEN_PRIVILEGES privileges{};
+    if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid)) {
+      privileges.PrivilegeCount = 1;
+      privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+      AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    }
+    CloseHandle(token);
+  }
+  ExitWindowsEx(EWX_REBOOT, 0);
+}
+
+WinHost::WinHost(Options options) : options_(std::move(options)) {}
+
+WinHost::~WinHost() {
+  tray_.reset();
+  if (trayOwner_) DestroyWindow(trayOwner_);
+}
+
+void WinHost::Log(std::string_view line) {
+  if (options_.log) options_.log(line);
+}
+
+// ---- Message boxes ----
+
+int WinHost::MessageBox(std::uintptr_t owner, std::string_view text, std::string_view caption, unsigned flags) {
+  const std::string body(text), title(caption);
+  // A window that no longer exists is not handed to Windows at all; should Windows still
+  // refuse the owner, the same box is shown once without it.
+  HWND ownerWindow = owner != 0 && IsWindow(AsWindow(owner)) ? AsWindow(owner) : nullptr;
+  SetLastError(ERROR_SUCCESS);
+  int answer = MessageBoxA(ownerWindow, body.c_str(), title.c_str(), flags);
+  if (answer == 0 && ownerWindow != nullptr) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_INVALID_WINDOW_HANDLE || error == ERROR_PROC_NOT_FOUND)
+      answer = MessageBoxA(nullptr, body.c_str(), title.c_str(), flags);
+  }
+  return answer;
+}
+
+// ---- Dialogs (the dialog runtime's part) ----
+
+void WinHost::DetachDialog(std::string_view) {}
+void WinHost::FillDialogFromVariables(std::string_view) {}
+
+std::uintptr_t WinHost::ShowDialogWindow(std::string_view key, std::string_view name, bool modal, std::string&) {
+  Log("    Dialog " + std::string(name) + " (" + std::string(key) + "): no dialog runtime");
+  return modal ? static_cast<std::uintptr_t>(kDialogNext) : 0;
+}
+
+void WinHost::HideDialog(std::string_view) {
+  if (activeWindow_ != 0) HideWindow(activeWindow_);
+}
+
+void WinHost::FreeDialogs() {}
+
+// ---- Tray icon and windows ----
+
+HWND WinHost::TrayOwner() {
+  if (trayOwner_) return trayOwner_;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TrayOwnerProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = kTrayOwnerClass;
+  RegisterClassA(&wc);  // already registered by an earlier host: fine
+  trayOwner_ = CreateWindowExA(0, kTrayOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  return trayOwner_;
+}
+
+winlib::TrayIcon* WinHost::Tray(std::string_view hint) {
+  if (tray_ && tray_->Shown() && trayHint_ == hint) return tray_.get();
+  HWND owner = TrayOwner();
+  if (!owner) return nullptr;
+  tray_.reset();  // a new hint means a new icon
+  trayHint_ = std::string(hint);
+  tray_ = std::make_unique<winlib::TrayIcon>(owner, kTrayId, kTrayMessage, LoadIconA(nullptr, IDI_APPLICATION),
+                                             trayHint_);
+  tray_->Add();  // the shell may refuse the icon without a desktop: never an error
+  return tray_.get();
+}
+
+void WinHost::ShowTrayIcon(std::string_view hint) {
+  if (SilentMode) return;
+  Tray(hint);
+}
+
+void WinHost::HideTrayIcon() {
+  if (tray_) tray_->Remove();
+}
+
+// Windows of today choose the balloon's time on screen themselves; the time-out is kept for
+// the systems that still read it.
+void WinHost::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int,
+                          std::string_view hint) {
+  if (SilentMode) return;
+  if (winlib::TrayIcon* tray = Tray(hint)) tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon));
+}
+
+void WinHost::HideWindow(std::uintptr_t window) {
+  if (window != 0 && IsWindow(AsWindow(window))) ShowWindow(AsWindow(window), SW_HIDE);
+}
+
+void WinHost::RestoreWindow(std::uintptr_t window) {
+  HWND w = AsWindow(window);
+  if (window == 0 || !IsWindow(w)) return;
+  ShowWindow(w, SW_SHOW);
+  BringWindowToTop(w);
+  SendMessageA(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+  SetForegroundWindow(w);
+}
+
+// ---- Messages, workers, progress ----
+
+void WinHost::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // left for the program's own loop
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void WinHost::HandleMessage() {
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+  if (msg.message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(msg.wParam));
+    return;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+}
+
+void WinHost::WaitForWorker(WorkerHandle worker) {
+  if (worker != 0) WaitForSingleObject(reinterpret_cast<HANDLE>(worker), INFINITE);
+}
+
+void WinHost::SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) {
+  DefineVariable("QARN_thProgressText", text, "Progress");
+  // Position -1 changes the text only.
+  if (position == -1) return;
+  DefineVariable("QARN_thProgress", std::to_string(position), "Progress");
+  DefineVariable("QARN_thMax", std::to_string(max), "Progress");
+  DefineVariable("QARN_thMin", std::to_string(min), "Progress");
+}
+
+void WinHost::RefreshDialogProgress(std::string_view, int32_t, int32_t, int32_t) {}
+
+// ---- Process and system ----
+
+void WinHost::EndProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+
+std::string WinHost::ProgramPath() {
+  char path[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, n);
+}
+
+std::string WinHost::TempDir() {
+  char path[MAX_PATH + 1];
+  DWORD n = GetTempPathA(MAX_PATH, path);
+  return n > 0 && n <= MAX_PATH ? std::string(path, n) : std::string();
+}
+
+bool WinHost::FileExists(std::string_view path) {
+  DWORD attributes = GetFileAttributesA(std::string(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool WinHost::MayInstallForAllUsers() {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                &administrators))
+    return false;
+  BOOL member = FALSE;
+  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  FreeSid(administrators);
+  return member != FALSE;
+}
+
+std::string WinHost::RegisteredOwner() { return CurrentVersionValue("RegisteredOwner"); }
+std::string WinHost::RegisteredOrganization() { return CurrentVersionValue("RegisteredOrganization"); }
+
+int64_t WinHost::ClockSecond() { return static_cast<int64_t>(std::time(nullptr)); }
+
+std::string WinHost::DateText() {
+  char text[128];
+  int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, text, sizeof text);
+  return n > 0 ? std::string(text, static_cast<size_t>(n - 1)) : std::string();
+}
+
+std::string WinHost::TimeText() {
+  char text[128];
+  int n = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, sizeof text);
+  return n > 0 ? std::string(text, static_cast<size_t>(n - 1)) : std::string();
+}
+
+void WinHost::RemoveResumeEntry(std::string_view valueName) {
+  const std::string name(valueName);
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    try {
+      if (auto key = winlib::RegistryKey::Open(root, kRunKeyPath, KEY_WRITE, true))
+        RegDeleteValueA(key->get(), name.c_str());
+    } catch (...) {
+    }
+  }
+}
+
+void WinHost::WriteResumeEntry(std::string_view valueName, std::string_view command, bool machineHive) {
+  try {
+    if (auto key = winlib::RegistryKey::Open(machineHive ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kRunKeyPath,
+                                             KEY_WRITE, true))
+      key->WriteString(std::string(valueName), std::string(command));
+  } catch (...) {
+  }
+}
+
+void WinHost::RebootSystem() {
+  if (options_.reboot) options_.reboot();
+  else RequestWindowsRestart();
+}
+
+std::string WinHost::ReadUninstallString(std::string_view title, bool machineHive) {
+  try {
+    auto key = winlib::RegistryKey::Open(machineHive ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                                             std::string(title),
+                                         KEY_READ);
+    if (key) return key->ReadString("UninstallString").value_or(std::string());
+  } catch (...) {
+  }
+  return std::string();
+}
+
+IInstallSystem& WinHost::InstallSystem() {
+  if (!installSystem_) installSystem_ = std::make_unique<WinInstallSystem>(*this);
+  return *installSystem_;
+}
+
+}  // namespace pkw

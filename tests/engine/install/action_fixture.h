@@ -1,0 +1,50 @@
+#pragma once
+// Whole-script tests of the recorded actions: the script tests' fake host, command headers for
+// chosen statements, and readers for the property queue and the ".par" lines an installer run
+// received.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "install/recorded_actions.h"
+#include "script_fixture.h"
+#include "script/script_model.h"
+#include "script_test.h"
+
+namespace pkw::test {
+
+using Lines = std::vector<std::string>;
+
+inline constexpr char kProduct[] = "{CAFBA073-1234-4321-ABCD-0123456789AB}";
+inline constexpr char kRevision[] = "{5EEDC0DE-0000-4000-8000-00000000000A}";
+
+// "name=value" for each entry of the property queue, in order.
+inline Lines QueuedProperties() {
+  Lines entries;
+  for (int p = 0; p < PropertyQueueNames.Count(); ++p)
+    entries.push_back(PropertyQueueNames[p] + "=" + PropertyQueueValues[p]);
+  return entries;
+}
+
+// "name=value" for each pair of ".par" lines in a comma text.
+inline Lines ParPairs(const std::string& commaText) {
+  winlib::TStringList lines;
+  lines.SetCommaText(commaText);
+  Lines pairs;
+  for (int p = 0; p + 1 < lines.Count(); p += 2) pairs.push_back(lines[p] + "=" + lines[p + 1]);
+  return pairs;
+}
+
+class ActionTest : public ScriptTest {
+ protected:
+  // The builder's header for statement index k.
+  static void Header(int k, const std::string& header) {
+    CommandHeaders.Add(header);
+    CommandHeaders.Add(std::to_string(k));
+  }
+};
+
+}  // namespace pkw::test

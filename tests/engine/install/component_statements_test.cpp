@@ -1,0 +1,141 @@
+// The component statements inside whole scripts, against the fake host.
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "install/components.h"
+#include "core/engine_state.h"
+#include "language_test_support.h"
+#include "script_test.h"
+#include "core/variables.h"
+
+namespace pkw::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+using ComponentStatements = ScriptTest;
+
+TEST_F(ComponentStatements, DefiningTwiceKeepsTheFirstChoiceAndTheLastDescription) {
+  Run({"Define Component|Program|TRUE|first", "Define Component|PROGRAM|FALSE|second",
+       "Get Component State|program|state"});
+  EXPECT_THAT(ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Program"));
+  EXPECT_EQ(GetVariable("STATE"), "TRUE");
+  EXPECT_EQ(GetComponentDescription("Program"), "second");
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(ComponentStatements, DeletedComponentIsUnselectedAndFreeUntilDefinedAgain) {
+  ComponentSizes.SetCommaText("QARN-PREDEF-COMPONENT,1000,Tools,300");
+  Run({"Define Component|Tools|TRUE|", "Delete Component|TOOLS", "Delete Component|Tools",
+       "Get Component State|Tools|DELETEDSTATE", "Get Component Space||DELETEDSPACE",
+       "Get Component Space|Tools|TOOLSSIZE", "Define Component|Tools|FALSE|back",
+       "Get Component State|Tools|STATE", "Get Component Space||SPACE"});
+  EXPECT_EQ(GetVariable("DELETEDSTATE"), "FALSE");
+  EXPECT_EQ(GetVariable("DELETEDSPACE"), "1000");
+  EXPECT_EQ(GetVariable("TOOLSSIZE"), "300");
+  // Listed once, so one definition brings it back, with its earlier choice.
+  EXPECT_EQ(GetVariable("STATE"), "TRUE");
+  EXPECT_EQ(GetVariable("SPACE"), "1300");
+  EXPECT_EQ(DeletedComponents.Count(), 0);
+}
+
+TEST_F(ComponentStatements, SelectionAndUndefinedNames) {
+  Run({"Define Component|A|FALSE|", "Set Component State|a|-1", "Get Component State|A|A1",
+       "Set Component State|Missing|TRUE", "Get Component State|Missing|M", "Delete Component|Missing",
+       "Set Component State|A|yes", "Get Component State|A|A2"});
+  EXPECT_EQ(GetVariable("A1"), "TRUE");
+  EXPECT_EQ(GetVariable("M"), "FALSE");
+  EXPECT_EQ(GetVariable("A2"), "FALSE");
+  EXPECT_THAT(ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "A"));
+  EXPECT_EQ(DeletedComponents.Count(), 0);
+}
+
+TEST_F(ComponentStatements, SetComponentSpace) {
+  Run({"Define Component|A|TRUE|", "Set Variable|N|5000000000", "Set Component Space|a|$N$",
+       "Set Component Space|Undefined|10", "Set Component Space|A|lots", "Set Component Space|A|",
+       "Get Component Space|A|SA", "Get Component Space|Undefined|SU", "Get Component Space||ALL"});
+  EXPECT_EQ(GetVariable("SA"), "5000000000");
+  EXPECT_EQ(GetVariable("SU"), "0");
+  EXPECT_EQ(GetVariable("ALL"), "5000000000");
+  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "0", "A", "5000000000"));
+}
+
+TEST_F(ComponentStatements, ChoiceAndVisibilityListAComponentOnce) {
+  struct Case {
+    const char* command;
+    winlib::TStringList* list;
+  };
+  const Case cases[] = {{"Set Component Choice", &LockedComponents},
+                        {"Set Component Visibility", &HiddenComponents}};
+  for (const Case& c : cases) {
+    const std::string cmd = c.command;
+    Run({"Define Component|A|TRUE|", "Define Component|A\\B|TRUE|", cmd + "|a|FALSE", cmd + "|A|false",
+         cmd + "|Undefined|FALSE"});
+    EXPECT_THAT(c.list->Lines(), ElementsAre("a")) << cmd;
+    Run({"Define Component|A|TRUE|", cmd + "|A|FALSE", cmd + "|a|TRUE", cmd + "|Undefined|TRUE"});
+    EXPECT_EQ(c.list->Count(), 0) << cmd;
+  }
+}
+
+TEST_F(ComponentStatements, HiddenAndLockedParentsReachTheFeatureControls) {
+  Run({"Define Component|App|TRUE|", "Define Component|App\\Help|FALSE|", "Define Component|Docs|TRUE|",
+       "Define Component|Docs\\Api|TRUE|", "Set Component Visibility|App|FALSE", "Set Component Choice|Docs|FALSE"});
+  std::vector<FeatureNode> tree = FillFeatureTree();
+  ASSERT_EQ(tree.size(), 1u);
+  EXPECT_EQ(tree[0].text, "Docs");
+  std::vector<FeatureCheckItem> items = FillFeatureCheckList();
+  ASSERT_EQ(items.size(), 1u);
+  items[0].checked = false;
+  ReadFeatureCheckList(items);
+  EXPECT_TRUE(items[0].checked);
+  EXPECT_TRUE(IsComponentSelected("Docs"));
+  EXPECT_TRUE(IsComponentSelected("Docs\\Api"));
+}
+
+TEST_F(ComponentStatements, BrokenSizeEntryEndsTheRunWithARuntimeError) {
+  ComponentSizes.SetCommaText("A,lots");
+  // Without a result variable the size is not read.
+  Run({"Define Component|A|TRUE|", "Get Component Space|A|", "Get Component Space|A|R", "Set Variable|AFTER|1"});
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 3: 'lots' is not a valid integer value");
+  EXPECT_FALSE(IsVariableDefined("R"));
+  EXPECT_FALSE(IsVariableDefined("AFTER"));
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+TEST_F(ComponentStatements, TranslatedNameTakesTheSizeOfTheScriptsName) {
+  pkw::testing::ScratchFolder folder("components");
+  pkw::testing::FakeLanguageSystem languages;
+  // Statement 1 has two translatable texts: the name and the description.
+  folder.Write(ProductTitle + ".mtx", Lines({FixtureGuid(1), FixtureGuid(1)}));
+  folder.Write("translations.Original", Lines({"Program", "Main files"}));
+  folder.Write("translations.German", Lines({"Programm", "Hauptdateien"}));
+  folder.Write("translations.Map", Lines({}));
+  SupportDir = folder.Dir();
+  host.languageSystem = &languages;
+  ComponentSizes.SetCommaText("Program,500");
+
+  Run({"Set Variable|LANGUAGE|German", "Define Component|Program|TRUE|Main files",
+       "Define Component|Tools|TRUE|Tools", "Get Component Space||SPACE"});
+  SupportDir.clear();
+
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_THAT(ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Programm", "Tools"));
+  EXPECT_EQ(GetComponentDescription("Programm"), "Hauptdateien");
+  // A name without a size of its own gets no pair for its (untranslated) name.
+  EXPECT_THAT(ComponentSizes.Lines(),
+              ElementsAre("Program", "500", "QARN-PREDEF-COMPONENT", "0", "Programm", "500", "Tools", "0"));
+  EXPECT_EQ(GetVariable("SPACE"), "500");
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,234 @@
+// The component lists: definition, selection, sizes and the disk figures.
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include <optional>
+#include <string>
+
+#include "component_fixture.h"
+#include "core/errors.h"
+#include "core/int_text.h"
+
+namespace pkw::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(ComponentTest, DefiningAgainKeepsTheChoiceAndReplacesTheDescription) {
+  DefineComponent("Program", "first", true);
+  DefineComponent("PROGRAM", "second", false);
+  EXPECT_THAT(ComponentNames.Lines(), ElementsAre("Program"));
+  EXPECT_TRUE(IsComponentSelected("program"));
+  EXPECT_EQ(GetComponentDescription("Program"), "second");
+  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("Program", "0"));
+}
+
+TEST_F(ComponentTest, DefiningFillsListsLoadedShortAndKeepsLoadedChoices) {
+  // As a state file may leave them: selections and descriptions shorter than the names.
+  ComponentNames.SetCommaText("A,B,C");
+  ComponentSelected.SetCommaText("FALSE");
+  Sizes({"DEFAULT", "0", "b", "7"});
+  DefineComponent("A", "about A", true);
+  DefineComponent("C", "about C", false);
+  EXPECT_THAT(ComponentSelected.Lines(), ElementsAre("FALSE", "", "FALSE"));
+  EXPECT_THAT(ComponentDescriptions.Lines(), ElementsAre("about A", "", "about C"));
+  EXPECT_EQ(GetComponentDescription("B"), "");
+  EXPECT_EQ(GetComponentDescription("Missing"), "");
+  EXPECT_FALSE(IsComponentSelected("B"));  // an empty entry reads as false
+  DefineComponent("B", "", true);
+  EXPECT_TRUE(IsComponentSelected("B"));
+  // Size names may differ in case; only names without an entry get ("name", "0").
+  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("DEFAULT", "0", "b", "7", "A", "0", "C", "0"));
+}
+
+TEST_F(ComponentTest, DeletedComponentsAreNotSelectedUntilDefinedAgain) {
+  DefineComponent("Tools", "", true);
+  DeletedComponents.Add("TOOLS");
+  EXPECT_TRUE(ComponentExists("Tools"));
+  EXPECT_FALSE(IsComponentSelected("Tools"));
+  SelectComponent("Tools", false);  // the choice still changes underneath
+  DefineComponent("Tools", "", true);
+  EXPECT_FALSE(IsComponentDeleted("Tools"));
+  EXPECT_FALSE(IsComponentSelected("Tools"));
+}
+
+TEST_F(ComponentTest, SelectionByNameAndByNumber) {
+  DefineComponent("A", "", false);
+  SelectComponent("a", true);
+  EXPECT_TRUE(IsComponentSelected("A"));
+  SelectComponent("Missing", true);
+  EXPECT_FALSE(ComponentExists("Missing"));
+  SetComponentSelection(0, false);
+  EXPECT_FALSE(IsComponentSelected("A"));
+  // A node that stands for a path part has number 0; nothing to change.
+  SetComponentSelection(-1, true);
+  SetComponentSelection(1, true);
+  EXPECT_THAT(ComponentSelected.Lines(), ElementsAre("FALSE"));
+}
+
+TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
+  for (std::string_view name : {"Program", "Program\\Help", "Docs\\Api"})
+    DefineComponent(name, "", true);
+  HiddenComponents.Add("program");
+  LockedComponents.Add("Docs\\API");
+  DeletedComponents.Add("Program");
+  struct Case {
+    const char* name;
+    bool hidden, hiddenOrParent, lockedOrParent;
+  };
+  const Case cases[] = {
+      {"Program", true, true, false},        {"PROGRAM\\Help\\Deep", false, true, false},
+      {"Programs\\Help", false, false, false}, {"Docs", false, false, false},
+      {"Docs\\Api", false, false, true},     {"Docs\\Api\\Samples", false, false, true},
+      {"", false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsComponentHidden(c.name), c.hidden) << c.name;
+    EXPECT_EQ(IsComponentOrParentHidden(c.name), c.hiddenOrParent) << c.name;
+    EXPECT_EQ(IsComponentOrParentLocked(c.name), c.lockedOrParent) << c.name;
+  }
+  // Deleted applies to the named component only.
+  EXPECT_TRUE(IsComponentDeleted("Program"));
+  EXPECT_FALSE(IsComponentDeleted("Program\\Help"));
+}
+
+TEST_F(ComponentTest, SizeTexts) {
+  const std::pair<const char*, std::optional<int64_t>> cases[] = {
+      {"0", 0},
+      {"  1112906", 1112906},
+      {"+5", 5},
+      {"-2048", -2048},
+      {"5000000000", 5000000000},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"$10", 16},
+      {"0xFFFFFFFFFFFFFFFF", -1},
+      {"0x10000000000000000", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"12 ", std::nullopt},
+      {"1e6", std::nullopt},
+      {"lots", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(TryStrToInt64(text), value) << text;
+}
+
+TEST_F(ComponentTest, SizesAreReadFromNameEntriesOnly) {
+  // "100" is a size at position 1 and a name at position 2.
+  Sizes({"DEFAULT", "100", "100", "7", "Broken", "lots", "Dangling"});
+  EXPECT_EQ(GetComponentSize("Default"), 100);
+  EXPECT_EQ(GetComponentSize("100"), 7);
+  EXPECT_EQ(GetComponentSize("7"), 0);
+  EXPECT_EQ(GetComponentSize("Missing"), 0);
+  EXPECT_EQ(GetComponentSize("Dangling"), 0);
+  try {
+    GetComponentSize("broken");
+    ADD_FAILURE() << "no conversion error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'lots' is not a valid integer value");
+  }
+}
+
+TEST_F(ComponentTest, SettingASizeReplacesItsEntryOrAppendsAPair) {
+  Sizes({"A", "1", "100", "B"});
+  SetComponentSize("a", 5000000000);
+  SetComponentSize("New", -3);
+  SetComponentSize("B", 9);  // "B" at an odd position is a size, not a name
+  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
+}
+
+TEST_F(ComponentTest, RequiredSpaceCountsSelectedNotDeletedComponentsLessTheInstalledSize) {
+  Sizes({"QARN-PREDEF-COMPONENT", "1000", "a", "2000", "B", "4000", "C", "8000"});
+  DefineComponent(kPredefinedComponent, "", true);
+  DefineComponent("A", "", true);
+  DefineComponent("B", "", false);
+  DefineComponent("C", "", true);
+  DeletedComponents.Add("C");
+  EXPECT_EQ(GetSelectedSize(), 3000);
+  EXPECT_EQ(GetRequiredSpace(), 3000);
+
+  // A maintenance run that selects nothing new: what is installed already needs no space.
+  InstalledSize = 5048;
+  EXPECT_EQ(GetRequiredSpace(), -2048);
+  EXPECT_EQ(FormatRequiredSpace(), "-2,048 bytes");
+  EXPECT_EQ(FormatComponentSize("b"), "4,000 bytes");
+}
+
+TEST_F(ComponentTest, RequiredSpaceRaisesForABrokenSizeOfASelectedComponent) {
+  Sizes({"A", "many"});
+  DefineComponent("A", "", false);
+  EXPECT_EQ(GetRequiredSpace(), 0);
+  SelectComponent("A", true);
+  EXPECT_THROW(GetRequiredSpace(), EConvertError);
+}
+
+TEST_F(ComponentTest, FormatSize) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0 bytes"},
+      {999, "999 bytes"},
+      {1000, "1,000 bytes"},
+      {1048575, "1,048,575 bytes"},
+      {1048576, "1,024 KB"},
+      {5242880, "5,120 KB"},
+      {1073741823, "1,048,575 KB"},
+      {1073741824, "1,024 MB"},
+      {-2048, "-2,048 bytes"},
+      {-5242880, "-5,242,880 bytes"},
+      {INT64_MAX, "8,796,093,022,207 MB"},
+      {INT64_MIN, "-9,223,372,036,854,775,808 bytes"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatSize(bytes), text) << bytes;
+}
+
+TEST_F(ComponentTest, SizeUnitsFollowTheMessageTable) {
+  SetupMessageTable table = DefaultSetupMessages();
+  table[6 - 1] = "Byte";
+  table[7 - 1] = "kB";
+  table[8 - 1] = "Mo";
+  ReplaceSetupMessages(table);
+  EXPECT_EQ(FormatSize(12), "12 Byte");
+  EXPECT_EQ(FormatSize(2097152), "2,048 kB");
+  EXPECT_EQ(FormatSize(2147483648), "2,048 Mo");
+}
+
+struct FreeSpaceQuery {
+  static inline std::string asked;
+  static int64_t Answer(std::string_view path) {
+    asked = std::string(path);
+    return 10485760;
+  }
+};
+
+TEST_F(ComponentTest, FreeAndRemainingSpaceOfTheTargetFolder) {
+  FreeSpaceQuery::asked.clear();
+  Sizes({"A", "2097152"});
+  DefineComponent("A", "", true);
+  DefineVariable("TARGETDIR", "", "Test");
+  EXPECT_EQ(GetTargetFreeSpace(FreeSpaceQuery::Answer), -1);
+  EXPECT_EQ(FreeSpaceQuery::asked, "");  // no folder, no question
+  EXPECT_EQ(FormatRemainingSpace(FreeSpaceQuery::Answer), "-2,097,153 bytes");
+
+  DefineVariable("DRIVE", "D:", "Test");
+  SetVariable("TARGETDIR", "$DRIVE$\\App", "Test");
+  EXPECT_EQ(GetTargetFreeSpace(FreeSpaceQuery::Answer), 10485760);
+  EXPECT_EQ(FreeSpaceQuery::asked, "D:\\App");
+  EXPECT_EQ(GetRemainingSpace(FreeSpaceQuery::Answer), 8388608);
+  EXPECT_EQ(FormatFreeSpace(FreeSpaceQuery::Answer), "10,240 KB");
+  EXPECT_EQ(FormatRemainingSpace(FreeSpaceQuery::Answer), "8,192 KB");
+}
+
+TEST_F(ComponentTest, ClearingKeepsTheSizes) {
+  DefineComponent("A", "about", true);
+  for (winlib::TStringList* list : {&DeletedComponents, &HiddenComponents, &LockedComponents}) list->Add("A");
+  ClearComponents();
+  for (const winlib::TStringList* list : {&ComponentNames, &ComponentSelected, &ComponentDescriptions,
+                                          &DeletedComponents, &HiddenComponents, &LockedComponents})
+    EXPECT_EQ(list->Count(), 0);
+  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("A", "0"));
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,101 @@
+// The recording helpers: queue and ".par" lines, the initial "A" records, the shortcut's
+// short-and-long name and the 64-bit view and redirection helpers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "action_fixture.h"
+#include "fake_install_system.h"
+#include "install/recorded_actions.h"
+#include "script/script_model.h"
+
+namespace pkw::test {
+namespace {
+
+using RecordedActions = ActionTest;
+
+TEST(ShortAndLongNameTest, SixCharactersTrimmedThenTheWholeName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"My Application", "My App~1|My Application"},
+      {"Editor", "Editor~1|Editor"},
+      {"Ed", "Ed~1|Ed"},
+      {"  Ab cdefg", "Ab c~1|  Ab cdefg"},
+      {"Tools Menu", "Tools~1|Tools Menu"},
+      {"", "~1|"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(ShortAndLongName(name), expected) << name;
+}
+
+TEST_F(RecordedActions, PropertyIsQueuedAndWrittenAsTwoParLinesWithNewlineMarkers) {
+  // Qualified: the test class has a RecordProperty of its own.
+  pkw::RecordProperty("P0000000A_1", "line one\r\nline two");
+  RecordMsiProperty("ProductLanguage", "1031");
+  EXPECT_EQ(QueuedProperties(),
+            (Lines{"P0000000A_1=line one$NEWLINE$line two", "ProductLanguage=1031"}));
+  EXPECT_EQ(ParLines.Lines(), (Lines{"P0000000A_1", "line one$NEWLINE$line two"}));
+}
+
+TEST_F(RecordedActions, InitialRecordsOnlyForStatementsWithAHeaderAndTheLookupIsLoudAgain) {
+  Header(1, "D5C74851");
+  Header(3, "0000ABCD");
+  RecordInitialActions(4);
+  EXPECT_EQ(QueuedProperties(), (Lines{"AD5C74851=FALSE", "A0000ABCD=FALSE"}));
+  EXPECT_EQ(ParLines.Lines(), (Lines{"AD5C74851", "FALSE", "A0000ABCD", "FALSE"}));
+  EXPECT_FALSE(QuietHeaderLookup);
+  EXPECT_THROW(GetCommandHeader(0), std::exception);
+}
+
+TEST_F(RecordedActions, RunStartResetsPlatformSwitchesQueueAndEditLists) {
+  PackagePlatformMode = "x64";
+  NewInstanceTransform = ComponentIdsRegenerated = true;
+  RegistryViewFlag = kKeyWow64_64Key;
+  RecordMsiProperty("X", "1");
+  AdvertisedShortcutEdits.Add("a");
+  AdvertisedFileTypeEdits.Add("b");
+  ResetRecordedActions();
+  EXPECT_EQ(PackagePlatformMode, "Win32");
+  EXPECT_FALSE(Is64BitMode());
+  EXPECT_FALSE(NewInstanceTransform);
+  EXPECT_FALSE(ComponentIdsRegenerated);
+  EXPECT_EQ(RegistryViewFlag, 0u);
+  EXPECT_EQ(PropertyQueueNames.Count() + PropertyQueueValues.Count(), 0);
+  EXPECT_EQ(AdvertisedShortcutEdits.Count() + AdvertisedFileTypeEdits.Count(), 0);
+}
+
+TEST(RegistryViewTest, ViewAndRedirectionFollowWow64AndThe64BitMode) {
+  struct Case {
+    bool wow64;
+    const char* platform;
+    unsigned selected;
+    unsigned forced;
+    int redirectionOff;  // DisableFsRedirection reached the system
+  };
+  const Case cases[] = {
+      {false, "Win32", 0, 0, 0},
+      {false, "x64", 0, 0, 0},
+      {true, "Win32", kKeyWow64_32Key, kKeyWow64_32Key, 0},
+      {true, "x64", kKeyWow64_64Key, kKeyWow64_32Key, 1},
+      {true, "ia64", kKeyWow64_64Key, kKeyWow64_32Key, 1},
+      // The mode is compared exactly: only "Win32" is the 32-bit mode.
+      {true, "win32", kKeyWow64_64Key, kKeyWow64_32Key, 1},
+  };
+  for (const Case& c : cases) {
+    FakeInstallSystem system;
+    system.wow64 = c.wow64;
+    PackagePlatformMode = c.platform;
+    SelectRegistryView(system);
+    EXPECT_EQ(RegistryViewFlag, c.selected) << c.wow64 << c.platform;
+    ForceRegistryView32(system);
+    EXPECT_EQ(RegistryViewFlag, c.forced) << c.wow64 << c.platform;
+    DisableFsRedirection(system);
+    EXPECT_EQ(system.redirectionDepth, c.redirectionOff) << c.wow64 << c.platform;
+    RevertFsRedirection(system);
+    EXPECT_EQ(system.redirectionDepth, 0) << c.wow64 << c.platform;
+  }
+  PackagePlatformMode = "Win32";
+  RegistryViewFlag = 0;
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,182 @@
+// The state steps around a run: the save at its end, the patch take-over and the installed
+// language at its start, and the feature selection statements inside whole scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "state_fixture.h"
+
+namespace pkw::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kStateFile = kAllUsersFolder + "pkwstub.dat";
+
+class StateRun : public StateTest {
+ protected:
+  void Persist(const std::string& name, const std::string& value) {
+    PersistentVariables.Add(name);
+    DefineVariable(name, value, "Test");
+  }
+  void RunLines(const std::vector<std::string>& lines) {
+    LoadScript(lines);
+    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
+  }
+};
+
+TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
+  host.system.ForceFolders(kAllUsersFolder);
+  ComponentNames.Add("Program");
+  ComponentSelected.Add("TRUE");
+  DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "TRUE", "Test");
+  Persist("PORT", "COM1");
+  FullStateWritten = true;
+
+  SaveInstalledState(host, kFixturePackage);
+
+  winlib::TStringList expected = StateFileLines(SetupDataDir);
+  EXPECT_EQ(FileLines(kStateFile), expected.Lines());
+  EXPECT_EQ(FileLines(kStateFile).front(), "Program");
+  const std::string folder = FakeInstallSystem::Trim(kAllUsersFolder);
+  EXPECT_TRUE(host.system.hidden.count(folder));
+  EXPECT_TRUE(host.system.compressed.count(folder));
+}
+
+TEST_F(StateRun, EndOfRunSavesOnlyTheVariablesOfAnExistingState) {
+  AddFile(kStateFile, SampleState());
+  ComponentNames.Add("Changed");  // not saved without a successful "Apply Changes"
+  ComponentSelected.Add("TRUE");
+  DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "FALSE", "Test");
+  Persist("PORT", "COM9");
+
+  SaveInstalledState(host, kFixturePackage);
+
+  Lines expected = SampleState();
+  expected[19] = "COM9";
+  EXPECT_EQ(FileLines(kStateFile), expected);
+  EXPECT_TRUE(host.system.uncompressed.count(FakeInstallSystem::Trim(kAllUsersFolder)));
+}
+
+TEST_F(StateRun, EndOfRunWithoutStateOrKeptVariablesWritesNothing) {
+  struct Case {
+    const char* what;
+    bool persistent;
+    bool full;
+  };
+  const Case cases[] = {
+      {"no state file yet", true, false},
+      {"no kept variable", false, true},
+  };
+  for (const Case& c : cases) {
+    host.system.files.clear();
+    host.system.folders.clear();
+    PersistentVariables.Clear();
+    if (c.persistent) Persist("PORT", "COM1");
+    FullStateWritten = c.full;
+    SaveInstalledState(host, kFixturePackage);
+    EXPECT_TRUE(host.system.files.empty()) << c.what;
+    EXPECT_TRUE(host.system.folders.empty()) << c.what;  // no cache folder made for nothing
+  }
+}
+
+TEST_F(StateRun, MediaMode3SavesUnderTheInstalledRevision) {
+  MediaMode = 3;
+  InstalledRevisionCode = kOldRevision;
+  const std::string file = kAllUsersRoot + kOldRevision + "\\pkwstub.dat";
+  AddFile(file, SampleState());
+  Persist("PORT", "COM7");
+  SaveInstalledState(host, kFixturePackage);
+  EXPECT_EQ(FileLines(file)[19], "COM7");
+  EXPECT_EQ(FileLines(kStateFile), Lines{"<missing>"});
+}
+
+TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
+  const std::string folder = kAllUsersRoot + kOldRevision + "\\";
+  const std::string command = "\"" + folder + "pkwstub.exe\" REMOVE=TRUE MODIFY=FALSE";
+  const std::string key = std::string(kUninstallKey) + "TvDraft";
+  for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+    Reset();
+    host.system.registry.clear();
+    DefineVariable("TITLE", "TvDraft", "Test");
+    host.system.WriteRegistryString(root, key, "UninstallString", command);
+    AddFile(folder + "pkwstub.dat", SampleState());
+    AddFile(folder + "pkwstub.par", {"A1", "TRUE"});
+    InstalledSize = 100;
+
+    TakeOverPatchedInstance(host, kFixturePackage);
+
+    EXPECT_EQ(RevisionCode, kRevision);
+    EXPECT_EQ(InstalledRevisionCode, kOldRevision);
+    EXPECT_EQ(LinesOf(ComponentNames), (Lines{"Program", "Extras"}));
+    EXPECT_EQ(InstalledSize, 100 + 2048);
+    EXPECT_EQ(LinesOf(ParLines), (Lines{"A1", "TRUE"}));
+  }
+}
+
+TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
+  const std::string folder = kAllUsersRoot + kOldRevision + "\\";
+  DefineVariable("TITLE", "TvDraft", "Test");
+
+  // No uninstall entry: nothing to take over.
+  TakeOverPatchedInstance(host, kFixturePackage);
+  EXPECT_EQ(RevisionCode, kRevision);
+  EXPECT_EQ(InstalledRevisionCode, "");
+  EXPECT_EQ(ComponentNames.Count(), 0);
+
+  // A size that is no number fails the take-over, which passes the error on.
+  host.system.WriteRegistryString(RegistryRoot::CurrentUser, std::string(kUninstallKey) + "TvDraft",
+                                  "UninstallString", folder + "pkwstub.exe");
+  Lines damaged = SampleState();
+  damaged[10] = "lots";
+  AddFile(folder + "pkwstub.dat", damaged);
+  EXPECT_THROW(TakeOverPatchedInstance(host, kFixturePackage), EConvertError);
+  EXPECT_EQ(RevisionCode, kRevision);
+}
+
+TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
+  // Named whether or not it exists: the language selection looks for it.
+  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kAllUsersFolder + "pkwstub.lan");
+  // A per-user state of this revision moves it to the per-user folder.
+  AddFile(kPerUserFolder + "pkwstub.dat", SampleState());
+  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
+
+  MediaMode = 3;
+  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), "");
+  InstalledRevisionCode = kRevision;
+  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
+}
+
+TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {
+  host.system.ForceFolders("C:\\sel");
+  RunLines({"Define Component|Program|TRUE|Program files",
+            "Define Component|Extras|FALSE|Samples",
+            "Set Variable|SEL|C:\\sel\\choice",
+            "Save Feature Selections|$SEL$.sel",
+            "Set Component State|Program|FALSE",
+            "Set Component State|Extras|TRUE",
+            "Load Feature Selections|$SEL$.sel",
+            "Get Component State|Program|P",
+            "Get Component State|Extras|E"});
+  EXPECT_EQ(GetVariable("P"), "TRUE");
+  EXPECT_EQ(GetVariable("E"), "FALSE");
+  const Lines file = FileLines("C:\\sel\\choice.sel");
+  ASSERT_GE(file.size(), 6u);
+  EXPECT_EQ(file[file.size() - 3], "");  // a selections file names no data folder
+  EXPECT_EQ(host.system.redirectionDepth, 0);
+}
+
+TEST_F(StateRun, MaintenanceRunKeepsItsVariablesInTheInstalledState) {
+  host.system.productStates[kProduct] = kInstallStateDefault;
+  host.system.packageCodes[kProduct] = kRevision;
+  AddFile(kStateFile, SampleState());
+  RunLines({"If|MAINTENANCE|0|TRUE|FALSE", "Set Variable|PORT$QARN$QARN$TRUE|$PORT$-2", "End"});
+  Lines expected = SampleState();
+  expected[19] = "COM3-2";
+  EXPECT_EQ(FileLines(kStateFile), expected);
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "language_test_support.h"
+#include "messages/messages.h"
+#include "core/variables.h"
+
+using namespace pkw;
+
+namespace {
+
+// One block whose line k reads "<tag><k>" (k with three digits).
+std::string Block(const std::string& tag, int lines = kLanguageBlockLines) {
+  std::string text;
+  for (int k = 1; k <= lines; ++k) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", k);
+    text += tag + number + "\r\n";
+  }
+  return text;
+}
+
+std::string Expected(const std::string& tag, int entry) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", SetupMessageBlockLine(entry));
+  return tag + number;
+}
+
+class LanguageFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSetupMessages(); }
+  void TearDown() override { ResetSetupMessages(); }
+  pkw::testing::ScratchFolder folder{"files"};
+};
+
+TEST(TextLines, LineEnds) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\nc", {"a", "b", "c"}},
+      {"a\n", {"a"}},
+      {"\n", {""}},
+      {"a\n\n", {"a", ""}},
+      {"a\rb\r\n", {"a\rb"}},  // a lone CR is text
+      {"x\r\r\n", {"x\r"}},
+      {std::string("n\0ul\n", 5), {std::string("n\0ul", 4)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << ::testing::PrintToString(c.text);
+}
+
+TEST(SetupMessageTable, EnglishDefaults) {
+  const SetupMessageTable table = CurrentSetupMessages();
+  EXPECT_EQ(table[0], "Please install the common controls update from Microsoft before attempting to install this product.");
+  EXPECT_EQ(SetupMessage(5), "Runtime error in install: ");
+  EXPECT_EQ(SetupMessage(20), "Runtime error in setup script:");
+  EXPECT_EQ(SetupMessage(21), "% complete");
+  EXPECT_EQ(SetupMessage(30), "");
+  EXPECT_EQ(SetupMessage(66), "Pakworth Wizard");
+  EXPECT_EQ(SetupMessage(70), " Proxy Information (optional) ");
+  EXPECT_EQ(SetupMessage(90), "Select Setup Language");
+  EXPECT_EQ(SetupMessage(94), "Entire feature will be &unavailable");
+  EXPECT_EQ(SetupMessage(0), "");
+  EXPECT_EQ(SetupMessage(95), "");
+}
+
+TEST(SetupMessageTable, BlockLinesOfEntries) {
+  // Entries 1-22 take lines 1-22; the rest are moved around; lines 91-111 are not used.
+  const std::pair<int, int> entryToLine[] = {{1, 1},   {22, 22},  {23, 40},  {24, 43},  {29, 48},  {30, 54},
+                                             {64, 88}, {65, 112}, {66, 23},  {82, 39},  {83, 41},  {84, 42},
+                                             {85, 49}, {89, 53},  {90, 89},  {91, 90},  {92, 113}, {94, 115}};
+  for (auto [entry, line] : entryToLine) EXPECT_EQ(SetupMessageBlockLine(entry), line) << "entry " << entry;
+
+  std::set<int> used;
+  for (int entry = 1; entry <= kSetupMessageCount; ++entry) used.insert(SetupMessageBlockLine(entry));
+  std::set<int> expected;
+  for (int line = 1; line <= kLanguageBlockLines; ++line)
+    if (line < 91 || line > 111) expected.insert(line);
+  EXPECT_EQ(used, expected);  // every other line replaces exactly one entry
+}
+
+// A default block and two named blocks; the user's language decides where reading stops.
+TEST_F(LanguageFiles, GeneratedFileWithTwoNamedBlocks) {
+  const std::string path = folder.Write("lang.loc", Block("D") + "German\r\n" + Block("G") + "French\r\n" + Block("F"));
+  struct Case {
+    const char* userLanguage;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {"German", "G"},  // stops at its block: the French block is never read
+      {"FRENCH", "F"},  // names compare ignoring case
+      {"Dutch", "F"},   // no block of its own: the last block stays in effect
+      {"", "F"},        // a language Windows does not name: every block is read
+  };
+  for (const auto& c : cases) {
+    ResetSetupMessages();
+    LoadLanguageFile(path, c.userLanguage);
+    for (int entry = 1; entry <= kSetupMessageCount; ++entry)
+      ASSERT_EQ(SetupMessage(entry), Expected(c.tag, entry)) << c.userLanguage << " entry " << entry;
+  }
+}
+
+TEST_F(LanguageFiles, OnlyTheDefaultBlock) {
+  LoadLanguageFile(folder.Write("lang.loc", Block("D")), "German");
+  for (int entry = 1; entry <= kSetupMessageCount; ++entry) ASSERT_EQ(SetupMessage(entry), Expected("D", entry));
+}
+
+TEST_F(LanguageFiles, LinesAreTakenByteForByte) {
+  std::vector<std::string> lines(kLanguageBlockLines, "x");
+  lines[0] = "  Bitte \xE4\xF6\xFC\xDF installieren\t ";  // blanks, tab and 8-bit letters kept
+  lines[39] = "Wirklich abbrechen?\rJa";                  // a lone CR is part of the text
+  lines[22] = std::string("Pakworth\0Assistent", 18);    // so is a NUL
+  lines[53] = "%s \\n $NEWLINE$ \"quoted\"";            // no escapes of any kind
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  LoadLanguageFile(folder.Write("lang.loc", text), "");
+  EXPECT_EQ(SetupMessage(1), lines[0]);
+  EXPECT_EQ(SetupMessage(23), lines[39]);
+  EXPECT_EQ(SetupMessage(66), lines[22]);
+  EXPECT_EQ(SetupMessage(30), lines[53]);
+}
+
+TEST_F(LanguageFiles, MissingLinesReadAsEmpty) {
+  // The default block ends after 30 lines; a named block with 2 lines follows nothing.
+  LoadLanguageFile(folder.Write("lang.loc", Block("D", 30)), "German");
+  for (int entry = 1; entry <= kSetupMessageCount; ++entry) {
+    const int line = SetupMessageBlockLine(entry);
+    ASSERT_EQ(SetupMessage(entry), line <= 30 ? Expected("D", entry) : "") << "entry " << entry;
+  }
+  LoadLanguageFile(folder.Write("lang2.loc", Block("D") + "German\n" + Block("G", 2)), "German");
+  EXPECT_EQ(SetupMessage(2), "G002");
+  EXPECT_EQ(SetupMessage(3), "");
+  EXPECT_EQ(SetupMessage(94), "");
+}
+
+TEST_F(LanguageFiles, UnreadableFileKeepsTheTable) {
+  LoadLanguageFile(folder.Write("lang.loc", Block("D")), "");
+  EXPECT_THROW(LoadLanguageFile(folder.Dir() + "absent.loc", ""), EInOutError);
+  EXPECT_EQ(SetupMessage(1), "D001");
+}
+
+TEST(Captions, WindowCaption) {
+  struct Case {
+    const char* title;
+    const char* qarnlogo;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"Demo 2.0", "", "Demo 2.0 - Pakworth Wizard"},
+      {"Demo 2.0", "TRUE", "Demo 2.0"},
+      {"Demo 2.0", "true", "Demo 2.0 - Pakworth Wizard"},  // only exactly TRUE hides the product
+      {"", "FALSE", "Pakworth Wizard"},
+      {"", "TRUE", ""},
+  };
+  for (const auto& c : cases) {
+    ClearVariables();
+    DefineVariable("TITLE", c.title, kContextInitialization);
+    DefineVariable("QARNLOGO", c.qarnlogo, kContextInitialization);
+    RefreshCaptionState();
+    EXPECT_EQ(WindowCaption(), c.caption) << c.title << "/" << c.qarnlogo;
+  }
+  ClearVariables();
+  EXPECT_EQ(ProductCaptionSuffix(), " - Pakworth Wizard");
+}
+
+TEST(Captions, FinalizeClearsEverything) {
+  SetCaptionState("Demo", true);
+  FinalizeTrans();
+  EXPECT_EQ(CaptionTitle(), "");
+  for (int entry = 1; entry <= kSetupMessageCount; ++entry) ASSERT_EQ(SetupMessage(entry), "");
+  ResetSetupMessages();
+  SetCaptionState("", false);
+}
+
+}  // namespace

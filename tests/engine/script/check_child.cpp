@@ -1,0 +1,38 @@
+// Child program of the script check tests: loads the named faulty fixture, writes the check's
+// message to the given file and runs the script, which ends this process with exit code 314.
+// Exits 0 when the script ran, 2 on wrong arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "check_fixtures.h"
+#include "script/script_check.h"
+#include "script_fixture.h"
+#include "script/script_run.h"
+
+namespace {
+
+class ExitingHost : public pkw::test::FakeHost {
+ public:
+  void EndProcess(int exitCode) override {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const pkw::test::CheckFixture* fixture = pkw::test::FindCheckFixture(argv[1]);
+  if (!fixture) return 2;
+  pkw::test::ResetEngine();
+  pkw::test::LoadScript(fixture->script);
+  std::string message;
+  pkw::CompileScript(pkw::ScriptLists::Global(), message);
+  std::ofstream(argv[2], std::ios::binary) << message;
+  ExitingHost host;
+  pkw::ExecuteScript(host, pkw::ScriptLists::Global(), nullptr, pkw::test::kFixturePackage);
+  return 0;
+}

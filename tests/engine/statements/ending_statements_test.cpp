@@ -1,0 +1,103 @@
+// "Terminate Install", "Terminate with Exit Code", "Reboot Computer" and "Reboot and Resume".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "statements/ending_statements.h"
+#include "core/engine_state.h"
+#include "script_fixture.h"
+#include "script_test.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "core/variables.h"
+
+namespace pkw::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+using EndingStatements = ScriptTest;
+
+const char kProduct[] = "{CAFBA073-1234-4321-ABCD-0123456789AB}";
+
+TEST(ExitCodeTest, IntegerOrZero) {
+  const std::pair<const char*, int> cases[] = {{"3010", 3010}, {"-1", -1}, {" 7", 7}, {"$10", 16},
+                                               {"x", 0},       {"", 0},    {"12a", 0}};
+  for (const auto& [text, code] : cases) EXPECT_EQ(ExitCodeFromText(text), code) << text;
+}
+
+TEST_F(EndingStatements, EveryEndingStatementLeavesThroughTheExitStep) {
+  for (const char* ending : {"Terminate Install", "Terminate with Exit Code|5", "Reboot Computer",
+                             "Reboot and Resume"}) {
+    ResetEngine();
+    host = FakeHost();
+    Run({"Set Variable|A|1", ending, "Set Variable|A|2"});
+    EXPECT_EQ(GetVariable("A"), "1") << ending;
+    const std::vector<std::string> tail(host.log.end() - 4, host.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"    </qarn>", "    <ExitScript>", "(dialogs freed)",
+                                              "    </ExitScript>"}))
+        << ending;
+    EXPECT_EQ(host.reboots, std::string(ending).starts_with("Reboot") ? 1 : 0) << ending;
+    EXPECT_TRUE(host.boxes.empty()) << ending;
+  }
+}
+
+TEST_F(EndingStatements, ExitCodeComesFromTheExpandedParameter) {
+  Run({"Set Variable|CODE|3010", "Terminate with Exit Code|$CODE$"});
+  EXPECT_EQ(ProcessExitCode, 3010);
+  Run({"Terminate with Exit Code|x"});
+  EXPECT_EQ(ProcessExitCode, 0);
+  // A run that ends without the statement keeps 0.
+  ProcessExitCode = 9;
+  Run({"Set Variable|A|1"});
+  EXPECT_EQ(ProcessExitCode, 0);
+}
+
+TEST(ResumeCommandTest, QuotedProgramAndTheTailAsTyped) {
+  EXPECT_EQ(ResumeCommand("C:\\Setup Files\\setup.exe", "/s TARGETDIR=C:\\X"),
+            "\"C:\\Setup Files\\setup.exe\" /s TARGETDIR=C:\\X");
+  EXPECT_EQ(ResumeCommand("C:\\setup.exe", ""), "\"C:\\setup.exe\"");
+}
+
+TEST(ResumeValueNameTest, OnlyForABracedGuid) {
+  EXPECT_EQ(ResumeValueName(kProduct), "CAFBA073");
+  for (const char* code : {"", "{}", "CAFBA073-1234-4321-ABCD-0123456789AB", "{CAFBA073}",
+                           "{CAFBA073-1234-4321-ABCD-0123456789AB", "{..\\..\\x-1234-4321-ABCD-0123456789AB}"})
+    EXPECT_EQ(ResumeValueName(code), "") << code;
+}
+
+TEST_F(EndingStatements, RebootAndResumeWritesTheRunValueToTheChosenHive) {
+  struct Case {
+    const char* allUsers;
+    const char* sfx;
+    const char* tail;
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"TRUE", "", "/s TARGETDIR=C:\\X", "HKLM CAFBA073=\"C:\\setup\\pkwstub.exe\" /s TARGETDIR=C:\\X"},
+      {"FALSE", "", "", "HKCU CAFBA073=\"C:\\setup\\pkwstub.exe\""},
+      {"false", "D:\\dl\\product.exe", "/s", "HKCU CAFBA073=\"D:\\dl\\product.exe\" /s"},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    host = FakeHost();
+    ProductCode = kProduct;
+    SfxPackagePath = c.sfx;
+    CommandLineTail = c.tail;
+    Run({std::string("Set Variable|ALLUSERS|") + c.allUsers, "Reboot and Resume"});
+    EXPECT_EQ(host.resumeEntriesWritten, std::vector<std::string>{c.entry}) << c.allUsers;
+    EXPECT_EQ(host.resumeEntriesRemoved, std::vector<std::string>{"CAFBA073"});  // at the start of the run
+    EXPECT_EQ(host.reboots, 1);
+  }
+}
+
+TEST_F(EndingStatements, RebootAndResumeWithoutAProperProductCodeOnlyRestarts) {
+  ProductCode = "{not-a-guid}";
+  Run({"Reboot and Resume"});
+  EXPECT_TRUE(host.resumeEntriesWritten.empty());
+  EXPECT_EQ(host.reboots, 1);
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,466 @@
+// The installer run against Windows Installer itself (under Wine): small per-user packages
+// built by wixl, installed and removed for real, with the setup log, the properties file and
+// the message boxes looked at from outside.
+#include <windows.h>
+#undef MessageBox
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "messages/messages.h"
+#include "msi/msi_api_win.h"
+#include "msi/msi_message_handler.h"
+#include "msi/msi_run_system_win.h"
+#include "msi/msi_run_text.h"
+#include "msi/msi_thread_win.h"
+#include "install/recorded_actions.h"
+#include "script_fixture.h"
+#include "script/script_model.h"
+#include "startup/setup_log.h"
+#include "core/variables.h"
+
+using namespace pkw;
+
+namespace {
+
+constexpr char kProductCode[] = "{6E3B1C2A-7F41-4B8E-9C11-3A5D2E7F0A01}";
+constexpr char kValuesKey[] = "Software\\PkwRunTest";
+
+std::string TempPath() {
+  char path[MAX_PATH];
+  return std::string(path, GetTempPathA(MAX_PATH, path));
+}
+
+// The installed state from Windows Installer itself: whether the run reinstalls depends on it.
+class InstallerStateSystem : public test::FakeInstallSystem {
+ public:
+  int QueryProductState(std::string_view code) override { return Msi().QueryProductStateA(std::string(code).c_str()); }
+};
+
+// The fake host with a real message pump and worker wait. Boxes are recorded and answered
+// at once; while the first one is up the properties file is read, since the package's actions
+// would read it now.
+class RunHost : public test::FakeHost {
+ public:
+  std::string propertiesSeen;
+  bool sawPropertiesFile = false;
+  std::string tempDir = TempPath();
+
+  // Like the setup program's own pump: a WM_QUIT is put back for the program's loop.
+  bool keepQuit = false;
+  int pumps = 0;
+
+  InstallerStateSystem installerState;
+
+  std::string TempDir() override { return tempDir; }
+  IInstallSystem& InstallSystem() override { return installerState; }
+
+  void HandleMessage() override {
+    ++pumps;
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (keepQuit && msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      DispatchMessageA(&msg);
+    }
+  }
+  void WaitForWorker(WorkerHandle worker) override { WaitForSingleObject(reinterpret_cast<HANDLE>(worker), INFINITE); }
+  int MessageBox(std::uintptr_t owner, std::string_view text, std::string_view caption, unsigned style) override {
+    if (boxes.empty()) {
+      char temp[MAX_PATH];
+      GetTempPathA(MAX_PATH, temp);
+      HANDLE f = CreateFileA((std::string(temp) + kProductCode).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+      if (f != INVALID_HANDLE_VALUE) {
+        sawPropertiesFile = true;
+        char buffer[8192];
+        DWORD got = 0;
+        while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) propertiesSeen.append(buffer, got);
+        CloseHandle(f);
+      }
+    }
+    return FakeHost::MessageBox(owner, text, caption, style);
+  }
+};
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadBytes(const std::string& path) {
+  std::string bytes;
+  HANDLE f =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(f);
+  return bytes;
+}
+
+// UTF-16LE bytes as 8-bit text (the tests' texts are ASCII).
+std::string NarrowUtf16(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += bytes[i + 1] == 0 ? bytes[i] : '?';
+  return text;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+std::string UserValue(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kValuesKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
+  char value[1024];
+  DWORD size = sizeof value, type = 0;
+  const LONG r = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  if (r != ERROR_SUCCESS) return "<no value>";
+  return std::string(value, size > 0 && value[size - 1] == '\0' ? size - 1 : size);
+}
+
+std::string ShortForm(const std::string& folder) {
+  char buffer[MAX_PATH];
+  const DWORD n = GetShortPathNameA(folder.c_str(), buffer, MAX_PATH);
+  std::string s(buffer, n);
+  if (!s.empty() && s.back() != '\\') s += '\\';
+  return s;
+}
+
+int ProductState() { return Msi().QueryProductStateA(kProductCode); }
+
+class InstallerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetEngine();
+    SilentMode = false;
+    PackagePlatformMode = "Win32";
+    RevisionCode.clear();
+    work_ = TempPath() + "pkw msi run\\";
+    RemoveTree(work_);
+    CreateDirectoryA(work_.c_str(), nullptr);
+    CreateDirectoryA((work_ + "pkg").c_str(), nullptr);
+    dataDir_ = work_ + "data dir\\";
+    LogFileName = work_ + "logs\\setup.log";
+    FirstLogWrite = true;
+    RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
+
+    DefineVariable("TITLE", "Run Test", kContextInitialization);
+    DefineVariable("ALLUSERS", "", kContextInitialization);
+    DefineVariable("MSIHIDDENPROPERTIES", "USERPIN", kContextInitialization);
+    DefineVariable("USERPIN", "4711-secret", kContextInitialization);
+    DefineVariable("ADDLOCAL", "never in the file", kContextInitialization);
+    DefineVariable("NOTE", "line one\r\n$ex\r\nline three", kContextInitialization);
+    SetCaptionState("Run Test", false);
+    InstallerMessageHandler() = MsiMessageHandler();
+  }
+
+  void TearDown() override {
+    if (ProductState() == INSTALLSTATE_DEFAULT) {
+      Msi().SetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+      Msi().InstallProductA(Package("run_ok.msi").c_str(), "REMOVE=ALL");
+    }
+    RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
+    LogFileName.clear();
+    SilentMode = false;
+    RemoveTree(work_);
+    ClearVariables();
+  }
+
+  static void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          RemoveTree(folder + name + "\\");
+        else
+          DeleteFileA((folder + name).c_str());
+      } while (FindNextFileA(h, &found));
+      FindClose(h);
+    }
+    RemoveDirectoryA(folder.c_str());
+  }
+
+  // A fresh copy of the built package: every run edits its package.
+  std::string Package(const char* name) {
+    const std::string copy = work_ + "pkg\\" + name;
+    if (!FileExists(copy)) CopyFileA((std::string(PKW_MSI_RUN_PACKAGES) + "\\" + name).c_str(), copy.c_str(), FALSE);
+    return copy;
+  }
+
+  InstallerRunRequest Request(const char* package, bool install) {
+    InstallerRunRequest r;
+    r.packagePath = Package(package);
+    r.variables = ExportVariables();
+    r.parLines = winlib::ToCommaText({"RECORDED", "yes"});
+    r.productCode = kProductCode;
+    r.install = install;
+    r.targetDir = "C:\\Program Files\\Pkw \"Run\" Test";
+    r.dataDir = dataDir_;
+    return r;
+  }
+
+  int Run(const InstallerRunRequest& request) {
+    error_ = "unchanged";
+    const int result = RunWindowsInstaller(host_, request, error_);
+    EXPECT_EQ(GetVariable("QARN_thFinished"), "TRUE");
+    EXPECT_FALSE(host_.busy);
+    return result;
+  }
+
+  std::string SetupLogText() {
+    const std::string bytes = ReadBytes(LogFileName);
+    EXPECT_FALSE(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') << "no byte-order mark";
+    EXPECT_EQ(bytes.size() % 2, 0u);
+    return NarrowUtf16(bytes);
+  }
+
+  std::string PropertiesPath() const { return TempPath() + kProductCode; }
+
+  RunHost host_;
+  std::string work_, dataDir_, error_;
+};
+
+TEST_F(InstallerRun, InstallsAndRemovesAPackage) {
+  ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
+  EXPECT_EQ(error_, "");
+  EXPECT_EQ(ProductState(), INSTALLSTATE_DEFAULT);
+  EXPECT_TRUE(host_.boxes.empty());
+
+  // The command line reached the package: folders in short form, the install location
+  // with its quotes intact.
+  const std::string shortData = ShortForm(dataDir_);
+  EXPECT_EQ(UserValue("SRCDIR"), shortData);
+  EXPECT_EQ(UserValue("MEDIAPACKAGEPATH"), MediaFolderOf(shortData));
+  EXPECT_EQ(UserValue("ARPINSTALLLOCATION"), "C:\\Program Files\\Pkw \"Run\" Test");
+  EXPECT_EQ(UserValue("ARPSYSTEMCOMPONENT"), "1");
+  EXPECT_FALSE(FileExists(PropertiesPath()));
+  EXPECT_FALSE(FileExists(PropertiesPath() + ".log"));
+
+  const std::string log = SetupLogText();
+  EXPECT_EQ(log.rfind("=== Run Test - Pakworth Wizard: Applying Changes @", 0), 0u) << log.substr(0, 200);
+  EXPECT_NE(log.find("*** GUID ***\r\n" + std::string(kProductCode) + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find("*** Data Directory ***\r\n" + shortData + "\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("4711-secret"), std::string::npos);
+  EXPECT_NE(log.find("USERPIN,********"), std::string::npos);
+  // The installer's own log follows the header.
+  const size_t headerEnd = log.find("*** MSI Directory ***");
+  ASSERT_NE(headerEnd, std::string::npos);
+  EXPECT_NE(log.find("PkwRunTest", headerEnd), std::string::npos) << log;
+
+  // Installed for this user already: the second run reinstalls.
+  ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
+
+  ASSERT_EQ(Run(Request("run_ok.msi", false)), kInstallerComplete) << error_;
+  EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
+  EXPECT_NE(UserValue("installed"), "1");
+  EXPECT_EQ(Count(SetupLogText(), "*** GUID ***"), 3u);
+  EXPECT_FALSE(FileExists(PropertiesPath()));
+}
+
+TEST_F(InstallerRun, FailingPackageShowsAndReportsTheError) {
+  host_.activeWindow = 0;
+  ASSERT_EQ(Run(Request("run_fail.msi", true)), kInstallerFailed);
+  EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
+  const std::string systemText = SystemErrorText(1603);
+  EXPECT_EQ(error_, systemText.empty() ? "PkwRunTest refuses to install (1)" : systemText);
+  EXPECT_EQ(InstallerMessageHandler().lastInstallerError, "PkwRunTest refuses to install (1)");
+
+  ASSERT_FALSE(host_.boxes.empty());
+  EXPECT_EQ(host_.boxes[0], "Error\r\rPkwRunTest refuses to install (1)");
+  EXPECT_EQ(host_.boxCaptions[0], "Run Test");
+  EXPECT_EQ(host_.boxStyles[0] & 0xF0, kMbIconError);
+
+  // While the installer ran the package could read its properties; now the file is gone.
+  ASSERT_TRUE(host_.sawPropertiesFile);
+  const std::string shortData = ShortForm(dataDir_);
+  EXPECT_EQ(host_.propertiesSeen.rfind("SourceDir\r\n" + shortData + "\r\n$ex\r\nMEDIAPACKAGEPATH\r\n" +
+                                           MediaFolderOf(shortData) + "\r\n$ex\r\nRECORDED\r\nyes\r\n$ex\r\n",
+                                       0),
+            0u)
+      << host_.propertiesSeen;
+  EXPECT_NE(host_.propertiesSeen.find("NOTE\r\nline one\r\n$DOLLAR$ex\r\nline three\r\n$ex\r\n"), std::string::npos);
+  EXPECT_NE(host_.propertiesSeen.find("USERPIN\r\n4711-secret\r\n$ex\r\n"), std::string::npos);
+  EXPECT_EQ(host_.propertiesSeen.find("ADDLOCAL"), std::string::npos);
+  EXPECT_FALSE(FileExists(PropertiesPath()));
+}
+
+TEST_F(InstallerRun, SilentRunShowsNoBox) {
+  SilentMode = true;
+  ASSERT_EQ(Run(Request("run_fail.msi", true)), kInstallerFailed);
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_EQ(InstallerMessageHandler().lastInstallerError, "PkwRunTest refuses to install (1)");
+  EXPECT_FALSE(FileExists(PropertiesPath()));
+}
+
+TEST_F(InstallerRun, CancelWinsOverTheInstallersError) {
+  host_.cancel = true;
+  EXPECT_EQ(Run(Request("run_fail.msi", true)), kInstallerCancelled);
+  EXPECT_EQ(GetVariable("QARN_thCancelled"), "TRUE");
+  EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
+  EXPECT_FALSE(FileExists(PropertiesPath()));
+}
+
+TEST_F(InstallerRun, ProductCodeMustBeAGuid) {
+  InstallerRunRequest request = Request("run_ok.msi", true);
+  request.productCode = "..\\..\\win.ini";
+  EXPECT_EQ(Run(request), kInstallerFailed);
+  EXPECT_NE(error_.find("not a GUID in braces"), std::string::npos) << error_;
+  EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
+  EXPECT_FALSE(FileExists(LogFileName));
+}
+
+TEST_F(InstallerRun, TemporaryFolderMustBeAFullPath) {
+  // The current folder is the one a relative temporary folder would put the files into.
+  char current[MAX_PATH];
+  const std::string here(current, GetCurrentDirectoryA(MAX_PATH, current));
+  for (const char* folder : {"", ".\\", "tmp\\"}) {
+    host_.tempDir = folder;
+    EXPECT_EQ(Run(Request("run_ok.msi", true)), kInstallerFailed) << folder;
+    EXPECT_NE(error_.find("The temporary folder"), std::string::npos) << error_;
+    EXPECT_FALSE(FileExists(here + "\\" + kProductCode)) << folder;
+    EXPECT_FALSE(FileExists(here + "\\tmp\\" + kProductCode)) << folder;
+    EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
+  }
+}
+
+TEST_F(InstallerRun, PendingQuitEndsThePumpingNotTheRun) {
+  host_.keepQuit = true;
+  PostQuitMessage(7);
+  ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
+  // The pump, which returns at once while the quit waits, is not called round and round.
+  EXPECT_LE(host_.pumps, 1);
+  EXPECT_EQ(ProductState(), INSTALLSTATE_DEFAULT);
+  // The quit is still there for the program's own loop.
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(InstallerRun, NoLogNameWritesNoLog) {
+  LogFileName.clear();
+  ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
+  EXPECT_FALSE(FileExists(work_ + "logs"));
+  EXPECT_FALSE(FileExists(PropertiesPath() + ".log"));
+}
+
+// ---- The installer's log appended ----------------------------------------------------------
+
+// ASCII text as UTF-16LE bytes.
+std::string Utf16(const std::string& text) {
+  std::string bytes;
+  for (char c : text) (bytes += c) += '\0';
+  return bytes;
+}
+
+// Lines ended by LF alone but one CR LF whose CR is at crAt, up to about total characters; and
+// the same lines as the setup log gets them.
+struct LogLines {
+  std::string input, expected;
+};
+LogLines LinesWithCrLfAt(size_t crAt, size_t total) {
+  LogLines t;
+  const auto add = [&t](const std::string& line, const char* end) {
+    t.input += line + end;
+    t.expected += line + "\r\n";
+  };
+  while (t.input.size() + 40 < crAt) add("installer line " + std::to_string(t.input.size()), "\n");
+  add(std::string(crAt - t.input.size(), 'x'), "\r\n");
+  while (t.input.size() < total) add("more " + std::to_string(t.input.size()), "\n");
+  return t;
+}
+
+TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
+  const std::string folder = TempPath();
+  const std::string installerLog = folder + "pkw_installer_piece.log";
+  LogFileName = folder + "pkw_setup_piece.log";
+  constexpr size_t kPiece = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::string bytes;     // the installer's log file
+    std::string appended;  // what the setup log gains
+  };
+  // UTF-16 with byte-order mark: the CR is the last unit of the first piece, and an odd byte ends
+  // the file. 8-bit: the CR is the last byte of the first piece.
+  const LogLines wide = LinesWithCrLfAt(kPiece / 2 - 2, kPiece * 2);
+  const LogLines narrow = LinesWithCrLfAt(kPiece - 1, kPiece * 5 / 2);
+  const Case cases[] = {
+      {"utf-16", "\xFF\xFE" + Utf16(wide.input) + "Z", Utf16(wide.expected)},
+      {"8-bit", narrow.input, Utf16(narrow.expected)},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    HANDLE f = CreateFileA(installerLog.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(f, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    const std::string before = Utf16("header\r\n");
+    f = CreateFileA(LogFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    WriteFile(f, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
+    CloseHandle(f);
+
+    AppendInstallerLog(installerLog);
+
+    const std::string log = ReadBytes(LogFileName);
+    EXPECT_EQ(log.size(), before.size() + c.appended.size()) << c.name;
+    EXPECT_TRUE(log == before + c.appended) << c.name;
+  }
+  DeleteFileA(installerLog.c_str());
+  DeleteFileA(LogFileName.c_str());
+  LogFileName.clear();
+}
+
+TEST(InstallerRunSystem, SystemTextsAndUser) {
+  const std::string text = SystemErrorText(1603);
+  if (!text.empty()) {
+    EXPECT_NE(text.back(), '.');
+    EXPECT_GT(static_cast<unsigned char>(text.back()), ' ');
+  }
+  EXPECT_EQ(SystemErrorText(0x2FFFFFFF), "");
+  const std::string user = CurrentUserName();
+  EXPECT_NE(user.find('\\'), std::string::npos) << user;
+  EXPECT_GT(user.size(), 2u);
+  EXPECT_TRUE(IsNT());
+}
+
+TEST(InstallerRunSystem, PurgeTempPackagesDeletesOnlyTheProductsEntries) {
+  const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\TempPackages";
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  const std::string upper = kProductCode;
+  const std::vector<std::string> names = {"C:\\temp\\" + upper + "\\a.msi", "C:\\other\\b.msi",
+                                          "C:\\temp\\" + winlib::AnsiLowerCase(upper) + ".msi", upper};
+  for (const std::string& name : names)
+    RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+  PurgeTempPackages(winlib::AnsiLowerCase(upper));
+  PurgeTempPackages("");
+  std::vector<std::string> left;
+  for (DWORD i = 0;; ++i) {
+    char name[512];
+    DWORD length = sizeof name;
+    if (RegEnumValueA(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    left.emplace_back(name, length);
+  }
+  for (const std::string& name : names) RegDeleteValueA(h, name.c_str());
+  RegCloseKey(h);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{names[1], names[2]}));
+}
+
+}  // namespace

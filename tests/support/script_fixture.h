@@ -1,0 +1,223 @@
+#pragma once
+// Test-only: readable script lines loaded into the script model, and a fake host that answers
+// dialogs and message boxes from queues and records what the engine asked of it.
+//
+// Line form: Command|param 1|param 2|...   A leading "~" marks a disabled statement; a line
+// without "|" has no parameter block.
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "install/components.h"
+#include "core/engine_state.h"
+#include "fake_install_system.h"
+#include "seams/host.h"
+#include "messages/language_select.h"
+#include "messages/messages.h"
+#include "install/recorded_actions.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "core/variables.h"
+
+namespace pkw::test {
+
+inline std::string FixtureGuid(int k) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "{00000000-0000-0000-0000-%012d}", k);
+  return buf;
+}
+
+// Fills the script model's lists from the lines.
+inline void LoadScript(const std::vector<std::string>& lines) {
+  for (winlib::TStringList* list : {static_cast<winlib::TStringList*>(&ScriptCommands),
+                                    static_cast<winlib::TStringList*>(&ScriptStatementIds),
+                                    static_cast<winlib::TStringList*>(&ScriptStatementFlags),
+                                    static_cast<winlib::TStringList*>(&ScriptStatementMedia),
+                                    static_cast<winlib::TStringList*>(&ScriptParameters)})
+    list->Clear();
+  for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+    std::string_view line = lines[k];
+    bool disabled = !line.empty() && line[0] == '~';
+    if (disabled) line.remove_prefix(1);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+      size_t bar = line.find('|', start);
+      parts.emplace_back(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+      if (bar == std::string_view::npos) break;
+      start = bar + 1;
+    }
+    ScriptCommands.Add(parts[0]);
+    ScriptStatementIds.Add(FixtureGuid(k));
+    ScriptStatementFlags.Add(disabled ? "C" : "");
+    ScriptStatementMedia.Add("");
+    if (parts.size() > 1) {
+      ScriptParameters.Add(FixtureGuid(k));
+      for (size_t p = 1; p < parts.size(); ++p) ScriptParameters.Add(parts[p]);
+    }
+  }
+}
+
+// A system with no support files: no translations, so no language is chosen.
+class NoLanguageSystem : public ILanguageSystem {
+ public:
+  int DefaultLangID(bool, bool) override { return 1033; }
+  std::string LocaleEnglishLanguageName(int) override { return std::string(); }
+  bool FileExists(const std::string&) override { return false; }
+  std::vector<std::string> ListFileNames(const std::string&, std::string_view) override { return {}; }
+  std::optional<int> ChooseLanguage(const std::vector<std::string>&, int preselected) override { return preselected; }
+};
+
+// Raised by the fake host's EndProcess; not a std::exception, so no statement boundary
+// catches it.
+struct ProcessEnded {
+  int exitCode;
+};
+
+class FakeHost : public IHost {
+ public:
+  std::vector<std::string> log;
+  std::vector<std::string> boxes;       // text of every message box
+  std::vector<std::string> boxCaptions;
+  std::vector<unsigned> boxStyles;
+  std::vector<std::uintptr_t> boxOwners;
+  std::deque<int> boxAnswers;           // kIdOk when empty
+  std::vector<std::string> dialogs;     // name of every dialog shown
+  std::deque<int> dialogAnswers;        // kDialogNext when empty (modal dialogs)
+  std::uintptr_t modelessWindow = 0x1234;  // returned for a modeless dialog
+  std::vector<std::string> dialogCalls;  // "detach K", "fill K", "show K modal|modeless", "hide K"
+  std::vector<std::string> trayCalls;    // "icon <hint>", "hide icon", "balloon ...", "hide window N", "restore N"
+  bool minimizedToTray = false;
+  std::vector<std::string> resumeEntriesWritten;  // "HKLM|HKCU name=command"
+  int reboots = 0;
+  ILanguageSystem* languageSystem = nullptr;  // none: a system without translations
+  NoLanguageSystem noLanguages;
+  int processMessagesCalls = 0;
+  int handleMessageCalls = 0;
+  std::vector<std::string> progress;    // "text|position" of every SetProgressVariables
+  std::vector<std::string> refreshes;   // "text|position" of every RefreshDialogProgress
+  std::vector<std::string> resumeEntriesRemoved;
+  std::set<std::string> files{"C:\\setup\\pkwstub.msi"};
+  std::uintptr_t activeWindow = 0;
+  bool cancel = false;
+  bool busy = false;
+  int64_t second = 0;
+
+  void Log(std::string_view line) override { log.emplace_back(line); }
+  int MessageBox(std::uintptr_t owner, std::string_view text, std::string_view caption, unsigned style) override {
+    boxes.emplace_back(text);
+    boxCaptions.emplace_back(caption);
+    boxStyles.push_back(style);
+    boxOwners.push_back(owner);
+    if (boxAnswers.empty()) return kIdOk;
+    int answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
+  }
+  void DetachDialog(std::string_view key) override { dialogCalls.push_back("detach " + std::string(key)); }
+  void FillDialogFromVariables(std::string_view key) override { dialogCalls.push_back("fill " + std::string(key)); }
+  std::uintptr_t ShowDialogWindow(std::string_view key, std::string_view name, bool modal,
+                                  std::string& control) override {
+    dialogCalls.push_back("show " + std::string(key) + (modal ? " modal" : " modeless"));
+    dialogs.emplace_back(name);
+    if (!modal) return modelessWindow;
+    if (dialogAnswers.empty()) return kDialogNext;
+    int answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    if (answer == kDialogControl) control = controlName;
+    return static_cast<std::uintptr_t>(answer);
+  }
+  std::string controlName = "Browse";
+  void HideDialog(std::string_view key) override { dialogCalls.push_back("hide " + std::string(key)); }
+  void FreeDialogs() override { log.emplace_back("(dialogs freed)"); }
+  void ShowTrayIcon(std::string_view hint) override { trayCalls.push_back("icon " + std::string(hint)); }
+  void HideTrayIcon() override { trayCalls.emplace_back("hide icon"); }
+  void ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int timeoutMs,
+                   std::string_view hint) override {
+    trayCalls.push_back("balloon " + std::string(title) + "|" + std::string(text) + "|" +
+                        std::to_string(static_cast<int>(icon)) + "|" + std::to_string(timeoutMs) + "|" +
+                        std::string(hint));
+  }
+  void HideWindow(std::uintptr_t window) override { trayCalls.push_back("hide window " + std::to_string(window)); }
+  void RestoreWindow(std::uintptr_t window) override { trayCalls.push_back("restore " + std::to_string(window)); }
+  void SetMinimizedToTray(bool minimized) override { minimizedToTray = minimized; }
+  ILanguageSystem& LanguageSystem() override { return languageSystem ? *languageSystem : noLanguages; }
+  FakeInstallSystem system;
+  IInstallSystem& InstallSystem() override { return system; }
+  void ProcessMessages() override { ++processMessagesCalls; }
+  void HandleMessage() override { ++handleMessageCalls; }
+  void WaitForWorker(WorkerHandle) override {}
+  bool CancelRequested() override { return cancel; }
+  void SetWorkerBusy(bool b) override { busy = b; }
+  std::uintptr_t ActiveWindowHandle() override { return activeWindow; }
+  void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow = window; }
+  void SetProgressVariables(std::string_view text, int32_t position, int32_t, int32_t) override {
+    progress.push_back(std::string(text) + "|" + std::to_string(position));
+  }
+  void RefreshDialogProgress(std::string_view text, int32_t position, int32_t, int32_t) override {
+    refreshes.push_back(std::string(text) + "|" + std::to_string(position));
+  }
+  void EndProcess(int exitCode) override { throw ProcessEnded{exitCode}; }
+  std::string ProgramPath() override { return "C:\\setup\\pkwstub.exe"; }
+  std::string TempDir() override { return "C:\\temp\\"; }
+  // Plain names in `files`, and every file of the in-memory system.
+  bool FileExists(std::string_view path) override {
+    return files.count(std::string(path)) > 0 || system.files.count(std::string(path)) > 0;
+  }
+  bool MayInstallForAllUsers() override { return true; }
+  std::string RegisteredOwner() override { return "Owner"; }
+  std::string RegisteredOrganization() override { return "Org"; }
+  int64_t ClockSecond() override { return second; }
+  std::string DateText() override { return "01.02.2024"; }
+  std::string TimeText() override { return "10:00:" + std::to_string(10 + second % 50); }
+  void RemoveResumeEntry(std::string_view valueName) override { resumeEntriesRemoved.emplace_back(valueName); }
+  void WriteResumeEntry(std::string_view valueName, std::string_view command, bool machineHive) override {
+    resumeEntriesWritten.push_back(std::string(machineHive ? "HKLM " : "HKCU ") + std::string(valueName) + "=" +
+                                   std::string(command));
+  }
+  void RebootSystem() override { ++reboots; }
+  std::string ReadUninstallString(std::string_view, bool) override { return std::string(); }
+};
+
+inline constexpr const char* kFixturePackage = "C:\\setup\\pkwstub.msi";
+
+// Resets what the engine keeps between runs.
+inline void ResetEngine() {
+  // Components, recorded actions and the installed state's folders and flags.
+  ClearComponents();
+  ComponentSizes.Clear();
+  InstalledSize = 0;
+  ResetRecordedActions();
+  ParLines.Clear();
+  CommandHeaders.Clear();
+  CompilerVariables.Clear();
+  MediaMode = 0;
+  RevisionCode.clear();
+  InstalledRevisionCode.clear();
+  for (std::string* folder : {&SupportDir, &SetupTempDir, &SetupDataDir, &MediaRootDir, &LocalDataDir,
+                              &InstalledSetupDir, &InstalledSetupDirOverride, &InstancePackagePath})
+    folder->clear();
+  for (std::string* entry : {&ArpPublisher, &ArpContact, &ArpHelpLink, &ArpUpdateInfo, &ArpComments}) entry->clear();
+  FullStateWritten = false;
+  StateSaveSuppressed = false;
+
+  SilentMode = false;
+  CommandLineOverrides.Clear();
+  PersistentVariables.Clear();
+  PluginCommands.Clear();
+  ScriptLabels.Clear();
+  ProductCode.clear();
+  ProductTitle = "TvDraft";
+  SfxPackagePath.clear();
+  CommandLineTail.clear();
+  ProcessExitCode = 0;
+  ResetLanguageState();
+  ResetSetupMessages();
+  ClearVariables();
+}
+
+}  // namespace pkw::test
