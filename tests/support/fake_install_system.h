@@ -198,6 +198,10 @@ class FakeInstallSystem : public IInstallSystem {
       else
         ++it;
   }
+  bool DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) override {
+    auto it = registry.find({root, Trim(key)});
+    return it != registry.end() && it->second.erase(std::string(valueName)) > 0;
+  }
   bool KeyExists(RegistryRoot root, std::string_view key) const { return registry.count({root, Trim(key)}) > 0; }
 
   int QueryProductState(std::string_view code) override {

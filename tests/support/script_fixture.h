@@ -19,6 +19,7 @@
 #include "messages/language_select.h"
 #include "messages/messages.h"
 #include "install/recorded_actions.h"
+#include "install/run_entries.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
@@ -78,7 +79,13 @@ struct ProcessEnded {
   int exitCode;
 };
 
-class FakeHost : public IHost {
+class FakeHost : public IHost,
+                 public IDialogs,
+                 public ITray,
+                 public ISystemInfo,
+                 public IProcesses,
+                 public IDownloads,
+                 public IPlugins {
  public:
   std::vector<std::string> log;
   std::vector<std::string> boxes;       // text of every message box
@@ -92,7 +99,6 @@ class FakeHost : public IHost {
   std::vector<std::string> dialogCalls;  // "detach K", "fill K", "show K modal|modeless", "hide K"
   std::vector<std::string> trayCalls;    // "icon <hint>", "hide icon", "balloon ...", "hide window N", "restore N"
   bool minimizedToTray = false;
-  std::vector<std::string> resumeEntriesWritten;  // "HKLM|HKCU name=command"
   int reboots = 0;
   ILanguageSystem* languageSystem = nullptr;  // none: a system without translations
   NoLanguageSystem noLanguages;
@@ -100,7 +106,6 @@ class FakeHost : public IHost {
   int handleMessageCalls = 0;
   std::vector<std::string> progress;    // "text|position" of every SetProgressVariables
   std::vector<std::string> refreshes;   // "text|position" of every RefreshDialogProgress
-  std::vector<std::string> resumeEntriesRemoved;
   std::set<std::string> files{"C:\\setup\\pkwstub.msi"};
   std::uintptr_t activeWindow = 0;
   bool cancel = false;
@@ -148,6 +153,12 @@ class FakeHost : public IHost {
   ILanguageSystem& LanguageSystem() override { return languageSystem ? *languageSystem : noLanguages; }
   FakeInstallSystem system;
   IInstallSystem& InstallSystem() override { return system; }
+  IDialogs& Dialogs() override { return *this; }
+  ITray& Tray() override { return *this; }
+  ISystemInfo& SystemInfo() override { return *this; }
+  IProcesses& Processes() override { return *this; }
+  IDownloads& Downloads() override { return *this; }
+  IPlugins& Plugins() override { return *this; }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
   void WaitForWorker(WorkerHandle) override {}
@@ -174,13 +185,18 @@ class FakeHost : public IHost {
   int64_t ClockSecond() override { return second; }
   std::string DateText() override { return "01.02.2024"; }
   std::string TimeText() override { return "10:00:" + std::to_string(10 + second % 50); }
-  void RemoveResumeEntry(std::string_view valueName) override { resumeEntriesRemoved.emplace_back(valueName); }
-  void WriteResumeEntry(std::string_view valueName, std::string_view command, bool machineHive) override {
-    resumeEntriesWritten.push_back(std::string(machineHive ? "HKLM " : "HKCU ") + std::string(valueName) + "=" +
-                                   std::string(command));
-  }
   void RebootSystem() override { ++reboots; }
-  std::string ReadUninstallString(std::string_view, bool) override { return std::string(); }
+  // The resume values under either hive's Run key, as "HKLM|HKCU name=command".
+  std::vector<std::string> ResumeEntries() const {
+    std::vector<std::string> entries;
+    for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
+      auto it = system.registry.find({root, FakeInstallSystem::Trim(kRunKeyPath)});
+      if (it == system.registry.end()) continue;
+      for (const auto& [name, command] : it->second)
+        entries.push_back(std::string(root == RegistryRoot::LocalMachine ? "HKLM " : "HKCU ") + name + "=" + command);
+    }
+    return entries;
+  }
 };
 
 inline constexpr const char* kFixturePackage = "C:\\setup\\pkwstub.msi";

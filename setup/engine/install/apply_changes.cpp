@@ -122,7 +122,7 @@ class TApply {
   }
 
   bool HasIdentity(std::string_view folder) const {
-    return !folder.empty() && !OverlayProductCode.empty() && host_.FileExists(std::string(folder) + OverlayProductCode);
+    return !folder.empty() && !OverlayProductCode.empty() && host_.SystemInfo().FileExists(std::string(folder) + OverlayProductCode);
   }
 
   // False when the sources are needed and could not be found.
@@ -139,7 +139,7 @@ class TApply {
     if (MediaMode == 2) return true;
     while (!SilentMode) {
       std::string folder;
-      if (!system_.BrowseForFolder(host_.ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder)) break;
+      if (!system_.BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder)) break;
       folder = IncludeBackslash(folder);
       if (!HasIdentity(folder)) folder += "data\\";
       if (HasIdentity(folder)) {

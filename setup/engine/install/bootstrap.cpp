@@ -70,7 +70,7 @@ std::string PreviousInstanceStateFile(IHost& host) {
   for (const std::string& name : candidates) {
     const std::string stem = folder + ExtractFileTitle(name);
     bool complete = true;
-    for (std::string_view ext : kCompanions) complete = complete && host.FileExists(stem + std::string(ext));
+    for (std::string_view ext : kCompanions) complete = complete && host.SystemInfo().FileExists(stem + std::string(ext));
     if (complete) return folder + name;
   }
   return std::string();
@@ -94,7 +94,7 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   const std::string program = host.ProgramPath();
   const std::string programDir(ExtractFolderPart(program));
   const std::string setupName = SetupNameOf(packagePath);
-  const bool allUsers = host.MayInstallForAllUsers();
+  const bool allUsers = host.SystemInfo().MayInstallForAllUsers();
 
   // Run from an engine cache: the instance it belongs to.
   winlib::TStringList identity;

@@ -97,14 +97,14 @@ std::string StateLookupRoot(IHost& host, std::string_view packagePath) {
   IInstallSystem& system = host.InstallSystem();
   const std::string perUser = GetEngineCacheRoot(system, false);
   if (std::string folder = CacheFolderOf(perUser, StateRevisionCode()); !folder.empty()) {
-    if (host.FileExists(folder + SetupNameOf(packagePath) + ".dat")) return perUser;
+    if (host.SystemInfo().FileExists(folder + SetupNameOf(packagePath) + ".dat")) return perUser;
   }
   return GetEngineCacheRoot(system, true);
 }
 
 std::string GetDefaultProgramFolder(IHost& host) {
   IInstallSystem& system = host.InstallSystem();
-  if (host.MayInstallForAllUsers()) {
+  if (host.SystemInfo().MayInstallForAllUsers()) {
     std::string folder = system.SpecialFolder(kCsidlProgramFiles);
     return folder.empty() ? std::string() : IncludeBackslash(folder);
   }

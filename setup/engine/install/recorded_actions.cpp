@@ -103,7 +103,7 @@ bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
     // Without the block the installation cannot go on; an unattended run leaves the reason in
     // the log instead of waiting at a box.
     if (SilentMode) run.host.Log("    " + std::string(e.what()));
-    else run.host.MessageBox(run.host.ActiveWindowHandle(), e.what(), WindowCaption(), kMbOk | kMbIconError);
+    else run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), e.what(), WindowCaption(), kMbOk | kMbIconError);
     run.endRequested = true;
     return false;
   }

@@ -14,6 +14,7 @@
 #include "install/components.h"
 #include "install/installed_state.h"
 #include "install/recorded_actions.h"
+#include "install/run_entries.h"
 #include "script/script_check.h"
 #include "script/script_model.h"
 #include "script/statements_registry.h"
@@ -59,11 +60,11 @@ std::string StatementErrorText(int statementNumber, std::string_view message) {
 
 void ExitScript(TScriptRun& run) {
   run.openTextFile.clear();
-  run.host.FreeDialogs();
+  run.host.Dialogs().FreeDialogs();
   run.webMediaNames.Clear();
   ParLines.Clear();
   try {
-    run.host.HideTrayIcon();
+    run.host.Tray().HideTrayIcon();
   } catch (const std::exception&) {
   }
 }
@@ -96,9 +97,9 @@ class TStatementLoop {
     run_.i = 0;
     DefineComponent(kPredefinedComponent, "", true);
     DefineInitializationVariables();
-    if (host_.FileExists(ChangeFileExt(packagePath_, ".msp"))) TakeOverPatchedInstance(host_, packagePath_);
+    if (host_.SystemInfo().FileExists(ChangeFileExt(packagePath_, ".msp"))) TakeOverPatchedInstance(host_, packagePath_);
     // The resume entry is named after the product code; nothing is touched without a proper one.
-    if (std::string name = ResumeValueName(ProductCode); !name.empty()) host_.RemoveResumeEntry(name);
+    if (std::string name = ResumeValueName(ProductCode); !name.empty()) RemoveResumeEntry(host_, name);
     RecordInitialActions(run_.script.Count());
     LanguageSelectionInput language;
     language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
@@ -123,7 +124,7 @@ class TStatementLoop {
       RunPendingSkip(run_);
       if (!FetchNextStatement(run_) || run_.i > s.Count()) break;
       if (s.Disabled(run_.Index())) continue;
-      SetVariable("ABORT", BoolToText(host_.CancelRequested()), "Cancel State");
+      SetVariable("ABORT", BoolToText(host_.Dialogs().CancelRequested()), "Cancel State");
       PublishModelessProgress();
       if (callback_ && !callback_(run_.i)) return false;
       run_.command = s.Command(run_.Index());
@@ -152,8 +153,8 @@ class TStatementLoop {
     define("PROGRESS", "0");
     define("LASTERROR", "");
     define("LICENSE", "FALSE");
-    define("USERNAME", host_.RegisteredOwner());
-    define("USERCOMPANY", host_.RegisteredOrganization());
+    define("USERNAME", host_.SystemInfo().RegisteredOwner());
+    define("USERCOMPANY", host_.SystemInfo().RegisteredOrganization());
     define("COPYWEBLOCK", "");
     define("REBOOTCOMPUTER", "FALSE");
     define("RUNAPP", "TRUE");
@@ -212,7 +213,7 @@ class TStatementLoop {
       DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
       DefineVariable("ENGINECACHE", cache, kInit);
     } else {
-      std::string link = host_.ReadUninstallString(GetVariable("TITLE"), allUsers);
+      std::string link = ReadUninstallString(host_, GetVariable("TITLE"), allUsers);
       std::erase(link, '"');
       DefineVariable("UNINSTALLLINK", link, kInit);
       DefineVariable("ENGINECACHE", IncludeBackslash(ExtractFolderPart(link)), kInit);
@@ -220,13 +221,13 @@ class TStatementLoop {
   }
 
   void PublishModelessProgress() {
-    if (host_.ActiveWindowHandle() == 0) return;
+    if (host_.Dialogs().ActiveWindowHandle() == 0) return;
     std::string text = GetVariable("PROGRESSTEXT");
     int32_t number = ScriptInt(GetVariable("PROGRESS"));
     if (text == run_.lastProgressText && number == run_.lastProgressNumber) return;
     run_.lastProgressText = text;
     run_.lastProgressNumber = number;
-    host_.SetProgressVariables(text, number, 100, 0);
+    host_.Dialogs().SetProgressVariables(text, number, 100, 0);
     WaitOrPump(host_, 0);
   }
 
@@ -263,7 +264,7 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   StateSaveSuppressed = false;
   FullStateWritten = false;
   ProcessExitCode = 0;
-  host.SetMinimizedToTray(false);
+  host.Tray().SetMinimizedToTray(false);
   SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
   OverlayProductCode = ProductCode;
   host.Log("    </Variables>");
@@ -286,7 +287,7 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   ScriptVariables.Define("QARN_thCancelled", "FALSE");
   DefineVariable("TARGETDIR", "", "Pre-Initialization");
   DefineVariable("STARTMENU", ProductTitle, "Pre-Initialization");
-  DefineVariable("ALLUSERS", BoolToText(host.MayInstallForAllUsers()), "Pre-Initialization");
+  DefineVariable("ALLUSERS", BoolToText(host.SystemInfo().MayInstallForAllUsers()), "Pre-Initialization");
 
   host.Log("    <BootStrap>");
   ResetRecordedActions();
@@ -295,11 +296,11 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   host.Log("    </BootStrap>");
 
   SetupProgramDir = IncludeBackslash(SetupProgramDir);
-  host.SetActiveWindowHandle(0);
+  host.Dialogs().SetActiveWindowHandle(0);
   ScriptLabels.Clear();
   BuildLabelTable(script);
 
-  if ((packagePath.empty() || !host.FileExists(packagePath)) && !host.FileExists(ChangeFileExt(packagePath, ".msp")))
+  if ((packagePath.empty() || !host.SystemInfo().FileExists(packagePath)) && !host.SystemInfo().FileExists(ChangeFileExt(packagePath, ".msp")))
     return;
 
   host.Log("    <qarn>");

@@ -1,19 +1,18 @@
 #pragma once
 // What the installed state, the recorded installer actions and "Apply Changes" ask of the
-// system: files and folders, the registry hives the setup keeps its entries in, special
-// folders, Windows Installer's queries and the installer run itself. The setup program
-// implements it on Win32 (setup/host/win_install_system); the engine's tests use an in-memory
-// fake. Paths are 8-bit ANSI texts.
+// system: files and folders, the registry hives the setup keeps its entries in (IRegistry),
+// special folders, Windows Installer's queries and the installer run itself. The setup program
+// implements it on Win32 (setup/host/system/install_system_win); the engine's tests use an
+// in-memory fake. Paths are 8-bit ANSI texts.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "portable/string_list.h"
+#include "seams/registry.h"
 
 namespace pkw {
-
-enum class RegistryRoot { LocalMachine, CurrentUser };
 
 // Special folders, with the CSIDL numbers of the Windows API.
 inline constexpr int kCsidlDesktop = 0;
@@ -47,7 +46,7 @@ inline constexpr int kInstallerCancelled = 0;
 inline constexpr int kInstallerComplete = 1;
 inline constexpr int kInstallerRebootNeeded = 2;
 
-class IInstallSystem {
+class IInstallSystem : public IRegistry {
  public:
   virtual ~IInstallSystem() = default;
 
@@ -87,16 +86,6 @@ class IInstallSystem {
   // WOW64 file-system redirection of the calling thread off and back on; nothing outside WOW64.
   virtual void DisableFsRedirection() = 0;
   virtual void RevertFsRedirection() = 0;
-
-  // ---- Registry ----
-  // valueName '' is the key's default value. False when the key or value cannot be read.
-  virtual bool ReadRegistryString(RegistryRoot root, std::string_view key, std::string_view valueName,
-                                  std::string& value) = 0;
-  // Creates the key when missing; raises an error with the system's text on failure.
-  virtual void WriteRegistryString(RegistryRoot root, std::string_view key, std::string_view valueName,
-                                   std::string_view value) = 0;
-  // The key with everything below it; a missing key is no error.
-  virtual void DeleteRegistryTree(RegistryRoot root, std::string_view key) = 0;
 
   // ---- Windows Installer ----
   virtual int QueryProductState(std::string_view productCode) = 0;

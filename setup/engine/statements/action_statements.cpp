@@ -84,7 +84,7 @@ void Set64BitMode(TScriptRun& run) {
 // A patch run always targets the installed instance.
 void TransformInstance(TScriptRun& run) {
   if (!TextToBool(GetVariable("NEWINSTANCE"))) return;
-  if (run.host.FileExists(PatchPathOf(run.packagePath))) return;
+  if (run.host.SystemInfo().FileExists(PatchPathOf(run.packagePath))) return;
   IInstallSystem& system = run.host.InstallSystem();
   ProductCode = system.NewGuidUpper();
   RevisionCode = system.NewGuidUpper();

@@ -48,7 +48,7 @@ int BalloonTimeoutSeconds(std::string_view text) {
 namespace {
 
 void SetActiveWindow(TScriptRun& run, std::uintptr_t window) {
-  run.host.SetActiveWindowHandle(window);
+  run.host.Dialogs().SetActiveWindowHandle(window);
   DefineVariable("WINDOWHANDLE", std::to_string(window), run.command);
 }
 
@@ -84,20 +84,20 @@ void DisplayDialogStatement(TScriptRun& run) {
   const std::string key = std::to_string(run.Index());
   IHost& host = run.host;
   if (!run.lastDialogKey.empty()) {
-    host.DetachDialog(run.lastDialogKey);
+    host.Dialogs().DetachDialog(run.lastDialogKey);
     run.lastDialogKey.clear();
   }
-  host.FillDialogFromVariables(key);
+  host.Dialogs().FillDialogFromVariables(key);
 
   const bool modal = run.wizardMode || TextToBool(run.Param(3));
   std::string control;
   int code;
   if (modal) {
-    code = SilentMode ? kDialogNext : static_cast<int>(host.ShowDialogWindow(key, run.Param(1), true, control));
+    code = SilentMode ? kDialogNext : static_cast<int>(host.Dialogs().ShowDialogWindow(key, run.Param(1), true, control));
     run.lastDialogKey = key;
     if (!run.wizardMode) SetActiveWindow(run, 0);
   } else {
-    std::uintptr_t window = SilentMode ? 0 : host.ShowDialogWindow(key, run.Param(1), false, control);
+    std::uintptr_t window = SilentMode ? 0 : host.Dialogs().ShowDialogWindow(key, run.Param(1), false, control);
     SetActiveWindow(run, window);
     code = 0;
   }
@@ -112,7 +112,7 @@ void DisplayDialogStatement(TScriptRun& run) {
 }
 
 void HideDialogStatement(TScriptRun& run) {
-  run.host.HideDialog("temp");
+  run.host.Dialogs().HideDialog("temp");
   SetActiveWindow(run, 0);
 }
 
@@ -123,7 +123,7 @@ void MessageBoxStatement(TScriptRun& run) {
     run.host.Log("    MessageBox: " + OneLine(caption) + ": " + OneLine(text));
     return;
   }
-  const int answer = run.host.MessageBox(run.host.ActiveWindowHandle(), text, caption, style);
+  const int answer = run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), text, caption, style);
   WriteResultVariable(run.Param(5), MessageBoxResultText(answer), ActionContext(run));
 }
 
@@ -137,26 +137,26 @@ void MessageBalloonStatement(TScriptRun& run) {
   }
   const int seconds = BalloonTimeoutSeconds(run.Param(4));
   if (SilentMode) return;
-  run.host.ShowBalloon(title, text, run.lastBalloonIcon, seconds * 1000, GetVariable("TITLE"));
+  run.host.Tray().ShowBalloon(title, text, run.lastBalloonIcon, seconds * 1000, GetVariable("TITLE"));
 }
 
 void SystemTrayStatement(TScriptRun& run) {
   IHost& host = run.host;
   const auto on = [&run](int n) { return run.Param(n) == "TRUE"; };
   const auto restore = [&host] {
-    host.RestoreWindow(host.ActiveWindowHandle());
-    host.SetMinimizedToTray(false);
+    host.Tray().RestoreWindow(host.Dialogs().ActiveWindowHandle());
+    host.Tray().SetMinimizedToTray(false);
   };
   if (on(1)) {
-    if (!SilentMode) host.ShowTrayIcon(GetVariable("TITLE"));
-    host.HideWindow(host.ActiveWindowHandle());
-    host.SetMinimizedToTray(true);
+    if (!SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
+    host.Tray().HideWindow(host.Dialogs().ActiveWindowHandle());
+    host.Tray().SetMinimizedToTray(true);
   }
-  if (on(2) && !SilentMode) host.ShowTrayIcon(GetVariable("TITLE"));
+  if (on(2) && !SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
   if (on(3)) restore();
   if (on(4)) {
     try {
-      host.HideTrayIcon();
+      host.Tray().HideTrayIcon();
     } catch (const std::exception&) {
     }
     restore();

@@ -2,6 +2,7 @@
 
 #include "core/engine_state.h"
 #include "core/int_text.h"
+#include "install/run_entries.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
 #include "script/statements_registry.h"
@@ -31,7 +32,7 @@ void TerminateWithExitCode(TScriptRun& run) {
 }
 
 void RebootComputer(TScriptRun& run) {
-  run.host.RebootSystem();
+  run.host.SystemInfo().RebootSystem();
   EndRun(run);
 }
 
@@ -41,7 +42,7 @@ void RebootAndResume(TScriptRun& run) {
   const std::string name = ResumeValueName(ProductCode);
   if (!name.empty()) {
     const std::string program = SfxPackagePath.empty() ? run.host.ProgramPath() : SfxPackagePath;
-    run.host.WriteResumeEntry(name, ResumeCommand(program, CommandLineTail), TextToBool(GetVariable("ALLUSERS")));
+    WriteResumeEntry(run.host, name, ResumeCommand(program, CommandLineTail), TextToBool(GetVariable("ALLUSERS")));
   }
   RebootComputer(run);
 }

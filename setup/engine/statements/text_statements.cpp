@@ -42,8 +42,8 @@ std::string Trim(const std::string& s) {
 
 class ProgressRefreshBusy {
  public:
-  explicit ProgressRefreshBusy(IHost& host) : host_(host) { host_.SetWorkerBusy(true); }
-  ~ProgressRefreshBusy() { host_.SetWorkerBusy(false); }
+  explicit ProgressRefreshBusy(IHost& host) : host_(host) { host_.Dialogs().SetWorkerBusy(true); }
+  ~ProgressRefreshBusy() { host_.Dialogs().SetWorkerBusy(false); }
   ProgressRefreshBusy(const ProgressRefreshBusy&) = delete;
   ProgressRefreshBusy& operator=(const ProgressRefreshBusy&) = delete;
 
@@ -67,7 +67,7 @@ void SetVariableStatement(TScriptRun& run) {
 
   ProgressRefreshBusy busy(run.host);
   if (winlib::AnsiSameText(name, "PROGRESS") || winlib::AnsiSameText(name, "PROGRESSTEXT"))
-    run.host.RefreshDialogProgress(GetVariable("PROGRESSTEXT"), ScriptInt(GetVariable("PROGRESS")), 100, 0);
+    run.host.Dialogs().RefreshDialogProgress(GetVariable("PROGRESSTEXT"), ScriptInt(GetVariable("PROGRESS")), 100, 0);
 }
 
 void ConvertCaseStatement(TScriptRun& run) {

@@ -265,7 +265,7 @@ void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
   BusyInstallerRetry::Hooks hooks;
   hooks.sleep = [](int ms) { Sleep(static_cast<DWORD>(ms)); };
   hooks.cancelled = CancelledFlag;
-  hooks.progress = [&run](std::string_view text) { run.host->SetProgressVariables(text, 100, 100, 0); };
+  hooks.progress = [&run](std::string_view text) { run.host->Dialogs().SetProgressVariables(text, 100, 100, 0); };
   BusyInstallerRetry retry(run.silent, std::move(hooks));
   unsigned code = ERROR_SUCCESS;
   bool onlyZeroSucceeds = false;
@@ -331,7 +331,7 @@ void ExecuteRun(InstallerRun& run) {
   run.mediaFolder = MediaFolderOf(run.dataDir);
 
   IHost& host = *run.host;
-  host.SetProgressVariables(kInstallerProgressText, 0, 100, 0);
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 0, 100, 0);
 
   PropertiesFileInput fileInput;
   fileInput.patchMode = rq.applyPatch;
@@ -348,7 +348,7 @@ void ExecuteRun(InstallerRun& run) {
   if (!WriteFileBytes(propertiesFile.Path(), properties.text))
     throw std::runtime_error("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
 
-  host.SetProgressVariables(kInstallerProgressText, 50, 100, 0);
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
   if (!rq.applyPatch) {
     // Windows Installer keeps the values of these properties out of its own log too. The
     // queued names are taken before the queue is written and emptied.
@@ -359,7 +359,7 @@ void ExecuteRun(InstallerRun& run) {
     WritePropertyTable(rq.packagePath);
     WriteMsiHiddenProperties(rq.packagePath, hidden);
   }
-  host.SetProgressVariables(kInstallerProgressText, 100, 100, 0);
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
   SetPackagePlatform(rq.packagePath, PackagePlatformMode);
   SetPackageWordCount(rq.packagePath);
 
@@ -469,8 +469,8 @@ void WaitServingSentMessages(HANDLE event) {
 
 class WorkerBusyScope {
  public:
-  explicit WorkerBusyScope(IHost& host) : host_(host) { host_.SetWorkerBusy(true); }
-  ~WorkerBusyScope() { host_.SetWorkerBusy(false); }
+  explicit WorkerBusyScope(IHost& host) : host_(host) { host_.Dialogs().SetWorkerBusy(true); }
+  ~WorkerBusyScope() { host_.Dialogs().SetWorkerBusy(false); }
   WorkerBusyScope(const WorkerBusyScope&) = delete;
   WorkerBusyScope& operator=(const WorkerBusyScope&) = delete;
 
@@ -485,7 +485,7 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
   auto run = std::make_shared<InstallerRun>();
   run->host = &host;
   run->system = &host.InstallSystem();
-  run->boxOwner = host.ActiveWindowHandle();
+  run->boxOwner = host.Dialogs().ActiveWindowHandle();
   run->request = request;
   if (run->request.advertise) run->request.install = true;
   run->silent = SilentMode;
@@ -500,7 +500,7 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
   DefineVariable("QARN_thFinished", "FALSE", kContext);
   DefineVariable("QARN_thCancelled", "FALSE", kContext);
   InstallerMessageHandler().lastInstallerError.clear();
-  host.SetProgressVariables("", -1, 0, 0);
+  host.Dialogs().SetProgressVariables("", -1, 0, 0);
   const WorkerBusyScope busy(host);
 
   // The queue the finished thread posts its wake-up message to.
@@ -525,7 +525,7 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
     }
     WaitOrPump(host, worker);
     // The cancel reaches the thread through the flag; the dialog timer publishes it as well.
-    if (host.CancelRequested()) DefineVariable("QARN_thCancelled", "TRUE", kContext);
+    if (host.Dialogs().CancelRequested()) DefineVariable("QARN_thCancelled", "TRUE", kContext);
   } while (GetVariable("QARN_thFinished") != "TRUE" && WaitForSingleObject(run->finished.get(), 0) != WAIT_OBJECT_0);
   // The flag is published just before the event: this wait is over at once.
   WaitForSingleObject(run->finished.get(), INFINITE);

@@ -253,6 +253,14 @@ void WinInstallSystem::WriteRegistryString(RegistryRoot root, std::string_view k
                              static_cast<DWORD>(rc));
 }
 
+bool WinInstallSystem::DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
+    return false;
+  winlib::unique_hkey handle(opened);
+  return RegDeleteValueA(handle.get(), std::string(valueName).c_str()) == ERROR_SUCCESS;
+}
+
 void WinInstallSystem::DeleteRegistryTree(RegistryRoot root, std::string_view key) {
   // A path with no key name of its own (empty, or ending in a backslash, as when the name it
   // was built from is empty) would name the root or the parent: refused.

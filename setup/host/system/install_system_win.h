@@ -43,6 +43,7 @@ class WinInstallSystem : public IInstallSystem {
   void WriteRegistryString(RegistryRoot root, std::string_view key, std::string_view valueName,
                            std::string_view value) override;
   void DeleteRegistryTree(RegistryRoot root, std::string_view key) override;
+  bool DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) override;
 
   int QueryProductState(std::string_view productCode) override;
   std::string InstalledPackageCode(std::string_view productCode) override;

@@ -8,6 +8,7 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "system/install_system_win.h"
+#include "win32/error.h"
 #include "win32/registry.h"
 #include "win32/tray_icon.h"
 
@@ -32,7 +33,8 @@ std::string CurrentVersionValue(const char* name) {
     if (!key) continue;
     try {
       if (auto value = key->ReadString(name)) return *value;
-    } catch (...) {
+    } catch (const winlib::Win32Error&) {
+      // A value of another type counts as none: try the other view.
     }
   }
   return std::string();
@@ -120,7 +122,7 @@ HWND WinHost::TrayOwner() {
   return trayOwner_;
 }
 
-winlib::TrayIcon* WinHost::Tray(std::string_view hint) {
+winlib::TrayIcon* WinHost::TrayIconFor(std::string_view hint) {
   if (tray_ && tray_->Shown() && trayHint_ == hint) return tray_.get();
   HWND owner = TrayOwner();
   if (!owner) return nullptr;
@@ -134,7 +136,7 @@ winlib::TrayIcon* WinHost::Tray(std::string_view hint) {
 
 void WinHost::ShowTrayIcon(std::string_view hint) {
   if (SilentMode) return;
-  Tray(hint);
+  TrayIconFor(hint);
 }
 
 void WinHost::HideTrayIcon() {
@@ -146,7 +148,7 @@ void WinHost::HideTrayIcon() {
 void WinHost::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int,
                           std::string_view hint) {
   if (SilentMode) return;
-  if (winlib::TrayIcon* tray = Tray(hint)) tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon));
+  if (winlib::TrayIcon* tray = TrayIconFor(hint)) tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon));
 }
 
 void WinHost::HideWindow(std::uintptr_t window) {
@@ -253,41 +255,9 @@ std::string WinHost::TimeText() {
   return n > 0 ? std::string(text, static_cast<size_t>(n - 1)) : std::string();
 }
 
-void WinHost::RemoveResumeEntry(std::string_view valueName) {
-  const std::string name(valueName);
-  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    try {
-      if (auto key = winlib::RegistryKey::Open(root, kRunKeyPath, KEY_WRITE, true))
-        RegDeleteValueA(key->get(), name.c_str());
-    } catch (...) {
-    }
-  }
-}
-
-void WinHost::WriteResumeEntry(std::string_view valueName, std::string_view command, bool machineHive) {
-  try {
-    if (auto key = winlib::RegistryKey::Open(machineHive ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kRunKeyPath,
-                                             KEY_WRITE, true))
-      key->WriteString(std::string(valueName), std::string(command));
-  } catch (...) {
-  }
-}
-
 void WinHost::RebootSystem() {
   if (options_.reboot) options_.reboot();
   else RequestWindowsRestart();
-}
-
-std::string WinHost::ReadUninstallString(std::string_view title, bool machineHive) {
-  try {
-    auto key = winlib::RegistryKey::Open(machineHive ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
-                                             std::string(title),
-                                         KEY_READ);
-    if (key) return key->ReadString("UninstallString").value_or(std::string());
-  } catch (...) {
-  }
-  return std::string();
 }
 
 IInstallSystem& WinHost::InstallSystem() {

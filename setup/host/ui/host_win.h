@@ -1,7 +1,7 @@
 #pragma once
 // The engine's host on Windows: message boxes (owner checked, stale owners dropped), the tray
-// icon and its balloon, the resume-after-reboot Run value, the restart request, the message
-// pump and the system values the interpreter asks for. The setup program's start-up creates
+// icon and its balloon, the restart request, the message pump and the system values the
+// interpreter asks for. The setup program's start-up creates
 // one and passes it to RunScript. The wizard dialogs belong to the dialog runtime; until it is
 // plugged in, a modal dialog answers Next and a modeless one shows nothing.
 #include <windows.h>
@@ -22,14 +22,17 @@ class TrayIcon;
 
 namespace pkw {
 
-// "SOFTWARE\Microsoft\Windows\CurrentVersion\Run\" of either hive: where the resume entry lives.
-inline constexpr char kRunKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
-
 // Enables the shutdown privilege when the process token allows it, then asks Windows to
 // restart. The answer is not looked at: the setup ends its run either way.
 void RequestWindowsRestart();
 
-class WinHost : public IHost {
+class WinHost : public IHost,
+                private IDialogs,
+                private ITray,
+                private ISystemInfo,
+                private IProcesses,
+                private IDownloads,
+                private IPlugins {
  public:
   struct Options {
     // Receives every setup log line; none: the lines are dropped.
@@ -46,12 +49,29 @@ class WinHost : public IHost {
   void Log(std::string_view line) override;
 
   int MessageBox(std::uintptr_t owner, std::string_view text, std::string_view caption, unsigned flags) override;
+  IDialogs& Dialogs() override { return *this; }
+  ITray& Tray() override { return *this; }
+  ISystemInfo& SystemInfo() override { return *this; }
+  IProcesses& Processes() override { return *this; }
+  IDownloads& Downloads() override { return *this; }
+  IPlugins& Plugins() override { return *this; }
+
+  // The dialogs.
   void DetachDialog(std::string_view key) override;
   void FillDialogFromVariables(std::string_view key) override;
   std::uintptr_t ShowDialogWindow(std::string_view key, std::string_view name, bool modal,
                                   std::string& control) override;
   void HideDialog(std::string_view key) override;
   void FreeDialogs() override;
+  bool CancelRequested() override { return cancelRequested_; }
+  void SetCancelRequested(bool cancel) { cancelRequested_ = cancel; }
+  void SetWorkerBusy(bool busy) override { workerBusy_ = busy; }
+  std::uintptr_t ActiveWindowHandle() override { return activeWindow_; }
+  void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow_ = window; }
+  void SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) override;
+  void RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) override;
+
+  // The tray.
   void ShowTrayIcon(std::string_view hint) override;
   void HideTrayIcon() override;
   void ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int timeoutMs,
@@ -66,33 +86,25 @@ class WinHost : public IHost {
   void ProcessMessages() override;
   void HandleMessage() override;
   void WaitForWorker(WorkerHandle worker) override;
-  bool CancelRequested() override { return cancelRequested_; }
-  void SetCancelRequested(bool cancel) { cancelRequested_ = cancel; }
-  void SetWorkerBusy(bool busy) override { workerBusy_ = busy; }
-  std::uintptr_t ActiveWindowHandle() override { return activeWindow_; }
-  void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow_ = window; }
-  void SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) override;
-  void RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) override;
 
   void EndProcess(int exitCode) override;
   std::string ProgramPath() override;
   std::string TempDir() override;
+  int64_t ClockSecond() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+
+  // System information.
   bool FileExists(std::string_view path) override;
   bool MayInstallForAllUsers() override;
   std::string RegisteredOwner() override;
   std::string RegisteredOrganization() override;
-  int64_t ClockSecond() override;
-  std::string DateText() override;
-  std::string TimeText() override;
-  void RemoveResumeEntry(std::string_view valueName) override;
-  void WriteResumeEntry(std::string_view valueName, std::string_view command, bool machineHive) override;
   void RebootSystem() override;
-  std::string ReadUninstallString(std::string_view title, bool machineHive) override;
 
  private:
   // The hidden window that owns the tray icon; created on first use.
   HWND TrayOwner();
-  winlib::TrayIcon* Tray(std::string_view hint);
+  winlib::TrayIcon* TrayIconFor(std::string_view hint);
 
   Options options_;
   Win32LanguageSystem languageSystem_;

@@ -183,6 +183,10 @@ TEST_F(ScriptRun, PredefinedVariablesAndCommandLineValues) {
   CommandLineOverrides.Add("NEWNAME");
   CommandLineOverrides.Add("5");
   ProductCode = "{12345678-1234-1234-1234-123456789ABC}";
+  // A resume value left by an earlier run, under both hives.
+  host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "old");
+  host.system.WriteRegistryString(RegistryRoot::LocalMachine, kRunKeyPath, "12345678", "old");
+  host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "OTHER", "kept");
   Run({"Comment|A"});
   EXPECT_EQ(GetVariable("TITLE"), "Other Title");
   EXPECT_EQ(GetVariable("NEWNAME"), "5");
@@ -195,7 +199,7 @@ TEST_F(ScriptRun, PredefinedVariablesAndCommandLineValues) {
   EXPECT_EQ(GetVariable("QARN_thMax"), "100");
   // The all-users cache of the fake system, then the revision code's folder.
   EXPECT_EQ(GetVariable("UNINSTALLLINK"), "C:\\ProgramData\\" + RevisionCode + "\\pkwstub.exe");
-  EXPECT_EQ(host.resumeEntriesRemoved, std::vector<std::string>{"12345678"});
+  EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{"HKCU OTHER=kept"});
 }
 
 TEST_F(ScriptRun, ResumeEntryNeedsAWellFormedProductCode) {
@@ -203,8 +207,9 @@ TEST_F(ScriptRun, ResumeEntryNeedsAWellFormedProductCode) {
     ResetEngine();
     host = FakeHost();
     ProductCode = code;
+    host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "kept");
     Run({"Comment|A"});
-    EXPECT_TRUE(host.resumeEntriesRemoved.empty()) << code;
+    EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{"HKCU 12345678=kept"}) << code;
   }
 }
 

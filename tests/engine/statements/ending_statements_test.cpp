@@ -85,9 +85,10 @@ TEST_F(EndingStatements, RebootAndResumeWritesTheRunValueToTheChosenHive) {
     ProductCode = kProduct;
     SfxPackagePath = c.sfx;
     CommandLineTail = c.tail;
+    // One left by an earlier run goes at the start of the run.
+    host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "CAFBA073", "old");
     Run({std::string("Set Variable|ALLUSERS|") + c.allUsers, "Reboot and Resume"});
-    EXPECT_EQ(host.resumeEntriesWritten, std::vector<std::string>{c.entry}) << c.allUsers;
-    EXPECT_EQ(host.resumeEntriesRemoved, std::vector<std::string>{"CAFBA073"});  // at the start of the run
+    EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{c.entry}) << c.allUsers;
     EXPECT_EQ(host.reboots, 1);
   }
 }
@@ -95,7 +96,7 @@ TEST_F(EndingStatements, RebootAndResumeWritesTheRunValueToTheChosenHive) {
 TEST_F(EndingStatements, RebootAndResumeWithoutAProperProductCodeOnlyRestarts) {
   ProductCode = "{not-a-guid}";
   Run({"Reboot and Resume"});
-  EXPECT_TRUE(host.resumeEntriesWritten.empty());
+  EXPECT_TRUE(host.ResumeEntries().empty());
   EXPECT_EQ(host.reboots, 1);
 }
 

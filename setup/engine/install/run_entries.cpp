@@ -1,0 +1,36 @@
+#include "install/run_entries.h"
+
+#include <exception>
+
+#include "seams/host.h"
+
+namespace pkw {
+
+namespace {
+
+RegistryRoot Hive(bool machineHive) { return machineHive ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser; }
+
+}  // namespace
+
+void RemoveResumeEntry(IHost& host, std::string_view valueName) {
+  for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine})
+    host.Registry().DeleteRegistryValue(root, kRunKeyPath, valueName);
+}
+
+void WriteResumeEntry(IHost& host, std::string_view valueName, std::string_view command, bool machineHive) {
+  try {
+    host.Registry().WriteRegistryString(Hive(machineHive), kRunKeyPath, valueName, command);
+  } catch (const std::exception& e) {
+    host.Log(std::string("  Unable to write the resume entry: ") + e.what());
+  }
+}
+
+std::string ReadUninstallString(IHost& host, std::string_view title, bool machineHive) {
+  std::string value;
+  if (!host.Registry().ReadRegistryString(Hive(machineHive), std::string(kUninstallKeyPath) + std::string(title),
+                                          "UninstallString", value))
+    value.clear();
+  return value;
+}
+
+}  // namespace pkw
