@@ -1,6 +1,7 @@
 # The Windows program: intake, print thread, outputs, dialog.
 add_library(tvdraft_win STATIC
   forwarding.cpp
+  job_stop.cpp
   main_dlg.cpp
   out_serial.cpp
   out_spooler.cpp

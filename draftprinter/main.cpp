@@ -37,10 +37,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   try {
     winlib::InitMainThread();
     auto dialog = std::make_unique<TMainDlg>(job);
-    TTvPrintDraftServer server([&](WPARAM wp, LPARAM lp) { return MainDlg ? MainDlg->HandleCopyData(wp, lp) : 0; });
+    auto server = std::make_unique<TTvPrintDraftServer>(
+        [&](WPARAM wp, LPARAM lp) { return MainDlg ? MainDlg->HandleCopyData(wp, lp) : 0; });
     winlib::Application::Run();
     ReleaseMutex(mutex);
-    dialog.reset();  // stops the print thread after its current job
+    server.reset();  // a new instance now starts as the first, and none sends to this one
+    dialog.reset();  // stops the print thread: its job has a short grace, then stops
   } catch (const std::exception& e) {
     winlib::Application::ShowException(e);
     ReleaseMutex(mutex);

@@ -175,7 +175,15 @@ LRESULT TMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT TMainDlg::HandleCopyData(WPARAM /*wp*/, LPARAM lp) {
   const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
   if (!cds || cds->dwData != kJobMessageId || !FPrintThread) return 0;
-  FPrintThread->Enqueue(JobTextFromData(cds->lpData, cds->cbData));
+  if (winlib::Application::Terminated()) return 0;  // it would never print: the sender should know
+  std::string job = JobTextFromData(cds->lpData, cds->cbData);
+  if (ClassifyJob(job) == JobKind::Shutdown) {
+    // Not queued behind jobs that may take long: the program ends now, as File > Shutdown
+    // ends it, and a job that is printing has its grace.
+    Shutdown1Click();
+    return 1;
+  }
+  FPrintThread->Enqueue(job);
   return 1;
 }
 
@@ -275,10 +283,10 @@ JobSettings TMainDlg::TakeSnapshot() const {
   return s;
 }
 
-void TMainDlg::PrintDraft(const std::string& path) {
+void TMainDlg::PrintDraft(const std::string& path, const JobStop& stop) {
   JobSettings settings;
   winlib::RunOnMainThread([&] { settings = TakeSnapshot(); });
-  PrintDraftFile(path, settings);
+  PrintDraftFile(path, settings, stop);
 }
 
 }  // namespace tvdraft

@@ -21,6 +21,8 @@ class TMainDlg final : public winlib::Window, public IPrintHost {
   explicit TMainDlg(const std::string& ownJob);
   ~TMainDlg() override;  // FormDestroy
 
+  // A job message: queues the job, or for "-C" and "-T" begins to end the program at once.
+  // Answers 0 (not taken) while the program ends.
   LRESULT HandleCopyData(WPARAM wp, LPARAM lp);
 
   // Handlers, named after the control and event.
@@ -34,7 +36,7 @@ class TMainDlg final : public winlib::Window, public IPrintHost {
   // IPrintHost
   void ShowMainDlg() override;
   void ShutdownMainDlg() override;
-  void PrintDraft(const std::string& path) override;
+  void PrintDraft(const std::string& path, const JobStop& stop) override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

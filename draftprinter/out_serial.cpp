@@ -1,6 +1,7 @@
 // Serial receipt printers on COM1 to COM4.
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "int_parse.h"
@@ -12,14 +13,13 @@
 namespace tvdraft {
 
 namespace {
-// A printer that stops taking data (paper out, flow control held) fails the job instead of
-// hanging the print thread.
-constexpr DWORD kWriteTimeoutConstantMs = 5000;
-constexpr DWORD kWriteTimeoutPerByteMs = 10;
+// A printer that takes no byte for this long (paper out, flow control held) fails the job
+// instead of hanging the print thread.
+constexpr ULONGLONG kStallMs = 5000;
 
 class SerialSink final : public IStreamSink {
  public:
-  SerialSink(int number, const TPrinterConfig& config) {
+  SerialSink(int number, const TPrinterConfig& config, const JobStop& stop) : stop_(stop) {
     const std::string name = "\\\\.\\COM" + std::to_string(number);
     port_.reset(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!port_) winlib::ThrowLastError("Cannot open COM" + std::to_string(number));
@@ -52,39 +52,48 @@ class SerialSink final : public IStreamSink {
     dcb.XoffLim = 409;
     if (!SetCommState(port_.get(), &dcb)) winlib::ThrowLastError("Cannot set up COM" + std::to_string(number));
 
+    // Writes of about one slice of transmission each, none blocking longer than a slice, so
+    // the job looks at its stop between them.
+    part_ = std::max<size_t>(16, static_cast<size_t>(std::max(config.Baud, 0)) / 10 * JobStop::kSliceMs / 1000);
     COMMTIMEOUTS t = {};
     t.ReadIntervalTimeout = MAXDWORD;
-    t.WriteTotalTimeoutConstant = kWriteTimeoutConstantMs;
-    t.WriteTotalTimeoutMultiplier = kWriteTimeoutPerByteMs;
+    t.WriteTotalTimeoutConstant = JobStop::kSliceMs;
     SetCommTimeouts(port_.get(), &t);
   }
 
   void Write(std::string_view bytes) override {
+    ULONGLONG progress = GetTickCount64();
     while (!bytes.empty()) {
+      stop_.Check();
       DWORD n = 0;
-      if (!WriteFile(port_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr))
-        winlib::ThrowLastError("Serial write failed");
-      if (n == 0) throw std::runtime_error("Serial write timed out");
-      bytes.remove_prefix(n);
+      const DWORD size = static_cast<DWORD>(std::min(bytes.size(), part_));
+      if (!WriteFile(port_.get(), bytes.data(), size, &n, nullptr)) winlib::ThrowLastError("Serial write failed");
+      if (n > 0) {
+        bytes.remove_prefix(n);
+        progress = GetTickCount64();
+      } else if (GetTickCount64() - progress >= kStallMs) {
+        throw std::runtime_error("Serial write timed out");
+      }
     }
   }
 
-  void Pause(int32_t ms) override {
-    if (ms > 0) Sleep(static_cast<DWORD>(ms));
-  }
+  void Pause(int32_t ms) override { stop_.Pause(ms); }
 
  private:
   winlib::unique_file port_;
+  const JobStop& stop_;
+  size_t part_ = 16;
 };
 }  // namespace
 
-void PrintSerial(const std::string& portText, const DraftBody& body, const TPrinterConfig& config) {
+void PrintSerial(const std::string& portText, const DraftBody& body, const TPrinterConfig& config,
+                 const JobStop& stop) {
   // "COM1" gives 1; "WIN" (a model entry on the Windows port) gives no number.
   const std::string digits = portText.size() > 3 ? portText.substr(3) : std::string();
   auto number = ParseInt(digits);
   if (!number) throw std::runtime_error("'" + digits + "' is not a valid integer value");
   if (*number < 1 || *number > 255) throw std::runtime_error("Invalid port " + portText);
-  SerialSink sink(*number, config);
+  SerialSink sink(*number, config, stop);
   SendStream(body, config, /*tcp=*/false, sink);
 }
 

@@ -25,29 +25,42 @@ class PrinterHandle {
   HANDLE h_ = nullptr;
 };
 
+constexpr size_t kWritePart = 64 * 1024;
+
+// Writes go in parts, and every step looks at the job's stop first.
 class SpoolSink final : public ISpoolSink {
  public:
-  explicit SpoolSink(HANDLE printer) : printer_(printer) {}
+  SpoolSink(HANDLE printer, const JobStop& stop) : printer_(printer), stop_(stop) {}
   void Write(std::string_view bytes) override {
-    DWORD written = 0;
-    WritePrinter(printer_, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written);
+    do {
+      stop_.Check();
+      const std::string_view part = bytes.substr(0, kWritePart);
+      DWORD written = 0;
+      WritePrinter(printer_, const_cast<char*>(part.data()), static_cast<DWORD>(part.size()), &written);
+      bytes.remove_prefix(part.size());
+    } while (!bytes.empty());
   }
-  void StartPage() override { StartPagePrinter(printer_); }
+  void StartPage() override {
+    stop_.Check();
+    StartPagePrinter(printer_);
+  }
   void EndPage() override { EndPagePrinter(printer_); }
 
  private:
   HANDLE printer_;
+  const JobStop& stop_;
 };
 }  // namespace
 
-void PrintRawSpooler(const std::string& printer, const DraftBody& body, const TPrinterConfig& config) {
+void PrintRawSpooler(const std::string& printer, const DraftBody& body, const TPrinterConfig& config,
+                     const JobStop& stop) {
   PrinterHandle handle(printer);
   DOC_INFO_1A doc = {};
   doc.pDocName = const_cast<char*>("Sales draft");
   doc.pOutputFile = nullptr;
   doc.pDatatype = const_cast<char*>("RAW");
   StartDocPrinterA(handle.get(), 1, reinterpret_cast<BYTE*>(&doc));
-  SpoolSink sink(handle.get());
+  SpoolSink sink(handle.get(), stop);
   try {
     SendSpool(body, config, sink);
   } catch (...) {

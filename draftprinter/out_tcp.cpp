@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "int_parse.h"
@@ -12,9 +13,10 @@
 namespace tvdraft {
 
 namespace {
-constexpr int kConnectTimeoutMs = 10000;
-constexpr int kSendTimeoutMs = 10000;
-constexpr int kDrainMs = 1000;
+constexpr ULONGLONG kConnectTimeoutMs = 10000;
+constexpr ULONGLONG kSendTimeoutMs = 10000;  // no byte taken for this long fails the job
+constexpr ULONGLONG kDrainMs = 1000;
+constexpr size_t kSendPart = 64 * 1024;
 
 std::string SocketError(const std::string& what, int code) {
   return what + ": " + winlib::SystemErrorText(static_cast<DWORD>(code));
@@ -29,9 +31,25 @@ class WinsockSession {
   ~WinsockSession() { WSACleanup(); }
 };
 
+enum class SocketWait { Ready, Slice, Failed };
+
+// Waits at most one slice for the socket to become writable (or readable).
+SocketWait WaitSocket(SOCKET s, bool write) {
+  fd_set set, ex;
+  FD_ZERO(&set);
+  FD_ZERO(&ex);
+  FD_SET(s, &set);
+  FD_SET(s, &ex);
+  timeval tv{0, static_cast<long>(JobStop::kSliceMs) * 1000};
+  const int r = select(0, write ? nullptr : &set, write ? &set : nullptr, &ex, &tv);
+  if (r == 0) return SocketWait::Slice;
+  return r < 0 || FD_ISSET(s, &ex) ? SocketWait::Failed : SocketWait::Ready;
+}
+
+// The socket stays non-blocking: every wait is a slice, after which the job looks at its stop.
 class TcpSink final : public IStreamSink {
  public:
-  TcpSink(const std::string& address, uint16_t port) {
+  TcpSink(const std::string& address, uint16_t port, const JobStop& stop) : stop_(stop) {
     sockaddr_in sa = {};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
@@ -46,33 +64,50 @@ class TcpSink final : public IStreamSink {
     }
     s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s_ == INVALID_SOCKET) throw std::runtime_error(SocketError("Socket", WSAGetLastError()));
-    Connect(sa, address, port);
-    DWORD t = kSendTimeoutMs;
-    setsockopt(s_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&t), sizeof t);
+    try {
+      Connect(sa, address, port);
+    } catch (...) {
+      closesocket(s_);
+      s_ = INVALID_SOCKET;
+      throw;
+    }
   }
 
   ~TcpSink() override { Close(); }
 
   void Write(std::string_view bytes) override {
+    ULONGLONG progress = GetTickCount64();
     while (!bytes.empty()) {
-      int n = send(s_, bytes.data(), static_cast<int>(bytes.size()), 0);
-      if (n <= 0) throw std::runtime_error(SocketError("Socket write", WSAGetLastError()));
-      bytes.remove_prefix(static_cast<size_t>(n));
+      stop_.Check();
+      int n = send(s_, bytes.data(), static_cast<int>(std::min(bytes.size(), kSendPart)), 0);
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<size_t>(n));
+        progress = GetTickCount64();
+        continue;
+      }
+      const int err = n == 0 ? WSAECONNRESET : WSAGetLastError();
+      if (err != WSAEWOULDBLOCK) throw std::runtime_error(SocketError("Socket write", err));
+      if (GetTickCount64() - progress >= kSendTimeoutMs)
+        throw std::runtime_error(SocketError("Socket write", WSAETIMEDOUT));
+      WaitSocket(s_, /*write=*/true);
     }
   }
 
-  void Pause(int32_t ms) override {
-    if (ms > 0) Sleep(static_cast<DWORD>(ms));
-  }
+  void Pause(int32_t ms) override { stop_.Pause(ms); }
 
-  // Graceful end: the printer sees every byte before the connection closes.
+  // Graceful end: the printer sees every byte before the connection closes. The drain is
+  // brief, and none once the job is stopped.
   void Close() {
     if (s_ == INVALID_SOCKET) return;
     shutdown(s_, SD_SEND);
-    DWORD t = kDrainMs;
-    setsockopt(s_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&t), sizeof t);
+    const ULONGLONG end = GetTickCount64() + kDrainMs;
     char buf[256];
-    for (int i = 0; i < 64 && recv(s_, buf, sizeof buf, 0) > 0; ++i) {
+    while (GetTickCount64() < end && !stop_.Due()) {
+      const SocketWait w = WaitSocket(s_, /*write=*/false);
+      if (w == SocketWait::Failed) break;
+      if (w == SocketWait::Slice) continue;
+      const int n = recv(s_, buf, sizeof buf, 0);
+      if (n == 0 || (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK)) break;  // closed by the printer
     }
     closesocket(s_);
     s_ = INVALID_SOCKET;
@@ -80,46 +115,39 @@ class TcpSink final : public IStreamSink {
 
  private:
   void Connect(const sockaddr_in& sa, const std::string& address, uint16_t port) {
-    // Non-blocking connect so an unreachable printer costs at most the time-out.
+    // Non-blocking: an unreachable printer costs at most the time-out, or the job's stop.
     u_long nb = 1;
     ioctlsocket(s_, FIONBIO, &nb);
-    int rc = connect(s_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-    if (rc == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) Fail(address, port, WSAGetLastError());
-    if (rc == SOCKET_ERROR) {
-      fd_set wr, ex;
-      FD_ZERO(&wr);
-      FD_ZERO(&ex);
-      FD_SET(s_, &wr);
-      FD_SET(s_, &ex);
-      timeval tv{kConnectTimeoutMs / 1000, 0};
-      int r = select(0, nullptr, &wr, &ex, &tv);
-      if (r == 0) Fail(address, port, WSAETIMEDOUT);
-      int err = 0;
-      int len = sizeof err;
-      getsockopt(s_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
-      if (r < 0 || FD_ISSET(s_, &ex) || err != 0) Fail(address, port, err ? err : WSAECONNREFUSED);
+    if (connect(s_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return;
+    if (WSAGetLastError() != WSAEWOULDBLOCK) Fail(address, port, WSAGetLastError());
+    const ULONGLONG end = GetTickCount64() + kConnectTimeoutMs;
+    SocketWait w;
+    while ((w = WaitSocket(s_, /*write=*/true)) == SocketWait::Slice) {
+      stop_.Check();
+      if (GetTickCount64() >= end) Fail(address, port, WSAETIMEDOUT);
     }
-    nb = 0;
-    ioctlsocket(s_, FIONBIO, &nb);
+    int err = 0;
+    int len = sizeof err;
+    getsockopt(s_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+    if (w == SocketWait::Failed || err != 0) Fail(address, port, err ? err : WSAECONNREFUSED);
   }
 
-  [[noreturn]] void Fail(const std::string& address, uint16_t port, int code) {
-    closesocket(s_);
-    s_ = INVALID_SOCKET;
+  [[noreturn]] static void Fail(const std::string& address, uint16_t port, int code) {
     throw std::runtime_error(SocketError("Cannot connect to " + address + ":" + std::to_string(port), code));
   }
 
   SOCKET s_ = INVALID_SOCKET;
+  const JobStop& stop_;
 };
 }  // namespace
 
 void PrintTcp(const std::string& address, const std::string& portText, const DraftBody& body,
-              const TPrinterConfig& config) {
+              const TPrinterConfig& config, const JobStop& stop) {
   auto port = ParseInt(portText);
   if (!port) throw std::runtime_error("'" + portText + "' is not a valid integer value");
   if (*port < 1 || *port > 65535) throw std::runtime_error("IP port " + portText + " is out of range");
   WinsockSession winsock;
-  TcpSink sink(address, static_cast<uint16_t>(*port));
+  TcpSink sink(address, static_cast<uint16_t>(*port), stop);
   SendStream(body, config, /*tcp=*/true, sink);
   sink.Close();
 }

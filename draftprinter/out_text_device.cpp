@@ -16,10 +16,11 @@ namespace tvdraft {
 namespace {
 class PrinterTextDevice final : public ITextDevice {
  public:
-  explicit PrinterTextDevice(const std::string& printer) : printer_(printer) {}
+  PrinterTextDevice(const std::string& printer, const JobStop& stop) : printer_(printer), stop_(stop) {}
   ~PrinterTextDevice() override { EndDocument(); }
 
   void BeginDocument() override {
+    stop_.Check();
     dc_.reset(CreateDCA("WINSPOOL", printer_.c_str(), nullptr, nullptr));
     if (!dc_) winlib::ThrowLastError("Cannot open printer " + printer_);
     DOCINFOA doc = {};
@@ -108,8 +109,10 @@ class PrinterTextDevice final : public ITextDevice {
     }
   }
 
+  // Every character and line end looks at the job's stop first.
   void Require() {
     if (!dc_ || !inDoc_) throw std::runtime_error("Printer not open");
+    stop_.Check();
   }
 
   void StartNewPage(bool endCurrent) {
@@ -137,6 +140,7 @@ class PrinterTextDevice final : public ITextDevice {
   }
 
   std::string printer_;
+  const JobStop& stop_;
   winlib::unique_dc dc_;
   winlib::unique_gdi font_;
   bool inDoc_ = false, inPage_ = false;
@@ -149,7 +153,8 @@ class PrinterTextDevice final : public ITextDevice {
 };
 }  // namespace
 
-void PrintTextDevice(const std::string& printer, const DraftBody& body, const TPrinterConfig& config) {
+void PrintTextDevice(const std::string& printer, const DraftBody& body, const TPrinterConfig& config,
+                     const JobStop& stop) {
   // A name that is not installed prints on the current Windows printer.
   std::string target = printer;
   bool installed = false;
@@ -157,7 +162,7 @@ void PrintTextDevice(const std::string& printer, const DraftBody& body, const TP
     if (_stricmp(name.c_str(), printer.c_str()) == 0) installed = true;
   if (!installed) target = CurrentPrinter();
   if (target.empty()) throw std::runtime_error("No Windows printer is installed");
-  PrinterTextDevice device(target);
+  PrinterTextDevice device(target, stop);
   SendTextDevice(body, config, device);
 }
 

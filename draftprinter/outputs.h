@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formatter.h"
+#include "job_stop.h"
 #include "printer_config.h"
 
 namespace tvdraft {
@@ -17,8 +18,9 @@ struct JobSettings {
   std::string IPPort;
 };
 
-// Prints one draft file with the given settings; throws on failure (nothing is retried).
-void PrintDraftFile(const std::string& path, const JobSettings& settings);
+// Prints one draft file with the given settings; throws on failure (nothing is retried), and
+// JobStopped when `stop` ends it early.
+void PrintDraftFile(const std::string& path, const JobSettings& settings, const JobStop& stop);
 
 // The whole file as bytes; the path must name a regular file (not a device or folder).
 std::string ReadDraftFile(const std::string& path);
@@ -27,10 +29,14 @@ std::string ReadDraftFile(const std::string& path);
 // installed, else the entry text without "WIN: ".
 std::string WindowsPrinterName(const JobSettings& settings);
 
-void PrintRawSpooler(const std::string& printer, const DraftBody& body, const TPrinterConfig& config);
-void PrintTextDevice(const std::string& printer, const DraftBody& body, const TPrinterConfig& config);
+// The outputs: every pause waits on `stop`, every send goes in parts that look at it.
+void PrintRawSpooler(const std::string& printer, const DraftBody& body, const TPrinterConfig& config,
+                     const JobStop& stop);
+void PrintTextDevice(const std::string& printer, const DraftBody& body, const TPrinterConfig& config,
+                     const JobStop& stop);
 void PrintTcp(const std::string& address, const std::string& portText, const DraftBody& body,
-              const TPrinterConfig& config);
-void PrintSerial(const std::string& portText, const DraftBody& body, const TPrinterConfig& config);
+              const TPrinterConfig& config, const JobStop& stop);
+void PrintSerial(const std::string& portText, const DraftBody& body, const TPrinterConfig& config,
+                 const JobStop& stop);
 
 }  // namespace tvdraft

@@ -44,23 +44,23 @@ std::string WindowsPrinterName(const JobSettings& settings) {
   return text.size() > 5 ? text.substr(5) : std::string();
 }
 
-void PrintDraftFile(const std::string& path, const JobSettings& settings) {
+void PrintDraftFile(const std::string& path, const JobSettings& settings, const JobStop& stop) {
   if (!settings.EntryText) throw std::runtime_error("Printer not specified");
   if (!settings.Port) throw std::runtime_error("Printer port not specified");
   const DraftBody body = DraftBody::FromDraft(ReadDraftFile(path));
   const TPrinterConfig& config = settings.Config;
   switch (ChooseOutputKind(config, *settings.Port)) {
     case OutputKind::RawSpooler:
-      PrintRawSpooler(WindowsPrinterName(settings), body, config);
+      PrintRawSpooler(WindowsPrinterName(settings), body, config, stop);
       break;
     case OutputKind::TextDevice:
-      PrintTextDevice(WindowsPrinterName(settings), body, config);
+      PrintTextDevice(WindowsPrinterName(settings), body, config, stop);
       break;
     case OutputKind::TcpIp:
-      PrintTcp(settings.IPAddress, settings.IPPort, body, config);
+      PrintTcp(settings.IPAddress, settings.IPPort, body, config, stop);
       break;
     case OutputKind::Serial:
-      PrintSerial(*settings.Port, body, config);
+      PrintSerial(*settings.Port, body, config, stop);
       break;
   }
 }

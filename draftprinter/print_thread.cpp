@@ -18,6 +18,7 @@ void TPrintThread::Stop() {
   stopped_ = true;
   Terminate();
   FEvent.SetState(true);  // wake a waiting thread at once
+  FJobStop.Request(kStopGraceMs);
   WaitFor();
 }
 
@@ -57,7 +58,7 @@ void TPrintThread::RunJob(const std::string& job) {
         Synchronize([this] { host_.ShutdownMainDlg(); });
         break;
       case JobKind::PrintDraft:
-        host_.PrintDraft(job);
+        host_.PrintDraft(job, FJobStop);
         break;
     }
   } catch (...) {

@@ -7,30 +7,38 @@
 #include <mutex>
 #include <string>
 
+#include "job_stop.h"
 #include "win32/thread.h"
 #include "win32_event.h"
 
 namespace tvdraft {
 
 // What the print thread asks of the program. ShowMainDlg and ShutdownMainDlg run on the
-// main thread (the thread waits for them); PrintDraft runs on the print thread.
+// main thread (the thread waits for them); PrintDraft runs on the print thread and ends
+// early, throwing, when `stop` says the program is ending.
 class IPrintHost {
  public:
   virtual ~IPrintHost() = default;
   virtual void ShowMainDlg() = 0;
   virtual void ShutdownMainDlg() = 0;
-  virtual void PrintDraft(const std::string& path) = 0;
+  virtual void PrintDraft(const std::string& path, const JobStop& stop) = 0;
 };
 
 class TPrintThread : public winlib::Thread {
  public:
+  // A job running when the program ends may finish within this, else it is cut short, so
+  // that the program ends within two seconds whatever the job.
+  static constexpr DWORD kStopGraceMs = 1000;
+
   explicit TPrintThread(IPrintHost& host);
-  // Stops the thread: a job being printed is finished, queued jobs are dropped.
+  // Stops the thread as Stop does.
   ~TPrintThread() override;
 
   // Called on the main thread; wakes the print thread.
   void Enqueue(const std::string& job);
-  // Asks the thread to end and waits for it, serving its calls to the main thread meanwhile.
+  // Asks the thread to end and waits for it, serving its calls to the main thread meanwhile:
+  // a job being printed is finished when it can be within kStopGraceMs, else stopped where
+  // it is; queued jobs are dropped.
   void Stop();
 
  protected:
@@ -43,6 +51,7 @@ class TPrintThread : public winlib::Thread {
   IPrintHost& host_;
   std::deque<std::string> FQueue;
   TseWin32Event FEvent;
+  JobStop FJobStop;
   std::mutex FLock;
   bool stopped_ = false;
 };

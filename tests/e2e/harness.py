@@ -41,6 +41,7 @@ IDC_TEST = 103
 IDC_IPADDRESS = 104
 IDC_IPPORT = 105
 IDM_SHUTDOWN = 201
+IDM_TRAY_SHUTDOWN = 203
 
 SERVER_CLASS = "TTvPrintDraftServer"
 SERVER_TITLE = "TvPrintDraftServer"
@@ -298,6 +299,12 @@ class TvDraft:
         except subprocess.TimeoutExpired:
             raise HarnessError("TvDraft did not end within %s s" % timeout)
 
+    def kill(self):
+        """Kills the running instance, so that a failed case leaves nothing behind."""
+        if self.running():
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+
     def stop(self):
         """Ends the running instance with "-c"; kills it when that does not work."""
         if not self.running():
@@ -337,10 +344,15 @@ class TvDraft:
 
 class TcpPrinter:
     """A loopback "receipt printer": accepts connections on 127.0.0.1 and records what each
-    one sends until it closes. Created bound but not listening, a connection is refused."""
+    one sends until it closes. Created bound but not listening, a connection is refused. A slow
+    one takes about 2 KB a second, as a printer that keeps up only just."""
 
-    def __init__(self, listen=True):
+    def __init__(self, listen=True, slow=False):
+        self.slow = slow
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if slow:
+            # A small window: the sender feels the slowness at once, not after megabytes.
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         self.sock.bind(("127.0.0.1", 0))
         self.port = self.sock.getsockname()[1]
         # One record per connection: data (bytearray), closed (Event), accepted and first
@@ -377,13 +389,15 @@ class TcpPrinter:
         try:
             while not self._stop.is_set():
                 try:
-                    chunk = conn.recv(65536)
+                    chunk = conn.recv(100 if self.slow else 65536)
                 except socket.timeout:
                     continue
                 except OSError:
                     break
                 if not chunk:
                     break
+                if self.slow:
+                    time.sleep(0.05)
                 with self._lock:
                     if rec["first"] is None:
                         rec["first"] = time.monotonic()
@@ -403,6 +417,15 @@ class TcpPrinter:
             with self._lock:
                 return any(r["first"] is not None for r in self.connections)
         wait_until(started, timeout, "a first byte on port %d" % self.port)
+
+    def wait_bytes(self, n, timeout=JOB_TIMEOUT):
+        """Waits until the first connection has brought at least n bytes; returns them."""
+        def arrived():
+            with self._lock:
+                return self.connections and len(self.connections[0]["data"]) >= n
+        wait_until(arrived, timeout, "%d bytes on port %d" % (n, self.port))
+        with self._lock:
+            return bytes(self.connections[0]["data"])
 
     def jobs(self, n, timeout=JOB_TIMEOUT):
         """Waits until n connections have been made and closed; returns their bytes."""

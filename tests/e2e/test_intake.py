@@ -2,10 +2,15 @@
 the queue's order, and shutting down."""
 
 
-from fixtures import AL, DRAFT, FF, INIT, LF, ini, marker_draft, marker_job, model
-from harness import IDC_TEST, IDM_SHUTDOWN, TcpPrinter, TvDraftTest
+import time
+
+from fixtures import DRAFT, INIT, LF, ini, marker_draft, marker_job, model
+from harness import IDC_TEST, IDM_SHUTDOWN, IDM_TRAY_SHUTDOWN, TcpPrinter, TvDraftTest
 
 SERVER = ("TTvPrintDraftServer", "TvPrintDraftServer")
+WM_QUERYENDSESSION, WM_ENDSESSION = 0x11, 0x16
+# A shutdown must end TvDraft within two seconds; only a hang outlasts this bound.
+SHUTDOWN_BOUND = 10.0
 
 
 def net_ini(port, section=None):
@@ -110,42 +115,77 @@ class Intake(TvDraftTest):
         self.assertEqual(self.net.jobs(3), [marker_job(n) for n in names])
 
     def test_cancelled_log_off_makes_the_next_close_end_the_program(self):
-        wm_queryendsession, wm_endsession = 0x11, 0x16
         self.start(net_ini(self.net.port))
         self.tv.probe("close")  # before the log-off a close request only hides
         self.tv.drain()
         self.assertTrue(self.tv.running())
-        self.assertEqual(self.tv.probe("message", wm_queryendsession, 0, 0).strip(), "1")
-        self.tv.probe("message", wm_endsession, 0, 0)  # the session does not end after all
+        self.assertEqual(self.tv.probe("message", WM_QUERYENDSESSION, 0, 0).strip(), "1")
+        self.tv.probe("message", WM_ENDSESSION, 0, 0)  # the session does not end after all
         self.send_job()
         self.tv.probe("wait-visible", 1, 10000)  # still running, still taking jobs
         self.tv.probe("close")
         self.assertEqual(self.tv.wait_exit(), 0)
 
-    def test_shutdown_during_a_job_finishes_it(self):
-        # A slow printer: every line feed waits 300 ms, so the job takes about two seconds.
-        lines = ["line one", "line two", "line three"]
-        slow = ["<body>"] + lines + ["</body>"]
-        expected = (INIT + DRAFT + LF + b"".join(l.encode() + LF for l in lines)
-                    + LF + AL + LF + AL + FF)
-        for how in ["second instance -c", "File > Shutdown"]:
-            with self.subTest(how):
-                net = TcpPrinter()
+    def shut_down(self, how):
+        if how in ("-c", "-T"):
+            self.send_job(how)
+        elif how == "File > Shutdown":
+            self.tv.probe("menu", IDM_SHUTDOWN)
+        elif how == "tray Shutdown":
+            self.tv.probe("menu", IDM_TRAY_SHUTDOWN)
+        elif how == "close":
+            self.tv.probe("close")
+        else:
+            raise AssertionError(how)
+
+    def test_shutdown_during_a_job_ends_the_program_at_once(self):
+        # Definitions at the edge of what TvDraft accepts, and a draft too long for a slow
+        # printer: each job would run for hours (or days) and hold every job behind it. The
+        # program must end within two seconds of any shutdown all the same; a job that can
+        # finish within a short grace does, this one is stopped where it is and the job
+        # queued behind it is dropped.
+        twenty = ["<body>"] + ["line %02d" % i for i in range(20)] + ["</body>"]
+        fills = ["<body>"] + ["[~,=]"] * 20 + ["</body>"]
+        long_draft = ["<body>"] + ["line %06d" % i for i in range(100000)] + ["</body>"]
+        first_fill = INIT + DRAFT + LF + b"=" * 255 + LF  # Width is read as 255
+        cases = [
+            ("LineFeedDelay=2147483647", model(extra=["LineFeedDelay=2147483647"]), twenty,
+             False, "-c"),
+            ("Copies=1000000", model(copies=1000000), marker_draft("COPY"), False, "-T"),
+            ("Width=2000000000", model(width=2000000000, extra=["LineFeedDelay=1000"]), fills,
+             False, "File > Shutdown"),
+            ("a very long draft on a slow printer", model(), long_draft, True, "tray Shutdown"),
+            ("LineFeedDelay=1000 at log-off", model(extra=["LineFeedDelay=1000"]), twenty,
+             False, "log-off"),
+        ]
+        for name, section, draft, slow, how in cases:
+            with self.subTest(name, shutdown=how):
+                net = TcpPrinter(slow=slow)
                 self.addCleanup(net.close)
-                self.start(net_ini(net.port, model(extra=["LineFeedDelay=300"])))
-                self.send_job(self.tv.write_draft("slow.txt", slow))
-                self.send_job(self.tv.write_draft("queued.txt", marker_draft("QUEUED")))
-                net.wait_first_byte()
-                if how == "File > Shutdown":
-                    self.tv.probe("menu", IDM_SHUTDOWN)
-                else:
-                    self.send_job("-c")
-                self.assertEqual(self.tv.wait_exit(), 0)
-                got = net.jobs(1)
-                self.assertBytes(got[0], expected, "the job printing at shutdown")
-                # "-c" is queued behind the waiting job, so that job prints; the menu ends the
-                # program at once after the running job.
-                want = 2 if how == "second instance -c" else 1
-                if want == 2:
-                    self.assertBytes(net.jobs(2)[1], marker_job("QUEUED"), "the queued job")
-                self.assertEqual(net.count(), want)
+                self.start(net_ini(net.port, section))
+                try:
+                    self.check_shutdown_during(net, draft, draft is fills and first_fill, how)
+                finally:
+                    self.tv.kill()  # a case that fails must not hold the next one
+                print("%s, %s: ended %.2f s after the request" % (name, how, self.shutdown_took))
+
+    def check_shutdown_during(self, net, draft, first_bytes, how):
+        self.send_job(self.tv.write_draft("long.txt", draft))
+        self.send_job(self.tv.write_draft("queued.txt", marker_draft("QUEUED")))
+        if first_bytes:
+            self.assertBytes(net.wait_bytes(len(first_bytes))[:len(first_bytes)], first_bytes,
+                             "the first line")
+        else:
+            net.wait_first_byte()
+        if how == "log-off":
+            # The session asks, then ends; the close request that follows ends the program.
+            self.assertEqual(self.tv.probe("message", WM_QUERYENDSESSION, 0, 0).strip(), "1")
+            self.tv.probe("message", WM_ENDSESSION, 1, 0)
+            how = "close"
+        started = time.monotonic()
+        self.shut_down(how)
+        self.assertEqual(self.tv.wait_exit(SHUTDOWN_BOUND), 0)
+        self.shutdown_took = time.monotonic() - started
+        got = net.jobs(1)[0]  # and the connection was closed
+        self.assertTrue(got.startswith(INIT + DRAFT), got[:32])
+        self.assertEqual(net.count(), 1, "the queued job was printed")

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "job_stop.h"
 #include "print_thread.h"
 #include "win32/thread.h"
 #include "win32_event.h"
@@ -58,6 +59,49 @@ TEST(Win32Event, SignalFromAnotherThreadEndsAnInfiniteWait) {
   CloseHandle(t);
 }
 
+TEST(JobStop, PausesRunTheirTimeUntilAStopIsAsked) {
+  JobStop stop;
+  const ULONGLONG t0 = GetTickCount64();
+  stop.Pause(60);
+  stop.Pause(0);
+  stop.Pause(-5);
+  EXPECT_GE(GetTickCount64() - t0, 50u);
+  EXPECT_NO_THROW(stop.Check());
+  EXPECT_FALSE(stop.Due());
+}
+
+namespace {
+DWORD WINAPI RequestStopLater(LPVOID p) {
+  Sleep(50);
+  static_cast<JobStop*>(p)->Request(200);
+  return 0;
+}
+}  // namespace
+
+TEST(JobStop, APauseEndsWhenTheGraceOfAStopEnds) {
+  JobStop stop;
+  HANDLE t = CreateThread(nullptr, 0, RequestStopLater, &stop, 0, nullptr);
+  const ULONGLONG t0 = GetTickCount64();
+  EXPECT_THROW(stop.Pause(INT32_MAX), JobStopped);
+  const ULONGLONG waited = GetTickCount64() - t0;
+  EXPECT_GE(waited, 200u);    // the grace was given
+  EXPECT_LT(waited, 30000u);  // and the pause did not run on
+  EXPECT_TRUE(stop.Due());
+  EXPECT_THROW(stop.Check(), JobStopped);
+  WaitForSingleObject(t, INFINITE);
+  CloseHandle(t);
+}
+
+TEST(JobStop, ALaterRequestNeverLengthensTheGrace) {
+  JobStop stop;
+  stop.Request(600000);
+  EXPECT_NO_THROW(stop.Check());
+  stop.Request(0);
+  EXPECT_THROW(stop.Check(), JobStopped);
+  stop.Request(600000);
+  EXPECT_THROW(stop.Check(), JobStopped);
+}
+
 TEST(Win32EventError, MessageCarriesTheCode) {
   EWin32EventError e(6);
   EXPECT_STREQ(e.what(), "Win32 event error: 6");
@@ -70,7 +114,16 @@ class RecordingHost : public IPrintHost {
  public:
   void ShowMainDlg() override { Add("show@" + std::string(winlib::IsMainThread() ? "main" : "worker")); }
   void ShutdownMainDlg() override { Add("shutdown@" + std::string(winlib::IsMainThread() ? "main" : "worker")); }
-  void PrintDraft(const std::string& path) override {
+  void PrintDraft(const std::string& path, const JobStop& stop) override {
+    if (path == "forever") {
+      SetEvent(started_);
+      try {
+        stop.Pause(INT32_MAX);  // as a definition's longest pause would
+      } catch (const JobStopped&) {
+        Add("stopped:forever");
+        throw;
+      }
+    }
     if (path == "slow") {
       SetEvent(started_);
       Sleep(200);
@@ -144,6 +197,21 @@ TEST(PrintThread, StopFinishesTheRunningJobAndDropsTheQueue) {
     thread.Stop();
   }
   EXPECT_EQ(host.Calls(), (std::vector<std::string>{"print:slow"}));
+}
+
+TEST(PrintThread, StopCutsShortAJobThatWouldRunOnPastTheGrace) {
+  winlib::InitMainThread();
+  RecordingHost host;
+  TPrintThread thread(host);
+  thread.Enqueue("forever");
+  ASSERT_TRUE(host.WaitStarted());
+  thread.Enqueue("dropped.dft");
+  const ULONGLONG t0 = GetTickCount64();
+  thread.Stop();
+  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"stopped:forever"}));
+  // The job had its grace first; an unstopped job would keep Stop waiting for weeks.
+  EXPECT_GE(GetTickCount64() - t0, TPrintThread::kStopGraceMs - 50);
+  EXPECT_LT(GetTickCount64() - t0, 30000u);
 }
 
 TEST(PrintThread, StopServesAPendingMainThreadCall) {

@@ -41,16 +41,17 @@ TEST(DraftFile, RefusesWhatIsNotARegularFile) {
 }
 
 TEST(PrintDraftFile, NamesWhatIsMissingFromTheSettings) {
+  JobStop stop;
   JobSettings s;
   try {
-    PrintDraftFile("x.dft", s);
+    PrintDraftFile("x.dft", s, stop);
     FAIL();
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Printer not specified");
   }
   s.EntryText = "Model";
   try {
-    PrintDraftFile("x.dft", s);
+    PrintDraftFile("x.dft", s, stop);
     FAIL();
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Printer port not specified");
@@ -58,19 +59,20 @@ TEST(PrintDraftFile, NamesWhatIsMissingFromTheSettings) {
 }
 
 TEST(PrintDraftFile, BadPortsEndTheJobBeforeAnythingOpens) {
+  JobStop stop;
   std::string path = TempPath("tvdraft_ports.dft");
   WriteFile(path, "<body>\r\nx\r\n</body>\r\n");
   JobSettings s;
   s.EntryText = "Model";
   for (const char* port : {"WIN", "COMX"}) {
     s.Port = port;
-    EXPECT_THROW(PrintDraftFile(path, s), std::exception) << port;
+    EXPECT_THROW(PrintDraftFile(path, s, stop), std::exception) << port;
   }
   s.Port = "TCP/IP";
   s.IPAddress = "127.0.0.1";
   for (const char* ipPort : {"", "abc", "0", "65536", "-1", "$10000"}) {
     s.IPPort = ipPort;
-    EXPECT_THROW(PrintDraftFile(path, s), std::exception) << ipPort;
+    EXPECT_THROW(PrintDraftFile(path, s, stop), std::exception) << ipPort;
   }
   DeleteFileA(path.c_str());
 }
