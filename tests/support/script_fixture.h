@@ -34,11 +34,11 @@ inline std::string FixtureGuid(int k) {
 
 // Fills the script model's lists from the lines.
 inline void LoadScript(const std::vector<std::string>& lines) {
-  for (winlib::TStringList* list : {static_cast<winlib::TStringList*>(&ScriptCommands),
-                                    static_cast<winlib::TStringList*>(&ScriptStatementIds),
-                                    static_cast<winlib::TStringList*>(&ScriptStatementFlags),
-                                    static_cast<winlib::TStringList*>(&ScriptStatementMedia),
-                                    static_cast<winlib::TStringList*>(&ScriptParameters)})
+  for (winlib::TStringList* list : {static_cast<winlib::TStringList*>(&Engine().script.ScriptCommands),
+                                    static_cast<winlib::TStringList*>(&Engine().script.ScriptStatementIds),
+                                    static_cast<winlib::TStringList*>(&Engine().script.ScriptStatementFlags),
+                                    static_cast<winlib::TStringList*>(&Engine().script.ScriptStatementMedia),
+                                    static_cast<winlib::TStringList*>(&Engine().script.ScriptParameters)})
     list->Clear();
   for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
     std::string_view line = lines[k];
@@ -52,13 +52,13 @@ inline void LoadScript(const std::vector<std::string>& lines) {
       if (bar == std::string_view::npos) break;
       start = bar + 1;
     }
-    ScriptCommands.Add(parts[0]);
-    ScriptStatementIds.Add(FixtureGuid(k));
-    ScriptStatementFlags.Add(disabled ? "C" : "");
-    ScriptStatementMedia.Add("");
+    Engine().script.ScriptCommands.Add(parts[0]);
+    Engine().script.ScriptStatementIds.Add(FixtureGuid(k));
+    Engine().script.ScriptStatementFlags.Add(disabled ? "C" : "");
+    Engine().script.ScriptStatementMedia.Add("");
     if (parts.size() > 1) {
-      ScriptParameters.Add(FixtureGuid(k));
-      for (size_t p = 1; p < parts.size(); ++p) ScriptParameters.Add(parts[p]);
+      Engine().script.ScriptParameters.Add(FixtureGuid(k));
+      for (size_t p = 1; p < parts.size(); ++p) Engine().script.ScriptParameters.Add(parts[p]);
     }
   }
 }
@@ -201,39 +201,13 @@ class FakeHost : public IHost,
 
 inline constexpr const char* kFixturePackage = "C:\\setup\\pkwstub.msi";
 
-// Resets what the engine keeps between runs.
+// Resets what the engine keeps between runs: a fresh engine state, the language and the
+// message table; the product title the fixtures' scripts are built for.
 inline void ResetEngine() {
-  // Components, recorded actions and the installed state's folders and flags.
-  ClearComponents();
-  ComponentSizes.Clear();
-  InstalledSize = 0;
-  ResetRecordedActions();
-  ParLines.Clear();
-  CommandHeaders.Clear();
-  CompilerVariables.Clear();
-  MediaMode = 0;
-  RevisionCode.clear();
-  InstalledRevisionCode.clear();
-  for (std::string* folder : {&SupportDir, &SetupTempDir, &SetupDataDir, &MediaRootDir, &LocalDataDir,
-                              &InstalledSetupDir, &InstalledSetupDirOverride, &InstancePackagePath})
-    folder->clear();
-  for (std::string* entry : {&ArpPublisher, &ArpContact, &ArpHelpLink, &ArpUpdateInfo, &ArpComments}) entry->clear();
-  FullStateWritten = false;
-  StateSaveSuppressed = false;
-
-  SilentMode = false;
-  CommandLineOverrides.Clear();
-  PersistentVariables.Clear();
-  PluginCommands.Clear();
-  ScriptLabels.Clear();
-  ProductCode.clear();
-  ProductTitle = "TvDraft";
-  SfxPackagePath.clear();
-  CommandLineTail.clear();
-  ProcessExitCode = 0;
+  ResetEngineState();
   ResetLanguageState();
   ResetSetupMessages();
-  ClearVariables();
+  Engine().product.ProductTitle = "TvDraft";
 }
 
 }  // namespace pkw::test

@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)limited;
   FuzzedDataProvider in(data, size);
   pkw::ScriptVariables.Clear();
-  pkw::CompilerVariables.Clear();
+  pkw::Engine().script.CompilerVariables.Clear();
   int count = in.ConsumeIntegralInRange(0, 12);
   for (int i = 0; i < count; ++i) {
     std::string name = in.ConsumeRandomLengthString(8);
     std::string value = in.ConsumeRandomLengthString(40);
     pkw::ScriptVariables.Define(name, value);
-    pkw::CompilerVariables.Add(name);
-    pkw::CompilerVariables.Add(value);
+    pkw::Engine().script.CompilerVariables.Add(name);
+    pkw::Engine().script.CompilerVariables.Add(value);
   }
   std::string text = in.ConsumeRemainingBytesAsString();
   std::string plain = pkw::ExpandVariables(text);

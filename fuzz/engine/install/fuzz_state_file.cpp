@@ -17,10 +17,10 @@ namespace {
 
 void Reset() {
   pkw::ClearComponents();
-  pkw::ComponentSizes.Clear();
-  pkw::PersistentVariables.Clear();
+  pkw::Engine().components.ComponentSizes.Clear();
+  pkw::Engine().run.PersistentVariables.Clear();
   pkw::ClearVariables();
-  pkw::PackagePlatformMode = "Win32";
+  pkw::Engine().recorded.PackagePlatformMode = "Win32";
 }
 
 winlib::TStringList Lines(std::string_view text) {

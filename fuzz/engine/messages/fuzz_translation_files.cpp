@@ -45,8 +45,8 @@ void SwitchOnOnce() {
   std::filesystem::create_directories(dir);
   for (const char* name : {"F.mtx", "translations.Map", "translations.Original", "translations.X"})
     std::ofstream(dir / name) << "k\n";
-  pkw::SupportDir = dir.string() + "/";
-  pkw::ProductTitle = "F";
+  pkw::Engine().paths.SupportDir = dir.string() + "/";
+  pkw::Engine().product.ProductTitle = "F";
   pkw::DefineVariable("LANGUAGE", "X", pkw::kContextInitialization);
   NoSystem system;
   pkw::CheckLanguageChange(system);
@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     part = input.substr(0, cut);
     input = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
   }
-  pkw::TranslationKeys = ToList(parts[0]);
-  pkw::TranslationTexts = ToList(parts[1]);
-  pkw::TranslationOriginals = ToList(parts[2]);
+  pkw::Engine().translations.TranslationKeys = ToList(parts[0]);
+  pkw::Engine().translations.TranslationTexts = ToList(parts[1]);
+  pkw::Engine().translations.TranslationOriginals = ToList(parts[2]);
   for (const char* mode : {"", "VARSONLY", "NEWONLY"}) {
-    pkw::CompilerVariables = winlib::THashedStringList{"LOCMODE", mode, "P", "$P$#P#"};
-    for (int k = 0; k < pkw::TranslationKeys.Count() && k < 16; ++k)
+    pkw::Engine().script.CompilerVariables = winlib::THashedStringList{"LOCMODE", mode, "P", "$P$#P#"};
+    for (int k = 0; k < pkw::Engine().translations.TranslationKeys.Count() && k < 16; ++k)
       for (int item = 1; item <= 3; ++item) {
-        const std::string key = pkw::TranslationKeys[k];
+        const std::string key = pkw::Engine().translations.TranslationKeys[k];
         (void)pkw::LocalizeParam(key, key, item);
       }
   }

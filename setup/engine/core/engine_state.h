@@ -1,61 +1,190 @@
 #pragma once
-// Engine-wide values and lists, made once when the engine starts and kept for the process.
-// The host fills its own part at start-up; the rest belongs to the engine's statements.
+// The engine's state in one place: the script model the host reads from the setup program,
+// the product's identity, the run's folders, flags and lists, the component model, the
+// translations and the recorded installer actions. One EngineState for the process, reached
+// through Engine(); resetting it is one assignment (ResetEngineState), used by start-up and by
+// every test fixture alike. The variable store stays apart: it is the one store that worker
+// threads share, under its own lock.
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "portable/string_list.h"
 #include "core/variable_manager.h"
+#include "portable/string_list.h"
 
 namespace pkw {
 
 // The one variable store: names not case-sensitive, reads locked too.
 extern TVariableManager ScriptVariables;
 
-// Silent run: no window, no message box; command-line values keep their values.
-extern std::atomic<bool> SilentMode;
-extern std::string LogFileName;
-extern std::string CommandLineTail;
-extern std::string SfxPackagePath;
-extern std::string GpoPackagePath;
-// The unpacked support folder, with a trailing backslash; set by the host.
-extern std::string SupportDir;
+// A flag that worker threads read while the main thread writes it; copied by value, so that
+// the state that holds it can be reset by assignment.
+class SharedFlag {
+ public:
+  SharedFlag(bool value = false) : value_(value) {}  // NOLINT: converts from bool like the flag it is
+  SharedFlag(const SharedFlag& other) : value_(other.value_.load()) {}
+  SharedFlag& operator=(const SharedFlag& other) {
+    value_ = other.value_.load();
+    return *this;
+  }
+  SharedFlag& operator=(bool value) {
+    value_ = value;
+    return *this;
+  }
+  operator bool() const { return value_.load(); }  // NOLINT: reads like the flag it is
 
-// Folders of the installation, each with a trailing backslash ('' when unknown).
-extern std::string SetupTempDir;   // the setup's temporary folder
-extern std::string SetupDataDir;   // data folder of the installation sources
-extern std::string MediaRootDir;   // where local media blocks lie
-extern std::string LocalDataDir;   // media mode 2: the data folder beside the setup program
-extern std::string InstalledSetupDir;          // setup program folder of the installed instance
-extern std::string InstalledSetupDirOverride;  // "/p=": replaces the folder found in the registry
-// Media mode 3: the installed instance's revision code.
-extern std::string InstalledRevisionCode;
-// The package the installer preparation changed for a new instance; '' otherwise.
-extern std::string InstancePackagePath;
+ private:
+  std::atomic<bool> value_;
+};
 
-// NAME, VALUE, NAME, VALUE ... from name=value arguments, names upper case.
-extern winlib::TStringList CommandLineOverrides;
+// The install script as the host reads it from the setup program: parallel lists addressed by
+// statement index k (counted from 0; users see k + 1), the parameter blocks, and the script's
+// build-time tables. Filled once at start-up; the statements only read it (Script()).
+struct ScriptModel {
+  // One line per statement.
+  winlib::THashedStringList ScriptCommands;        // command name
+  winlib::THashedStringList ScriptStatementIds;    // {GUID}, upper-case hexadecimal
+  winlib::THashedStringList ScriptStatementFlags;  // "C" for a disabled statement
+  winlib::THashedStringList ScriptStatementMedia;  // web media block folder or ''
+  // Each statement with parameters: its GUID line, then one line per parameter, raw
+  // (references not yet replaced).
+  winlib::THashedStringList ScriptParameters;
+  winlib::TStringList PluginCommands;
+  // Pairs: eight hexadecimal digits, then the statement index k as decimal text.
+  winlib::THashedStringList CommandHeaders;
+  // Pairs: a name without marks, then its value; referred to as #NAME#.
+  winlib::THashedStringList CompilerVariables;
+  winlib::THashedStringList WebMediaFiles;
+  winlib::TStringList WebMediaPasswords;
 
-extern winlib::TStringList PersistentVariables;
-extern winlib::TStringList ScriptLabels;
-extern winlib::TStringList ComponentNames;
-extern winlib::TStringList ComponentSelected;
-extern winlib::TStringList ComponentDescriptions;
-extern winlib::TStringList ComponentSizes;
-extern winlib::TStringList DeletedComponents;
-extern winlib::TStringList LockedComponents;
-extern winlib::TStringList HiddenComponents;
-extern winlib::TStringList RejectedLocalArchives;
-extern winlib::THashedStringList TranslationMap;
-extern winlib::THashedStringList TranslationTexts;
-extern winlib::THashedStringList TranslationOriginals;
-extern winlib::THashedStringList TranslationKeys;
-extern winlib::TStringList AdvertisedShortcutEdits;
-extern winlib::TStringList AdvertisedFileTypeEdits;
+  std::string ArpPublisher;
+  std::string ArpContact;
+  std::string ArpHelpLink;
+  std::string ArpUpdateInfo;
+  std::string ArpComments;
+  std::string ProductVersion;
+  int32_t MediaMode = 0;
+  bool ShowLanguageDialog = false;
+  std::string DefaultLanguage;
 
-// Starts the engine: empties the store and every list above and the build-time tables of the
-// script model (CommandHeaders, CompilerVariables, WebMediaFiles, WebMediaPasswords). Only the
-// first of nested start-ups acts, and only the last close-down.
+  // Parameter lists searched in order; the setup program has one, ScriptParameters.
+  std::vector<const winlib::TStringList*> ParameterLists() const { return {&ScriptParameters}; }
+};
+
+// The product this run installs: the script's codes and title, which the bootstrap replaces
+// when the run becomes a new instance of an installed product.
+struct ProductIdentity {
+  std::string ProductCode;
+  std::string ProductTitle;
+  std::string RevisionCode;
+  // The product code as the setup program's install script gave it.
+  std::string OverlayProductCode;
+  // Media mode 3: the installed instance's revision code.
+  std::string InstalledRevisionCode;
+};
+
+// Folders and files of the run; folders with a trailing backslash ('' when unknown).
+struct SetupPaths {
+  // The unpacked support folder; set by the host.
+  std::string SupportDir;
+  std::string SetupTempDir;               // the setup's temporary folder
+  std::string SetupDataDir;               // data folder of the installation sources
+  std::string MediaRootDir;               // where local media blocks lie
+  std::string LocalDataDir;               // media mode 2: the data folder beside the setup program
+  std::string InstalledSetupDir;          // setup program folder of the installed instance
+  std::string InstalledSetupDirOverride;  // "/p=": replaces the folder found in the registry
+  // The package the installer preparation changed for a new instance; '' otherwise.
+  std::string InstancePackagePath;
+  std::string SetupProgramDir;
+  std::string LogFileName;
+  std::string SfxPackagePath;
+  std::string GpoPackagePath;
+};
+
+// How the run goes: its switches, the command line's values, labels, the state save and the
+// exit code.
+struct RunState {
+  // Silent run: no window, no message box; command-line values keep their values.
+  SharedFlag SilentMode;
+  // While set, a statement without a command header reads as '' instead of failing.
+  SharedFlag QuietHeaderLookup;
+  std::string CommandLineTail;
+  // NAME, VALUE, NAME, VALUE ... from name=value arguments, names upper case.
+  winlib::TStringList CommandLineOverrides;
+  winlib::TStringList PersistentVariables;
+  winlib::TStringList ScriptLabels;
+  winlib::TStringList RejectedLocalArchives;
+  bool StateSaveSuppressed = false;
+  bool FullStateWritten = false;
+  // The exit code the setup process ends with: 0 at the start of a run, set by "Terminate
+  // with Exit Code".
+  int ProcessExitCode = 0;
+};
+
+// The component model's lists, parallel by component.
+struct ComponentState {
+  winlib::TStringList ComponentNames;
+  winlib::TStringList ComponentSelected;
+  winlib::TStringList ComponentDescriptions;
+  winlib::TStringList ComponentSizes;
+  winlib::TStringList DeletedComponents;
+  winlib::TStringList LockedComponents;
+  winlib::TStringList HiddenComponents;
+  // Sum of the sizes the installed state records as selected; subtracted from the space
+  // needed.
+  int64_t InstalledSize = 0;
+};
+
+// The script's translations and the language the run speaks.
+struct TranslationState {
+  winlib::THashedStringList TranslationMap;
+  winlib::THashedStringList TranslationTexts;
+  winlib::THashedStringList TranslationOriginals;
+  winlib::THashedStringList TranslationKeys;
+  // Read by worker threads too: only under the language code's lock.
+  std::string ActiveLanguage;
+  std::string LastLoadedLanguage = "ZILCH";  // no language loaded yet
+};
+
+// Installer properties recorded by the action statements, and what the installer preparation
+// decided about the package.
+struct RecordedState {
+  // The ".par" lines: a name line, then its value line.
+  winlib::TStringList ParLines;
+  // Properties queued for the package, parallel lists.
+  winlib::TStringList PropertyQueueNames;
+  winlib::TStringList PropertyQueueValues;
+  // "Win32" unless the script set 64-bit mode.
+  std::string PackagePlatformMode = "Win32";
+  // The registry view of the installed state's keys: 0, KEY_WOW64_64KEY or KEY_WOW64_32KEY.
+  unsigned RegistryViewFlag = 0;
+  bool NewInstanceTransform = false;
+  bool ComponentIdsRegenerated = false;
+  winlib::TStringList AdvertisedShortcutEdits;
+  winlib::TStringList AdvertisedFileTypeEdits;
+};
+
+struct EngineState {
+  ScriptModel script;
+  ProductIdentity product;
+  SetupPaths paths;
+  RunState run;
+  ComponentState components;
+  TranslationState translations;
+  RecordedState recorded;
+};
+
+// The process's engine state.
+EngineState& Engine();
+// The script model, read-only: what the statements see of it.
+inline const ScriptModel& Script() { return Engine().script; }
+
+// Back to a fresh engine: the state assigned anew and the variable store emptied.
+void ResetEngineState();
+
+// Starts the engine with a fresh state. Only the first of nested start-ups acts, and only the
+// last close-down, which resets the state again.
 void InitializeScriptExec();
 void FinalizeScriptExec();
 

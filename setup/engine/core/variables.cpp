@@ -9,8 +9,8 @@ namespace pkw {
 namespace {
 
 bool IsCommandLineOverride(std::string_view name) {
-  for (int i = 0; i < CommandLineOverrides.Count(); i += 2) {
-    if (winlib::AnsiSameText(CommandLineOverrides[i], name)) return true;
+  for (int i = 0; i < Engine().run.CommandLineOverrides.Count(); i += 2) {
+    if (winlib::AnsiSameText(Engine().run.CommandLineOverrides[i], name)) return true;
   }
   return false;
 }
@@ -39,7 +39,7 @@ void DefineVariable(std::string_view name, std::string_view value, std::string_v
 
 void SetVariable(std::string_view name, std::string_view value, std::string_view context) {
   std::string key(name);
-  if (SilentMode) {
+  if (Engine().run.SilentMode) {
     key = winlib::AnsiUpperCase(name);
     if (context != kContextInjectOverride && IsCommandLineOverride(key)) return;
   }
@@ -135,7 +135,7 @@ bool ImportVariables(std::string_view text) {
 }
 
 std::string DialogFilePath(std::string_view dialogName) {
-  return SupportDir + std::string(dialogName) + ".dfm";
+  return Engine().paths.SupportDir + std::string(dialogName) + ".dfm";
 }
 
 int32_t NextVersionPart(std::string& text) {

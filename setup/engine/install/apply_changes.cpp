@@ -85,8 +85,8 @@ class TApply {
       WriteResultVariable(name.empty() ? resultVariable_ : name, InstallerResultText(kInstallerCancelled), context_);
       return;
     }
-    if (MediaMode == 2 && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
-    RecordProperty("MSINTEMP", SetupTempDir);
+    if (Script().MediaMode == 2 && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
+    RecordProperty("MSINTEMP", Engine().paths.SetupTempDir);
 
     std::string errorText;
     const int result = system_.RunWindowsInstaller(Request(), errorText);
@@ -107,44 +107,44 @@ class TApply {
 
   // The installed instance's setup folder from its uninstall entry; "/p=" overrides it.
   void FindInstalledSetupDir() {
-    InstalledSetupDir.clear();
+    Engine().paths.InstalledSetupDir.clear();
     const std::string title = GetVariable("TITLE");
     if (IsUsableTitle(title)) {
       try {
         std::string value;
         if (system_.ReadRegistryString(InstanceRoot(), UninstallKey(title), "UninstallString", value))
-          InstalledSetupDir = FolderOfUninstallString(value);
+          Engine().paths.InstalledSetupDir = FolderOfUninstallString(value);
       } catch (const std::exception&) {
-        InstalledSetupDir.clear();
+        Engine().paths.InstalledSetupDir.clear();
       }
     }
-    if (!InstalledSetupDirOverride.empty()) InstalledSetupDir = IncludeBackslash(InstalledSetupDirOverride);
+    if (!Engine().paths.InstalledSetupDirOverride.empty()) Engine().paths.InstalledSetupDir = IncludeBackslash(Engine().paths.InstalledSetupDirOverride);
   }
 
   bool HasIdentity(std::string_view folder) const {
-    return !folder.empty() && !OverlayProductCode.empty() && host_.SystemInfo().FileExists(std::string(folder) + OverlayProductCode);
+    return !folder.empty() && !Engine().product.OverlayProductCode.empty() && host_.SystemInfo().FileExists(std::string(folder) + Engine().product.OverlayProductCode);
   }
 
   // False when the sources are needed and could not be found.
   bool LocateSources() {
-    if (MediaMode == 3) {
-      if (!HasIdentity(InstalledSetupDir) && HasIdentity(SetupDataDir)) InstalledSetupDir = SetupDataDir;
-      if (HasIdentity(InstalledSetupDir)) return true;
-    } else if (HasIdentity(SetupDataDir)) {
+    if (Script().MediaMode == 3) {
+      if (!HasIdentity(Engine().paths.InstalledSetupDir) && HasIdentity(Engine().paths.SetupDataDir)) Engine().paths.InstalledSetupDir = Engine().paths.SetupDataDir;
+      if (HasIdentity(Engine().paths.InstalledSetupDir)) return true;
+    } else if (HasIdentity(Engine().paths.SetupDataDir)) {
       return true;
     }
     const bool patch = mode_ == ApplyMode::Patch;
     const bool maintenanceInstall = mode_ == ApplyMode::Install && TextToBool(GetVariable("MAINTENANCE"));
     if (!patch && !maintenanceInstall) return true;
-    if (MediaMode == 2) return true;
-    while (!SilentMode) {
+    if (Script().MediaMode == 2) return true;
+    while (!Engine().run.SilentMode) {
       std::string folder;
       if (!system_.BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder)) break;
       folder = IncludeBackslash(folder);
       if (!HasIdentity(folder)) folder += "data\\";
       if (HasIdentity(folder)) {
-        SetupDataDir = folder;
-        MediaRootDir = SetupDataDir;
+        Engine().paths.SetupDataDir = folder;
+        Engine().paths.MediaRootDir = Engine().paths.SetupDataDir;
         return true;
       }
     }
@@ -154,15 +154,15 @@ class TApply {
   InstallerRunRequest Request() {
     InstallerRunRequest request;
     if (mode_ == ApplyMode::Patch) {
-      InstalledSetupDir = SetupDataDir;
+      Engine().paths.InstalledSetupDir = Engine().paths.SetupDataDir;
       request.applyPatch = true;
       request.packagePath = PatchPathOf(run_.packagePath);
     } else {
       const std::string language = ActiveLanguage();
       if (!language.empty()) {
         RecordMsiProperty("ProductLanguage", LanguageNameToLCID(language));
-        system_.UpdateShortcutTable(run_.packagePath, AdvertisedShortcutEdits);
-        system_.UpdateProgIdTable(run_.packagePath, AdvertisedFileTypeEdits);
+        system_.UpdateShortcutTable(run_.packagePath, Engine().recorded.AdvertisedShortcutEdits);
+        system_.UpdateProgIdTable(run_.packagePath, Engine().recorded.AdvertisedFileTypeEdits);
       }
       request.packagePath = run_.packagePath;
       request.dialogFile = DialogFilePath(run_.Param(1));
@@ -170,11 +170,11 @@ class TApply {
       request.advertise = mode_ == ApplyMode::Advertise;
     }
     request.variables = ExportVariables();
-    request.parLines = ParLines.CommaText();
-    request.productCode = ProductCode;
+    request.parLines = Engine().recorded.ParLines.CommaText();
+    request.productCode = Engine().product.ProductCode;
     request.targetDir = ExpandPath(GetVariable("TARGETDIR"));
-    request.dataDir = SetupDataDir;
-    request.patchSourceDir = InstalledSetupDir;
+    request.dataDir = Engine().paths.SetupDataDir;
+    request.patchSourceDir = Engine().paths.InstalledSetupDir;
     return request;
   }
 
@@ -182,8 +182,8 @@ class TApply {
   void KeepInstalledState() {
     const std::string root = GetEngineCacheRoot(system_, TextToBool(GetVariable("ALLUSERS")));
     // Only <root><GUID>\ is ever created or emptied here.
-    const std::string cache = IsAbsoluteFolder(root) ? CacheFolderOf(root, RevisionCode) : std::string();
-    if (cache.empty()) host_.Log("    Engine cache not kept: no cache folder for revision code \"" + RevisionCode + "\"");
+    const std::string cache = IsAbsoluteFolder(root) ? CacheFolderOf(root, Engine().product.RevisionCode) : std::string();
+    if (cache.empty()) host_.Log("    Engine cache not kept: no cache folder for revision code \"" + Engine().product.RevisionCode + "\"");
     if (!cache.empty()) {
       // A later installer run tells an advertised instance by this folder.
       const std::string marker = cache + "__ad";
@@ -197,7 +197,7 @@ class TApply {
       else WriteCache(cache);
     }
     if (mode_ == ApplyMode::Remove) {
-      StateSaveSuppressed = true;
+      Engine().run.StateSaveSuppressed = true;
       DeleteRegistryEntries();
     }
   }
@@ -214,37 +214,37 @@ class TApply {
   void WriteCache(const std::string& cache) {
     system_.ForceFolders(cache);
     system_.CompressPath(cache, CompressCache());
-    if (MediaMode == 2 && IsBracedGuid(ProductCode)) system_.WriteLines(cache + ProductCode, winlib::TStringList());
+    if (Script().MediaMode == 2 && IsBracedGuid(Engine().product.ProductCode)) system_.WriteLines(cache + Engine().product.ProductCode, winlib::TStringList());
 
     const std::string program = host_.ProgramPath();
     const std::string programName = ProgramName();
     const std::string setupDir = IncludeBackslash(ExtractFolderPart(program));
     const std::string setupName = SetupNameOf(run_.packagePath);
     CopyInto(program, cache + programName);
-    CopyInto(InstancePackagePath.empty() ? setupDir + setupName + ".msi" : InstancePackagePath,
+    CopyInto(Engine().paths.InstancePackagePath.empty() ? setupDir + setupName + ".msi" : Engine().paths.InstancePackagePath,
              cache + setupName + ".msi");
     for (const std::string& name : {setupName + ".res", std::string("pkw.lib"), std::string("setup.bmp")})
       CopyInto(setupDir + name, cache + name);
 
     SaveStateFile(host_, cache + setupName + ".dat", false, true);
-    system_.WriteLines(cache + setupName + ".par", ParLines);
+    system_.WriteLines(cache + setupName + ".par", Engine().recorded.ParLines);
     const std::string language = ActiveLanguage();
     if (!language.empty()) system_.WriteLines(cache + setupName + ".lan", winlib::TStringList{language});
     else system_.RemoveFile(cache + setupName + ".lan");
-    FullStateWritten = true;
-    StateSaveSuppressed = false;
+    Engine().run.FullStateWritten = true;
+    Engine().run.StateSaveSuppressed = false;
 
     WriteRegistryEntries(cache, setupName, programName);
-    system_.WriteLines(cache + "instance.dat", winlib::TStringList{ProductCode, RevisionCode, GetVariable("TITLE")});
+    system_.WriteLines(cache + "instance.dat", winlib::TStringList{Engine().product.ProductCode, Engine().product.RevisionCode, GetVariable("TITLE")});
   }
 
   // A registry error passes on to the interpreter's runtime-error report; what was written
   // before stays.
   void WriteRegistryEntries(const std::string& cache, const std::string& setupName, const std::string& programName) {
     const RegistryRoot root = InstanceRoot();
-    const bool productKeys = IsBracedGuid(ProductCode);
+    const bool productKeys = IsBracedGuid(Engine().product.ProductCode);
     if (productKeys && system_.OsMajorVersion() >= 5)
-      system_.WriteRegistryString(root, UninstallKey(ProductCode), "UninstallString", cache + setupName + ".exe");
+      system_.WriteRegistryString(root, UninstallKey(Engine().product.ProductCode), "UninstallString", cache + setupName + ".exe");
 
     const std::string title = GetVariable("TITLE");
     if (IsUsableTitle(title)) {
@@ -257,19 +257,19 @@ class TApply {
       write("DisplayName", title);
       write("UninstallString", "\"" + cachedProgram + "\" REMOVE=TRUE MODIFY=FALSE");
       write("ModifyPath", cachedProgram);
-      write("Publisher", ArpPublisher);
-      write("Contact", ArpContact);
-      write("HelpLink", ArpHelpLink);
-      write("URLUpdateInfo", ArpUpdateInfo);
-      write("Comments", ArpComments);
+      write("Publisher", Script().ArpPublisher);
+      write("Contact", Script().ArpContact);
+      write("HelpLink", Script().ArpHelpLink);
+      write("URLUpdateInfo", Script().ArpUpdateInfo);
+      write("Comments", Script().ArpComments);
       write("InstallLocation", ExpandPath(GetVariable("TARGETDIR")));
     }
 
-    if (productKeys) system_.WriteRegistryString(root, IdentCacheKey(ProductCode), "", cache);
+    if (productKeys) system_.WriteRegistryString(root, IdentCacheKey(Engine().product.ProductCode), "", cache);
   }
 
   void RemoveCache(const std::string& root, const std::string& cache) {
-    if (MediaMode == 2 && IsBracedGuid(ProductCode)) system_.RemoveFile(cache + ProductCode);
+    if (Script().MediaMode == 2 && IsBracedGuid(Engine().product.ProductCode)) system_.RemoveFile(cache + Engine().product.ProductCode);
     system_.RemoveFolderTree(cache);
     if (!system_.FolderExists(cache)) return;
     // Files in use (the running setup program): the folder moves aside and goes at the next
@@ -291,7 +291,7 @@ class TApply {
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
       if (IsUsableTitle(title)) system_.DeleteRegistryTree(root, UninstallKey(title));
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-      if (IsBracedGuid(ProductCode)) system_.DeleteRegistryTree(root, IdentCacheKey(ProductCode));
+      if (IsBracedGuid(Engine().product.ProductCode)) system_.DeleteRegistryTree(root, IdentCacheKey(Engine().product.ProductCode));
   }
 
   TScriptRun& run_;

@@ -34,14 +34,14 @@ bool HasExtension(std::string_view name, std::string_view ext) {
 
 // The installed product's package code equals RevisionCode; false when it cannot be read.
 bool SamePackageInstalled(IInstallSystem& system) {
-  const std::string installed = system.InstalledPackageCode(ProductCode);
-  return !installed.empty() && winlib::AnsiSameText(installed, RevisionCode);
+  const std::string installed = system.InstalledPackageCode(Engine().product.ProductCode);
+  return !installed.empty() && winlib::AnsiSameText(installed, Engine().product.RevisionCode);
 }
 
 // The previous instance's cache folder as the registry records it; '' when unknown.
 std::string PreviousInstanceFolder(IInstallSystem& system) {
-  if (!IsBracedGuid(ProductCode)) return std::string();
-  const std::string key = IdentCacheKey(ProductCode);
+  if (!IsBracedGuid(Engine().product.ProductCode)) return std::string();
+  const std::string key = IdentCacheKey(Engine().product.ProductCode);
   std::string folder;
   try {
     if (!system.ReadRegistryString(RegistryRoot::LocalMachine, key, "", folder)) {
@@ -84,7 +84,7 @@ std::string RunStateFolder(IHost& host, std::string_view packagePath) {
 
 void LoadParLines(IInstallSystem& system, std::string_view file) {
   winlib::TStringList lines;
-  if (ReadTextLines(system, file, lines)) ParLines = lines;
+  if (ReadTextLines(system, file, lines)) Engine().recorded.ParLines = lines;
 }
 
 }  // namespace
@@ -100,34 +100,34 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   winlib::TStringList identity;
   const bool fromCache = system.ReadLines(programDir + std::string(kInstanceFileName), identity);
   if (fromCache) {
-    ProductCode = LineOf(identity, 0);
-    RevisionCode = LineOf(identity, 1);
-    ProductTitle = LineOf(identity, 2);
+    Engine().product.ProductCode = LineOf(identity, 0);
+    Engine().product.RevisionCode = LineOf(identity, 1);
+    Engine().product.ProductTitle = LineOf(identity, 2);
   }
-  DefineVariable("PRODUCTCODE", ProductCode, kBootstrapContext);
-  DefineVariable("REVISIONCODE", RevisionCode, kBootstrapContext);
-  const std::string defaultTargetDir = GetDefaultProgramFolder(host) + ProductTitle + "\\";
+  DefineVariable("PRODUCTCODE", Engine().product.ProductCode, kBootstrapContext);
+  DefineVariable("REVISIONCODE", Engine().product.RevisionCode, kBootstrapContext);
+  const std::string defaultTargetDir = GetDefaultProgramFolder(host) + Engine().product.ProductTitle + "\\";
 
   const std::string allUsersRoot = GetEngineCacheRoot(system, allUsers);
-  const std::string cache = allUsersRoot + RevisionCode + "\\";
+  const std::string cache = allUsersRoot + Engine().product.RevisionCode + "\\";
   DefineVariable("UNINSTALLLINK", cache + std::string(ExtractFileNamePart(program)), kBootstrapContext);
   DefineVariable("ENGINECACHE", cache, kBootstrapContext);
 
-  MediaRootDir = SetupDataDir;
-  if (MediaMode == 2) {
-    LocalDataDir = IncludeBackslash(programDir) + "data\\";
+  Engine().paths.MediaRootDir = Engine().paths.SetupDataDir;
+  if (Script().MediaMode == 2) {
+    Engine().paths.LocalDataDir = IncludeBackslash(programDir) + "data\\";
     // The data folder moves into the instance's cache folder, which needs a proper code.
-    if (std::string folder = CacheFolderOf(allUsersRoot, RevisionCode); !folder.empty()) {
-      SetupDataDir = folder;
-      MediaRootDir = folder;
+    if (std::string folder = CacheFolderOf(allUsersRoot, Engine().product.RevisionCode); !folder.empty()) {
+      Engine().paths.SetupDataDir = folder;
+      Engine().paths.MediaRootDir = folder;
     }
   }
-  DefineVariable("DATADIR", SetupDataDir, kBootstrapContext);
+  DefineVariable("DATADIR", Engine().paths.SetupDataDir, kBootstrapContext);
 
   // One answer from the installer serves both questions; an error counts as not installed.
   bool installed = false;
   try {
-    installed = system.QueryProductState(ProductCode) == kInstallStateDefault;
+    installed = system.QueryProductState(Engine().product.ProductCode) == kInstallStateDefault;
   } catch (const std::exception&) {
     installed = false;
   }
@@ -152,20 +152,20 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   }
   DefineVariable("MAINTENANCE", maintenance, kBootstrapContext);
 
-  InstalledSize = 0;
-  const std::string stateFolder = CacheFolderOf(StateLookupRoot(host, packagePath), RevisionCode);
+  Engine().components.InstalledSize = 0;
+  const std::string stateFolder = CacheFolderOf(StateLookupRoot(host, packagePath), Engine().product.RevisionCode);
   const std::string stateFile = stateFolder.empty() ? std::string() : stateFolder + setupName + ".dat";
   if (TextToBool(GetVariable("MAINTENANCE"))) {
     if (!stateFile.empty()) LoadStateFile(host, stateFile, false, false);
-    InstalledSize = GetSelectedSize();
+    Engine().components.InstalledSize = GetSelectedSize();
     if (!stateFolder.empty()) LoadParLines(system, stateFolder + setupName + ".par");
   } else {
     ClearComponents();
     DefineComponent(kPredefinedComponent, "", true);
-    InstalledSize = 0;
-    ParLines.Clear();
+    Engine().components.InstalledSize = 0;
+    Engine().recorded.ParLines.Clear();
     DefineVariable("TARGETDIR", defaultTargetDir, kBootstrapContext);
-    DefineVariable("STARTMENU", ProductTitle, kBootstrapContext);
+    DefineVariable("STARTMENU", Engine().product.ProductTitle, kBootstrapContext);
     DefineVariable("ALLUSERS", BoolToText(allUsers), kBootstrapContext);
     // A state of this revision without an installed product (left by an advertise).
     if (!stateFile.empty()) LoadStateFile(host, stateFile, false, false);
@@ -181,9 +181,9 @@ void BootStrap(IHost& host, std::string_view packagePath) {
 
 void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
   IInstallSystem& system = host.InstallSystem();
-  const std::string kept = RevisionCode;
+  const std::string kept = Engine().product.RevisionCode;
   try {
-    RevisionCode.clear();
+    Engine().product.RevisionCode.clear();
     std::string command;
     if (const std::string title = GetVariable("TITLE"); !title.empty()) {
       const std::string key = UninstallKey(title);
@@ -196,20 +196,20 @@ void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
         command.clear();
       }
     }
-    RevisionCode = std::string(ExtractFileNamePart(ExcludeBackslash(FolderOfUninstallString(command))));
-    InstalledRevisionCode = RevisionCode;
-    const std::string folder = CacheFolderOf(StateLookupRoot(host, packagePath), RevisionCode);
+    Engine().product.RevisionCode = std::string(ExtractFileNamePart(ExcludeBackslash(FolderOfUninstallString(command))));
+    Engine().product.InstalledRevisionCode = Engine().product.RevisionCode;
+    const std::string folder = CacheFolderOf(StateLookupRoot(host, packagePath), Engine().product.RevisionCode);
     if (!folder.empty()) {
       const std::string setupName = SetupNameOf(packagePath);
       LoadStateFile(host, folder + setupName + ".dat", false, false);
-      InstalledSize += GetSelectedSize();
+      Engine().components.InstalledSize += GetSelectedSize();
       LoadParLines(system, folder + setupName + ".par");
     }
   } catch (...) {
-    RevisionCode = kept;
+    Engine().product.RevisionCode = kept;
     throw;
   }
-  RevisionCode = kept;
+  Engine().product.RevisionCode = kept;
 }
 
 std::string InstalledLanguageFile(IHost& host, std::string_view packagePath) {
@@ -226,14 +226,14 @@ void SaveInstalledState(IHost& host, std::string_view packagePath) {
     system.SetHidden(folder);
     system.CompressPath(folder, compressed);
   }
-  if (PersistentVariables.Count() == 0) return;
+  if (Engine().run.PersistentVariables.Count() == 0) return;
   const std::string file = folder + SetupNameOf(packagePath) + ".dat";
   // Only the variable part of an existing state is saved then: no folder is made for nothing.
   winlib::TStringList existing;
-  if (!FullStateWritten && !system.ReadLines(file, existing)) return;
+  if (!Engine().run.FullStateWritten && !system.ReadLines(file, existing)) return;
   if (!system.ForceFolders(folder)) return;
   system.CompressPath(folder, compressed);
-  if (FullStateWritten) SaveStateFile(host, file, false, true);
+  if (Engine().run.FullStateWritten) SaveStateFile(host, file, false, true);
   else SaveStateVariables(host, file, existing);
 }
 

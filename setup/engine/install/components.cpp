@@ -11,8 +11,6 @@
 
 namespace pkw {
 
-int64_t InstalledSize = 0;
-
 namespace {
 
 constexpr int kMessageBytes = 6;
@@ -53,7 +51,7 @@ void PadTo(winlib::TStringList& list, int index) {
 
 const std::string& SelectedEntry(int index) {
   static const std::string none;
-  return index < ComponentSelected.Count() ? ComponentSelected[index] : none;
+  return index < Engine().components.ComponentSelected.Count() ? Engine().components.ComponentSelected[index] : none;
 }
 
 // Shown in a tree or check list: not the predefined component, not deleted, not hidden.
@@ -80,16 +78,16 @@ std::string GroupThousands(uint64_t v) {
 
 }  // namespace
 
-int IndexOfComponent(std::string_view name) { return ComponentNames.IndexOf(name); }
+int IndexOfComponent(std::string_view name) { return Engine().components.ComponentNames.IndexOf(name); }
 
 bool ComponentExists(std::string_view name) { return IndexOfComponent(name) != -1; }
 
-bool IsComponentDeleted(std::string_view name) { return DeletedComponents.IndexOf(name) >= 0; }
-bool IsComponentHidden(std::string_view name) { return HiddenComponents.IndexOf(name) >= 0; }
-bool IsComponentLocked(std::string_view name) { return LockedComponents.IndexOf(name) >= 0; }
+bool IsComponentDeleted(std::string_view name) { return Engine().components.DeletedComponents.IndexOf(name) >= 0; }
+bool IsComponentHidden(std::string_view name) { return Engine().components.HiddenComponents.IndexOf(name) >= 0; }
+bool IsComponentLocked(std::string_view name) { return Engine().components.LockedComponents.IndexOf(name) >= 0; }
 
-bool IsComponentOrParentHidden(std::string_view name) { return SelfOrParentListed(HiddenComponents, name); }
-bool IsComponentOrParentLocked(std::string_view name) { return SelfOrParentListed(LockedComponents, name); }
+bool IsComponentOrParentHidden(std::string_view name) { return SelfOrParentListed(Engine().components.HiddenComponents, name); }
+bool IsComponentOrParentLocked(std::string_view name) { return SelfOrParentListed(Engine().components.LockedComponents, name); }
 
 bool IsComponentSelected(std::string_view name) {
   int index = IndexOfComponent(name);
@@ -98,9 +96,9 @@ bool IsComponentSelected(std::string_view name) {
 }
 
 void SetComponentSelection(int index, bool selected) {
-  if (index < 0 || index >= ComponentNames.Count()) return;
-  PadTo(ComponentSelected, index);
-  ComponentSelected.Put(index, BoolToText(selected));
+  if (index < 0 || index >= Engine().components.ComponentNames.Count()) return;
+  PadTo(Engine().components.ComponentSelected, index);
+  Engine().components.ComponentSelected.Put(index, BoolToText(selected));
 }
 
 void SelectComponent(std::string_view name, bool selected) { SetComponentSelection(IndexOfComponent(name), selected); }
@@ -109,67 +107,67 @@ void DefineComponent(std::string_view name, std::string_view description, bool s
   int index = IndexOfComponent(name);
   const bool existed = index >= 0;
   if (existed) {
-    if (int deleted = DeletedComponents.IndexOf(name); deleted >= 0) DeletedComponents.Delete(deleted);
+    if (int deleted = Engine().components.DeletedComponents.IndexOf(name); deleted >= 0) Engine().components.DeletedComponents.Delete(deleted);
   } else {
-    index = ComponentNames.Add(name);
+    index = Engine().components.ComponentNames.Add(name);
   }
-  PadTo(ComponentDescriptions, index);
+  PadTo(Engine().components.ComponentDescriptions, index);
   if (IndexOfComponentSizeEntry(name) < 0) {
-    ComponentSizes.Add(name);
-    ComponentSizes.Add("0");
+    Engine().components.ComponentSizes.Add(name);
+    Engine().components.ComponentSizes.Add("0");
   }
-  ComponentDescriptions.Put(index, description);
+  Engine().components.ComponentDescriptions.Put(index, description);
   // An earlier choice (an earlier definition, the installed state, the user) stays.
-  PadTo(ComponentSelected, index);
-  if (!existed || ComponentSelected[index].empty()) ComponentSelected.Put(index, BoolToText(selected));
+  PadTo(Engine().components.ComponentSelected, index);
+  if (!existed || Engine().components.ComponentSelected[index].empty()) Engine().components.ComponentSelected.Put(index, BoolToText(selected));
 }
 
 void ClearComponents() {
-  for (winlib::TStringList* list : {&ComponentNames, &ComponentSelected, &ComponentDescriptions,
-                                    &DeletedComponents, &HiddenComponents, &LockedComponents})
+  for (winlib::TStringList* list : {&Engine().components.ComponentNames, &Engine().components.ComponentSelected, &Engine().components.ComponentDescriptions,
+                                    &Engine().components.DeletedComponents, &Engine().components.HiddenComponents, &Engine().components.LockedComponents})
     list->Clear();
 }
 
 std::string GetComponentDescription(std::string_view name) {
   int index = IndexOfComponent(name);
-  if (index < 0 || index >= ComponentDescriptions.Count()) return std::string();
-  return ComponentDescriptions[index];
+  if (index < 0 || index >= Engine().components.ComponentDescriptions.Count()) return std::string();
+  return Engine().components.ComponentDescriptions[index];
 }
 
 int IndexOfComponentSizeEntry(std::string_view name) {
-  for (int k = 0; k < ComponentSizes.Count(); k += 2)
-    if (winlib::AnsiSameText(ComponentSizes[k], name)) return k;
+  for (int k = 0; k < Engine().components.ComponentSizes.Count(); k += 2)
+    if (winlib::AnsiSameText(Engine().components.ComponentSizes[k], name)) return k;
   return -1;
 }
 
 int64_t GetComponentSize(std::string_view name) {
   int entry = IndexOfComponentSizeEntry(name);
-  if (entry < 0 || entry + 1 >= ComponentSizes.Count()) return 0;
-  return StrToInt64(ComponentSizes[entry + 1]);
+  if (entry < 0 || entry + 1 >= Engine().components.ComponentSizes.Count()) return 0;
+  return StrToInt64(Engine().components.ComponentSizes[entry + 1]);
 }
 
 void SetComponentSize(std::string_view name, int64_t size) {
   int entry = IndexOfComponentSizeEntry(name);
   if (entry < 0) {
-    ComponentSizes.Add(name);
-    ComponentSizes.Add(std::to_string(size));
-  } else if (entry + 1 < ComponentSizes.Count()) {
-    ComponentSizes.Put(entry + 1, std::to_string(size));
+    Engine().components.ComponentSizes.Add(name);
+    Engine().components.ComponentSizes.Add(std::to_string(size));
+  } else if (entry + 1 < Engine().components.ComponentSizes.Count()) {
+    Engine().components.ComponentSizes.Put(entry + 1, std::to_string(size));
   } else {
-    ComponentSizes.Add(std::to_string(size));
+    Engine().components.ComponentSizes.Add(std::to_string(size));
   }
 }
 
 int64_t GetSelectedSize() {
   int64_t sum = 0;
-  for (int k = 0; k < ComponentNames.Count(); ++k) {
-    const std::string& name = ComponentNames[k];
+  for (int k = 0; k < Engine().components.ComponentNames.Count(); ++k) {
+    const std::string& name = Engine().components.ComponentNames[k];
     if (TextToBool(SelectedEntry(k)) && !IsComponentDeleted(name)) sum = WrappingAdd(sum, GetComponentSize(name));
   }
   return sum;
 }
 
-int64_t GetRequiredSpace() { return WrappingSub(GetSelectedSize(), InstalledSize); }
+int64_t GetRequiredSpace() { return WrappingSub(GetSelectedSize(), Engine().components.InstalledSize); }
 
 int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes) {
   std::string target = GetVariableValue("TARGETDIR");
@@ -203,8 +201,8 @@ std::string FormatRemainingSpace(FreeBytesQuery freeBytes) { return FormatSize(G
 
 std::vector<FeatureNode> FillFeatureTree() {
   std::vector<FeatureNode> roots;
-  for (int i = 0; i < ComponentNames.Count(); ++i) {
-    const std::string& name = ComponentNames[i];
+  for (int i = 0; i < Engine().components.ComponentNames.Count(); ++i) {
+    const std::string& name = Engine().components.ComponentNames[i];
     if (!IsShown(name)) continue;
     // Each part is looked up under the node of the part before it, so "Docs" and
     // "Tools\Docs" get nodes of their own; a parent defined later binds to its bare node.
@@ -226,8 +224,8 @@ std::vector<FeatureNode> FillFeatureTree() {
 
 std::vector<FeatureCheckItem> FillFeatureCheckList() {
   std::vector<FeatureCheckItem> items;
-  for (int i = 0; i < ComponentNames.Count(); ++i) {
-    const std::string& name = ComponentNames[i];
+  for (int i = 0; i < Engine().components.ComponentNames.Count(); ++i) {
+    const std::string& name = Engine().components.ComponentNames[i];
     if (name.find('\\') != std::string::npos || !IsShown(name)) continue;
     items.push_back(FeatureCheckItem{name, SelectedEntry(i) == "TRUE"});
   }
@@ -237,12 +235,12 @@ std::vector<FeatureCheckItem> FillFeatureCheckList() {
 void ReadFeatureCheckList(std::vector<FeatureCheckItem>& items) {
   for (FeatureCheckItem& item : items) {
     const std::string value = BoolToText(item.checked);
-    for (int j = 0; j < ComponentNames.Count(); ++j) {
-      const std::string& name = ComponentNames[j];
+    for (int j = 0; j < Engine().components.ComponentNames.Count(); ++j) {
+      const std::string& name = Engine().components.ComponentNames[j];
       if (!IsSelfOrBelow(name, item.text)) continue;
       if (!IsComponentOrParentLocked(name)) {
-        PadTo(ComponentSelected, j);
-        ComponentSelected.Put(j, value);
+        PadTo(Engine().components.ComponentSelected, j);
+        Engine().components.ComponentSelected.Put(j, value);
       }
       item.checked = SelectedEntry(j) == "TRUE";
     }

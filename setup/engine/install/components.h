@@ -23,7 +23,6 @@ namespace pkw {
 inline constexpr std::string_view kPredefinedComponent = "QARN-PREDEF-COMPONENT";
 
 // Sum of the sizes the installed state records as selected; subtracted from the space needed.
-extern int64_t InstalledSize;
 
 int IndexOfComponent(std::string_view name);
 bool ComponentExists(std::string_view name);

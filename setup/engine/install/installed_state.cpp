@@ -48,7 +48,7 @@ void AddStorable(winlib::TStringList& out, const winlib::TStringList& list) {
 }
 
 void AddVariablePairs(winlib::TStringList& out) {
-  for (const std::string& name : PersistentVariables) {
+  for (const std::string& name : Engine().run.PersistentVariables) {
     if (name.empty() || HasLineBreak(name)) continue;
     out.Add(name);
     out.Add(ValueLine(GetVariable(name)));
@@ -69,7 +69,7 @@ std::string SetupNameOf(std::string_view packagePath) { return ExtractFileTitle(
 std::string UninstallKey(std::string_view name) { return std::string(kUninstallKey) + std::string(name); }
 std::string IdentCacheKey(std::string_view code) { return std::string(kIdentCacheKey) + std::string(code); }
 
-const std::string& StateRevisionCode() { return MediaMode == 3 ? InstalledRevisionCode : RevisionCode; }
+const std::string& StateRevisionCode() { return Script().MediaMode == 3 ? Engine().product.InstalledRevisionCode : Engine().product.RevisionCode; }
 
 std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers) {
   std::string root;
@@ -115,25 +115,25 @@ winlib::TStringList StateFileLines(std::string_view dataDirLine) {
   winlib::TStringList out;
   // Names and selections stay parallel: a name that cannot be stored takes its selection along.
   std::vector<int> stored;
-  for (int k = 0; k < ComponentNames.Count(); ++k)
-    if (FitsListLine(ComponentNames[k])) stored.push_back(k);
-  for (int k : stored) out.Add(ComponentNames[k]);
+  for (int k = 0; k < Engine().components.ComponentNames.Count(); ++k)
+    if (FitsListLine(Engine().components.ComponentNames[k])) stored.push_back(k);
+  for (int k : stored) out.Add(Engine().components.ComponentNames[k]);
   out.Add(kSeparator);
   for (int k : stored) {
-    const std::string selected = k < ComponentSelected.Count() ? ComponentSelected[k] : std::string();
+    const std::string selected = k < Engine().components.ComponentSelected.Count() ? Engine().components.ComponentSelected[k] : std::string();
     out.Add(FitsListLine(selected) ? selected : std::string("FALSE"));
   }
   out.Add(kSeparator);
-  AddStorable(out, DeletedComponents);
+  AddStorable(out, Engine().components.DeletedComponents);
   out.Add(kSeparator);
-  AddStorable(out, HiddenComponents);
+  AddStorable(out, Engine().components.HiddenComponents);
   out.Add(kSeparator);
-  AddStorable(out, LockedComponents);
+  AddStorable(out, Engine().components.LockedComponents);
   out.Add(kSeparator);
-  for (int k = 0; k + 1 < ComponentSizes.Count(); k += 2) {
-    if (!FitsListLine(ComponentSizes[k]) || !FitsListLine(ComponentSizes[k + 1])) continue;
-    out.Add(ComponentSizes[k]);
-    out.Add(ComponentSizes[k + 1]);
+  for (int k = 0; k + 1 < Engine().components.ComponentSizes.Count(); k += 2) {
+    if (!FitsListLine(Engine().components.ComponentSizes[k]) || !FitsListLine(Engine().components.ComponentSizes[k + 1])) continue;
+    out.Add(Engine().components.ComponentSizes[k]);
+    out.Add(Engine().components.ComponentSizes[k + 1]);
   }
   out.Add(kSeparator);
   out.Add(ValueLine(GetVariable("TARGETDIR")));
@@ -142,7 +142,7 @@ winlib::TStringList StateFileLines(std::string_view dataDirLine) {
   out.Add(ValueLine(dataDirLine));
   AddVariablePairs(out);
   out.Add(kPlatformPairName);
-  out.Add(ValueLine(PackagePlatformMode));
+  out.Add(ValueLine(Engine().recorded.PackagePlatformMode));
   return out;
 }
 
@@ -162,13 +162,13 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
     // Selections are kept parallel to the names whatever the file holds; a missing one stays
     // empty, so the script's default applies when the component is defined.
     for (int k = 0; k < names.Count(); ++k) {
-      ComponentNames.Add(names[k]);
-      ComponentSelected.Add(k < selections.Count() ? selections[k] : std::string());
+      Engine().components.ComponentNames.Add(names[k]);
+      Engine().components.ComponentSelected.Add(k < selections.Count() ? selections[k] : std::string());
     }
-    for (const std::string& line : sections[kDeleted]) DeletedComponents.Add(line);
-    for (const std::string& line : sections[kHidden]) HiddenComponents.Add(line);
-    for (const std::string& line : sections[kLocked]) LockedComponents.Add(line);
-    if (!skipSizes) AppendPairs(ComponentSizes, sections[kSizes]);
+    for (const std::string& line : sections[kDeleted]) Engine().components.DeletedComponents.Add(line);
+    for (const std::string& line : sections[kHidden]) Engine().components.HiddenComponents.Add(line);
+    for (const std::string& line : sections[kLocked]) Engine().components.LockedComponents.Add(line);
+    if (!skipSizes) AppendPairs(Engine().components.ComponentSizes, sections[kSizes]);
   }
 
   if (separators == kListSections) {
@@ -182,9 +182,9 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
       const std::string& name = lines[pos];
       const std::string& value = lines[pos + 1];
       if (name == kPlatformPairName) {
-        PackagePlatformMode = value;
+        Engine().recorded.PackagePlatformMode = value;
       } else if (!name.empty()) {
-        if (PersistentVariables.IndexOf(name) < 0) PersistentVariables.Add(name);
+        if (Engine().run.PersistentVariables.IndexOf(name) < 0) Engine().run.PersistentVariables.Add(name);
         DefineVariable(name, value, kLoadContext);
       }
     }
@@ -192,13 +192,13 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
 
   if (selectionsOnly) {
     for (int k = 0; k < names.Count() && k < selections.Count(); ++k)
-      for (int c = 0; c < ComponentNames.Count(); ++c)
-        if (winlib::AnsiSameText(ComponentNames[c], names[k]) && c < ComponentSelected.Count())
-          ComponentSelected.Put(c, selections[k]);
+      for (int c = 0; c < Engine().components.ComponentNames.Count(); ++c)
+        if (winlib::AnsiSameText(Engine().components.ComponentNames[c], names[k]) && c < Engine().components.ComponentSelected.Count())
+          Engine().components.ComponentSelected.Put(c, selections[k]);
     // Only lists the file holds completely replace the current ones.
-    if (separators > kDeleted) DeletedComponents = sections[kDeleted];
-    if (separators > kHidden) HiddenComponents = sections[kHidden];
-    if (separators > kLocked) LockedComponents = sections[kLocked];
+    if (separators > kDeleted) Engine().components.DeletedComponents = sections[kDeleted];
+    if (separators > kHidden) Engine().components.HiddenComponents = sections[kHidden];
+    if (separators > kLocked) Engine().components.LockedComponents = sections[kLocked];
   }
 }
 
@@ -236,7 +236,7 @@ void LoadStateFile(IHost& host, std::string_view file, bool selectionsOnly, bool
 void SaveStateFile(IHost& host, std::string_view file, bool selectionsFile, bool full) {
   IInstallSystem& system = host.InstallSystem();
   if (full) {
-    system.WriteLines(file, StateFileLines(selectionsFile ? std::string_view() : std::string_view(SetupDataDir)));
+    system.WriteLines(file, StateFileLines(selectionsFile ? std::string_view() : std::string_view(Engine().paths.SetupDataDir)));
     return;
   }
   winlib::TStringList old;

@@ -13,24 +13,16 @@
 
 namespace pkw {
 
-winlib::TStringList ParLines;
-winlib::TStringList PropertyQueueNames;
-winlib::TStringList PropertyQueueValues;
-std::string PackagePlatformMode = "Win32";
-unsigned RegistryViewFlag = 0;
-bool NewInstanceTransform = false;
-bool ComponentIdsRegenerated = false;
-
-bool Is64BitMode() { return PackagePlatformMode != "Win32"; }
+bool Is64BitMode() { return Engine().recorded.PackagePlatformMode != "Win32"; }
 
 void QueueMsiProperty(std::string_view name, std::string_view value) {
-  PropertyQueueNames.Add(name);
-  PropertyQueueValues.Add(CrLfToNewlineMarkers(value));
+  Engine().recorded.PropertyQueueNames.Add(name);
+  Engine().recorded.PropertyQueueValues.Add(CrLfToNewlineMarkers(value));
 }
 
 void RecordMsiProperty(std::string_view name, std::string_view value) { QueueMsiProperty(name, value); }
 
-void AppendParLine(std::string_view text) { ParLines.Add(CrLfToNewlineMarkers(text)); }
+void AppendParLine(std::string_view text) { Engine().recorded.ParLines.Add(CrLfToNewlineMarkers(text)); }
 
 void RecordProperty(std::string_view name, std::string_view value) {
   RecordMsiProperty(name, value);
@@ -43,8 +35,8 @@ namespace {
 // Statements without a header (no actions) read as '' while it is held.
 class TQuietHeaders {
  public:
-  TQuietHeaders() { QuietHeaderLookup = true; }
-  ~TQuietHeaders() { QuietHeaderLookup = false; }
+  TQuietHeaders() { Engine().run.QuietHeaderLookup = true; }
+  ~TQuietHeaders() { Engine().run.QuietHeaderLookup = false; }
   TQuietHeaders(const TQuietHeaders&) = delete;
   TQuietHeaders& operator=(const TQuietHeaders&) = delete;
 };
@@ -60,22 +52,22 @@ void RecordInitialActions(int statementCount) {
 }
 
 void ResetRecordedActions() {
-  PropertyQueueNames.Clear();
-  PropertyQueueValues.Clear();
-  AdvertisedShortcutEdits.Clear();
-  AdvertisedFileTypeEdits.Clear();
-  PackagePlatformMode = "Win32";
-  RegistryViewFlag = 0;
-  NewInstanceTransform = false;
-  ComponentIdsRegenerated = false;
+  Engine().recorded.PropertyQueueNames.Clear();
+  Engine().recorded.PropertyQueueValues.Clear();
+  Engine().recorded.AdvertisedShortcutEdits.Clear();
+  Engine().recorded.AdvertisedFileTypeEdits.Clear();
+  Engine().recorded.PackagePlatformMode = "Win32";
+  Engine().recorded.RegistryViewFlag = 0;
+  Engine().recorded.NewInstanceTransform = false;
+  Engine().recorded.ComponentIdsRegenerated = false;
 }
 
 void SelectRegistryView(IInstallSystem& system) {
-  if (!system.IsWow64()) RegistryViewFlag = 0;
-  else RegistryViewFlag = Is64BitMode() ? kKeyWow64_64Key : kKeyWow64_32Key;
+  if (!system.IsWow64()) Engine().recorded.RegistryViewFlag = 0;
+  else Engine().recorded.RegistryViewFlag = Is64BitMode() ? kKeyWow64_64Key : kKeyWow64_32Key;
 }
 
-void ForceRegistryView32(IInstallSystem& system) { RegistryViewFlag = system.IsWow64() ? kKeyWow64_32Key : 0; }
+void ForceRegistryView32(IInstallSystem& system) { Engine().recorded.RegistryViewFlag = system.IsWow64() ? kKeyWow64_32Key : 0; }
 
 void DisableFsRedirection(IInstallSystem& system) {
   if (system.IsWow64() && Is64BitMode()) system.DisableFsRedirection();
@@ -102,7 +94,7 @@ bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
   } catch (const std::exception& e) {
     // Without the block the installation cannot go on; an unattended run leaves the reason in
     // the log instead of waiting at a box.
-    if (SilentMode) run.host.Log("    " + std::string(e.what()));
+    if (Engine().run.SilentMode) run.host.Log("    " + std::string(e.what()));
     else run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), e.what(), WindowCaption(), kMbOk | kMbIconError);
     run.endRequested = true;
     return false;

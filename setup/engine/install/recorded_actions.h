@@ -14,25 +14,18 @@ struct TScriptRun;
 class IInstallSystem;
 
 // ".par" lines of this run: name line, value line, ... (values hold "$NEWLINE$" for CR LF).
-extern winlib::TStringList ParLines;
 
 // The package's property queue: parallel lists, in the order queued; names may repeat, and the
 // package preparation writes them in order, so the value queued last wins.
-extern winlib::TStringList PropertyQueueNames;
-extern winlib::TStringList PropertyQueueValues;
 
 // "Win32", "ia64" or "x64"; the 64-bit mode is on when it is not "Win32".
-extern std::string PackagePlatformMode;
 bool Is64BitMode();
 // Registry view bits the registry statements add: 0, 0x100 (64-bit view) or 0x200 (32-bit).
 inline constexpr unsigned kKeyWow64_64Key = 0x100;
 inline constexpr unsigned kKeyWow64_32Key = 0x200;
-extern unsigned RegistryViewFlag;
 
 // A new product instance was asked for ("Transform Instance"), and its component ids were
 // made new already.
-extern bool NewInstanceTransform;
-extern bool ComponentIdsRegenerated;
 
 // Appends to the queue; CR LF in the value becomes "$NEWLINE$".
 void QueueMsiProperty(std::string_view name, std::string_view value);

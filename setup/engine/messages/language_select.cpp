@@ -24,15 +24,13 @@ constexpr std::string_view kSharedPrefix = "shared.translations.";
 constexpr std::string_view kLocalizationVariableContext = "Localization Variable Action";
 
 std::mutex g_lock;
-std::string g_activeLanguage;
-std::string g_lastLoaded(kNoLanguageLoaded);
 
 void SetActive(std::string language) {
   std::lock_guard<std::mutex> hold(g_lock);
-  g_activeLanguage = std::move(language);
+  Engine().translations.ActiveLanguage = std::move(language);
 }
 
-std::string MtxPath() { return SupportDir + ProductTitle + ".mtx"; }
+std::string MtxPath() { return Engine().paths.SupportDir + Engine().product.ProductTitle + ".mtx"; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && winlib::AnsiSameText(text.substr(0, prefix.size()), prefix);
@@ -47,7 +45,7 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 // not depend on the order the folder lists its files in.
 std::vector<std::string> TranslationLanguages(ILanguageSystem& system) {
   std::vector<std::string> languages;
-  for (const std::string& name : system.ListFileNames(SupportDir, "translations.*")) {
+  for (const std::string& name : system.ListFileNames(Engine().paths.SupportDir, "translations.*")) {
     if (!StartsWithNoCase(name, kTranslationsPrefix)) continue;
     std::string language = name.substr(kTranslationsPrefix.size());
     if (language.empty()) continue;
@@ -68,7 +66,7 @@ int PreselectedLanguage(const std::vector<std::string>& items, ILanguageSystem& 
   bool fallbackSet = false;
   for (size_t i = 0; i < items.size(); ++i) {
     if (!userLanguage.empty() && winlib::AnsiSameText(items[i], userLanguage)) return static_cast<int>(i);
-    if (!fallbackSet && winlib::AsciiSameText(items[i], DefaultLanguage)) {
+    if (!fallbackSet && winlib::AsciiSameText(items[i], Script().DefaultLanguage)) {
       fallback = static_cast<int>(i);
       fallbackSet = true;
     }
@@ -100,18 +98,18 @@ int FindKey(const winlib::THashedStringList& keys, std::string_view key) {
 
 std::string ActiveLanguage() {
   std::lock_guard<std::mutex> hold(g_lock);
-  return g_activeLanguage;
+  return Engine().translations.ActiveLanguage;
 }
 
 std::string LastLoadedLanguage() {
   std::lock_guard<std::mutex> hold(g_lock);
-  return g_lastLoaded;
+  return Engine().translations.LastLoadedLanguage;
 }
 
 void ResetLanguageState() {
   std::lock_guard<std::mutex> hold(g_lock);
-  g_activeLanguage.clear();
-  g_lastLoaded = kNoLanguageLoaded;
+  Engine().translations.ActiveLanguage.clear();
+  Engine().translations.LastLoadedLanguage = kNoLanguageLoaded;
 }
 
 LanguageSelection SelectLanguageBeforeRun(const LanguageSelectionInput& input, ILanguageSystem& system) {
@@ -123,13 +121,13 @@ LanguageSelection SelectLanguageBeforeRun(const LanguageSelectionInput& input, I
   if (languages.empty()) return LanguageSelection::Continue;
   std::string active;
   for (const std::string& language : languages)
-    if (!DefaultLanguage.empty() && winlib::AnsiSameText(language, DefaultLanguage)) active = DefaultLanguage;
+    if (!Script().DefaultLanguage.empty() && winlib::AnsiSameText(language, Script().DefaultLanguage)) active = Script().DefaultLanguage;
 
   const bool maintenance = TextToBool(GetVariable("MAINTENANCE"));
   const bool patch = !input.patchFile.empty() && system.FileExists(input.patchFile);
-  if (ShowLanguageDialog && !maintenance && !patch) {
+  if (Script().ShowLanguageDialog && !maintenance && !patch) {
     int selected = PreselectedLanguage(languages, system);
-    if (!SilentMode) {
+    if (!Engine().run.SilentMode) {
       std::optional<int> chosen = system.ChooseLanguage(languages, selected);
       if (!chosen) return LanguageSelection::Cancelled;
       if (*chosen >= 0 && *chosen < static_cast<int>(languages.size())) selected = *chosen;
@@ -155,24 +153,24 @@ void CheckLanguageChange(ILanguageSystem& system) {
     if (!language.empty() && language != LastLoadedLanguage()) {
       // Everything is read first and put in effect together, so a failure leaves nothing
       // half-loaded behind.
-      winlib::THashedStringList map = ReadTranslationList(SupportDir + "translations.Map");
-      winlib::THashedStringList texts = ReadTranslationList(SupportDir + std::string(kTranslationsPrefix) + language);
-      winlib::THashedStringList originals = ReadTranslationList(SupportDir + "translations.Original");
+      winlib::THashedStringList map = ReadTranslationList(Engine().paths.SupportDir + "translations.Map");
+      winlib::THashedStringList texts = ReadTranslationList(Engine().paths.SupportDir + std::string(kTranslationsPrefix) + language);
+      winlib::THashedStringList originals = ReadTranslationList(Engine().paths.SupportDir + "translations.Original");
       winlib::THashedStringList keys = ReadTranslationList(MtxPath());
       std::optional<SetupMessageTable> messages;
-      const std::string shared = SupportDir + std::string(kSharedPrefix) + language;
+      const std::string shared = Engine().paths.SupportDir + std::string(kSharedPrefix) + language;
       if (system.FileExists(shared)) {
         std::optional<std::string> bytes = ReadFileBytes(shared);
         if (!bytes) throw EInOutError("Cannot open language file " + shared);
         messages = ParseLanguageFile(*bytes, UserLanguageName(system));
       }
-      TranslationMap = std::move(map);
-      TranslationTexts = std::move(texts);
-      TranslationOriginals = std::move(originals);
-      TranslationKeys = std::move(keys);
+      Engine().translations.TranslationMap = std::move(map);
+      Engine().translations.TranslationTexts = std::move(texts);
+      Engine().translations.TranslationOriginals = std::move(originals);
+      Engine().translations.TranslationKeys = std::move(keys);
       if (messages) ReplaceSetupMessages(*messages);
       std::lock_guard<std::mutex> hold(g_lock);
-      g_lastLoaded = language;
+      Engine().translations.LastLoadedLanguage = language;
     }
   } catch (const std::exception&) {
     language.clear();
@@ -188,14 +186,14 @@ std::string LocalizeParam(std::string_view value, std::string_view key, int item
   const bool variableKey =
       key.find("KESTRAVO$") != std::string_view::npos && key.find("$KESTRAVO") != std::string_view::npos;
   if (winlib::AnsiSameText(mode, "VARSONLY") && !variableKey) return result;
-  const int k = FindKey(TranslationKeys, key);
+  const int k = FindKey(Engine().translations.TranslationKeys, key);
   if (k < 0) return result;
   const int line = k + item - 1;
   if (winlib::AnsiSameText(mode, "NEWONLY") &&
-      (line >= TranslationOriginals.Count() || TranslationOriginals[line] != value))
+      (line >= Engine().translations.TranslationOriginals.Count() || Engine().translations.TranslationOriginals[line] != value))
     return result;
-  if (line >= TranslationTexts.Count()) return result;
-  return ExpandCompilerVariables(TranslationTexts[line]);
+  if (line >= Engine().translations.TranslationTexts.Count()) return result;
+  return ExpandCompilerVariables(Engine().translations.TranslationTexts[line]);
 }
 
 void LocalizationVariable(std::string_view nameParam, std::string_view valueParam) {

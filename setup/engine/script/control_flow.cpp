@@ -87,18 +87,18 @@ void LeaveWizard(TScriptRun& run, int endIndex) {
 }  // namespace
 
 void BuildLabelTable(const ScriptLists& script) {
-  ScriptLabels.BeginUpdate();
+  Engine().run.ScriptLabels.BeginUpdate();
   for (int k = 0; k < script.Count(); ++k) {
     if (script.Command(k) != "Label") continue;
-    ScriptLabels.Add(winlib::AnsiUpperCase(script.Param(k, 1)));
-    ScriptLabels.Add(std::to_string(k));
+    Engine().run.ScriptLabels.Add(winlib::AnsiUpperCase(script.Param(k, 1)));
+    Engine().run.ScriptLabels.Add(std::to_string(k));
   }
-  ScriptLabels.EndUpdate();
+  Engine().run.ScriptLabels.EndUpdate();
 }
 
 int FindLabel(const std::string& name) {
-  for (int p = 0; p + 1 < ScriptLabels.Count(); p += 2)
-    if (winlib::AnsiSameText(ScriptLabels[p], name)) return StrToInt(ScriptLabels[p + 1]);
+  for (int p = 0; p + 1 < Engine().run.ScriptLabels.Count(); p += 2)
+    if (winlib::AnsiSameText(Engine().run.ScriptLabels[p], name)) return StrToInt(Engine().run.ScriptLabels[p + 1]);
   return -1;
 }
 

@@ -54,7 +54,7 @@ class TScriptCheck {
   TScriptCheck(const ScriptLists& script, std::string& message) : s_(script), message_(message) {}
 
   int Run() {
-    ScriptLabels.Clear();
+    Engine().run.ScriptLabels.Clear();
     ClearVariables();
     for (std::string_view name : kPredeclared)
       DefineVariable(name, "", name == "PROGRESSMODE" ? kContextInitialization : kCompilation);
@@ -98,8 +98,8 @@ class TScriptCheck {
       if (s_.Command(k) != "Label") continue;
       std::string name = s_.Param(k, 1);
       std::string upper = winlib::AnsiUpperCase(name);
-      if (ScriptLabels.IndexOf(upper) >= 0) return Fail(k, "LABEL re-defined: " + name);
-      ScriptLabels.Add(upper);
+      if (Engine().run.ScriptLabels.IndexOf(upper) >= 0) return Fail(k, "LABEL re-defined: " + name);
+      Engine().run.ScriptLabels.Add(upper);
     }
     return -1;
   }
@@ -168,7 +168,7 @@ class TScriptCheck {
       if (marker != std::string::npos) name.resize(marker);
       Declare(name);
     } else if (c == "GoTo Label") {
-      if (ScriptLabels.IndexOf(winlib::AnsiUpperCase(p(1))) < 0) return Fail(k, "LABEL undefined: " + p(1));
+      if (Engine().run.ScriptLabels.IndexOf(winlib::AnsiUpperCase(p(1))) < 0) return Fail(k, "LABEL undefined: " + p(1));
     } else if (c == "Find All Files" || c == "Check Disk Space") {
       int n = c == "Find All Files" ? 4 : 1;
       if (p(n).empty()) return Fail(k, "Variable required");

@@ -5,33 +5,6 @@
 
 namespace pkw {
 
-winlib::THashedStringList ScriptCommands;
-winlib::THashedStringList ScriptStatementIds;
-winlib::THashedStringList ScriptStatementFlags;
-winlib::THashedStringList ScriptStatementMedia;
-winlib::THashedStringList ScriptParameters;
-std::vector<const winlib::TStringList*> ScriptParameterLists{&ScriptParameters};
-winlib::TStringList PluginCommands;
-winlib::THashedStringList CommandHeaders;
-winlib::THashedStringList CompilerVariables;
-winlib::THashedStringList WebMediaFiles;
-winlib::TStringList WebMediaPasswords;
-
-std::string ProductCode;
-std::string ProductTitle;
-std::string ArpPublisher;
-std::string ArpContact;
-std::string ArpHelpLink;
-std::string ArpUpdateInfo;
-std::string ArpComments;
-std::string ProductVersion;
-int32_t MediaMode = 0;
-std::string RevisionCode;
-bool ShowLanguageDialog = false;
-std::string DefaultLanguage;
-
-std::atomic<bool> QuietHeaderLookup{false};
-
 std::string GetStatementParam(const std::vector<const winlib::TStringList*>& lists, std::string_view id, int n) {
   for (const winlib::TStringList* list : lists) {
     int p = list->IndexOf(id);
@@ -42,9 +15,9 @@ std::string GetStatementParam(const std::vector<const winlib::TStringList*>& lis
 
 std::string GetCommandHeader(int k) {
   std::string result;
-  int p = CommandHeaders.IndexOf(std::to_string(k));
-  if (p > 0) result = CommandHeaders[p - 1];
-  if (result.empty() && !QuietHeaderLookup)
+  int p = Script().CommandHeaders.IndexOf(std::to_string(k));
+  if (p > 0) result = Script().CommandHeaders[p - 1];
+  if (result.empty() && !Engine().run.QuietHeaderLookup)
     throw EScriptError("Unable to obtain command headers. Please rebuild your project.");
   return result;
 }
@@ -83,8 +56,8 @@ std::string ExpandCompilerVariables(std::string_view text) {
   for (int walk = 1;; ++walk) {
     if (current.find('#') == std::string::npos) return current;
     std::string result = current;
-    for (int i = 0; i + 1 < CompilerVariables.Count() && result.size() <= kMaxCompilerExpansionBytes; i += 2) {
-      result = ReplaceAllIgnoreCase(result, "#" + CompilerVariables[i] + "#", CompilerVariables[i + 1],
+    for (int i = 0; i + 1 < Script().CompilerVariables.Count() && result.size() <= kMaxCompilerExpansionBytes; i += 2) {
+      result = ReplaceAllIgnoreCase(result, "#" + Script().CompilerVariables[i] + "#", Script().CompilerVariables[i + 1],
                                     kMaxCompilerExpansionBytes);
     }
     if (walk >= kMaxCompilerVariableWalks || result.size() >= kMaxCompilerExpansionBytes ||

@@ -22,16 +22,10 @@
 
 namespace pkw {
 
-int ProcessExitCode = 0;
-std::string SetupProgramDir;
-
 namespace {
 // SetupMessages entry of the statement-error box's first line.
 constexpr int kMessageScriptRuntimeError = 20;
 }  // namespace
-std::string OverlayProductCode;
-bool StateSaveSuppressed = false;
-bool FullStateWritten = false;
 
 std::string ScriptLists::Param(int k, int n) const {
   std::string id = Id(k);
@@ -40,12 +34,12 @@ std::string ScriptLists::Param(int k, int n) const {
 }
 
 ScriptLists ScriptLists::Global() {
-  return ScriptLists{ScriptCommands, ScriptStatementIds, ScriptStatementFlags, ScriptStatementMedia,
-                     ScriptParameterLists};
+  return ScriptLists{Script().ScriptCommands, Script().ScriptStatementIds, Script().ScriptStatementFlags, Script().ScriptStatementMedia,
+                     Script().ParameterLists()};
 }
 
 void WaitOrPump(IHost& host, WorkerHandle worker) {
-  if (!SilentMode) host.HandleMessage();
+  if (!Engine().run.SilentMode) host.HandleMessage();
   else if (worker != 0) host.WaitForWorker(worker);
 }
 
@@ -62,7 +56,7 @@ void ExitScript(TScriptRun& run) {
   run.openTextFile.clear();
   run.host.Dialogs().FreeDialogs();
   run.webMediaNames.Clear();
-  ParLines.Clear();
+  Engine().recorded.ParLines.Clear();
   try {
     run.host.Tray().HideTrayIcon();
   } catch (const std::exception&) {
@@ -99,16 +93,16 @@ class TStatementLoop {
     DefineInitializationVariables();
     if (host_.SystemInfo().FileExists(ChangeFileExt(packagePath_, ".msp"))) TakeOverPatchedInstance(host_, packagePath_);
     // The resume entry is named after the product code; nothing is touched without a proper one.
-    if (std::string name = ResumeValueName(ProductCode); !name.empty()) RemoveResumeEntry(host_, name);
+    if (std::string name = ResumeValueName(Engine().product.ProductCode); !name.empty()) RemoveResumeEntry(host_, name);
     RecordInitialActions(run_.script.Count());
     LanguageSelectionInput language;
     language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
     language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
     if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
-    for (int p = 0; p + 1 < CommandLineOverrides.Count(); p += 2) {
-      std::string name = winlib::AnsiUpperCase(CommandLineOverrides[p]);
-      if (IsVariableDefined(name)) SetVariable(name, CommandLineOverrides[p + 1], kContextInjectOverride);
-      else DefineVariable(name, CommandLineOverrides[p + 1], kContextInjectOverride);
+    for (int p = 0; p + 1 < Engine().run.CommandLineOverrides.Count(); p += 2) {
+      std::string name = winlib::AnsiUpperCase(Engine().run.CommandLineOverrides[p]);
+      if (IsVariableDefined(name)) SetVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
+      else DefineVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
     }
     return true;
   }
@@ -159,14 +153,14 @@ class TStatementLoop {
     define("REBOOTCOMPUTER", "FALSE");
     define("RUNAPP", "TRUE");
     define("WIZARD", "NEXT");
-    define("VERSION", ProductVersion);
-    define("SILENT", BoolToText(SilentMode));
-    define("LOGGED", LogFileName);
-    define("CMDLINE", CommandLineTail);
+    define("VERSION", Script().ProductVersion);
+    define("SILENT", BoolToText(Engine().run.SilentMode));
+    define("LOGGED", Engine().paths.LogFileName);
+    define("CMDLINE", Engine().run.CommandLineTail);
     define("REBOOTNOW", "OK");
-    define("SFXPATH", SfxPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(SfxPackagePath)));
-    define("SFXFILE", ExtractFileNamePart(SfxPackagePath));
-    define("GPOPATH", GpoPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(GpoPackagePath)));
+    define("SFXPATH", Engine().paths.SfxPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(Engine().paths.SfxPackagePath)));
+    define("SFXFILE", ExtractFileNamePart(Engine().paths.SfxPackagePath));
+    define("GPOPATH", Engine().paths.GpoPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(Engine().paths.GpoPackagePath)));
     define("COMPLETE", "TRUE");
     define("NEWLINE", "\r\n");
     define("MINIMUM", "FALSE");
@@ -174,15 +168,15 @@ class TStatementLoop {
     define("MODIFY", "TRUE");
     define("REPAIR", "FALSE");
     define("REMOVE", "FALSE");
-    define("ROOTDIR", SetupProgramDir);
-    define("TITLE", ProductTitle);
-    define("COMPANY", ArpPublisher);
+    define("ROOTDIR", Engine().paths.SetupProgramDir);
+    define("TITLE", Engine().product.ProductTitle);
+    define("COMPANY", Script().ArpPublisher);
     define("ADVERTISE", "FALSE");
     RefreshClock();
     define("DATE", date_);
     define("TIME", time_);
     define("TEMPDIR", host_.TempDir());
-    define("SUPPORTDIR", SupportDir);
+    define("SUPPORTDIR", Engine().paths.SupportDir);
     define("MSIFILE", packagePath_);
   }
 
@@ -198,8 +192,8 @@ class TStatementLoop {
   }
 
   void RefreshSettings() {
-    LogFileName = GetVariable("LOGGED");
-    SilentMode = TextToBool(GetVariable("SILENT"));
+    Engine().paths.LogFileName = GetVariable("LOGGED");
+    Engine().run.SilentMode = TextToBool(GetVariable("SILENT"));
     SetCaptionState(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE");
     RefreshClock();
     DefineVariable("DATE", date_, kInit);
@@ -208,8 +202,8 @@ class TStatementLoop {
 
   void RefreshEngineCache() {
     const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
-    if (MediaMode != 3) {
-      std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + RevisionCode + "\\";
+    if (Script().MediaMode != 3) {
+      std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + Engine().product.RevisionCode + "\\";
       DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
       DefineVariable("ENGINECACHE", cache, kInit);
     } else {
@@ -243,7 +237,7 @@ class TStatementLoop {
 
 void ReportStatementError(TScriptRun& run, std::string_view message) {
   std::string text = StatementErrorText(run.i, message);
-  if (SilentMode) {
+  if (Engine().run.SilentMode) {
     std::string line = text;
     for (char& c : line)
       if (c == '\r') c = ' ';
@@ -261,12 +255,12 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   run.packagePath = std::string(packagePath);
 
   host.Log("    <Variables>");
-  StateSaveSuppressed = false;
-  FullStateWritten = false;
-  ProcessExitCode = 0;
+  Engine().run.StateSaveSuppressed = false;
+  Engine().run.FullStateWritten = false;
+  Engine().run.ProcessExitCode = 0;
   host.Tray().SetMinimizedToTray(false);
-  SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
-  OverlayProductCode = ProductCode;
+  Engine().paths.SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
+  Engine().product.OverlayProductCode = Engine().product.ProductCode;
   host.Log("    </Variables>");
 
   host.Log("    <CompileScript>");
@@ -286,18 +280,16 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   ScriptVariables.Define("QARN_thFinished", "FALSE");
   ScriptVariables.Define("QARN_thCancelled", "FALSE");
   DefineVariable("TARGETDIR", "", "Pre-Initialization");
-  DefineVariable("STARTMENU", ProductTitle, "Pre-Initialization");
+  DefineVariable("STARTMENU", Engine().product.ProductTitle, "Pre-Initialization");
   DefineVariable("ALLUSERS", BoolToText(host.SystemInfo().MayInstallForAllUsers()), "Pre-Initialization");
 
   host.Log("    <BootStrap>");
   ResetRecordedActions();
-  ParLines.Clear();
+  Engine().recorded.ParLines.Clear();
   BootStrap(host, packagePath);
   host.Log("    </BootStrap>");
-
-  SetupProgramDir = IncludeBackslash(SetupProgramDir);
   host.Dialogs().SetActiveWindowHandle(0);
-  ScriptLabels.Clear();
+  Engine().run.ScriptLabels.Clear();
   BuildLabelTable(script);
 
   if ((packagePath.empty() || !host.SystemInfo().FileExists(packagePath)) && !host.SystemInfo().FileExists(ChangeFileExt(packagePath, ".msp")))
@@ -325,10 +317,10 @@ void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& 
   try {
     ExecuteScript(host, script, callback, packagePath);
   } catch (...) {
-    if (!StateSaveSuppressed) SaveInstalledState(host, packagePath);
+    if (!Engine().run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
     throw;
   }
-  if (!StateSaveSuppressed) SaveInstalledState(host, packagePath);
+  if (!Engine().run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
 }
 
 }  // namespace pkw

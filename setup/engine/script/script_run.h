@@ -19,7 +19,7 @@ struct ScriptLists {
   const winlib::TStringList& ids;
   const winlib::TStringList& flags;
   const winlib::TStringList& media;
-  const std::vector<const winlib::TStringList*>& parameterLists;
+  std::vector<const winlib::TStringList*> parameterLists;
 
   int Count() const { return commands.Count(); }
   const std::string& Command(int k) const { return commands[k]; }
@@ -74,14 +74,8 @@ struct TScriptRun {
   std::string Id() const { return script.Id(i - 1); }
 };
 
-extern std::string SetupProgramDir;
-extern std::string OverlayProductCode;
-extern bool StateSaveSuppressed;
-extern bool FullStateWritten;
-
 // The exit code the setup process ends with: 0 at the start of a run, set by "Terminate with
 // Exit Code".
-extern int ProcessExitCode;
 
 // A braced GUID: "{" 8-4-4-4-12 hexadecimal digits "}".
 bool IsBracedGuid(std::string_view s);

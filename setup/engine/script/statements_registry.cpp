@@ -46,7 +46,7 @@ const StatementHandler* FindStatement(std::string_view command) {
 }
 
 void DispatchStatement(TScriptRun& run) {
-  if (PluginCommands.IndexOf(run.command) >= 0) {
+  if (Script().PluginCommands.IndexOf(run.command) >= 0) {
     pending::RunPluginCommand(run);
     return;
   }

@@ -38,7 +38,7 @@ void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b
 void InstallFiles(TScriptRun& run) {
   const std::string header = HeaderOf(run);
   RecordReached(header);
-  if (MediaMode == 2) {
+  if (Script().MediaMode == 2) {
     const int k = run.Index();
     const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
     if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
@@ -51,7 +51,7 @@ void CreateShortcut(TScriptRun& run) {
   const std::string name = TranslatedParam(run, 2, 1);
   const std::string description = TranslatedParam(run, 4, 2);
   const std::string header = HeaderOf(run);
-  AddTriple(AdvertisedShortcutEdits, "P" + header + "_1", ShortAndLongName(name), description);
+  AddTriple(Engine().recorded.AdvertisedShortcutEdits, "P" + header + "_1", ShortAndLongName(name), description);
   RecordReached(header);
   RecordValues(header, {PathParam(run, 3), PathParam(run, 1), PathParam(run, 5), PathParam(run, 6)});
 }
@@ -69,7 +69,7 @@ void AdvertisedFileType(TScriptRun& run) {
   const std::string name = TranslatedParam(run, 1, 1);
   const std::string description = TranslatedParam(run, 3, 2);
   const std::string header = HeaderOf(run);
-  AddTriple(AdvertisedFileTypeEdits, written, name, description);
+  AddTriple(Engine().recorded.AdvertisedFileTypeEdits, written, name, description);
   RecordReached(header);
 }
 
@@ -77,7 +77,7 @@ void AdvertisedFileType(TScriptRun& run) {
 void Set64BitMode(TScriptRun& run) {
   static const char* const kModes[] = {"Win32", "ia64", "x64"};
   for (int n = 1; n <= 3; ++n)
-    if (run.Param(n) == "TRUE") PackagePlatformMode = kModes[n - 1];
+    if (run.Param(n) == "TRUE") Engine().recorded.PackagePlatformMode = kModes[n - 1];
 }
 
 // A setup that runs again from the installation media installs a second, independent instance.
@@ -86,10 +86,10 @@ void TransformInstance(TScriptRun& run) {
   if (!TextToBool(GetVariable("NEWINSTANCE"))) return;
   if (run.host.SystemInfo().FileExists(PatchPathOf(run.packagePath))) return;
   IInstallSystem& system = run.host.InstallSystem();
-  ProductCode = system.NewGuidUpper();
-  RevisionCode = system.NewGuidUpper();
-  NewInstanceTransform = true;
-  ComponentIdsRegenerated = false;
+  Engine().product.ProductCode = system.NewGuidUpper();
+  Engine().product.RevisionCode = system.NewGuidUpper();
+  Engine().recorded.NewInstanceTransform = true;
+  Engine().recorded.ComponentIdsRegenerated = false;
   BootStrap(run.host, run.packagePath);
 }
 

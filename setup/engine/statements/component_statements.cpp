@@ -23,8 +23,8 @@ void DefineComponentStatement(TScriptRun& run) {
   if (!ActiveLanguage().empty()) {
     // The size section holds the script's own names; the translated name takes its size.
     if (int64_t size = GetComponentSize(ExpandedParam(run, 1)); size != 0) {
-      ComponentSizes.Add(name);
-      ComponentSizes.Add(std::to_string(size));
+      Engine().components.ComponentSizes.Add(name);
+      Engine().components.ComponentSizes.Add(std::to_string(size));
     }
   }
   DefineComponent(name, TranslatedParam(run, 3, 2), TextToBool(run.Param(2)));
@@ -62,14 +62,14 @@ void MarkComponent(winlib::TStringList& list, const std::string& name, bool mark
 }
 
 void SetComponentChoiceStatement(TScriptRun& run) {
-  MarkComponent(LockedComponents, ComponentParam(run), !TextToBool(run.Param(2)));
+  MarkComponent(Engine().components.LockedComponents, ComponentParam(run), !TextToBool(run.Param(2)));
 }
 
 void SetComponentVisibilityStatement(TScriptRun& run) {
-  MarkComponent(HiddenComponents, ComponentParam(run), !TextToBool(run.Param(2)));
+  MarkComponent(Engine().components.HiddenComponents, ComponentParam(run), !TextToBool(run.Param(2)));
 }
 
-void DeleteComponentStatement(TScriptRun& run) { MarkComponent(DeletedComponents, ComponentParam(run), true); }
+void DeleteComponentStatement(TScriptRun& run) { MarkComponent(Engine().components.DeletedComponents, ComponentParam(run), true); }
 
 }  // namespace
 

@@ -93,11 +93,11 @@ void DisplayDialogStatement(TScriptRun& run) {
   std::string control;
   int code;
   if (modal) {
-    code = SilentMode ? kDialogNext : static_cast<int>(host.Dialogs().ShowDialogWindow(key, run.Param(1), true, control));
+    code = Engine().run.SilentMode ? kDialogNext : static_cast<int>(host.Dialogs().ShowDialogWindow(key, run.Param(1), true, control));
     run.lastDialogKey = key;
     if (!run.wizardMode) SetActiveWindow(run, 0);
   } else {
-    std::uintptr_t window = SilentMode ? 0 : host.Dialogs().ShowDialogWindow(key, run.Param(1), false, control);
+    std::uintptr_t window = Engine().run.SilentMode ? 0 : host.Dialogs().ShowDialogWindow(key, run.Param(1), false, control);
     SetActiveWindow(run, window);
     code = 0;
   }
@@ -119,7 +119,7 @@ void HideDialogStatement(TScriptRun& run) {
 void MessageBoxStatement(TScriptRun& run) {
   auto [caption, text] = TranslatedTexts(run);
   const unsigned style = MessageBoxStyle(StrToInt(run.Param(3)), StrToInt(run.Param(4)));
-  if (SilentMode) {
+  if (Engine().run.SilentMode) {
     run.host.Log("    MessageBox: " + OneLine(caption) + ": " + OneLine(text));
     return;
   }
@@ -136,7 +136,7 @@ void MessageBalloonStatement(TScriptRun& run) {
     default: break;  // the previous balloon's icon
   }
   const int seconds = BalloonTimeoutSeconds(run.Param(4));
-  if (SilentMode) return;
+  if (Engine().run.SilentMode) return;
   run.host.Tray().ShowBalloon(title, text, run.lastBalloonIcon, seconds * 1000, GetVariable("TITLE"));
 }
 
@@ -148,11 +148,11 @@ void SystemTrayStatement(TScriptRun& run) {
     host.Tray().SetMinimizedToTray(false);
   };
   if (on(1)) {
-    if (!SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
+    if (!Engine().run.SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
     host.Tray().HideWindow(host.Dialogs().ActiveWindowHandle());
     host.Tray().SetMinimizedToTray(true);
   }
-  if (on(2) && !SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
+  if (on(2) && !Engine().run.SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
   if (on(3)) restore();
   if (on(4)) {
     try {

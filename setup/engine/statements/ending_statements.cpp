@@ -27,7 +27,7 @@ namespace {
 void EndRun(TScriptRun& run) { run.endRequested = true; }
 
 void TerminateWithExitCode(TScriptRun& run) {
-  ProcessExitCode = ExitCodeFromText(ExpandVariables(run.Param(1)));
+  Engine().run.ProcessExitCode = ExitCodeFromText(ExpandVariables(run.Param(1)));
   EndRun(run);
 }
 
@@ -39,10 +39,10 @@ void RebootComputer(TScriptRun& run) {
 // The setup runs again after the restart, with the same command line (which the user typed
 // and which is kept in the registry until then).
 void RebootAndResume(TScriptRun& run) {
-  const std::string name = ResumeValueName(ProductCode);
+  const std::string name = ResumeValueName(Engine().product.ProductCode);
   if (!name.empty()) {
-    const std::string program = SfxPackagePath.empty() ? run.host.ProgramPath() : SfxPackagePath;
-    WriteResumeEntry(run.host, name, ResumeCommand(program, CommandLineTail), TextToBool(GetVariable("ALLUSERS")));
+    const std::string program = Engine().paths.SfxPackagePath.empty() ? run.host.ProgramPath() : Engine().paths.SfxPackagePath;
+    WriteResumeEntry(run.host, name, ResumeCommand(program, Engine().run.CommandLineTail), TextToBool(GetVariable("ALLUSERS")));
   }
   RebootComputer(run);
 }

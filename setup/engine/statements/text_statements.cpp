@@ -63,7 +63,7 @@ void SetVariableStatement(TScriptRun& run) {
   }
   name = NameWithoutMarks(name);
   WriteResultVariable(name, value, context);
-  if (persistent && !name.empty() && PersistentVariables.IndexOf(name) < 0) PersistentVariables.Add(name);
+  if (persistent && !name.empty() && Engine().run.PersistentVariables.IndexOf(name) < 0) Engine().run.PersistentVariables.Add(name);
 
   ProgressRefreshBusy busy(run.host);
   if (winlib::AnsiSameText(name, "PROGRESS") || winlib::AnsiSameText(name, "PROGRESSTEXT"))

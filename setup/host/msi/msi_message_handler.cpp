@@ -90,7 +90,7 @@ void MsiMessageHandler::Progress(std::string_view message) {
 
 int MsiMessageHandler::Box(const ShowBox& box, int prefixEntry, std::string_view message, unsigned style,
                            int answerWithoutBox) {
-  if (suppressBoxes || SilentMode || !box) return answerWithoutBox;
+  if (suppressBoxes || Engine().run.SilentMode || !box) return answerWithoutBox;
   std::string text;
   if (prefixEntry != 0) text = SetupMessage(prefixEntry) + "\r\r";
   text.append(message);

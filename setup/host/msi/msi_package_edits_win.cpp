@@ -151,19 +151,19 @@ void SetProperty(const MsiHandle& db, std::string_view name, std::string_view va
 void WriteQueuedProperties(std::string_view packagePath) {
   MsiHandle db = OpenPackage(packagePath);
   if (!db) return;
-  const int count = PropertyQueueNames.Count();
+  const int count = Engine().recorded.PropertyQueueNames.Count();
   for (int i = 0; i < count; ++i) {
-    if (i == count - 1 && NewInstanceTransform) {
+    if (i == count - 1 && Engine().recorded.NewInstanceTransform) {
       // The new instance gets its own package code and product code.
       if (MsiHandle summary = SummaryOf(db)) {
-        SetSummaryString(summary, kPidRevisionNumber, RevisionCode);
+        SetSummaryString(summary, kPidRevisionNumber, Engine().product.RevisionCode);
         Msi().SummaryInfoPersist(summary.Get());
       }
-      Execute(db, kUpdateProperty, {ProductCode, "ProductCode"});
-      InstancePackagePath = std::string(packagePath);
+      Execute(db, kUpdateProperty, {Engine().product.ProductCode, "ProductCode"});
+      Engine().paths.InstancePackagePath = std::string(packagePath);
     }
-    const std::string& name = PropertyQueueNames[i];
-    const std::string value = PackageValue(i < PropertyQueueValues.Count() ? PropertyQueueValues[i] : "");
+    const std::string& name = Engine().recorded.PropertyQueueNames[i];
+    const std::string value = PackageValue(i < Engine().recorded.PropertyQueueValues.Count() ? Engine().recorded.PropertyQueueValues[i] : "");
     SetProperty(db, name, value);
   }
   Commit(db);
@@ -199,15 +199,15 @@ std::string NewGuidUpper() {
 }
 
 void WritePropertyTable(std::string_view packagePath) {
-  if (NewInstanceTransform && !ComponentIdsRegenerated) {
-    ComponentIdsRegenerated = true;
+  if (Engine().recorded.NewInstanceTransform && !Engine().recorded.ComponentIdsRegenerated) {
+    Engine().recorded.ComponentIdsRegenerated = true;
     RegenerateComponentIds(packagePath);
   }
-  if (PropertyQueueNames.Count() == 0) return;
+  if (Engine().recorded.PropertyQueueNames.Count() == 0) return;
   Guarded([&] { WriteQueuedProperties(packagePath); });
   // Written once, whether the package took it or not.
-  PropertyQueueNames.Clear();
-  PropertyQueueValues.Clear();
+  Engine().recorded.PropertyQueueNames.Clear();
+  Engine().recorded.PropertyQueueValues.Clear();
 }
 
 std::string MsiHiddenPropertiesValue(std::string_view hiddenProperties, const std::vector<std::string>& names) {

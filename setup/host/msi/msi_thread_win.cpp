@@ -124,7 +124,7 @@ size_t DecodeInstallerLogPiece(std::string_view bytes, bool utf16, bool last, st
 }  // namespace
 
 void AppendInstallerLog(const std::string& installerLog) {
-  if (LogFileName.empty()) return;
+  if (Engine().paths.LogFileName.empty()) return;
   winlib::unique_file file(CreateFileA(installerLog.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
@@ -215,9 +215,9 @@ class InstallerLogScope {
 };
 
 bool AdminCacheExists(const InstallerRun& run, bool advertise) {
-  if (advertise || !IsBracedGuid(RevisionCode)) return false;
+  if (advertise || !IsBracedGuid(Engine().product.RevisionCode)) return false;
   const std::string root = GetEngineCacheRoot(*run.system, TextToBool(GetVariable("ALLUSERS")));
-  return !root.empty() && run.system->FolderExists(root + RevisionCode + "\\__ad");
+  return !root.empty() && run.system->FolderExists(root + Engine().product.RevisionCode + "\\__ad");
 }
 
 void WriteRunHeader(const InstallerRun& run) {
@@ -352,7 +352,7 @@ void ExecuteRun(InstallerRun& run) {
   if (!rq.applyPatch) {
     // Windows Installer keeps the values of these properties out of its own log too. The
     // queued names are taken before the queue is written and emptied.
-    std::vector<std::string> names(PropertyQueueNames.begin(), PropertyQueueNames.end());
+    std::vector<std::string> names(Engine().recorded.PropertyQueueNames.begin(), Engine().recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
     const std::string hidden = MsiHiddenPropertiesValue(GetVariable("MSIHIDDENPROPERTIES"), names);
@@ -360,14 +360,14 @@ void ExecuteRun(InstallerRun& run) {
     WriteMsiHiddenProperties(rq.packagePath, hidden);
   }
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
-  SetPackagePlatform(rq.packagePath, PackagePlatformMode);
+  SetPackagePlatform(rq.packagePath, Engine().recorded.PackagePlatformMode);
   SetPackageWordCount(rq.packagePath);
 
   const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
   if (CancelledFlag()) return;
 
   std::unique_ptr<InstallerLogScope> log;
-  if (!LogFileName.empty()) {
+  if (!Engine().paths.LogFileName.empty()) {
     WriteRunHeader(run);
     log = std::make_unique<InstallerLogScope>(*propertiesPath + ".log");
   }
@@ -488,7 +488,7 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
   run->boxOwner = host.Dialogs().ActiveWindowHandle();
   run->request = request;
   if (run->request.advertise) run->request.install = true;
-  run->silent = SilentMode;
+  run->silent = Engine().run.SilentMode;
   run->mainThreadId = GetCurrentThreadId();
   run->tempDir = host.TempDir();
   run->finished.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));

@@ -146,31 +146,30 @@ InstallScript OverlayRead(std::string_view bytes) {
 }
 
 void OverlayFillScriptModel(const InstallScript& s) {
-  Assign(ScriptCommands, s.commands);
-  Assign(ScriptStatementIds, s.statementIds);
-  Assign(ScriptParameters, s.parameters);
-  Assign(ScriptStatementFlags, s.statementFlags);
-  Assign(ScriptStatementMedia, s.statementMedia);
-  Assign(PluginCommands, s.pluginCommands);
-  Assign(WebMediaPasswords, s.webMediaPasswords);
-  Assign(ComponentSizes, s.componentSizes);
-  Assign(WebMediaFiles, s.webMediaFiles);
-  Assign(CommandHeaders, s.commandHeaders);
-  Assign(CompilerVariables, s.compilerVariables);
-  ScriptParameterLists = {&ScriptParameters};
+  Assign(Engine().script.ScriptCommands, s.commands);
+  Assign(Engine().script.ScriptStatementIds, s.statementIds);
+  Assign(Engine().script.ScriptParameters, s.parameters);
+  Assign(Engine().script.ScriptStatementFlags, s.statementFlags);
+  Assign(Engine().script.ScriptStatementMedia, s.statementMedia);
+  Assign(Engine().script.PluginCommands, s.pluginCommands);
+  Assign(Engine().script.WebMediaPasswords, s.webMediaPasswords);
+  Assign(Engine().components.ComponentSizes, s.componentSizes);
+  Assign(Engine().script.WebMediaFiles, s.webMediaFiles);
+  Assign(Engine().script.CommandHeaders, s.commandHeaders);
+  Assign(Engine().script.CompilerVariables, s.compilerVariables);
 
-  ProductCode = s.productCode;
-  ProductTitle = s.productTitle;
-  ArpPublisher = s.arpPublisher;
-  ArpContact = s.arpContact;
-  ArpHelpLink = s.arpHelpLink;
-  ArpUpdateInfo = s.arpUpdateInfo;
-  ArpComments = s.arpComments;
-  ProductVersion = s.productVersion;
-  MediaMode = s.mediaMode;
-  RevisionCode = s.revisionCode;
-  ShowLanguageDialog = s.showLanguageDialog;
-  DefaultLanguage = s.defaultLanguage;
+  Engine().product.ProductCode = s.productCode;
+  Engine().product.ProductTitle = s.productTitle;
+  Engine().script.ArpPublisher = s.arpPublisher;
+  Engine().script.ArpContact = s.arpContact;
+  Engine().script.ArpHelpLink = s.arpHelpLink;
+  Engine().script.ArpUpdateInfo = s.arpUpdateInfo;
+  Engine().script.ArpComments = s.arpComments;
+  Engine().script.ProductVersion = s.productVersion;
+  Engine().script.MediaMode = s.mediaMode;
+  Engine().product.RevisionCode = s.revisionCode;
+  Engine().script.ShowLanguageDialog = s.showLanguageDialog;
+  Engine().script.DefaultLanguage = s.defaultLanguage;
 }
 
 }  // namespace pkw

@@ -62,8 +62,7 @@ InstallScript OverlayRead(std::string_view bytes);
 // Replaces the script model's lists and single values with the script's (ScriptCommands,
 // ScriptStatementIds, ScriptParameters, ScriptStatementFlags, ScriptStatementMedia,
 // PluginCommands, CommandHeaders, CompilerVariables, WebMediaFiles, WebMediaPasswords,
-// ComponentSizes, ProductCode ... DefaultLanguage) and makes ScriptParameters the one entry of
-// ScriptParameterLists.
+// ComponentSizes, ProductCode ... DefaultLanguage).
 void OverlayFillScriptModel(const InstallScript& script);
 
 }  // namespace pkw

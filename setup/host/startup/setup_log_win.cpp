@@ -83,7 +83,7 @@ bool WriteUtf16Line(void* file, std::string_view text) {
 }
 
 bool AppendSetupLogText(std::wstring_view text) {
-  const std::string name = LogFileName;
+  const std::string name = Engine().paths.LogFileName;
   if (name.empty()) return false;
   if (text.empty()) return true;
   LogFile log(name, OPEN_ALWAYS);
@@ -91,7 +91,7 @@ bool AppendSetupLogText(std::wstring_view text) {
 }
 
 void WriteSetupLog(std::string_view line) {
-  const std::string name = LogFileName;
+  const std::string name = Engine().paths.LogFileName;
   if (name.empty()) return;
   if (FirstLogWrite) {
     FirstLogWrite = false;
@@ -103,7 +103,7 @@ void WriteSetupLog(std::string_view line) {
 }
 
 void WriteSetupLogHeader(const InstallerRunHeader& header) {
-  const std::string name = LogFileName;
+  const std::string name = Engine().paths.LogFileName;
   if (name.empty()) return;
   CreateParentFolders(name);
   const bool append = !FirstLogWrite && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;

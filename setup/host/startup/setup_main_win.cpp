@@ -75,7 +75,7 @@ bool FileExistsA(const std::string& path) {
 // An error box, or in silent mode the same text as a log line: an unattended run never waits
 // for a click.
 void ReportStartupError(std::string_view text, HWND owner) {
-  if (SilentMode) {
+  if (Engine().run.SilentMode) {
     std::string line(text);
     for (char& c : line)
       if (c == '\r' || c == '\n') c = ' ';
@@ -104,7 +104,7 @@ void LoadAppendedLanguageFile() {
   const std::string library = SetupExeDir + "pkw.lib";
   HMODULE module = LoadLibraryA(library.c_str());
   if (module == nullptr) return;
-  const std::string langFile = SetupTempDir + "lang.loc";
+  const std::string langFile = Engine().paths.SetupTempDir + "lang.loc";
   if (CopyAppendedData(library, langFile, module, 0)) {
     Win32LanguageSystem system;
     try {
@@ -120,14 +120,14 @@ void LoadAppendedLanguageFile() {
 // Returns whether the start is interactive (windows shown).
 bool ApplyCommandLine() {
   const SetupCommandLine c = ParseSetupCommandLine(GetCommandLineA());
-  CommandLineTail = c.tail;
-  SilentMode = c.silent;
-  GpoPackagePath = c.gpoPackage;
-  SfxPackagePath = c.sfxPackage;
-  LogFileName = c.logFile;
-  InstalledSetupDirOverride = c.installedSetupDir;
-  CommandLineOverrides.Clear();
-  for (const std::string& s : c.overrides) CommandLineOverrides.Add(s);
+  Engine().run.CommandLineTail = c.tail;
+  Engine().run.SilentMode = c.silent;
+  Engine().paths.GpoPackagePath = c.gpoPackage;
+  Engine().paths.SfxPackagePath = c.sfxPackage;
+  Engine().paths.LogFileName = c.logFile;
+  Engine().paths.InstalledSetupDirOverride = c.installedSetupDir;
+  Engine().run.CommandLineOverrides.Clear();
+  for (const std::string& s : c.overrides) Engine().run.CommandLineOverrides.Add(s);
   return !c.silent && !c.update;
 }
 
@@ -169,8 +169,8 @@ void LoadStartupDialogs() {
   }
   for (int k = 0; k < script.Count(); ++k) {
     if (!enabledDialog(k)) continue;
-    const std::string name = GetStatementParam(ScriptParameterLists, script.Id(k), 1);
-    LoadStartupDialog(std::to_string(k), SupportDir + name + ".dfm");
+    const std::string name = GetStatementParam(Script().ParameterLists(), script.Id(k), 1);
+    LoadStartupDialog(std::to_string(k), Engine().paths.SupportDir + name + ".dfm");
     Windows.Step();
   }
 }
@@ -192,16 +192,16 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("    </GlobalLists>");
 
   WriteSetupLog("    <SupportDir>");
-  const std::string dir = ChooseSupportDir(SetupTempDir, [](const std::string& p) { return FolderExists(p); });
-  if (dir.empty()) throw Exception("No free support folder in " + SetupTempDir);
+  const std::string dir = ChooseSupportDir(Engine().paths.SetupTempDir, [](const std::string& p) { return FolderExists(p); });
+  if (dir.empty()) throw Exception("No free support folder in " + Engine().paths.SetupTempDir);
   if (!CreateDirectoryA(dir.c_str(), nullptr)) throw Exception("Unable to create directory " + dir);
-  SupportDir = dir;
+  Engine().paths.SupportDir = dir;
   WriteSetupLog("    </SupportDir>");
 
   WriteSetupLog("    <ExtractArchive>");
   if (!FileExistsA(SupportArchive)) EndStartup(kExitNoSupportArchive, SetupMessage(kMsgResourceNotFound));
   SupportArchiveError.clear();
-  if (!ExtractArchiveEx(SupportArchive, "", SupportDir, true, true, SupportArchiveError))
+  if (!ExtractArchiveEx(SupportArchive, "", Engine().paths.SupportDir, true, true, SupportArchiveError))
     EndStartup(kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression));
   WriteSetupLog("    </ExtractArchive>");
 
@@ -212,13 +212,13 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("    </ExtractResource>");
   WriteSetupLog("    <ResourcePath>");
   for (const char* ext : {".msi", ".msp"}) {
-    const std::string target = SupportDir + SetupExeName + ext;
+    const std::string target = Engine().paths.SupportDir + SetupExeName + ext;
     if (CopyFileA((package + ext).c_str(), target.c_str(), FALSE))
       SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   WriteSetupLog("    </ResourcePath>");
 
-  SetupDataDir = SetupExeDir + "data\\";
+  Engine().paths.SetupDataDir = SetupExeDir + "data\\";
 
   WriteSetupLog("    <Dialogs>");
   LoadStartupDialogs();
@@ -227,7 +227,7 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("  </SetupSplash>");
 
   WriteSetupLog("  <RunScript>");
-  RunScript(host, ScriptLists::Global(), nullptr, SupportDir + SetupExeName + ".msi");
+  RunScript(host, ScriptLists::Global(), nullptr, Engine().paths.SupportDir + SetupExeName + ".msi");
   WriteSetupLog("  </RunScript>");
   WriteSetupLog("  <Free>");
   OverlayFillScriptModel(InstallScript{});
@@ -236,10 +236,10 @@ void PrepareAndRun(WinHost& host) {
 
 void RemoveSupportDir() {
   WriteSetupLog("  <CachedSupportDir>");
-  if (!SupportDir.empty() && FolderExists(SupportDir)) {
+  if (!Engine().paths.SupportDir.empty() && FolderExists(Engine().paths.SupportDir)) {
     // A file still held open by a scanner gets its chance to go on a later pass.
-    for (int pass = 0; pass < 3; ++pass) EmptyFolder(SupportDir, true);
-    RemoveDirectoryA(SupportDir.c_str());
+    for (int pass = 0; pass < 3; ++pass) EmptyFolder(Engine().paths.SupportDir, true);
+    RemoveDirectoryA(Engine().paths.SupportDir.c_str());
   }
   WriteSetupLog("  </CachedSupportDir>");
   WriteSetupLog("</Pakworth>");
@@ -251,14 +251,14 @@ void SetupMain() {
   SetProcessAffinityMask(GetCurrentProcess(), 1);
   InitializeFileUtils();
   InitializeScriptExec();
-  SupportDir.clear();
+  Engine().paths.SupportDir.clear();
 
   const std::string program = ParamStrSafe(0);
   const std::string_view fileName = ExtractFileNamePart(program);
   SetupExeDir = std::string(ExtractFolderPart(program));
   SetupExeName = std::string(fileName.substr(0, fileName.rfind('.')));
-  SetupTempDir = AddTrailingBackslash(TempFolder());
-  if (!SetupTempDir.empty()) ForceFolders(SetupTempDir);
+  Engine().paths.SetupTempDir = AddTrailingBackslash(TempFolder());
+  if (!Engine().paths.SetupTempDir.empty()) ForceFolders(Engine().paths.SetupTempDir);
 
   LoadAppendedLanguageFile();
   SupportArchive = SetupExeDir + SetupExeName + ".res";
@@ -273,7 +273,7 @@ void SetupMain() {
   int exitCode = 0;
   try {
     PrepareAndRun(host);
-    exitCode = ProcessExitCode;
+    exitCode = Engine().run.ProcessExitCode;
   } catch (const std::exception& e) {
     Windows.Close();
     ReportStartupError(SetupMessage(kMsgRuntimeErrorInInstall) + e.what(), nullptr);

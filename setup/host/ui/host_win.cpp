@@ -135,7 +135,7 @@ winlib::TrayIcon* WinHost::TrayIconFor(std::string_view hint) {
 }
 
 void WinHost::ShowTrayIcon(std::string_view hint) {
-  if (SilentMode) return;
+  if (Engine().run.SilentMode) return;
   TrayIconFor(hint);
 }
 
@@ -147,7 +147,7 @@ void WinHost::HideTrayIcon() {
 // the systems that still read it.
 void WinHost::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int,
                           std::string_view hint) {
-  if (SilentMode) return;
+  if (Engine().run.SilentMode) return;
   if (winlib::TrayIcon* tray = TrayIconFor(hint)) tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon));
 }
 

@@ -18,19 +18,19 @@ class ScriptModel : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeScriptExec();
-    ScriptParameters = winlib::THashedStringList{kId1, "$TARGETDIR$", "RESULT", kId2, "only", kId1, "second block"};
-    CommandHeaders = winlib::THashedStringList{"D5C74851", "3", "0A0B0C0D", "165"};
-    QuietHeaderLookup = false;
+    Engine().script.ScriptParameters = winlib::THashedStringList{kId1, "$TARGETDIR$", "RESULT", kId2, "only", kId1, "second block"};
+    Engine().script.CommandHeaders = winlib::THashedStringList{"D5C74851", "3", "0A0B0C0D", "165"};
+    Engine().run.QuietHeaderLookup = false;
   }
   void TearDown() override {
     FinalizeScriptExec();
-    ScriptParameters.Clear();
-    QuietHeaderLookup = false;
+    Engine().script.ScriptParameters.Clear();
+    Engine().run.QuietHeaderLookup = false;
   }
 };
 
 TEST_F(ScriptModel, StatementParameters) {
-  const auto& lists = ScriptParameterLists;
+  const auto& lists = Script().ParameterLists();
   EXPECT_EQ(GetStatementParam(lists, kId1, 0), kId1);
   EXPECT_EQ(GetStatementParam(lists, kId1, 1), "$TARGETDIR$");  // raw, not expanded
   EXPECT_EQ(GetStatementParam(lists, kId1, 2), "RESULT");
@@ -43,7 +43,7 @@ TEST_F(ScriptModel, StatementParameters) {
 
 TEST_F(ScriptModel, FirstListWithTheIdAnswers) {
   winlib::THashedStringList extra{kId3, "from extra", kId1, "shadowed"};
-  std::vector<const winlib::TStringList*> lists{&ScriptParameters, &extra};
+  std::vector<const winlib::TStringList*> lists{&Engine().script.ScriptParameters, &extra};
   EXPECT_EQ(GetStatementParam(lists, kId1, 1), "$TARGETDIR$");
   EXPECT_EQ(GetStatementParam(lists, kId3, 1), "from extra");
 }
@@ -57,10 +57,10 @@ TEST_F(ScriptModel, CommandHeaders) {
   } catch (const EScriptError& e) {
     EXPECT_STREQ(e.what(), "Unable to obtain command headers. Please rebuild your project.");
   }
-  QuietHeaderLookup = true;
+  Engine().run.QuietHeaderLookup = true;
   EXPECT_EQ(GetCommandHeader(4), "");
   // A table whose first line is an index has no header before it.
-  CommandHeaders = winlib::THashedStringList{"7", "ABCDEF01"};
+  Engine().script.CommandHeaders = winlib::THashedStringList{"7", "ABCDEF01"};
   EXPECT_EQ(GetCommandHeader(7), "");
 }
 
@@ -84,7 +84,7 @@ TEST_F(ScriptModel, CompilerVariables) {
       {{"TITLE", "Draft"}, "no marks", "no marks"},
   };
   for (const auto& c : cases) {
-    CompilerVariables = c.pairs;
+    Engine().script.CompilerVariables = c.pairs;
     EXPECT_EQ(ExpandCompilerVariables(c.text), c.expanded) << c.text;
   }
 }
@@ -92,7 +92,7 @@ TEST_F(ScriptModel, CompilerVariables) {
 TEST_F(ScriptModel, CompilerVariableBlowUpIsCut) {
   std::string many;
   for (int i = 0; i < 300; ++i) many += "#A#";
-  CompilerVariables = winlib::THashedStringList{"A", many + "$"};
+  Engine().script.CompilerVariables = winlib::THashedStringList{"A", many + "$"};
   std::string out = ExpandCompilerVariables("#A#");
   EXPECT_LE(out.size(), 2 * kMaxCompilerExpansionBytes);
   EXPECT_NE(out.find("#A#"), std::string::npos);
@@ -116,14 +116,14 @@ TEST_F(ScriptModel, VariableMarks) {
 TEST(ScriptExecLifetime, OnlyOutermostStartAndEndAct) {
   InitializeScriptExec();
   ScriptVariables.Define("A", "1");
-  ComponentSizes.Add("10");
+  Engine().components.ComponentSizes.Add("10");
   InitializeScriptExec();  // nested start-up changes nothing
   EXPECT_TRUE(ScriptVariables.IsDefined("A"));
   FinalizeScriptExec();
-  EXPECT_EQ(ComponentSizes.Count(), 1);
+  EXPECT_EQ(Engine().components.ComponentSizes.Count(), 1);
   FinalizeScriptExec();
   EXPECT_FALSE(ScriptVariables.IsDefined("A"));
-  EXPECT_EQ(ComponentSizes.Count(), 0);
+  EXPECT_EQ(Engine().components.ComponentSizes.Count(), 0);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ class Variables : public ::testing::Test {
   void TearDown() override { Reset(); }
   static void Reset() {
     ScriptVariables.Clear();
-    SilentMode = false;
-    CommandLineOverrides.Clear();
-    SupportDir.clear();
+    Engine().run.SilentMode = false;
+    Engine().run.CommandLineOverrides.Clear();
+    Engine().paths.SupportDir.clear();
   }
 };
 
@@ -51,10 +51,10 @@ TEST_F(Variables, SilentModeLocksCommandLineValues) {
                  {true, "inject override command line", "5"}, {true, kContextInjectOverride, "7"},
                  {false, "Set Variable Action", "7"}}) {
     Reset();
-    CommandLineOverrides.Add("X");
-    CommandLineOverrides.Add("5");
+    Engine().run.CommandLineOverrides.Add("X");
+    Engine().run.CommandLineOverrides.Add("5");
     SetVariable("X", "5", kContextInjectOverride);
-    SilentMode = c.silent;
+    Engine().run.SilentMode = c.silent;
     SetVariable("x", "7", c.context);
     EXPECT_EQ(GetVariable("X"), c.expected) << c.silent << " " << c.context;
     DefineVariable("X", "8", c.context);  // an existing name goes through the same lock
@@ -63,22 +63,22 @@ TEST_F(Variables, SilentModeLocksCommandLineValues) {
 }
 
 TEST_F(Variables, OverrideLockLooksOnlyAtNamePositions) {
-  SilentMode = true;
-  CommandLineOverrides = winlib::TStringList{"A", "X", "X", "1"};  // X is first seen as A's value
+  Engine().run.SilentMode = true;
+  Engine().run.CommandLineOverrides = winlib::TStringList{"A", "X", "X", "1"};  // X is first seen as A's value
   SetVariable("X", "1", kContextInjectOverride);
   SetVariable("X", "2", "Set Variable Action");
   EXPECT_EQ(GetVariable("X"), "1");
 
-  CommandLineOverrides = winlib::TStringList{"B", "Y"};  // Y only as a value: not locked
+  Engine().run.CommandLineOverrides = winlib::TStringList{"B", "Y"};  // Y only as a value: not locked
   SetVariable("Y", "2", "Set Variable Action");
   EXPECT_EQ(GetVariable("Y"), "2");
 }
 
 TEST_F(Variables, SilentWriteCreatesUpperCaseName) {
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   SetVariable("MixedCase\xE9", "v", "Set Variable Action");
   EXPECT_EQ(ExportVariables(), "MIXEDCASE\xC9,v");
-  SilentMode = false;
+  Engine().run.SilentMode = false;
   SetVariable("Other", "w", "Set Variable Action");
   EXPECT_TRUE(ExportVariables().find("Other,w") != std::string::npos);
 }
@@ -156,7 +156,7 @@ TEST_F(Variables, GarbledImportKeepsTheStore) {
 }
 
 TEST_F(Variables, DialogFilePathAndVersionParts) {
-  SupportDir = "C:\\Temp\\pkw\\";
+  Engine().paths.SupportDir = "C:\\Temp\\pkw\\";
   EXPECT_EQ(DialogFilePath("Welcome"), "C:\\Temp\\pkw\\Welcome.dfm");
 
   std::string version = "6.1.7600.16385";

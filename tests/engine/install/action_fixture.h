@@ -24,8 +24,8 @@ inline constexpr char kRevision[] = "{5EEDC0DE-0000-4000-8000-00000000000A}";
 // "name=value" for each entry of the property queue, in order.
 inline Lines QueuedProperties() {
   Lines entries;
-  for (int p = 0; p < PropertyQueueNames.Count(); ++p)
-    entries.push_back(PropertyQueueNames[p] + "=" + PropertyQueueValues[p]);
+  for (int p = 0; p < Engine().recorded.PropertyQueueNames.Count(); ++p)
+    entries.push_back(Engine().recorded.PropertyQueueNames[p] + "=" + Engine().recorded.PropertyQueueValues[p]);
   return entries;
 }
 
@@ -42,8 +42,8 @@ class ActionTest : public ScriptTest {
  protected:
   // The builder's header for statement index k.
   static void Header(int k, const std::string& header) {
-    CommandHeaders.Add(header);
-    CommandHeaders.Add(std::to_string(k));
+    Engine().script.CommandHeaders.Add(header);
+    Engine().script.CommandHeaders.Add(std::to_string(k));
   }
 };
 

@@ -20,7 +20,7 @@ class RecordedRuns : public ActionTest {
  protected:
   void SetUp() override {
     ActionTest::SetUp();
-    SetupTempDir = "C:\\temp\\pkw\\";
+    Engine().paths.SetupTempDir = "C:\\temp\\pkw\\";
   }
   // The ".par" lines the (only) installer run received.
   Lines RunParPairs() const {
@@ -90,8 +90,8 @@ TEST_F(ActionStatements, EachActionRecordsItsValuesPathExpandedAndItsEditTriple)
     Lines expected = {"A0000000A=FALSE", "A0000000A=TRUE"};
     expected.insert(expected.end(), c.values.begin(), c.values.end());
     EXPECT_EQ(QueuedProperties(), expected) << c.statement;
-    EXPECT_EQ(AdvertisedShortcutEdits.Lines(), c.shortcutEdits) << c.statement;
-    EXPECT_EQ(AdvertisedFileTypeEdits.Lines(), c.fileTypeEdits) << c.statement;
+    EXPECT_EQ(Engine().recorded.AdvertisedShortcutEdits.Lines(), c.shortcutEdits) << c.statement;
+    EXPECT_EQ(Engine().recorded.AdvertisedFileTypeEdits.Lines(), c.fileTypeEdits) << c.statement;
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(ActionStatements, Set64BitModeTakesExactlyTrueAndTheLastMatchWins) {
   };
   for (const auto& [script, mode] : cases) {
     Run(script);
-    EXPECT_EQ(PackagePlatformMode, mode) << script[0];
+    EXPECT_EQ(Engine().recorded.PackagePlatformMode, mode) << script[0];
   }
 }
 
@@ -127,17 +127,17 @@ TEST_F(ActionStatements, TransformInstanceOnlyForANewInstanceWithoutPatch) {
     ResetEngine();
     host = FakeHost();
     if (c.patchBeside) host.files.insert("C:\\setup\\pkwstub.msp");
-    ProductCode = kProduct;
-    RevisionCode = kRevision;
+    Engine().product.ProductCode = kProduct;
+    Engine().product.RevisionCode = kRevision;
     Run({std::string("Set Variable|NEWINSTANCE|") + c.newInstance, "Transform Instance"});
-    EXPECT_EQ(NewInstanceTransform, c.transformed) << c.newInstance << c.patchBeside;
-    EXPECT_FALSE(ComponentIdsRegenerated);
+    EXPECT_EQ(Engine().recorded.NewInstanceTransform, c.transformed) << c.newInstance << c.patchBeside;
+    EXPECT_FALSE(Engine().recorded.ComponentIdsRegenerated);
     if (c.transformed) {
-      EXPECT_EQ(ProductCode, "{00000001-0000-4000-8000-000000000000}");
-      EXPECT_EQ(RevisionCode, "{00000002-0000-4000-8000-000000000000}");
+      EXPECT_EQ(Engine().product.ProductCode, "{00000001-0000-4000-8000-000000000000}");
+      EXPECT_EQ(Engine().product.RevisionCode, "{00000002-0000-4000-8000-000000000000}");
     } else {
-      EXPECT_EQ(ProductCode, kProduct);
-      EXPECT_EQ(RevisionCode, kRevision);
+      EXPECT_EQ(Engine().product.ProductCode, kProduct);
+      EXPECT_EQ(Engine().product.RevisionCode, kRevision);
     }
   }
 }

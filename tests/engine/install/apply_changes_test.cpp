@@ -48,17 +48,17 @@ class ApplyChanges : public ActionTest {
  protected:
   void SetUp() override {
     ActionTest::SetUp();
-    ProductCode = kProduct;
-    RevisionCode = kRevision;
-    SetupTempDir = "C:\\temp\\pkw\\";
-    SetupDataDir = MediaRootDir = "D:\\media\\data\\";
-    SupportDir = "C:\\temp\\pkw\\support\\";
-    ArpPublisher = "Halvren Software";
-    ArpContact = "Support desk";
-    ArpHelpLink = "https://help.example/";
-    ArpUpdateInfo = "https://update.example/";
-    ArpComments = "Draft printing";
-    host.files.insert(SetupDataDir + kProduct);
+    Engine().product.ProductCode = kProduct;
+    Engine().product.RevisionCode = kRevision;
+    Engine().paths.SetupTempDir = "C:\\temp\\pkw\\";
+    Engine().paths.SetupDataDir = Engine().paths.MediaRootDir = "D:\\media\\data\\";
+    Engine().paths.SupportDir = "C:\\temp\\pkw\\support\\";
+    Engine().script.ArpPublisher = "Halvren Software";
+    Engine().script.ArpContact = "Support desk";
+    Engine().script.ArpHelpLink = "https://help.example/";
+    Engine().script.ArpUpdateInfo = "https://update.example/";
+    Engine().script.ArpComments = "Draft printing";
+    host.files.insert(Engine().paths.SetupDataDir + kProduct);
     for (const char* name : {"pkwstub.exe", "pkwstub.msi", "pkwstub.res", "pkw.lib", "setup.bmp"})
       host.system.AddFile(std::string("C:\\setup\\") + name, {name});
   }
@@ -154,7 +154,7 @@ TEST_F(ApplyChanges, ResultTextsAndTheVariablesBesideThem) {
     EXPECT_EQ(GetVariable("REBOOTCOMPUTER"), c.reboot) << c.text;
     EXPECT_EQ(host.system.files.count(Cache() + "instance.dat") == 1, c.cacheWritten) << c.text;
     EXPECT_EQ(host.system.KeyExists(kMachine, kIdentCache + kProduct), c.cacheWritten) << c.text;
-    EXPECT_EQ(FullStateWritten, c.cacheWritten) << c.text;
+    EXPECT_EQ(Engine().run.FullStateWritten, c.cacheWritten) << c.text;
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(ApplyChanges, SourcesAreNotAskedForWhereTheRunDoesNotNeedThem) {
     SetUp();
     host.files.clear();
     host.files.insert(kFixturePackage);
-    MediaMode = c.mediaMode;
+    Engine().script.MediaMode = c.mediaMode;
     Apply(c.statement, {std::string("Set Variable|MAINTENANCE|") + c.maintenance});
     EXPECT_TRUE(host.system.browseTitles.empty()) << c.statement;
     EXPECT_EQ(host.system.runs.size(), 1u) << c.statement;
@@ -184,7 +184,7 @@ TEST_F(ApplyChanges, SilentMaintenanceWithoutSourcesCancelsWithoutRun) {
   for (const std::string& statement : {kInstallLine, std::string("Apply Patch|$RESULT$")}) {
     host = FakeHost();
     SetUp();
-    host.files.erase(SetupDataDir + kProduct);
+    host.files.erase(Engine().paths.SetupDataDir + kProduct);
     Apply(statement, {"Set Variable|MAINTENANCE|TRUE", "Set Variable|SILENT|TRUE"});
     EXPECT_TRUE(host.system.runs.empty()) << statement;
     EXPECT_TRUE(host.system.browseTitles.empty()) << statement;
@@ -204,20 +204,20 @@ TEST_F(ApplyChanges, BrowserAsksUntilTheIdentityFileIsFound) {
   for (const Case& c : cases) {
     host = FakeHost();
     SetUp();
-    host.files.erase(SetupDataDir + kProduct);
+    host.files.erase(Engine().paths.SetupDataDir + kProduct);
     host.files.insert(std::string(c.identity) + kProduct);
     host.system.browseAnswers = {"E:\\wrong", c.answer};
     Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
     EXPECT_EQ(host.system.browseTitles, Lines(2, SetupMessage(17))) << c.answer;
     EXPECT_EQ(OnlyRun().dataDir, c.dataDir) << c.answer;
-    EXPECT_EQ(SetupDataDir, c.dataDir);
-    EXPECT_EQ(MediaRootDir, c.dataDir);
+    EXPECT_EQ(Engine().paths.SetupDataDir, c.dataDir);
+    EXPECT_EQ(Engine().paths.MediaRootDir, c.dataDir);
     EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
   }
 }
 
 TEST_F(ApplyChanges, CancelledBrowserEndsWithoutRun) {
-  host.files.erase(SetupDataDir + kProduct);
+  host.files.erase(Engine().paths.SetupDataDir + kProduct);
   host.system.browseAnswers = {"E:\\wrong", ""};
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_EQ(host.system.browseTitles.size(), 2u);
@@ -239,15 +239,15 @@ TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
     host = FakeHost();
     SetUp();
     if (*c.uninstallString) host.system.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = c.uninstallString;
-    InstalledSetupDirOverride = c.override_;
+    Engine().paths.InstalledSetupDirOverride = c.override_;
     Apply(kInstallLine);
     EXPECT_EQ(OnlyRun().patchSourceDir, c.folder) << c.uninstallString;
   }
 }
 
 TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
-  MediaMode = 3;
-  host.files.erase(SetupDataDir + kProduct);
+  Engine().script.MediaMode = 3;
+  host.files.erase(Engine().paths.SetupDataDir + kProduct);
   host.files.insert("E:\\Installed\\" + std::string(kProduct));
   host.system.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = "\"E:\\Installed\\setup.exe\"";
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
@@ -257,7 +257,7 @@ TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
   // Sources only in the data folder: that folder stands in for the installed one.
   host = FakeHost();
   SetUp();
-  MediaMode = 3;
+  Engine().script.MediaMode = 3;
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_TRUE(host.system.browseTitles.empty());
   EXPECT_EQ(OnlyRun().patchSourceDir, "D:\\media\\data\\");
@@ -276,8 +276,8 @@ TEST_F(ApplyChanges, SuccessfulInstallKeepsCacheStateFilesAndRegistryEntries) {
   EXPECT_EQ(FileLines(cache + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
   EXPECT_EQ(host.system.compressed.count(ExcludeBackslash(cache)), 1u);
   EXPECT_FALSE(host.system.FolderExists(cache + "__ad"));
-  EXPECT_TRUE(FullStateWritten);
-  EXPECT_FALSE(StateSaveSuppressed);
+  EXPECT_TRUE(Engine().run.FullStateWritten);
+  EXPECT_FALSE(Engine().run.StateSaveSuppressed);
 
   const std::string program = cache + "pkwstub.exe";
   EXPECT_EQ(Key(kMachine, kUninstall + kProduct), (Values{{"UninstallString", program}}));
@@ -311,9 +311,9 @@ TEST_F(ApplyChanges, PerUserInstallOnAnOlderSystemWithoutCompression) {
 }
 
 TEST_F(ApplyChanges, NewInstancePackageAndTheIdentityFileOfMediaMode2) {
-  MediaMode = 2;
-  InstancePackagePath = "C:\\temp\\pkw\\instance.msi";
-  host.system.AddFile(InstancePackagePath, {"transformed"});
+  Engine().script.MediaMode = 2;
+  Engine().paths.InstancePackagePath = "C:\\temp\\pkw\\instance.msi";
+  host.system.AddFile(Engine().paths.InstancePackagePath, {"transformed"});
   Apply(kInstallLine);
   const std::string cache = Cache();
   EXPECT_EQ(FileLines(cache + "pkwstub.msi"), Lines{"transformed"});
@@ -334,7 +334,7 @@ TEST_F(ApplyChanges, AdvertiseLeavesTheMarkerFolderAndALaterInstallRemovesIt) {
 
 TEST_F(ApplyChanges, LanguageIsPassedToThePackageAndKeptInTheCache) {
   pkw::testing::ScratchFolder folder{"apply"};
-  SupportDir = folder.Dir();
+  Engine().paths.SupportDir = folder.Dir();
   folder.Write("TvDraft.mtx", FixtureGuid(2) + "\r\n" + FixtureGuid(2) + "\r\n");
   folder.Write("translations.Original", "Demo Tool\r\nRuns the demo\r\n");
   folder.Write("translations.German", "Demo Werkzeug\r\nStartet die Demo\r\n");
@@ -375,7 +375,7 @@ TEST_F(ApplyChanges, ResultNameLosesItsMarksOnlyWhenTheSourcesAreMissing) {
 
   host = FakeHost();
   SetUp();
-  host.files.erase(SetupDataDir + kProduct);
+  host.files.erase(Engine().paths.SetupDataDir + kProduct);
   Apply("Apply Patch|$RESULT$", {"Set Variable|SILENT|TRUE"});
   EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
   EXPECT_FALSE(IsVariableDefined("$RESULT$"));
@@ -404,7 +404,7 @@ TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
     EXPECT_TRUE(host.system.KeyExists(root, kUninstall + "Other"));
     EXPECT_TRUE(host.system.KeyExists(root, kIdentCache + kOtherProduct));
   }
-  EXPECT_TRUE(StateSaveSuppressed);
+  EXPECT_TRUE(Engine().run.StateSaveSuppressed);
 }
 
 TEST_F(ApplyChanges, RemoveWhileTheSetupRunsFromTheCacheMovesItAsideForTheRestart) {
@@ -418,7 +418,7 @@ TEST_F(ApplyChanges, RemoveWhileTheSetupRunsFromTheCacheMovesItAsideForTheRestar
   EXPECT_FALSE(host.system.FolderExists(cache));
   EXPECT_EQ(FileLines(parked + "\\pkwstub.exe"), Lines{"running"});
   EXPECT_EQ(host.system.rebootDeletes, (Lines{parked + "\\pkwstub.exe", parked + "\\pkw.lib", parked}));
-  EXPECT_TRUE(StateSaveSuppressed);
+  EXPECT_TRUE(Engine().run.StateSaveSuppressed);
 }
 
 TEST_F(ApplyChanges, MalformedCodesOrTitleTouchNothingOutsideTheInstance) {
@@ -435,9 +435,9 @@ TEST_F(ApplyChanges, MalformedCodesOrTitleTouchNothingOutsideTheInstance) {
     for (const std::string& statement : {kInstallLine, kRemoveLine}) {
       host = FakeHost();
       SetUp();
-      ProductCode = c.product;
-      RevisionCode = c.revision;
-      ProductTitle = c.title;
+      Engine().product.ProductCode = c.product;
+      Engine().product.RevisionCode = c.revision;
+      Engine().product.ProductTitle = c.title;
       host.system.AddFile(Root() + "keep.txt");
       for (RegistryRoot root : {kMachine, kUser})
         for (const std::string& key : {kUninstall + "Other", kIdentCache + kOtherProduct})
@@ -480,12 +480,12 @@ TEST_F(ApplyChanges, ApplyPatchRunsTheMspFromTheDataFolderAndWritesNothing) {
   EXPECT_FALSE(run.install);
   EXPECT_FALSE(run.advertise);
   EXPECT_EQ(run.patchSourceDir, "D:\\media\\data\\");
-  EXPECT_EQ(InstalledSetupDir, "D:\\media\\data\\");
+  EXPECT_EQ(Engine().paths.InstalledSetupDir, "D:\\media\\data\\");
   EXPECT_EQ(ParPairs(run.parLines), Lines{"MSINTEMP=C:\\temp\\pkw\\"});
   EXPECT_EQ(GetVariable("PATCHED"), "COMPLETE");
   EXPECT_TRUE(FilesIn(Root()).empty());
   EXPECT_TRUE(host.system.registry.empty());
-  EXPECT_FALSE(FullStateWritten);
+  EXPECT_FALSE(Engine().run.FullStateWritten);
 
   // The package is the ".msi" again for a later run.
   host = FakeHost();

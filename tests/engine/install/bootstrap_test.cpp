@@ -21,9 +21,9 @@ class Bootstrap : public StateTest {
     ClearVariables();
     ClearComponents();
     DefineVariable("TARGETDIR", "", "Pre-Initialization");
-    DefineVariable("STARTMENU", ProductTitle, "Pre-Initialization");
+    DefineVariable("STARTMENU", Engine().product.ProductTitle, "Pre-Initialization");
     DefineVariable("ALLUSERS", BoolToText(host.admin), "Pre-Initialization");
-    ParLines.Clear();
+    Engine().recorded.ParLines.Clear();
     BootStrap(host, kFixturePackage);
   }
   std::map<std::string, Lines> Snapshot() const {
@@ -50,7 +50,7 @@ TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
   };
   for (const Case& c : cases) {
     host.admin = c.admin;
-    ParLines.Add("stale");
+    Engine().recorded.ParLines.Add("stale");
     Boot();
     EXPECT_EQ(GetVariable("TARGETDIR"), c.targetDir);
     EXPECT_EQ(GetVariable("ALLUSERS"), c.allUsers);
@@ -60,14 +60,14 @@ TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
     EXPECT_EQ(GetVariable("PRODUCTCODE"), kProduct);
     EXPECT_EQ(GetVariable("REVISIONCODE"), kRevision);
     EXPECT_EQ(GetVariable("DATADIR"), "C:\\setup\\data\\");
-    EXPECT_EQ(MediaRootDir, "C:\\setup\\data\\");
+    EXPECT_EQ(Engine().paths.MediaRootDir, "C:\\setup\\data\\");
     EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
     EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
     EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
-    EXPECT_EQ(LinesOf(ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
-    EXPECT_EQ(LinesOf(ComponentSelected), Lines{"TRUE"});
-    EXPECT_EQ(ParLines.Count(), 0);
-    EXPECT_EQ(InstalledSize, 0);
+    EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
+    EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), Lines{"TRUE"});
+    EXPECT_EQ(Engine().recorded.ParLines.Count(), 0);
+    EXPECT_EQ(Engine().components.InstalledSize, 0);
   }
 }
 
@@ -79,15 +79,15 @@ TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {
   EXPECT_EQ(GetVariable("MAINTENANCE"), "TRUE");
   EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
   EXPECT_EQ(GetVariable("NEWINSTANCE"), "TRUE");
-  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"Program", "Extras"}));
-  EXPECT_EQ(LinesOf(ComponentSelected), (Lines{"TRUE", "FALSE"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Extras"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", "FALSE"}));
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Apps\\TvDraft\\");
   EXPECT_EQ(GetVariable("ALLUSERS"), "FALSE");
   EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft Menu");
   EXPECT_EQ(GetVariable("PORT"), "COM3");
-  EXPECT_EQ(PackagePlatformMode, "x64");
-  EXPECT_EQ(InstalledSize, 2048);
-  EXPECT_EQ(LinesOf(ParLines), (Lines{"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"}));
+  EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
+  EXPECT_EQ(Engine().components.InstalledSize, 2048);
+  EXPECT_EQ(LinesOf(Engine().recorded.ParLines), (Lines{"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"}));
 }
 
 TEST_F(Bootstrap, RunFromTheCacheTakesTheInstanceIdentity) {
@@ -99,14 +99,14 @@ TEST_F(Bootstrap, RunFromTheCacheTakesTheInstanceIdentity) {
   AddFile(folder + "pkwstub.dat", SampleState());
   Installed(product, "{12345678-abcd-abcd-abcd-1234567890ab}");  // letter case does not matter
   Boot();
-  EXPECT_EQ(ProductCode, product);
-  EXPECT_EQ(RevisionCode, revision);
-  EXPECT_EQ(ProductTitle, "Cached Title");
+  EXPECT_EQ(Engine().product.ProductCode, product);
+  EXPECT_EQ(Engine().product.RevisionCode, revision);
+  EXPECT_EQ(Engine().product.ProductTitle, "Cached Title");
   EXPECT_EQ(GetVariable("PRODUCTCODE"), product);
   EXPECT_EQ(GetVariable("MAINTENANCE"), "TRUE");
   EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
   EXPECT_EQ(GetVariable("ENGINECACHE"), folder);
-  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"Program", "Extras"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Extras"}));
 }
 
 TEST_F(Bootstrap, PerUserStateIsPreferred) {
@@ -152,10 +152,10 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
   for (const Case& c : cases) {
     host.system.files.clear();
     host.system.registry.clear();
-    CompilerVariables.Clear();
+    Engine().script.CompilerVariables.Clear();
     if (c.loadOldData) {
-      CompilerVariables.Add("LOADOLDDATA");
-      CompilerVariables.Add("TRUE");
+      Engine().script.CompilerVariables.Add("LOADOLDDATA");
+      Engine().script.CompilerVariables.Add("TRUE");
     }
     Installed(kProduct, kOldRevision);
     host.system.WriteRegistryString(c.root, std::string(kIdentCacheKey) + kProduct, "", oldFolder);
@@ -165,16 +165,16 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
       else
         AddFile(oldFolder + name, {"x"});
     }
-    ComponentSizes.Clear();
+    Engine().components.ComponentSizes.Clear();
     Boot();
     EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "TRUE") << c.what;
     EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE") << c.what;
     EXPECT_EQ(GetVariable("NEWINSTANCE"), "TRUE") << c.what;
     Lines names = {"QARN-PREDEF-COMPONENT"};
     if (*c.loaded) names.push_back(c.loaded);
-    EXPECT_EQ(LinesOf(ComponentNames), names) << c.what;
+    EXPECT_EQ(LinesOf(Engine().components.ComponentNames), names) << c.what;
     EXPECT_EQ(GetVariable("TARGETDIR"), *c.loaded ? "C:\\Old\\" : "C:\\Program Files\\TvDraft\\") << c.what;
-    for (const std::string& line : ComponentSizes) EXPECT_NE(line, "77") << c.what;  // sizes skipped
+    for (const std::string& line : Engine().components.ComponentSizes) EXPECT_NE(line, "77") << c.what;  // sizes skipped
   }
 }
 
@@ -185,24 +185,24 @@ TEST_F(Bootstrap, TransformAfterMaintenanceStartsAFreshInstance) {
   Boot();
   ASSERT_EQ(GetVariable("NEWINSTANCE"), "TRUE");
 
-  ProductCode = "{00000001-0000-4000-8000-000000000000}";
-  RevisionCode = "{00000002-0000-4000-8000-000000000000}";
+  Engine().product.ProductCode = "{00000001-0000-4000-8000-000000000000}";
+  Engine().product.RevisionCode = "{00000002-0000-4000-8000-000000000000}";
   BootStrap(host, kFixturePackage);
   EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
   EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
-  EXPECT_EQ(LinesOf(ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Program Files\\TvDraft\\");
   EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
   EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
-  EXPECT_EQ(ParLines.Count(), 0);
-  EXPECT_EQ(InstalledSize, 0);
+  EXPECT_EQ(Engine().recorded.ParLines.Count(), 0);
+  EXPECT_EQ(Engine().components.InstalledSize, 0);
 }
 
 TEST_F(Bootstrap, AdvertisedStateOfThisRevisionIsLoadedOverTheDefaults) {
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
   Boot();
   EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
-  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"QARN-PREDEF-COMPONENT", "Program", "Extras"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"QARN-PREDEF-COMPONENT", "Program", "Extras"}));
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Apps\\TvDraft\\");
 }
 
@@ -222,19 +222,19 @@ TEST_F(Bootstrap, InstallerQueryErrorsCountAsNotInstalled) {
 }
 
 TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
-  MediaMode = 2;
+  Engine().script.MediaMode = 2;
   Boot();
-  EXPECT_EQ(LocalDataDir, "C:\\setup\\data\\");
-  EXPECT_EQ(SetupDataDir, kAllUsersFolder);
-  EXPECT_EQ(MediaRootDir, kAllUsersFolder);
+  EXPECT_EQ(Engine().paths.LocalDataDir, "C:\\setup\\data\\");
+  EXPECT_EQ(Engine().paths.SetupDataDir, kAllUsersFolder);
+  EXPECT_EQ(Engine().paths.MediaRootDir, kAllUsersFolder);
   EXPECT_EQ(GetVariable("DATADIR"), kAllUsersFolder);
 
   // Without a proper revision code the data folder stays where it is.
-  SetupDataDir = "C:\\setup\\data\\";
-  RevisionCode.clear();
+  Engine().paths.SetupDataDir = "C:\\setup\\data\\";
+  Engine().product.RevisionCode.clear();
   Boot();
-  EXPECT_EQ(SetupDataDir, "C:\\setup\\data\\");
-  EXPECT_EQ(MediaRootDir, "C:\\setup\\data\\");
+  EXPECT_EQ(Engine().paths.SetupDataDir, "C:\\setup\\data\\");
+  EXPECT_EQ(Engine().paths.MediaRootDir, "C:\\setup\\data\\");
 }
 
 // Every path is the root plus the code: an empty or malformed code would name the root itself
@@ -242,7 +242,7 @@ TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
 TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
   for (const std::string code : {"", "not-a-guid", "..", "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}\\.."}) {
     host.system.files.clear();
-    RevisionCode = code;
+    Engine().product.RevisionCode = code;
     Installed(kProduct, code);
     for (const std::string& root : {kAllUsersRoot, kPerUserRoot})
       for (const std::string& path : {root + "pkwstub.dat", root + "\\pkwstub.dat", root + code + "\\pkwstub.dat"})
@@ -252,18 +252,18 @@ TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
     const auto foldersBefore = host.system.folders;
 
     Boot();
-    EXPECT_EQ(ComponentNames.IndexOf("Program"), -1) << code;
-    EXPECT_EQ(ParLines.Count(), 0) << code;
+    EXPECT_EQ(Engine().components.ComponentNames.IndexOf("Program"), -1) << code;
+    EXPECT_EQ(Engine().recorded.ParLines.Count(), 0) << code;
 
-    PersistentVariables.Add("PORT");
+    Engine().run.PersistentVariables.Add("PORT");
     DefineVariable("PORT", "COM9", "Test");
     for (bool full : {false, true}) {
-      FullStateWritten = full;
+      Engine().run.FullStateWritten = full;
       SaveInstalledState(host, kFixturePackage);
     }
     EXPECT_EQ(Snapshot(), before) << code;
     EXPECT_EQ(host.system.folders, foldersBefore) << code;
-    PersistentVariables.Clear();
+    Engine().run.PersistentVariables.Clear();
   }
 }
 

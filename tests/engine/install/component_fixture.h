@@ -21,7 +21,7 @@ class ComponentTest : public ::testing::Test {
   static void Reset() { ResetEngine(); }
   // The size section: name, size, name, size ...
   static void Sizes(std::initializer_list<std::string_view> pairs) {
-    for (std::string_view line : pairs) ComponentSizes.Add(line);
+    for (std::string_view line : pairs) Engine().components.ComponentSizes.Add(line);
   }
 };
 

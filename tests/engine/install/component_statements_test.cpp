@@ -22,14 +22,14 @@ using ComponentStatements = ScriptTest;
 TEST_F(ComponentStatements, DefiningTwiceKeepsTheFirstChoiceAndTheLastDescription) {
   Run({"Define Component|Program|TRUE|first", "Define Component|PROGRAM|FALSE|second",
        "Get Component State|program|state"});
-  EXPECT_THAT(ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Program"));
+  EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Program"));
   EXPECT_EQ(GetVariable("STATE"), "TRUE");
   EXPECT_EQ(GetComponentDescription("Program"), "second");
   EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(ComponentStatements, DeletedComponentIsUnselectedAndFreeUntilDefinedAgain) {
-  ComponentSizes.SetCommaText("QARN-PREDEF-COMPONENT,1000,Tools,300");
+  Engine().components.ComponentSizes.SetCommaText("QARN-PREDEF-COMPONENT,1000,Tools,300");
   Run({"Define Component|Tools|TRUE|", "Delete Component|TOOLS", "Delete Component|Tools",
        "Get Component State|Tools|DELETEDSTATE", "Get Component Space||DELETEDSPACE",
        "Get Component Space|Tools|TOOLSSIZE", "Define Component|Tools|FALSE|back",
@@ -40,7 +40,7 @@ TEST_F(ComponentStatements, DeletedComponentIsUnselectedAndFreeUntilDefinedAgain
   // Listed once, so one definition brings it back, with its earlier choice.
   EXPECT_EQ(GetVariable("STATE"), "TRUE");
   EXPECT_EQ(GetVariable("SPACE"), "1300");
-  EXPECT_EQ(DeletedComponents.Count(), 0);
+  EXPECT_EQ(Engine().components.DeletedComponents.Count(), 0);
 }
 
 TEST_F(ComponentStatements, SelectionAndUndefinedNames) {
@@ -50,8 +50,8 @@ TEST_F(ComponentStatements, SelectionAndUndefinedNames) {
   EXPECT_EQ(GetVariable("A1"), "TRUE");
   EXPECT_EQ(GetVariable("M"), "FALSE");
   EXPECT_EQ(GetVariable("A2"), "FALSE");
-  EXPECT_THAT(ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "A"));
-  EXPECT_EQ(DeletedComponents.Count(), 0);
+  EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "A"));
+  EXPECT_EQ(Engine().components.DeletedComponents.Count(), 0);
 }
 
 TEST_F(ComponentStatements, SetComponentSpace) {
@@ -61,7 +61,7 @@ TEST_F(ComponentStatements, SetComponentSpace) {
   EXPECT_EQ(GetVariable("SA"), "5000000000");
   EXPECT_EQ(GetVariable("SU"), "0");
   EXPECT_EQ(GetVariable("ALL"), "5000000000");
-  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "0", "A", "5000000000"));
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "0", "A", "5000000000"));
 }
 
 TEST_F(ComponentStatements, ChoiceAndVisibilityListAComponentOnce) {
@@ -69,8 +69,8 @@ TEST_F(ComponentStatements, ChoiceAndVisibilityListAComponentOnce) {
     const char* command;
     winlib::TStringList* list;
   };
-  const Case cases[] = {{"Set Component Choice", &LockedComponents},
-                        {"Set Component Visibility", &HiddenComponents}};
+  const Case cases[] = {{"Set Component Choice", &Engine().components.LockedComponents},
+                        {"Set Component Visibility", &Engine().components.HiddenComponents}};
   for (const Case& c : cases) {
     const std::string cmd = c.command;
     Run({"Define Component|A|TRUE|", "Define Component|A\\B|TRUE|", cmd + "|a|FALSE", cmd + "|A|false",
@@ -97,7 +97,7 @@ TEST_F(ComponentStatements, HiddenAndLockedParentsReachTheFeatureControls) {
 }
 
 TEST_F(ComponentStatements, BrokenSizeEntryEndsTheRunWithARuntimeError) {
-  ComponentSizes.SetCommaText("A,lots");
+  Engine().components.ComponentSizes.SetCommaText("A,lots");
   // Without a result variable the size is not read.
   Run({"Define Component|A|TRUE|", "Get Component Space|A|", "Get Component Space|A|R", "Set Variable|AFTER|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
@@ -116,23 +116,23 @@ TEST_F(ComponentStatements, TranslatedNameTakesTheSizeOfTheScriptsName) {
   pkw::testing::ScratchFolder folder("components");
   pkw::testing::FakeLanguageSystem languages;
   // Statement 1 has two translatable texts: the name and the description.
-  folder.Write(ProductTitle + ".mtx", Lines({FixtureGuid(1), FixtureGuid(1)}));
+  folder.Write(Engine().product.ProductTitle + ".mtx", Lines({FixtureGuid(1), FixtureGuid(1)}));
   folder.Write("translations.Original", Lines({"Program", "Main files"}));
   folder.Write("translations.German", Lines({"Programm", "Hauptdateien"}));
   folder.Write("translations.Map", Lines({}));
-  SupportDir = folder.Dir();
+  Engine().paths.SupportDir = folder.Dir();
   host.languageSystem = &languages;
-  ComponentSizes.SetCommaText("Program,500");
+  Engine().components.ComponentSizes.SetCommaText("Program,500");
 
   Run({"Set Variable|LANGUAGE|German", "Define Component|Program|TRUE|Main files",
        "Define Component|Tools|TRUE|Tools", "Get Component Space||SPACE"});
-  SupportDir.clear();
+  Engine().paths.SupportDir.clear();
 
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_THAT(ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Programm", "Tools"));
+  EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Programm", "Tools"));
   EXPECT_EQ(GetComponentDescription("Programm"), "Hauptdateien");
   // A name without a size of its own gets no pair for its (untranslated) name.
-  EXPECT_THAT(ComponentSizes.Lines(),
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(),
               ElementsAre("Program", "500", "QARN-PREDEF-COMPONENT", "0", "Programm", "500", "Tools", "0"));
   EXPECT_EQ(GetVariable("SPACE"), "500");
 }

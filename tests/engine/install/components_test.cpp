@@ -18,33 +18,33 @@ using ::testing::ElementsAre;
 TEST_F(ComponentTest, DefiningAgainKeepsTheChoiceAndReplacesTheDescription) {
   DefineComponent("Program", "first", true);
   DefineComponent("PROGRAM", "second", false);
-  EXPECT_THAT(ComponentNames.Lines(), ElementsAre("Program"));
+  EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("Program"));
   EXPECT_TRUE(IsComponentSelected("program"));
   EXPECT_EQ(GetComponentDescription("Program"), "second");
-  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("Program", "0"));
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("Program", "0"));
 }
 
 TEST_F(ComponentTest, DefiningFillsListsLoadedShortAndKeepsLoadedChoices) {
   // As a state file may leave them: selections and descriptions shorter than the names.
-  ComponentNames.SetCommaText("A,B,C");
-  ComponentSelected.SetCommaText("FALSE");
+  Engine().components.ComponentNames.SetCommaText("A,B,C");
+  Engine().components.ComponentSelected.SetCommaText("FALSE");
   Sizes({"DEFAULT", "0", "b", "7"});
   DefineComponent("A", "about A", true);
   DefineComponent("C", "about C", false);
-  EXPECT_THAT(ComponentSelected.Lines(), ElementsAre("FALSE", "", "FALSE"));
-  EXPECT_THAT(ComponentDescriptions.Lines(), ElementsAre("about A", "", "about C"));
+  EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("FALSE", "", "FALSE"));
+  EXPECT_THAT(Engine().components.ComponentDescriptions.Lines(), ElementsAre("about A", "", "about C"));
   EXPECT_EQ(GetComponentDescription("B"), "");
   EXPECT_EQ(GetComponentDescription("Missing"), "");
   EXPECT_FALSE(IsComponentSelected("B"));  // an empty entry reads as false
   DefineComponent("B", "", true);
   EXPECT_TRUE(IsComponentSelected("B"));
   // Size names may differ in case; only names without an entry get ("name", "0").
-  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("DEFAULT", "0", "b", "7", "A", "0", "C", "0"));
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("DEFAULT", "0", "b", "7", "A", "0", "C", "0"));
 }
 
 TEST_F(ComponentTest, DeletedComponentsAreNotSelectedUntilDefinedAgain) {
   DefineComponent("Tools", "", true);
-  DeletedComponents.Add("TOOLS");
+  Engine().components.DeletedComponents.Add("TOOLS");
   EXPECT_TRUE(ComponentExists("Tools"));
   EXPECT_FALSE(IsComponentSelected("Tools"));
   SelectComponent("Tools", false);  // the choice still changes underneath
@@ -64,15 +64,15 @@ TEST_F(ComponentTest, SelectionByNameAndByNumber) {
   // A node that stands for a path part has number 0; nothing to change.
   SetComponentSelection(-1, true);
   SetComponentSelection(1, true);
-  EXPECT_THAT(ComponentSelected.Lines(), ElementsAre("FALSE"));
+  EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("FALSE"));
 }
 
 TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
   for (std::string_view name : {"Program", "Program\\Help", "Docs\\Api"})
     DefineComponent(name, "", true);
-  HiddenComponents.Add("program");
-  LockedComponents.Add("Docs\\API");
-  DeletedComponents.Add("Program");
+  Engine().components.HiddenComponents.Add("program");
+  Engine().components.LockedComponents.Add("Docs\\API");
+  Engine().components.DeletedComponents.Add("Program");
   struct Case {
     const char* name;
     bool hidden, hiddenOrParent, lockedOrParent;
@@ -137,7 +137,7 @@ TEST_F(ComponentTest, SettingASizeReplacesItsEntryOrAppendsAPair) {
   SetComponentSize("a", 5000000000);
   SetComponentSize("New", -3);
   SetComponentSize("B", 9);  // "B" at an odd position is a size, not a name
-  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
 }
 
 TEST_F(ComponentTest, RequiredSpaceCountsSelectedNotDeletedComponentsLessTheInstalledSize) {
@@ -146,12 +146,12 @@ TEST_F(ComponentTest, RequiredSpaceCountsSelectedNotDeletedComponentsLessTheInst
   DefineComponent("A", "", true);
   DefineComponent("B", "", false);
   DefineComponent("C", "", true);
-  DeletedComponents.Add("C");
+  Engine().components.DeletedComponents.Add("C");
   EXPECT_EQ(GetSelectedSize(), 3000);
   EXPECT_EQ(GetRequiredSpace(), 3000);
 
   // A maintenance run that selects nothing new: what is installed already needs no space.
-  InstalledSize = 5048;
+  Engine().components.InstalledSize = 5048;
   EXPECT_EQ(GetRequiredSpace(), -2048);
   EXPECT_EQ(FormatRequiredSpace(), "-2,048 bytes");
   EXPECT_EQ(FormatComponentSize("b"), "4,000 bytes");
@@ -222,12 +222,12 @@ TEST_F(ComponentTest, FreeAndRemainingSpaceOfTheTargetFolder) {
 
 TEST_F(ComponentTest, ClearingKeepsTheSizes) {
   DefineComponent("A", "about", true);
-  for (winlib::TStringList* list : {&DeletedComponents, &HiddenComponents, &LockedComponents}) list->Add("A");
+  for (winlib::TStringList* list : {&Engine().components.DeletedComponents, &Engine().components.HiddenComponents, &Engine().components.LockedComponents}) list->Add("A");
   ClearComponents();
-  for (const winlib::TStringList* list : {&ComponentNames, &ComponentSelected, &ComponentDescriptions,
-                                          &DeletedComponents, &HiddenComponents, &LockedComponents})
+  for (const winlib::TStringList* list : {&Engine().components.ComponentNames, &Engine().components.ComponentSelected, &Engine().components.ComponentDescriptions,
+                                          &Engine().components.DeletedComponents, &Engine().components.HiddenComponents, &Engine().components.LockedComponents})
     EXPECT_EQ(list->Count(), 0);
-  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("A", "0"));
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("A", "0"));
 }
 
 }  // namespace

@@ -57,17 +57,17 @@ TEST_F(FeatureControls, TreeLeavesOutHiddenDeletedAndThePredefinedComponent) {
           {"Extras\\Samples", true},
           {"Gone", true},
           {"qarn-predef-component", true}});
-  HiddenComponents.Add("app");
-  HiddenComponents.Add("Extras\\Samples");
-  DeletedComponents.Add("Gone");
+  Engine().components.HiddenComponents.Add("app");
+  Engine().components.HiddenComponents.Add("Extras\\Samples");
+  Engine().components.DeletedComponents.Add("Gone");
   // The predefined name is compared with case.
   EXPECT_EQ(Render(FillFeatureTree()), "Extras#4:1 qarn-predef-component#7:1");
 }
 
 TEST_F(FeatureControls, OnlyAnExactTrueShowsSelected) {
   Define({{"A", true}, {"B", true}, {"C", true}});
-  ComponentSelected.Put(1, "True");
-  ComponentSelected.Put(2, "-1");
+  Engine().components.ComponentSelected.Put(1, "True");
+  Engine().components.ComponentSelected.Put(2, "-1");
   EXPECT_EQ(Render(FillFeatureTree()), "A#1:1 B#2:0 C#3:0");
   EXPECT_EQ(Render(FillFeatureCheckList()), "A+ B- C-");
 }
@@ -79,8 +79,8 @@ TEST_F(FeatureControls, CheckListShowsVisibleTopLevelComponents) {
           {"Docs", false},
           {"Hidden", true},
           {"Gone", true}});
-  HiddenComponents.Add("HIDDEN");
-  DeletedComponents.Add("gone");
+  Engine().components.HiddenComponents.Add("HIDDEN");
+  Engine().components.DeletedComponents.Add("gone");
   EXPECT_EQ(Render(FillFeatureCheckList()), "App+ Docs-");
 }
 
@@ -90,19 +90,19 @@ TEST_F(FeatureControls, CheckingAnItemChangesItsComponentAndTheOnesBelowOnly) {
   ASSERT_EQ(Render(items), "App- Apple-");
   items[0].checked = true;
   ReadFeatureCheckList(items);
-  EXPECT_THAT(ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "FALSE", "TRUE"));
+  EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "FALSE", "TRUE"));
   EXPECT_EQ(Render(items), "App+ Apple-");
 }
 
 TEST_F(FeatureControls, LockedComponentsKeepTheirChoiceAndSnapTheItemBack) {
   Define({{"A", true}, {"A\\B", true}, {"C", false}, {"C\\D", false}, {"E", false}, {"E\\F", false}});
-  LockedComponents.Add("a");    // locks A\B as well
-  LockedComponents.Add("C\\D");  // the last component under C keeps its entry
+  Engine().components.LockedComponents.Add("a");    // locks A\B as well
+  Engine().components.LockedComponents.Add("C\\D");  // the last component under C keeps its entry
   std::vector<FeatureCheckItem> items = FillFeatureCheckList();
   ASSERT_EQ(Render(items), "A+ C- E-");
   for (FeatureCheckItem& item : items) item.checked = !item.checked;
   ReadFeatureCheckList(items);
-  EXPECT_THAT(ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "TRUE"));
+  EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "TRUE"));
   // Each item ends showing the entry of the last component it covers.
   EXPECT_EQ(Render(items), "A+ C- E+");
 }
@@ -113,7 +113,7 @@ TEST_F(FeatureControls, TheCheckListOfARunWithoutComponentsIsEmpty) {
   std::vector<FeatureCheckItem> items{{"Stale", true}};
   ReadFeatureCheckList(items);
   EXPECT_TRUE(items[0].checked);
-  EXPECT_EQ(ComponentSelected.Count(), 0);
+  EXPECT_EQ(Engine().components.ComponentSelected.Count(), 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(RecordedActions, PropertyIsQueuedAndWrittenAsTwoParLinesWithNewlineMarker
   RecordMsiProperty("ProductLanguage", "1031");
   EXPECT_EQ(QueuedProperties(),
             (Lines{"P0000000A_1=line one$NEWLINE$line two", "ProductLanguage=1031"}));
-  EXPECT_EQ(ParLines.Lines(), (Lines{"P0000000A_1", "line one$NEWLINE$line two"}));
+  EXPECT_EQ(Engine().recorded.ParLines.Lines(), (Lines{"P0000000A_1", "line one$NEWLINE$line two"}));
 }
 
 TEST_F(RecordedActions, InitialRecordsOnlyForStatementsWithAHeaderAndTheLookupIsLoudAgain) {
@@ -41,26 +41,26 @@ TEST_F(RecordedActions, InitialRecordsOnlyForStatementsWithAHeaderAndTheLookupIs
   Header(3, "0000ABCD");
   RecordInitialActions(4);
   EXPECT_EQ(QueuedProperties(), (Lines{"AD5C74851=FALSE", "A0000ABCD=FALSE"}));
-  EXPECT_EQ(ParLines.Lines(), (Lines{"AD5C74851", "FALSE", "A0000ABCD", "FALSE"}));
-  EXPECT_FALSE(QuietHeaderLookup);
+  EXPECT_EQ(Engine().recorded.ParLines.Lines(), (Lines{"AD5C74851", "FALSE", "A0000ABCD", "FALSE"}));
+  EXPECT_FALSE(Engine().run.QuietHeaderLookup);
   EXPECT_THROW(GetCommandHeader(0), std::exception);
 }
 
 TEST_F(RecordedActions, RunStartResetsPlatformSwitchesQueueAndEditLists) {
-  PackagePlatformMode = "x64";
-  NewInstanceTransform = ComponentIdsRegenerated = true;
-  RegistryViewFlag = kKeyWow64_64Key;
+  Engine().recorded.PackagePlatformMode = "x64";
+  Engine().recorded.NewInstanceTransform = Engine().recorded.ComponentIdsRegenerated = true;
+  Engine().recorded.RegistryViewFlag = kKeyWow64_64Key;
   RecordMsiProperty("X", "1");
-  AdvertisedShortcutEdits.Add("a");
-  AdvertisedFileTypeEdits.Add("b");
+  Engine().recorded.AdvertisedShortcutEdits.Add("a");
+  Engine().recorded.AdvertisedFileTypeEdits.Add("b");
   ResetRecordedActions();
-  EXPECT_EQ(PackagePlatformMode, "Win32");
+  EXPECT_EQ(Engine().recorded.PackagePlatformMode, "Win32");
   EXPECT_FALSE(Is64BitMode());
-  EXPECT_FALSE(NewInstanceTransform);
-  EXPECT_FALSE(ComponentIdsRegenerated);
-  EXPECT_EQ(RegistryViewFlag, 0u);
-  EXPECT_EQ(PropertyQueueNames.Count() + PropertyQueueValues.Count(), 0);
-  EXPECT_EQ(AdvertisedShortcutEdits.Count() + AdvertisedFileTypeEdits.Count(), 0);
+  EXPECT_FALSE(Engine().recorded.NewInstanceTransform);
+  EXPECT_FALSE(Engine().recorded.ComponentIdsRegenerated);
+  EXPECT_EQ(Engine().recorded.RegistryViewFlag, 0u);
+  EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count() + Engine().recorded.PropertyQueueValues.Count(), 0);
+  EXPECT_EQ(Engine().recorded.AdvertisedShortcutEdits.Count() + Engine().recorded.AdvertisedFileTypeEdits.Count(), 0);
 }
 
 TEST(RegistryViewTest, ViewAndRedirectionFollowWow64AndThe64BitMode) {
@@ -83,18 +83,18 @@ TEST(RegistryViewTest, ViewAndRedirectionFollowWow64AndThe64BitMode) {
   for (const Case& c : cases) {
     FakeInstallSystem system;
     system.wow64 = c.wow64;
-    PackagePlatformMode = c.platform;
+    Engine().recorded.PackagePlatformMode = c.platform;
     SelectRegistryView(system);
-    EXPECT_EQ(RegistryViewFlag, c.selected) << c.wow64 << c.platform;
+    EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.selected) << c.wow64 << c.platform;
     ForceRegistryView32(system);
-    EXPECT_EQ(RegistryViewFlag, c.forced) << c.wow64 << c.platform;
+    EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.forced) << c.wow64 << c.platform;
     DisableFsRedirection(system);
     EXPECT_EQ(system.redirectionDepth, c.redirectionOff) << c.wow64 << c.platform;
     RevertFsRedirection(system);
     EXPECT_EQ(system.redirectionDepth, 0) << c.wow64 << c.platform;
   }
-  PackagePlatformMode = "Win32";
-  RegistryViewFlag = 0;
+  Engine().recorded.PackagePlatformMode = "Win32";
+  Engine().recorded.RegistryViewFlag = 0;
 }
 
 }  // namespace

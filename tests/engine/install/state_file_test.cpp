@@ -22,26 +22,26 @@ void Fill(winlib::TStringList& list, const Lines& lines) {
 class StateFile : public StateTest {
  protected:
   void Persist(const std::string& name, const std::string& value) {
-    PersistentVariables.Add(name);
+    Engine().run.PersistentVariables.Add(name);
     DefineVariable(name, value, "Test");
   }
   // Everything a state file holds, emptied as at the start of a run.
   static void Forget() {
     ClearComponents();
-    ComponentSizes.Clear();
-    PersistentVariables.Clear();
+    Engine().components.ComponentSizes.Clear();
+    Engine().run.PersistentVariables.Clear();
     ClearVariables();
-    PackagePlatformMode = "Win32";
+    Engine().recorded.PackagePlatformMode = "Win32";
   }
 };
 
 TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
-  Fill(ComponentNames, {"QARN-PREDEF-COMPONENT", "Program", "Program\\Help", "Docs"});
-  Fill(ComponentSelected, {"TRUE", "TRUE", "FALSE", "TRUE"});
-  Fill(DeletedComponents, {"Docs"});
-  Fill(HiddenComponents, {"Program\\Help"});
-  Fill(LockedComponents, {"Program"});
-  Fill(ComponentSizes, {"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
+  Fill(Engine().components.ComponentNames, {"QARN-PREDEF-COMPONENT", "Program", "Program\\Help", "Docs"});
+  Fill(Engine().components.ComponentSelected, {"TRUE", "TRUE", "FALSE", "TRUE"});
+  Fill(Engine().components.DeletedComponents, {"Docs"});
+  Fill(Engine().components.HiddenComponents, {"Program\\Help"});
+  Fill(Engine().components.LockedComponents, {"Program"});
+  Fill(Engine().components.ComponentSizes, {"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
   DefineVariable("TARGETDIR", "C:\\Program Files\\TvDraft\\", "Test");
   DefineVariable("ALLUSERS", "TRUE", "Test");
   DefineVariable("STARTMENU", "TvDraft", "Test");
@@ -49,7 +49,7 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   Persist("NOTE", "line 1\r\nline 2");
   Persist("DOLLAR", "$");
   Persist("EMPTY", "");
-  PackagePlatformMode = "x64";
+  Engine().recorded.PackagePlatformMode = "x64";
   host.system.ForceFolders("C:\\cache");
 
   SaveStateFile(host, kFile, false, true);
@@ -65,26 +65,26 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
                           "QARN64WOW", "x64"};
   ASSERT_EQ(FileLines(kFile), expected);
 
-  const Lines names = LinesOf(ComponentNames), selected = LinesOf(ComponentSelected),
-              sizes = LinesOf(ComponentSizes);
+  const Lines names = LinesOf(Engine().components.ComponentNames), selected = LinesOf(Engine().components.ComponentSelected),
+              sizes = LinesOf(Engine().components.ComponentSizes);
   Forget();
   LoadStateFile(host, kFile, false, false);
 
-  EXPECT_EQ(LinesOf(ComponentNames), names);
-  EXPECT_EQ(LinesOf(ComponentSelected), selected);
-  EXPECT_EQ(LinesOf(DeletedComponents), Lines{"Docs"});
-  EXPECT_EQ(LinesOf(HiddenComponents), Lines{"Program\\Help"});
-  EXPECT_EQ(LinesOf(LockedComponents), Lines{"Program"});
-  EXPECT_EQ(LinesOf(ComponentSizes), sizes);
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), names);
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), selected);
+  EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"Docs"});
+  EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"Program\\Help"});
+  EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"Program"});
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSizes), sizes);
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Program Files\\TvDraft\\");
   EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
   EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
-  EXPECT_EQ(LinesOf(PersistentVariables), (Lines{"PORT", "NOTE", "DOLLAR", "EMPTY"}));
+  EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"PORT", "NOTE", "DOLLAR", "EMPTY"}));
   EXPECT_EQ(GetVariable("PORT"), "COM1");
   EXPECT_EQ(GetVariable("NOTE"), "line 1$NEWLINE$line 2");  // defined back as stored
   EXPECT_EQ(GetVariable("DOLLAR"), "$");
   EXPECT_TRUE(IsVariableDefined("EMPTY"));
-  EXPECT_EQ(PackagePlatformMode, "x64");
+  EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
   EXPECT_FALSE(IsVariableDefined("QARN64WOW"));
 }
 
@@ -101,48 +101,48 @@ TEST_F(StateFile, PlatformPairIsTakenAnywhereAmongThePairs) {
     file.insert(file.end(), pairs.begin(), pairs.end());
     AddFile(kFile, file);
     LoadStateFile(host, kFile, false, false);
-    EXPECT_EQ(PackagePlatformMode, "ia64") << pairs[0];
+    EXPECT_EQ(Engine().recorded.PackagePlatformMode, "ia64") << pairs[0];
     EXPECT_EQ(GetVariable("X"), "1");
     EXPECT_EQ(GetVariable("Y"), "2");
-    EXPECT_EQ(LinesOf(PersistentVariables), (Lines{"X", "Y"}));
+    EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"X", "Y"}));
   }
 }
 
 // A "$" entry would end its section early and a line break would split a line: either shifts
 // everything after it. Such entries stay out of the file, and the rest reads back in step.
 TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
-  Fill(ComponentNames, {"A", "$", "B\r\nC", "D"});
-  Fill(ComponentSelected, {"TRUE", "TRUE", "TRUE", "FALSE"});
-  Fill(DeletedComponents, {"$", "D"});
-  Fill(ComponentSizes, {"$", "1", "A", "7", "D\nE", "9"});
+  Fill(Engine().components.ComponentNames, {"A", "$", "B\r\nC", "D"});
+  Fill(Engine().components.ComponentSelected, {"TRUE", "TRUE", "TRUE", "FALSE"});
+  Fill(Engine().components.DeletedComponents, {"$", "D"});
+  Fill(Engine().components.ComponentSizes, {"$", "1", "A", "7", "D\nE", "9"});
   DefineVariable("TARGETDIR", "C:\\T\\", "Test");
   Persist("LONE", "a\nb\rc");
   Persist("BAD\nNAME", "x");
   Persist("LAST", "z");
-  PackagePlatformMode = "x64";
+  Engine().recorded.PackagePlatformMode = "x64";
   host.system.ForceFolders("C:\\cache");
 
   SaveStateFile(host, kFile, false, true);
   Forget();
   LoadStateFile(host, kFile, false, false);
 
-  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"A", "D"}));
-  EXPECT_EQ(LinesOf(ComponentSelected), (Lines{"TRUE", "FALSE"}));
-  EXPECT_EQ(LinesOf(DeletedComponents), Lines{"D"});
-  EXPECT_EQ(LinesOf(ComponentSizes), (Lines{"A", "7"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"A", "D"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", "FALSE"}));
+  EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"D"});
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSizes), (Lines{"A", "7"}));
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\T\\");
   EXPECT_EQ(GetVariable("LONE"), "a$NEWLINE$b$NEWLINE$c");
   EXPECT_EQ(GetVariable("LAST"), "z");
-  EXPECT_EQ(LinesOf(PersistentVariables), (Lines{"LONE", "LAST"}));
-  EXPECT_EQ(PackagePlatformMode, "x64");
+  EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"LONE", "LAST"}));
+  EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
 }
 
 TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
   AddFile(kFile, {"A", "B", "$", "TRUE", "$", "A"});
   LoadStateFile(host, kFile, false, false);
-  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"A", "B"}));
-  EXPECT_EQ(LinesOf(ComponentSelected), (Lines{"TRUE", ""}));  // kept parallel to the names
-  EXPECT_EQ(LinesOf(DeletedComponents), Lines{"A"});
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"A", "B"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", ""}));  // kept parallel to the names
+  EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"A"});
   EXPECT_FALSE(IsVariableDefined("TARGETDIR"));
 
   // Six separators but the file ends inside the fixed lines: what is there is taken.
@@ -155,46 +155,46 @@ TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
 }
 
 TEST_F(StateFile, MissingOrUnwritableFilesAreSkipped) {
-  Fill(ComponentNames, {"A"});
-  Fill(ComponentSelected, {"TRUE"});
+  Fill(Engine().components.ComponentNames, {"A"});
+  Fill(Engine().components.ComponentSelected, {"TRUE"});
   LoadStateFile(host, "C:\\none\\x.dat", false, false);
-  EXPECT_EQ(LinesOf(ComponentNames), Lines{"A"});
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"A"});
   SaveStateFile(host, "C:\\none\\x.dat", false, true);
   SaveStateFile(host, "C:\\none\\x.dat", false, false);
   EXPECT_TRUE(host.system.files.empty());
 }
 
 TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) {
-  Fill(ComponentNames, {"Program", "Help", "Extra"});
-  Fill(ComponentSelected, {"FALSE", "TRUE", "TRUE"});
-  Fill(DeletedComponents, {"Extra"});
-  Fill(HiddenComponents, {"Help"});
-  Fill(ComponentSizes, {"Program", "10"});
+  Fill(Engine().components.ComponentNames, {"Program", "Help", "Extra"});
+  Fill(Engine().components.ComponentSelected, {"FALSE", "TRUE", "TRUE"});
+  Fill(Engine().components.DeletedComponents, {"Extra"});
+  Fill(Engine().components.HiddenComponents, {"Help"});
+  Fill(Engine().components.ComponentSizes, {"Program", "10"});
   AddFile(kFile, {"PROGRAM", "Gone", "Help", "$", "TRUE", "TRUE", "FALSE", "$", "$", "Program", "$", "Gone", "$",
                   "PROGRAM", "999", "$", "C:\\Sel\\", "TRUE", "Menu", "", "PORT", "COM4", "QARN64WOW", "Win32"});
 
   LoadStateFile(host, kFile, true, false);
 
-  EXPECT_EQ(LinesOf(ComponentNames), (Lines{"Program", "Help", "Extra"}));
-  EXPECT_EQ(LinesOf(ComponentSelected), (Lines{"TRUE", "FALSE", "TRUE"}));
-  EXPECT_EQ(LinesOf(DeletedComponents), Lines{});
-  EXPECT_EQ(LinesOf(HiddenComponents), Lines{"Program"});
-  EXPECT_EQ(LinesOf(LockedComponents), Lines{"Gone"});
-  EXPECT_EQ(LinesOf(ComponentSizes), (Lines{"Program", "10"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Help", "Extra"}));
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", "FALSE", "TRUE"}));
+  EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{});
+  EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"Program"});
+  EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"Gone"});
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSizes), (Lines{"Program", "10"}));
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Sel\\");
   EXPECT_EQ(GetVariable("PORT"), "COM4");
 }
 
 TEST_F(StateFile, SelectionsFromAnIncompleteFileLeaveTheUnreadListsAlone) {
-  Fill(ComponentNames, {"A"});
-  Fill(ComponentSelected, {"FALSE"});
-  Fill(HiddenComponents, {"A"});
-  Fill(LockedComponents, {"A"});
+  Fill(Engine().components.ComponentNames, {"A"});
+  Fill(Engine().components.ComponentSelected, {"FALSE"});
+  Fill(Engine().components.HiddenComponents, {"A"});
+  Fill(Engine().components.LockedComponents, {"A"});
   AddFile(kFile, {"A", "$", "TRUE", "$", "$"});
   LoadStateFile(host, kFile, true, false);
-  EXPECT_EQ(LinesOf(ComponentSelected), Lines{"TRUE"});
-  EXPECT_EQ(LinesOf(HiddenComponents), Lines{"A"});
-  EXPECT_EQ(LinesOf(LockedComponents), Lines{"A"});
+  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), Lines{"TRUE"});
+  EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"A"});
+  EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"A"});
 }
 
 TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
@@ -214,7 +214,7 @@ TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
     Forget();
     Persist("PORT", "COM2");
     Persist("NEW", "n\r\nx");
-    PackagePlatformMode = "x64";                     // only a full save writes the current one
+    Engine().recorded.PackagePlatformMode = "x64";                     // only a full save writes the current one
     DefineVariable("TARGETDIR", "D:\\Else\\", "Test");  // and the current folders
     Lines old = firstPart;
     old.insert(old.end(), c.oldPairs.begin(), c.oldPairs.end());

@@ -52,10 +52,10 @@ class StateTest : public ::testing::Test {
 
   static void Reset() {
     ResetEngine();
-    ProductCode = kProduct;
-    RevisionCode = kRevision;
-    MediaMode = 1;
-    SetupDataDir = "C:\\setup\\data\\";
+    Engine().product.ProductCode = kProduct;
+    Engine().product.RevisionCode = kRevision;
+    Engine().script.MediaMode = 1;
+    Engine().paths.SetupDataDir = "C:\\setup\\data\\";
   }
 
   void AddFile(const std::string& path, const std::vector<std::string>& lines) {

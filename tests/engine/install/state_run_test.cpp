@@ -18,7 +18,7 @@ const std::string kStateFile = kAllUsersFolder + "pkwstub.dat";
 class StateRun : public StateTest {
  protected:
   void Persist(const std::string& name, const std::string& value) {
-    PersistentVariables.Add(name);
+    Engine().run.PersistentVariables.Add(name);
     DefineVariable(name, value, "Test");
   }
   void RunLines(const std::vector<std::string>& lines) {
@@ -29,15 +29,15 @@ class StateRun : public StateTest {
 
 TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
   host.system.ForceFolders(kAllUsersFolder);
-  ComponentNames.Add("Program");
-  ComponentSelected.Add("TRUE");
+  Engine().components.ComponentNames.Add("Program");
+  Engine().components.ComponentSelected.Add("TRUE");
   DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "TRUE", "Test");
   Persist("PORT", "COM1");
-  FullStateWritten = true;
+  Engine().run.FullStateWritten = true;
 
   SaveInstalledState(host, kFixturePackage);
 
-  winlib::TStringList expected = StateFileLines(SetupDataDir);
+  winlib::TStringList expected = StateFileLines(Engine().paths.SetupDataDir);
   EXPECT_EQ(FileLines(kStateFile), expected.Lines());
   EXPECT_EQ(FileLines(kStateFile).front(), "Program");
   const std::string folder = FakeInstallSystem::Trim(kAllUsersFolder);
@@ -47,8 +47,8 @@ TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
 
 TEST_F(StateRun, EndOfRunSavesOnlyTheVariablesOfAnExistingState) {
   AddFile(kStateFile, SampleState());
-  ComponentNames.Add("Changed");  // not saved without a successful "Apply Changes"
-  ComponentSelected.Add("TRUE");
+  Engine().components.ComponentNames.Add("Changed");  // not saved without a successful "Apply Changes"
+  Engine().components.ComponentSelected.Add("TRUE");
   DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "FALSE", "Test");
   Persist("PORT", "COM9");
 
@@ -73,9 +73,9 @@ TEST_F(StateRun, EndOfRunWithoutStateOrKeptVariablesWritesNothing) {
   for (const Case& c : cases) {
     host.system.files.clear();
     host.system.folders.clear();
-    PersistentVariables.Clear();
+    Engine().run.PersistentVariables.Clear();
     if (c.persistent) Persist("PORT", "COM1");
-    FullStateWritten = c.full;
+    Engine().run.FullStateWritten = c.full;
     SaveInstalledState(host, kFixturePackage);
     EXPECT_TRUE(host.system.files.empty()) << c.what;
     EXPECT_TRUE(host.system.folders.empty()) << c.what;  // no cache folder made for nothing
@@ -83,8 +83,8 @@ TEST_F(StateRun, EndOfRunWithoutStateOrKeptVariablesWritesNothing) {
 }
 
 TEST_F(StateRun, MediaMode3SavesUnderTheInstalledRevision) {
-  MediaMode = 3;
-  InstalledRevisionCode = kOldRevision;
+  Engine().script.MediaMode = 3;
+  Engine().product.InstalledRevisionCode = kOldRevision;
   const std::string file = kAllUsersRoot + kOldRevision + "\\pkwstub.dat";
   AddFile(file, SampleState());
   Persist("PORT", "COM7");
@@ -104,15 +104,15 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
     host.system.WriteRegistryString(root, key, "UninstallString", command);
     AddFile(folder + "pkwstub.dat", SampleState());
     AddFile(folder + "pkwstub.par", {"A1", "TRUE"});
-    InstalledSize = 100;
+    Engine().components.InstalledSize = 100;
 
     TakeOverPatchedInstance(host, kFixturePackage);
 
-    EXPECT_EQ(RevisionCode, kRevision);
-    EXPECT_EQ(InstalledRevisionCode, kOldRevision);
-    EXPECT_EQ(LinesOf(ComponentNames), (Lines{"Program", "Extras"}));
-    EXPECT_EQ(InstalledSize, 100 + 2048);
-    EXPECT_EQ(LinesOf(ParLines), (Lines{"A1", "TRUE"}));
+    EXPECT_EQ(Engine().product.RevisionCode, kRevision);
+    EXPECT_EQ(Engine().product.InstalledRevisionCode, kOldRevision);
+    EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Extras"}));
+    EXPECT_EQ(Engine().components.InstalledSize, 100 + 2048);
+    EXPECT_EQ(LinesOf(Engine().recorded.ParLines), (Lines{"A1", "TRUE"}));
   }
 }
 
@@ -122,9 +122,9 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
 
   // No uninstall entry: nothing to take over.
   TakeOverPatchedInstance(host, kFixturePackage);
-  EXPECT_EQ(RevisionCode, kRevision);
-  EXPECT_EQ(InstalledRevisionCode, "");
-  EXPECT_EQ(ComponentNames.Count(), 0);
+  EXPECT_EQ(Engine().product.RevisionCode, kRevision);
+  EXPECT_EQ(Engine().product.InstalledRevisionCode, "");
+  EXPECT_EQ(Engine().components.ComponentNames.Count(), 0);
 
   // A size that is no number fails the take-over, which passes the error on.
   host.system.WriteRegistryString(RegistryRoot::CurrentUser, std::string(kUninstallKey) + "TvDraft",
@@ -133,7 +133,7 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   damaged[10] = "lots";
   AddFile(folder + "pkwstub.dat", damaged);
   EXPECT_THROW(TakeOverPatchedInstance(host, kFixturePackage), EConvertError);
-  EXPECT_EQ(RevisionCode, kRevision);
+  EXPECT_EQ(Engine().product.RevisionCode, kRevision);
 }
 
 TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
@@ -143,9 +143,9 @@ TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
   AddFile(kPerUserFolder + "pkwstub.dat", SampleState());
   EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
 
-  MediaMode = 3;
+  Engine().script.MediaMode = 3;
   EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), "");
-  InstalledRevisionCode = kRevision;
+  Engine().product.InstalledRevisionCode = kRevision;
   EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
 }
 

@@ -15,11 +15,11 @@ class LanguageSelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeScriptExec();
-    SupportDir = folder.Dir();
-    ProductTitle = "Demo";
-    DefaultLanguage = "French";
-    ShowLanguageDialog = true;
-    SilentMode = false;
+    Engine().paths.SupportDir = folder.Dir();
+    Engine().product.ProductTitle = "Demo";
+    Engine().script.DefaultLanguage = "French";
+    Engine().script.ShowLanguageDialog = true;
+    Engine().run.SilentMode = false;
     for (const char* name : {"Demo.mtx", "translations.German", "translations.French", "translations.Map",
                              "translations.Original", "shared.translations.German"})
       folder.Write(name, "x\r\n");
@@ -27,11 +27,11 @@ class LanguageSelectionTest : public ::testing::Test {
     input.installedLanguageFile = folder.Dir() + "installed.lan";
   }
   void TearDown() override {
-    SilentMode = false;
-    ShowLanguageDialog = false;
-    DefaultLanguage.clear();
-    ProductTitle.clear();
-    SupportDir.clear();
+    Engine().run.SilentMode = false;
+    Engine().script.ShowLanguageDialog = false;
+    Engine().script.DefaultLanguage.clear();
+    Engine().product.ProductTitle.clear();
+    Engine().paths.SupportDir.clear();
     ResetLanguageState();
     FinalizeScriptExec();
   }
@@ -69,7 +69,7 @@ TEST_F(LanguageSelectionTest, Preselection) {
   system.englishNames = {{2055, "German"}};
   for (const auto& c : cases) {
     system.userDefaultLanguage = c.userDefaultLanguage;
-    DefaultLanguage = c.defaultLanguage;
+    Engine().script.DefaultLanguage = c.defaultLanguage;
     system.answer = 0;
     Select();
     EXPECT_EQ(system.preselected, c.preselected) << c.userDefaultLanguage << " " << c.defaultLanguage;
@@ -84,7 +84,7 @@ TEST_F(LanguageSelectionTest, CancelEndsTheRun) {
 }
 
 TEST_F(LanguageSelectionTest, SilentRunTakesThePreselectedLanguageWithoutAWindow) {
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   EXPECT_EQ(Select(), LanguageSelection::Continue);
   EXPECT_EQ(system.dialogShown, 0);
   EXPECT_EQ(GetVariable("LANGUAGE"), "German");
@@ -99,10 +99,10 @@ TEST_F(LanguageSelectionTest, OneTranslationOffersOneItem) {
 }
 
 TEST_F(LanguageSelectionTest, WithoutTheDialogTheScriptDefaultIsKeptWhenTranslated) {
-  ShowLanguageDialog = false;
+  Engine().script.ShowLanguageDialog = false;
   const std::pair<const char*, const char*> cases[] = {{"French", "French"}, {"FRENCH", "FRENCH"}, {"Dutch", ""}};
   for (auto [defaultLanguage, language] : cases) {
-    DefaultLanguage = defaultLanguage;
+    Engine().script.DefaultLanguage = defaultLanguage;
     Select();
     EXPECT_EQ(GetVariable("LANGUAGE"), language) << defaultLanguage;
   }

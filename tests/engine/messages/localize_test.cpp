@@ -33,10 +33,10 @@ class Translations : public ::testing::Test {
     InitializeScriptExec();
     ResetLanguageState();
     ResetSetupMessages();
-    SupportDir = folder.Dir();
-    ProductTitle = "Demo";
+    Engine().paths.SupportDir = folder.Dir();
+    Engine().product.ProductTitle = "Demo";
     WriteFiles();
-    CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
+    Engine().script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
     DefineVariable("WHO", "Welt", kContextInitialization);
   }
   void WriteFiles() {
@@ -50,8 +50,8 @@ class Translations : public ::testing::Test {
   void TearDown() override {
     ResetSetupMessages();
     ResetLanguageState();
-    SupportDir.clear();
-    ProductTitle.clear();
+    Engine().paths.SupportDir.clear();
+    Engine().product.ProductTitle.clear();
     FinalizeScriptExec();
   }
   void SwitchTo(const std::string& language) {
@@ -59,10 +59,10 @@ class Translations : public ::testing::Test {
     CheckLanguageChange(system);
   }
   void SetMode(const char* mode) {
-    CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
+    Engine().script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
     if (*mode) {
-      CompilerVariables.Add("LOCMODE");
-      CompilerVariables.Add(mode);
+      Engine().script.CompilerVariables.Add("LOCMODE");
+      Engine().script.CompilerVariables.Add(mode);
     }
   }
 
@@ -75,22 +75,22 @@ TEST_F(Translations, ChangeLoadsTheListsAndTheSharedLanguageFile) {
   EXPECT_EQ(GetVariable("LANGUAGE"), "German");
   EXPECT_EQ(ActiveLanguage(), "German");
   EXPECT_EQ(LastLoadedLanguage(), "German");
-  EXPECT_EQ(TranslationKeys.Count(), 4);
-  EXPECT_EQ(TranslationTexts[0], "Hallo");
-  EXPECT_EQ(TranslationOriginals[3], "Last");
-  EXPECT_EQ(TranslationMap[0], "map v1");
+  EXPECT_EQ(Engine().translations.TranslationKeys.Count(), 4);
+  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
+  EXPECT_EQ(Engine().translations.TranslationOriginals[3], "Last");
+  EXPECT_EQ(Engine().translations.TranslationMap[0], "map v1");
   EXPECT_EQ(SetupMessage(23), "de40");  // the shared file's default block
   EXPECT_EQ(SetupMessage(90), "de89");
 
   SwitchTo("French");  // no shared file: the messages stay
-  EXPECT_EQ(TranslationTexts[0], "Bonjour");
+  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Bonjour");
   EXPECT_EQ(SetupMessage(23), "de40");
 
   folder.Write("translations.French", Lines({"Salut"}));
   SwitchTo("French");  // the same language again: nothing is read
-  EXPECT_EQ(TranslationTexts[0], "Bonjour");
+  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Bonjour");
   SwitchTo("German");  // back to an earlier language: read again
-  EXPECT_EQ(TranslationTexts[0], "Hallo");
+  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
 }
 
 TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
@@ -101,8 +101,8 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
   SwitchTo("Dutch");  // no translations.Dutch
   EXPECT_EQ(GetVariable("LANGUAGE"), "");
   EXPECT_EQ(ActiveLanguage(), "");
-  EXPECT_EQ(TranslationMap[0], "map v1");
-  EXPECT_EQ(TranslationTexts[0], "Hallo");
+  EXPECT_EQ(Engine().translations.TranslationMap[0], "map v1");
+  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
   EXPECT_EQ(SetupMessage(23), "de40");
   EXPECT_EQ(LocalizeParam("Hello", kBoxId, 1), "Hello");  // translation is off
 
@@ -110,7 +110,7 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
   folder.Write("translations.Dutch", Lines({"Hallo NL"}));
   SwitchTo("Dutch");
   EXPECT_EQ(GetVariable("LANGUAGE"), "Dutch");
-  EXPECT_EQ(TranslationMap[0], "map v2");
+  EXPECT_EQ(Engine().translations.TranslationMap[0], "map v2");
   EXPECT_EQ(SetupMessage(23), "nl40");
   EXPECT_EQ(LocalizeParam("Hello", kBoxId, 1), "Hallo NL");
 }

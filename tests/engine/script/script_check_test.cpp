@@ -95,7 +95,7 @@ TEST_F(ScriptCheck, EmptyScriptDeclaresThePredefinedNames) {
   winlib::TStringList pairs;
   EXPECT_EQ(ScriptVariables.ExportPairs(pairs), 2 * 55);
   EXPECT_TRUE(IsVariableDefined("NEEDSUPGRADE"));
-  EXPECT_EQ(ScriptLabels.Count(), 0);
+  EXPECT_EQ(Engine().run.ScriptLabels.Count(), 0);
 }
 
 TEST_F(ScriptCheck, ParameterPastTheEndOfTheListIsAClearError) {

@@ -27,7 +27,7 @@ class ScriptRun : public ::testing::Test {
     LoadScript(lines);
     trace.clear();
     RunScript(host, ScriptLists::Global(), [this](int i) {
-      if (ScriptCommands[i - 1] == "Comment") trace.push_back(ScriptLists::Global().Param(i - 1, 1));
+      if (Engine().script.ScriptCommands[i - 1] == "Comment") trace.push_back(ScriptLists::Global().Param(i - 1, 1));
       return true;
     }, kFixturePackage);
     return trace;
@@ -122,7 +122,7 @@ TEST_F(ScriptRun, WizardLoopStepsByTheDialogResults) {
 }
 
 TEST_F(ScriptRun, SilentWizardGoesStraightThroughWithoutWindows) {
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   Run({"Wizard Loop", "Display Dialog|D1|R||", "Display Dialog|D2|R||", "End", "Comment|after"});
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_EQ(trace, std::vector<std::string>{"after"});
@@ -145,7 +145,7 @@ TEST_F(ScriptRun, StatementErrorShowsTheBoxAndStopsTheRun) {
 }
 
 TEST_F(ScriptRun, SilentStatementErrorIsLoggedNotShown) {
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   Run({"Comment|one", "Parse String|x|y|L|R|abc", "Comment|never"});
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(trace, std::vector<std::string>{"one"});
@@ -178,11 +178,11 @@ TEST_F(ScriptRun, WithoutPackageOrPatchNoStatementRuns) {
 }
 
 TEST_F(ScriptRun, PredefinedVariablesAndCommandLineValues) {
-  CommandLineOverrides.Add("TITLE");
-  CommandLineOverrides.Add("Other Title");
-  CommandLineOverrides.Add("NEWNAME");
-  CommandLineOverrides.Add("5");
-  ProductCode = "{12345678-1234-1234-1234-123456789ABC}";
+  Engine().run.CommandLineOverrides.Add("TITLE");
+  Engine().run.CommandLineOverrides.Add("Other Title");
+  Engine().run.CommandLineOverrides.Add("NEWNAME");
+  Engine().run.CommandLineOverrides.Add("5");
+  Engine().product.ProductCode = "{12345678-1234-1234-1234-123456789ABC}";
   // A resume value left by an earlier run, under both hives.
   host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "old");
   host.system.WriteRegistryString(RegistryRoot::LocalMachine, kRunKeyPath, "12345678", "old");
@@ -198,7 +198,7 @@ TEST_F(ScriptRun, PredefinedVariablesAndCommandLineValues) {
   EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
   EXPECT_EQ(GetVariable("QARN_thMax"), "100");
   // The all-users cache of the fake system, then the revision code's folder.
-  EXPECT_EQ(GetVariable("UNINSTALLLINK"), "C:\\ProgramData\\" + RevisionCode + "\\pkwstub.exe");
+  EXPECT_EQ(GetVariable("UNINSTALLLINK"), "C:\\ProgramData\\" + Engine().product.RevisionCode + "\\pkwstub.exe");
   EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{"HKCU OTHER=kept"});
 }
 
@@ -206,7 +206,7 @@ TEST_F(ScriptRun, ResumeEntryNeedsAWellFormedProductCode) {
   for (const char* code : {"", "{}", "{1234", "12345678-1234-1234-1234-123456789ABC"}) {
     ResetEngine();
     host = FakeHost();
-    ProductCode = code;
+    Engine().product.ProductCode = code;
     host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "kept");
     Run({"Comment|A"});
     EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{"HKCU 12345678=kept"}) << code;
@@ -292,10 +292,10 @@ TEST_F(ScriptRun, ResultVariablesAreNamedAsWritten) {
 
 TEST(WaitOrPumpTest, SilentWithoutWorkerReturnsAtOnce) {
   FakeHost host;
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   WaitOrPump(host);
   EXPECT_EQ(host.handleMessageCalls, 0);
-  SilentMode = false;
+  Engine().run.SilentMode = false;
   WaitOrPump(host);
   EXPECT_EQ(host.handleMessageCalls, 1);
 }

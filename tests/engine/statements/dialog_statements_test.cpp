@@ -77,7 +77,7 @@ TEST_F(DialogStatements, ModalAndModelessDialogsKeepTheWindowHandle) {
 }
 
 TEST_F(DialogStatements, SilentDialogsShowNothing) {
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   Run({"Display Dialog|D0|R0|FALSE||TRUE|FALSE", "Set Variable|H|$WINDOWHANDLE$",
        "Display Dialog|D2|R2|TRUE||TRUE|FALSE"});
   EXPECT_TRUE(host.dialogs.empty());
@@ -142,7 +142,7 @@ TEST_F(DialogStatements, MessageBoxWithBadNumbersIsAStatementError) {
 }
 
 TEST_F(DialogStatements, SilentMessageBoxOnlyWritesTheLog) {
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   Run({"Set Variable|R|kept", "MessageBox|Setup|Disk is full$NEWLINE$Free some space|3|2|R"});
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(GetVariable("R"), "kept");
@@ -164,7 +164,7 @@ TEST_F(DialogStatements, BalloonKeepsThePreviousIconAndShowsNothingSilently) {
                                                       "balloon T3|y|2|10000|Tarvell", "hide icon"}));
   ResetEngine();
   host = FakeHost();
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   Run({"MessageBalloon|T|t|0|10", "System Tray|TRUE|TRUE|FALSE|FALSE"});
   EXPECT_EQ(host.trayCalls, (std::vector<std::string>{"hide window 0", "hide icon"}));
   EXPECT_TRUE(host.minimizedToTray);
@@ -202,10 +202,10 @@ class TranslatedRun : public DialogStatements {
  protected:
   void SetUp() override {
     DialogStatements::SetUp();
-    SupportDir = folder.Dir();
-    ProductTitle = "Demo";
-    ShowLanguageDialog = true;
-    DefaultLanguage = "English";
+    Engine().paths.SupportDir = folder.Dir();
+    Engine().product.ProductTitle = "Demo";
+    Engine().script.ShowLanguageDialog = true;
+    Engine().script.DefaultLanguage = "English";
     // Statement 1 of the script below is the MessageBox (FixtureGuid(1)).
     folder.Write("Demo.mtx", FixtureGuid(1) + "\r\n" + FixtureGuid(1) + "\r\nKESTRAVO$Greeting$KESTRAVO\r\n");
     folder.Write("translations.Original", "Caption\r\nHello $WHO$\r\nHi\r\n");
@@ -216,10 +216,10 @@ class TranslatedRun : public DialogStatements {
     host.languageSystem = &languages;
   }
   void TearDown() override {
-    SupportDir.clear();
-    ShowLanguageDialog = false;
-    DefaultLanguage.clear();
-    CompilerVariables.Clear();
+    Engine().paths.SupportDir.clear();
+    Engine().script.ShowLanguageDialog = false;
+    Engine().script.DefaultLanguage.clear();
+    Engine().script.CompilerVariables.Clear();
     DialogStatements::TearDown();
   }
   const Lines script = {"Set Variable|WHO|Anna", "MessageBox|Caption|Hello $WHO$|0|1|",
@@ -239,8 +239,8 @@ TEST_F(TranslatedRun, ChosenLanguageTranslatesBoxesAndLocalizationVariables) {
 }
 
 TEST_F(TranslatedRun, VarsOnlyModeTranslatesOnlyLocalizationVariables) {
-  CompilerVariables.Add("LOCMODE");
-  CompilerVariables.Add("VARSONLY");
+  Engine().script.CompilerVariables.Add("LOCMODE");
+  Engine().script.CompilerVariables.Add("VARSONLY");
   Run(script);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Hello Anna");

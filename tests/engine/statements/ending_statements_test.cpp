@@ -45,13 +45,13 @@ TEST_F(EndingStatements, EveryEndingStatementLeavesThroughTheExitStep) {
 
 TEST_F(EndingStatements, ExitCodeComesFromTheExpandedParameter) {
   Run({"Set Variable|CODE|3010", "Terminate with Exit Code|$CODE$"});
-  EXPECT_EQ(ProcessExitCode, 3010);
+  EXPECT_EQ(Engine().run.ProcessExitCode, 3010);
   Run({"Terminate with Exit Code|x"});
-  EXPECT_EQ(ProcessExitCode, 0);
+  EXPECT_EQ(Engine().run.ProcessExitCode, 0);
   // A run that ends without the statement keeps 0.
-  ProcessExitCode = 9;
+  Engine().run.ProcessExitCode = 9;
   Run({"Set Variable|A|1"});
-  EXPECT_EQ(ProcessExitCode, 0);
+  EXPECT_EQ(Engine().run.ProcessExitCode, 0);
 }
 
 TEST(ResumeCommandTest, QuotedProgramAndTheTailAsTyped) {
@@ -82,9 +82,9 @@ TEST_F(EndingStatements, RebootAndResumeWritesTheRunValueToTheChosenHive) {
   for (const Case& c : cases) {
     ResetEngine();
     host = FakeHost();
-    ProductCode = kProduct;
-    SfxPackagePath = c.sfx;
-    CommandLineTail = c.tail;
+    Engine().product.ProductCode = kProduct;
+    Engine().paths.SfxPackagePath = c.sfx;
+    Engine().run.CommandLineTail = c.tail;
     // One left by an earlier run goes at the start of the run.
     host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "CAFBA073", "old");
     Run({std::string("Set Variable|ALLUSERS|") + c.allUsers, "Reboot and Resume"});
@@ -94,7 +94,7 @@ TEST_F(EndingStatements, RebootAndResumeWritesTheRunValueToTheChosenHive) {
 }
 
 TEST_F(EndingStatements, RebootAndResumeWithoutAProperProductCodeOnlyRestarts) {
-  ProductCode = "{not-a-guid}";
+  Engine().product.ProductCode = "{not-a-guid}";
   Run({"Reboot and Resume"});
   EXPECT_TRUE(host.ResumeEntries().empty());
   EXPECT_EQ(host.reboots, 1);

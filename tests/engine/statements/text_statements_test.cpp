@@ -117,17 +117,17 @@ TEST_F(TextStatements, SetVariablePersistenceAndMarks) {
        "Set Variable|$Y$|y", "Set Variable|Z$QARN$QARN$true|z", "Set Variable|mixed|m"});
   EXPECT_EQ(GetVariable("X"), "55");
   EXPECT_EQ(GetVariable("Y"), "y");
-  EXPECT_EQ(PersistentVariables.Count(), 1);
-  EXPECT_EQ(PersistentVariables[0], "X");
+  EXPECT_EQ(Engine().run.PersistentVariables.Count(), 1);
+  EXPECT_EQ(Engine().run.PersistentVariables[0], "X");
   winlib::TStringList pairs;
   ScriptVariables.ExportPairs(pairs);
   EXPECT_GE(pairs.IndexOf("MIXED"), 0);
 }
 
 TEST_F(TextStatements, SilentCommandLineValueIsKept) {
-  SilentMode = true;
-  CommandLineOverrides.Add("X");
-  CommandLineOverrides.Add("5");
+  Engine().run.SilentMode = true;
+  Engine().run.CommandLineOverrides.Add("X");
+  Engine().run.CommandLineOverrides.Add("5");
   Run({"Set Variable|X|7", "Mathematics|1|1|0|X"});
   EXPECT_EQ(GetVariable("X"), "5");
 }

@@ -26,12 +26,12 @@ struct Box {
 class Handler : public ::testing::Test {
  protected:
   void SetUp() override {
-    SilentMode = false;
+    Engine().run.SilentMode = false;
     ScriptVariables.Clear();
     ResetSetupMessages();
   }
   void TearDown() override {
-    SilentMode = false;
+    Engine().run.SilentMode = false;
     ScriptVariables.Clear();
   }
 
@@ -185,7 +185,7 @@ TEST_F(Handler, ErrorsAreRememberedEvenWithoutBox) {
 
   // A silent setup shows no box whatever its SILENT variable says.
   handler.suppressBoxes = false;
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   EXPECT_EQ(Send(kInstallMessageFatalExit, "Broken"), 0);
   EXPECT_EQ(handler.lastInstallerError, "Broken");
   EXPECT_TRUE(boxes.empty());

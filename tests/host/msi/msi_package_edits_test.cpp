@@ -130,13 +130,13 @@ constexpr char kFixturePackageCode[] = "{3C1F2E4D-5A6B-4C7D-8E9F-A0B1C2D3E4F5}";
 class PackageEdits : public ::testing::Test {
  protected:
   void SetUp() override {
-    PropertyQueueNames.Clear();
-    PropertyQueueValues.Clear();
-    NewInstanceTransform = false;
-    ComponentIdsRegenerated = false;
-    InstancePackagePath.clear();
-    ProductCode = kFixtureProductCode;
-    RevisionCode = kFixturePackageCode;
+    Engine().recorded.PropertyQueueNames.Clear();
+    Engine().recorded.PropertyQueueValues.Clear();
+    Engine().recorded.NewInstanceTransform = false;
+    Engine().recorded.ComponentIdsRegenerated = false;
+    Engine().paths.InstancePackagePath.clear();
+    Engine().product.ProductCode = kFixtureProductCode;
+    Engine().product.RevisionCode = kFixturePackageCode;
     package_ = Copy("edits_intel.msi");
   }
   void TearDown() override {
@@ -155,8 +155,8 @@ class PackageEdits : public ::testing::Test {
   }
 
   static void Queue(const std::string& name, const std::string& value) {
-    PropertyQueueNames.Add(name);
-    PropertyQueueValues.Add(value);
+    Engine().recorded.PropertyQueueNames.Add(name);
+    Engine().recorded.PropertyQueueValues.Add(value);
   }
 
   std::string package_;
@@ -197,10 +197,10 @@ TEST_F(PackageEdits, QueuedPropertiesAreWrittenInOrderAsData) {
     EXPECT_EQ(values.at(name), value) << name;
   }
   EXPECT_EQ(values.size(), 7u + 5u);  // the fixture's seven and the five new names
-  EXPECT_EQ(PropertyQueueNames.Count(), 0);
-  EXPECT_EQ(PropertyQueueValues.Count(), 0);
+  EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), 0);
+  EXPECT_EQ(Engine().recorded.PropertyQueueValues.Count(), 0);
   EXPECT_EQ(ReadSummary(package_).revision, kFixturePackageCode);
-  EXPECT_EQ(InstancePackagePath, "");
+  EXPECT_EQ(Engine().paths.InstancePackagePath, "");
 }
 
 TEST_F(PackageEdits, EmptyQueueWritesNothing) {
@@ -210,9 +210,9 @@ TEST_F(PackageEdits, EmptyQueueWritesNothing) {
 }
 
 TEST_F(PackageEdits, NewInstanceWithEmptyQueueChangesOnlyTheComponentIds) {
-  NewInstanceTransform = true;
-  ProductCode = "{99999999-0000-4000-8000-000000000001}";
-  RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+  Engine().recorded.NewInstanceTransform = true;
+  Engine().product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
+  Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
   const auto before = ComponentIds(package_);
 
   WritePropertyTable(package_);
@@ -226,10 +226,10 @@ TEST_F(PackageEdits, NewInstanceWithEmptyQueueChangesOnlyTheComponentIds) {
     distinct.insert(id);
   }
   EXPECT_EQ(distinct.size(), after.size());
-  EXPECT_TRUE(ComponentIdsRegenerated);
+  EXPECT_TRUE(Engine().recorded.ComponentIdsRegenerated);
   EXPECT_EQ(ReadSummary(package_).revision, kFixturePackageCode);
   EXPECT_EQ(Properties(package_).at("ProductCode"), kFixtureProductCode);
-  EXPECT_EQ(InstancePackagePath, "");
+  EXPECT_EQ(Engine().paths.InstancePackagePath, "");
 
   // Once per run: a later write keeps them.
   Queue("LATER", "x");
@@ -238,20 +238,20 @@ TEST_F(PackageEdits, NewInstanceWithEmptyQueueChangesOnlyTheComponentIds) {
 }
 
 TEST_F(PackageEdits, NewInstanceWithQueueGetsItsOwnPackageAndProductCode) {
-  NewInstanceTransform = true;
-  ProductCode = "{99999999-0000-4000-8000-000000000001}";
-  RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+  Engine().recorded.NewInstanceTransform = true;
+  Engine().product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
+  Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
   Queue("FIRST", "1");
   Queue("LAST", "2");
 
   WritePropertyTable(package_);
 
   const auto values = Properties(package_);
-  EXPECT_EQ(values.at("ProductCode"), ProductCode);
+  EXPECT_EQ(values.at("ProductCode"), Engine().product.ProductCode);
   EXPECT_EQ(values.at("FIRST"), "1");
   EXPECT_EQ(values.at("LAST"), "2");
-  EXPECT_EQ(ReadSummary(package_).revision, RevisionCode);
-  EXPECT_EQ(InstancePackagePath, package_);
+  EXPECT_EQ(ReadSummary(package_).revision, Engine().product.RevisionCode);
+  EXPECT_EQ(Engine().paths.InstancePackagePath, package_);
   EXPECT_NE(ComponentIds(package_).at("Main"), "{0A0A0A0A-0000-4000-8000-000000000001}");
 }
 
@@ -286,9 +286,9 @@ TEST_F(PackageEdits, HiddenPropertiesRowIsInsertedOrUpdated) {
 
 TEST_F(PackageEdits, HiddenPropertiesLeaveANewInstanceItsCodes) {
   // The run's order: the (empty) queue, then the row.
-  NewInstanceTransform = true;
-  ProductCode = "{99999999-0000-4000-8000-000000000001}";
-  RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+  Engine().recorded.NewInstanceTransform = true;
+  Engine().product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
+  Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
   const auto before = ComponentIds(package_);
 
   WritePropertyTable(package_);
@@ -298,7 +298,7 @@ TEST_F(PackageEdits, HiddenPropertiesLeaveANewInstanceItsCodes) {
   EXPECT_EQ(values.at("MsiHiddenProperties"), "PASSWORD");
   EXPECT_EQ(values.at("ProductCode"), kFixtureProductCode);
   EXPECT_EQ(ReadSummary(package_).revision, kFixturePackageCode);
-  EXPECT_EQ(InstancePackagePath, "");
+  EXPECT_EQ(Engine().paths.InstancePackagePath, "");
   EXPECT_NE(ComponentIds(package_).at("Main"), before.at("Main"));
 }
 
@@ -377,10 +377,10 @@ TEST_F(PackageEdits, PackageThatCannotBeOpenedIsLeftAlone) {
   for (const std::string& path : {text, std::string(folder) + "pkw_edits_missing\\none.msi"}) {
     SCOPED_TRACE(path);
     Queue("A", "1");
-    NewInstanceTransform = true;
-    ComponentIdsRegenerated = false;
+    Engine().recorded.NewInstanceTransform = true;
+    Engine().recorded.ComponentIdsRegenerated = false;
     WritePropertyTable(path);
-    EXPECT_EQ(PropertyQueueNames.Count(), 0);
+    EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), 0);
     SetPackagePlatform(path, "x64");
     SetPackageWordCount(path);
     RegenerateComponentIds(path);

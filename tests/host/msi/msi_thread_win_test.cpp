@@ -142,15 +142,15 @@ class InstallerRun : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetEngine();
-    SilentMode = false;
-    PackagePlatformMode = "Win32";
-    RevisionCode.clear();
+    Engine().run.SilentMode = false;
+    Engine().recorded.PackagePlatformMode = "Win32";
+    Engine().product.RevisionCode.clear();
     work_ = TempPath() + "pkw msi run\\";
     RemoveTree(work_);
     CreateDirectoryA(work_.c_str(), nullptr);
     CreateDirectoryA((work_ + "pkg").c_str(), nullptr);
     dataDir_ = work_ + "data dir\\";
-    LogFileName = work_ + "logs\\setup.log";
+    Engine().paths.LogFileName = work_ + "logs\\setup.log";
     FirstLogWrite = true;
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
 
@@ -170,8 +170,8 @@ class InstallerRun : public ::testing::Test {
       Msi().InstallProductA(Package("run_ok.msi").c_str(), "REMOVE=ALL");
     }
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
-    LogFileName.clear();
-    SilentMode = false;
+    Engine().paths.LogFileName.clear();
+    Engine().run.SilentMode = false;
     RemoveTree(work_);
     ClearVariables();
   }
@@ -221,7 +221,7 @@ class InstallerRun : public ::testing::Test {
   }
 
   std::string SetupLogText() {
-    const std::string bytes = ReadBytes(LogFileName);
+    const std::string bytes = ReadBytes(Engine().paths.LogFileName);
     EXPECT_FALSE(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') << "no byte-order mark";
     EXPECT_EQ(bytes.size() % 2, 0u);
     return NarrowUtf16(bytes);
@@ -298,7 +298,7 @@ TEST_F(InstallerRun, FailingPackageShowsAndReportsTheError) {
 }
 
 TEST_F(InstallerRun, SilentRunShowsNoBox) {
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   ASSERT_EQ(Run(Request("run_fail.msi", true)), kInstallerFailed);
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_EQ(InstallerMessageHandler().lastInstallerError, "PkwRunTest refuses to install (1)");
@@ -319,7 +319,7 @@ TEST_F(InstallerRun, ProductCodeMustBeAGuid) {
   EXPECT_EQ(Run(request), kInstallerFailed);
   EXPECT_NE(error_.find("not a GUID in braces"), std::string::npos) << error_;
   EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
-  EXPECT_FALSE(FileExists(LogFileName));
+  EXPECT_FALSE(FileExists(Engine().paths.LogFileName));
 }
 
 TEST_F(InstallerRun, TemporaryFolderMustBeAFullPath) {
@@ -351,7 +351,7 @@ TEST_F(InstallerRun, PendingQuitEndsThePumpingNotTheRun) {
 }
 
 TEST_F(InstallerRun, NoLogNameWritesNoLog) {
-  LogFileName.clear();
+  Engine().paths.LogFileName.clear();
   ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
   EXPECT_FALSE(FileExists(work_ + "logs"));
   EXPECT_FALSE(FileExists(PropertiesPath() + ".log"));
@@ -386,7 +386,7 @@ LogLines LinesWithCrLfAt(size_t crAt, size_t total) {
 TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
   const std::string folder = TempPath();
   const std::string installerLog = folder + "pkw_installer_piece.log";
-  LogFileName = folder + "pkw_setup_piece.log";
+  Engine().paths.LogFileName = folder + "pkw_setup_piece.log";
   constexpr size_t kPiece = 64 * 1024;
   struct Case {
     const char* name;
@@ -409,20 +409,20 @@ TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
     WriteFile(f, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
     CloseHandle(f);
     const std::string before = Utf16("header\r\n");
-    f = CreateFileA(LogFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    f = CreateFileA(Engine().paths.LogFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     WriteFile(f, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
     CloseHandle(f);
 
     AppendInstallerLog(installerLog);
 
-    const std::string log = ReadBytes(LogFileName);
+    const std::string log = ReadBytes(Engine().paths.LogFileName);
     EXPECT_EQ(log.size(), before.size() + c.appended.size()) << c.name;
     EXPECT_TRUE(log == before + c.appended) << c.name;
   }
   DeleteFileA(installerLog.c_str());
-  DeleteFileA(LogFileName.c_str());
-  LogFileName.clear();
+  DeleteFileA(Engine().paths.LogFileName.c_str());
+  Engine().paths.LogFileName.clear();
 }
 
 TEST(InstallerRunSystem, SystemTextsAndUser) {

@@ -62,17 +62,17 @@ TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   const InstallScript s = OverlayRead(ReadFixture("roundtrip.ovl"));
   OverlayFillScriptModel(s);
 
-  ASSERT_EQ(ScriptCommands.Count(), 11);
-  EXPECT_EQ(ScriptCommands[1], "Set Variable");
-  EXPECT_EQ(ScriptCommands[6], "End");
-  EXPECT_EQ(ScriptStatementFlags[7], "C");
-  EXPECT_EQ(ScriptStatementFlags[8], "");
-  EXPECT_EQ(ScriptStatementMedia[8], "OFFLINE\\");
-  EXPECT_EQ(ScriptStatementIds[9], "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
-  ASSERT_EQ(ScriptParameterLists.size(), 1u);
-  EXPECT_EQ(ScriptParameterLists[0], &ScriptParameters);
+  ASSERT_EQ(Engine().script.ScriptCommands.Count(), 11);
+  EXPECT_EQ(Engine().script.ScriptCommands[1], "Set Variable");
+  EXPECT_EQ(Engine().script.ScriptCommands[6], "End");
+  EXPECT_EQ(Engine().script.ScriptStatementFlags[7], "C");
+  EXPECT_EQ(Engine().script.ScriptStatementFlags[8], "");
+  EXPECT_EQ(Engine().script.ScriptStatementMedia[8], "OFFLINE\\");
+  EXPECT_EQ(Engine().script.ScriptStatementIds[9], "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+  ASSERT_EQ(Script().ParameterLists().size(), 1u);
+  EXPECT_EQ(Script().ParameterLists()[0], &Engine().script.ScriptParameters);
 
-  auto param = [&](int k, int n) { return GetStatementParam(ScriptParameterLists, ScriptStatementIds[k], n); };
+  auto param = [&](int k, int n) { return GetStatementParam(Script().ParameterLists(), Engine().script.ScriptStatementIds[k], n); };
   EXPECT_EQ(param(1, 2), "$");  // written escaped, read back unescaped
   EXPECT_EQ(param(2, 2), "$ 5");
   EXPECT_EQ(param(3, 2), "  two  blanks  ");
@@ -87,18 +87,18 @@ TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   EXPECT_EQ(assigned.find_first_not_of("0123456789ABCDEF"), std::string::npos) << assigned;
   EXPECT_NE(GetCommandHeader(8), "D5C74851");
 
-  EXPECT_EQ(ProductCode, "{0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}");
-  EXPECT_EQ(ArpContact, "  Tarvell | Support  ");
-  EXPECT_EQ(ArpComments, "Caf\xE9 cr\xE8me, all rights reserved");  // code page 1252
-  EXPECT_EQ(MediaMode, 1);
-  EXPECT_TRUE(ShowLanguageDialog);
-  EXPECT_EQ(DefaultLanguage, "Deutsch");
-  EXPECT_EQ(RevisionCode, "{11111111-2222-3333-4444-555555555555}");
-  EXPECT_THAT(PluginCommands.Lines(), ElementsAre("Call DLL Function", "(Un)Install MSI Setup"));
-  EXPECT_THAT(ComponentSizes.Lines(), ElementsAre("DEFAULT", "0", "QARN-PREDEF-COMPONENT", "1112906"));
-  EXPECT_THAT(WebMediaPasswords.Lines(), ElementsAre("OFFLINE", "sc4mbled"));
-  EXPECT_THAT(WebMediaFiles.Lines(), ElementsAre("OFFLINE", "bin\\TvDraft.exe", "OFFLINE\\bin"));
-  EXPECT_THAT(CompilerVariables.Lines(), ElementsAre("LANGUAGE", "English", "TARGETDIR", "$TARGETDIR$", "BUILDMODE",
+  EXPECT_EQ(Engine().product.ProductCode, "{0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}");
+  EXPECT_EQ(Engine().script.ArpContact, "  Tarvell | Support  ");
+  EXPECT_EQ(Engine().script.ArpComments, "Caf\xE9 cr\xE8me, all rights reserved");  // code page 1252
+  EXPECT_EQ(Engine().script.MediaMode, 1);
+  EXPECT_TRUE(Engine().script.ShowLanguageDialog);
+  EXPECT_EQ(Engine().script.DefaultLanguage, "Deutsch");
+  EXPECT_EQ(Engine().product.RevisionCode, "{11111111-2222-3333-4444-555555555555}");
+  EXPECT_THAT(Engine().script.PluginCommands.Lines(), ElementsAre("Call DLL Function", "(Un)Install MSI Setup"));
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("DEFAULT", "0", "QARN-PREDEF-COMPONENT", "1112906"));
+  EXPECT_THAT(Engine().script.WebMediaPasswords.Lines(), ElementsAre("OFFLINE", "sc4mbled"));
+  EXPECT_THAT(Engine().script.WebMediaFiles.Lines(), ElementsAre("OFFLINE", "bin\\TvDraft.exe", "OFFLINE\\bin"));
+  EXPECT_THAT(Engine().script.CompilerVariables.Lines(), ElementsAre("LANGUAGE", "English", "TARGETDIR", "$TARGETDIR$", "BUILDMODE",
                                                      "SFX", "TITLE", "Tarvell Draft Printer"));
 }
 

@@ -85,10 +85,10 @@ class SetupLogFile : public ::testing::Test {
     path_ = TempPath("setup.log");
     DeleteFileA(path_.c_str());
     FirstLogWrite = true;
-    LogFileName = path_;
+    Engine().paths.LogFileName = path_;
   }
   void TearDown() override {
-    LogFileName.clear();
+    Engine().paths.LogFileName.clear();
     DeleteFileA(path_.c_str());
   }
   std::string path_;
@@ -107,7 +107,7 @@ TEST_F(SetupLogFile, AnsiTextIsConvertedFromTheCodePage) {
 }
 
 TEST_F(SetupLogFile, NoNameNoFile) {
-  LogFileName.clear();
+  Engine().paths.LogFileName.clear();
   WriteSetupLog("<Pakworth>");
   InstallerRunHeader h;
   WriteSetupLogHeader(h);
@@ -132,7 +132,7 @@ TEST_F(SetupLogFile, HeaderAppendsAfterTagLinesAndStartsAFirstRunEmpty) {
   // A later log name for a file that does not exist yet: the header creates it.
   const std::string other = TempPath("later.log");
   DeleteFileA(other.c_str());
-  LogFileName = other;
+  Engine().paths.LogFileName = other;
   WriteSetupLog("    <qarn>");
   EXPECT_EQ(GetFileAttributesA(other.c_str()), INVALID_FILE_ATTRIBUTES);
   WriteSetupLogHeader(h);

@@ -121,7 +121,7 @@ TEST_F(WinStatements, SilentMessageBoxShowsNothingAndLogsTheText) {
   std::vector<std::string> log;
   WinHost host({.log = [&log](std::string_view line) { log.emplace_back(line); }, .reboot = nullptr});
   BoxPresser presser("Silent box", IDOK);
-  SilentMode = true;
+  Engine().run.SilentMode = true;
   Run(host, {"MessageBox|Silent box|Nobody sees this|0|1|R", "MessageBalloon|Silent|balloon|0|10"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   presser.Stop();

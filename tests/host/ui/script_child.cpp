@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
   if (!fixture) return 2;
 
   pkw::test::ResetEngine();
-  pkw::ProductCode = kProductCode;
+  pkw::Engine().product.ProductCode = kProductCode;
   std::string tail;
   for (int a = 2; a < argc; ++a) tail += (tail.empty() ? "" : " ") + std::string(argv[a]);
-  pkw::CommandLineTail = tail;
+  pkw::Engine().run.CommandLineTail = tail;
   pkw::test::LoadScript(fixture->script);
 
   bool rebootRequested = false;
@@ -51,5 +51,5 @@ int main(int argc, char** argv) {
   // The program itself stands in for the package, which must exist for the script to run.
   const std::string self = host.ProgramPath();
   pkw::RunScript(host, pkw::ScriptLists::Global(), nullptr, self);
-  return rebootRequested ? kRebootRequested : pkw::ProcessExitCode;
+  return rebootRequested ? kRebootRequested : pkw::Engine().run.ProcessExitCode;
 }
