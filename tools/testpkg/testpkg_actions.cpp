@@ -22,12 +22,7 @@
 
 namespace {
 
-struct MsiHandleTraits {
-  using pointer = MSIHANDLE;
-  static pointer invalid() noexcept { return 0; }
-  static void close(pointer h) noexcept { ::MsiCloseHandle(h); }
-};
-using MsiHandle = winlib::UniqueHandle<MsiHandleTraits>;
+using MsiHandle = winlib::UniqueHandle<MSIHANDLE, ::MsiCloseHandle>;
 
 constexpr std::string_view kQuoteEscape = "$QUOTE$";
 
@@ -86,7 +81,7 @@ std::vector<std::string> PropertyTableNames(MSIHANDLE install) {
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
-  winlib::UniqueHandle<winlib::FileHandleTraits> file(
+  winlib::unique_file file(
       CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
@@ -98,7 +93,7 @@ bool ReadFile(const std::string& path, std::string& text) {
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
-  winlib::UniqueHandle<winlib::FileHandleTraits> file(
+  winlib::unique_file file(
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   if (file) ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

@@ -1,15 +1,27 @@
 #pragma once
-// RAII owners for Win32 handles, each with its own close function.
+// One-line owners for Win32 handles: the handle type, its close function and (where it is not
+// a null handle) the value that means none. Header-only (CMake target winlib_handles), so that
+// every Windows target can own its handles the same way.
 #include <windows.h>
 
 #include <utility>
 
 namespace winlib {
 
-template <class Traits>
+// "No handle" is the type's null value.
+template <class T>
+struct NullValue {
+  static T get() noexcept { return T{}; }
+};
+// CreateFile, FindFirstFile and their kin answer INVALID_HANDLE_VALUE on failure.
+struct InvalidHandleValue {
+  static HANDLE get() noexcept { return INVALID_HANDLE_VALUE; }
+};
+
+template <class T, auto Close, class None = NullValue<T>>
 class UniqueHandle {
  public:
-  using pointer = typename Traits::pointer;
+  using pointer = T;
   UniqueHandle() noexcept = default;
   explicit UniqueHandle(pointer h) noexcept : h_(h) {}
   UniqueHandle(UniqueHandle&& o) noexcept : h_(o.release()) {}
@@ -22,53 +34,27 @@ class UniqueHandle {
   ~UniqueHandle() { reset(); }
 
   pointer get() const noexcept { return h_; }
-  explicit operator bool() const noexcept { return h_ != Traits::invalid(); }
-  pointer release() noexcept { return std::exchange(h_, Traits::invalid()); }
-  void reset(pointer h = Traits::invalid()) noexcept {
-    if (h_ != Traits::invalid()) Traits::close(h_);
+  explicit operator bool() const noexcept { return h_ != None::get(); }
+  pointer release() noexcept { return std::exchange(h_, None::get()); }
+  void reset(pointer h = None::get()) noexcept {
+    if (h_ != None::get()) Close(h_);
     h_ = h;
   }
 
  private:
-  pointer h_ = Traits::invalid();
+  pointer h_ = None::get();
 };
 
-struct NullHandleTraits {  // events, threads, mutexes, processes
-  using pointer = HANDLE;
-  static pointer invalid() noexcept { return nullptr; }
-  static void close(pointer h) noexcept { ::CloseHandle(h); }
-};
-struct FileHandleTraits {  // CreateFile answers INVALID_HANDLE_VALUE on failure
-  using pointer = HANDLE;
-  static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(pointer h) noexcept { ::CloseHandle(h); }
-};
-struct RegKeyTraits {
-  using pointer = HKEY;
-  static pointer invalid() noexcept { return nullptr; }
-  static void close(pointer h) noexcept { ::RegCloseKey(h); }
-};
-struct GdiObjectTraits {
-  using pointer = HGDIOBJ;
-  static pointer invalid() noexcept { return nullptr; }
-  static void close(pointer h) noexcept { ::DeleteObject(h); }
-};
-struct DcTraits {  // from CreateDC
-  using pointer = HDC;
-  static pointer invalid() noexcept { return nullptr; }
-  static void close(pointer h) noexcept { ::DeleteDC(h); }
-};
-struct MenuTraits {
-  using pointer = HMENU;
-  static pointer invalid() noexcept { return nullptr; }
-  static void close(pointer h) noexcept { ::DestroyMenu(h); }
-};
-
-using unique_handle = UniqueHandle<NullHandleTraits>;
-using unique_file = UniqueHandle<FileHandleTraits>;
-using unique_hkey = UniqueHandle<RegKeyTraits>;
-using unique_gdi = UniqueHandle<GdiObjectTraits>;
-using unique_dc = UniqueHandle<DcTraits>;
-using unique_menu = UniqueHandle<MenuTraits>;
+using unique_handle = UniqueHandle<HANDLE, ::CloseHandle>;  // events, threads, mutexes, processes
+using unique_file = UniqueHandle<HANDLE, ::CloseHandle, InvalidHandleValue>;
+using unique_find = UniqueHandle<HANDLE, ::FindClose, InvalidHandleValue>;
+using unique_hkey = UniqueHandle<HKEY, ::RegCloseKey>;
+using unique_hmodule = UniqueHandle<HMODULE, ::FreeLibrary>;
+using unique_gdi = UniqueHandle<HGDIOBJ, ::DeleteObject>;
+using unique_hfont = UniqueHandle<HFONT, ::DeleteObject>;
+using unique_hicon = UniqueHandle<HICON, ::DestroyIcon>;
+using unique_dc = UniqueHandle<HDC, ::DeleteDC>;  // from CreateDC
+using unique_menu = UniqueHandle<HMENU, ::DestroyMenu>;
+using unique_hwnd = UniqueHandle<HWND, ::DestroyWindow>;
 
 }  // namespace winlib
