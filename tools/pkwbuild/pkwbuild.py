@@ -29,6 +29,42 @@ ACTION_COMMANDS = {
     "Install Assembly", "Create ODBC DSN", "Install ODBC Driver", "Create Folder",
     "Copy/Move Local Files", "Delete Files", "Edit INI File",
 }
+# Every statement the setup program knows, matched exactly (letter case included), and the
+# markers an authoring tool leaves in a script, which run as nothing. Any other name would be
+# skipped without a word at run time, so a typo is refused here unless it is a plug-in command.
+BUILTIN_COMMANDS = {
+    "If", "Else If", "Else", "End", "Wizard Loop", "GoTo Label", "Label", "Comment", "Ignore",
+    "Code Folding Region", "Compiler Variable End",
+    "Display Dialog", "Hide Dialog", "MessageBox", "MessageBalloon", "System Tray",
+    "Terminate Install", "Terminate with Exit Code", "Reboot Computer", "Reboot and Resume",
+    "Create Share", "Set Access Control", "Delete Share",
+    "Evaluate Expression",
+    "Set Variable", "Parse String", "Replace String", "Convert Case", "Mathematics",
+    "Localization Variable",
+    "Define Component", "Delete Component", "Get Component State", "Set Component State",
+    "Get Component Space", "Set Component Space", "Set Component Choice", "Set Component Visibility",
+    "Save Feature Selections", "Load Feature Selections",
+    "Install Files", "Create Shortcut", "Advertised Shortcut", "Create File Type", "Advertised File Type",
+    "Set 64 Bit Mode", "Transform Instance", "Is MSI Setup Installed",
+    "Apply Changes", "Apply Patch",
+    "Run Light Mode Setup",
+    "Read Registry", "Check Registry", "Write Registry", "Delete Registry",
+    "Check Process", "Terminate Program", "Check Service", "Control Service", "Install Service",
+    "Set Environment",
+    "Create Folder", "Copy/Move Local Files", "Delete Files", "Edit INI File", "Get INI File Settings",
+    "Schedule Task", "Delete Scheduled Task",
+    "Install Assembly", "Generate Native Images", "Run .NET Installer Class", "Register Assembly",
+    "Remove Assemblies", "Create ODBC DSN", "Install ODBC Driver", "Register Library",
+    "Get IIS Site List", "Get IIS Site Index", "Get IIS Property", "Set IIS Property", "Create IIS Site",
+    "Delete IIS Site", "Control IIS Site", "Create Virtual Folder", "Delete Virtual Folder",
+    "IIS Anonymous User",
+    "Run Program", "Run Program As",
+    "Get System Settings", "Get OS or SP Level", "Get Folder Location", "Get Environment",
+    "Get File Version", "Check File Version", "Get Temporary File", "Does File/Folder Exist", "Convert Path",
+    "Extract Path", "Check Disk Space", "Delete Files Recursive", "Find All Files", "Read from Text File",
+    "Write to Text File",
+    "Web Media Block", "Extract 7Zip Archive",
+}
 PRODUCT_KEYS = {
     "code": "productCode", "title": "productTitle", "publisher": "publisher",
     "contact": "contact", "helplink": "helpLink", "updateinfo": "updateInfo",
@@ -255,6 +291,11 @@ def build_overlay(product, lists, statements):
     out += single(product.get("defaultLanguage", "English"))
     out += as_list("command headers", headers)
     out += as_list("compiler variables", compiler)
+    plugins = {name.lower() for name in lists["plugincommands"]}
+    for s in statements:
+        if s.command not in BUILTIN_COMMANDS and s.command.lower() not in plugins:
+            raise BuildError(f"{s.where}: unknown statement {s.command!r} (neither a built-in statement nor "
+                             "listed under [PluginCommands])")
     return out
 
 

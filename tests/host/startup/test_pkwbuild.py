@@ -62,6 +62,11 @@ class Builder(unittest.TestCase):
             ("header used twice", HEADER + "[Script]\n@header=0000000A Comment\n@header=0000000a Comment\n",
              "used twice"),
             ("unknown option", HEADER + "[Script]\n@of Comment\n", "unknown or malformed option"),
+            ("unknown statement", HEADER + "[Script]\nFrobnicate Widget | x\n", "unknown statement 'Frobnicate Widget'"),
+            ("built-in name in other case", HEADER + "[Script]\nset variable | X | 1\n", "unknown statement"),
+            ("disabled unknown statement", HEADER + "[Script]\n@off Frobnicate Widget\n", "unknown statement"),
+            ("another product's plug-in", HEADER + "[PluginCommands]\nDownload File\n[Script]\nCall DLL Function\n",
+             "unknown statement"),
         ]
         for name, source, message in cases:
             with self.subTest(name):
@@ -69,6 +74,18 @@ class Builder(unittest.TestCase):
                 self.assertEqual(r.returncode, 1, r.stderr)
                 self.assertIn(message, r.stderr)
                 self.assertFalse(os.path.exists(self.path("o.ovl")))
+
+    def test_statements_known_to_the_setup_or_listed_as_plug_ins(self):
+        source = HEADER + """[PluginCommands]
+Call DLL Function
+[Script]
+Set Variable | X | 1
+call dll function | a
+@off Label | DONE
+Code Folding Region
+"""
+        r = self.run_builder(source)
+        self.assertEqual(r.returncode, 0, r.stderr)
 
     def test_stub_must_be_stripped_and_bare(self):
         source = HEADER + "[Script]\nComment\n"
