@@ -3,6 +3,7 @@
 // API over "TvDraft.ini"; tests and the fuzzer use IniText over a string.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tvdraft {
@@ -19,7 +20,9 @@ class IIniSource {
 // An ini file held in memory, read the way the Windows profile functions read one:
 // section and key names compared without regard to case and trimmed, values trimmed,
 // one pair of surrounding quotes removed, the first of duplicate keys wins, lines starting
-// with ';' ignored, values cut at 2047 characters.
+// with ';' ignored, values cut at 2047 characters, the key list of a section ending at a
+// nameless key. Read once; every lookup is a hash lookup,
+// so a file of thousands of printer models loads in time linear in its size.
 class IniText final : public IIniSource {
  public:
   explicit IniText(std::string_view text);
@@ -33,10 +36,12 @@ class IniText final : public IIniSource {
   };
   struct Section {
     std::string name;
-    std::vector<Entry> entries;
+    std::vector<Entry> entries;                    // file order, duplicate keys included
+    std::unordered_map<std::string, size_t> keys;  // case-folded key -> its first entry
   };
   const Section* Find(std::string_view section) const;
   std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> index_;  // case-folded name -> section
 };
 
 }  // namespace tvdraft

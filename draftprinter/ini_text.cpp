@@ -1,5 +1,5 @@
 #include "ini_source.h"
-#include "printer_list.h"  // SameText
+#include "printer_list.h"  // FoldCase
 
 namespace tvdraft {
 
@@ -44,8 +44,8 @@ IniText::IniText(std::string_view text) {
         // Lookups stop at the first section of a name, so the keys under a repeated header
         // can never be read: drop them.
         current = nullptr;
-        if (Find(name) == nullptr) {
-          sections_.push_back(Section{std::string(name), {}});
+        if (index_.emplace(FoldCase(name), sections_.size()).second) {
+          sections_.push_back(Section{std::string(name), {}, {}});
           current = &sections_.back();
         }
         continue;
@@ -54,26 +54,22 @@ IniText::IniText(std::string_view text) {
     size_t eq = line.find('=');
     if (current == nullptr || eq == std::string_view::npos) continue;
     std::string_view key = Trim(line.substr(0, eq));
-    if (key.empty()) continue;
     std::string_view value = Unquote(Trim(line.substr(eq + 1)));
+    // A nameless key is kept only as the end of the key list (see ReadKeys); no lookup finds it.
+    if (!key.empty()) current->keys.emplace(FoldCase(key), current->entries.size());  // the first of duplicates wins
     current->entries.push_back(Entry{std::string(key), std::string(value.substr(0, kMaxValue))});
   }
 }
 
 const IniText::Section* IniText::Find(std::string_view section) const {
-  section = Trim(section);
-  for (const Section& s : sections_) {
-    if (SameText(s.name, section)) return &s;
-  }
-  return nullptr;
+  auto it = index_.find(FoldCase(Trim(section)));
+  return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 std::string IniText::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
   if (const Section* s = Find(section)) {
-    key = Trim(key);
-    for (const Entry& e : s->entries) {
-      if (SameText(e.key, key)) return e.value;  // the first of duplicate keys wins
-    }
+    auto it = s->keys.find(FoldCase(Trim(key)));
+    if (it != s->keys.end()) return s->entries[it->second].value;
   }
   return std::string(def.substr(0, kMaxValue));
 }
@@ -81,7 +77,12 @@ std::string IniText::ReadString(std::string_view section, std::string_view key, 
 std::vector<std::string> IniText::ReadKeys(std::string_view section) const {
   std::vector<std::string> keys;
   if (const Section* s = Find(section)) {
-    for (const Entry& e : s->entries) keys.push_back(e.key);
+    // The profile functions hand the names out as a NUL-separated list, in which a nameless
+    // key reads as its end.
+    for (const Entry& e : s->entries) {
+      if (e.key.empty()) break;
+      keys.push_back(e.key);
+    }
   }
   return keys;
 }

@@ -36,9 +36,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   winlib::Application::SetTitle(TV_APP_TITLE);
   try {
     winlib::InitMainThread();
-    auto dialog = std::make_unique<TMainDlg>(job);
+    auto dialog = std::make_unique<TMainDlg>();
+    // The server window exists before anything that can take long: a second instance finds
+    // it at once, and its job waits in the message queue until the settings have loaded.
     auto server = std::make_unique<TTvPrintDraftServer>(
         [&](WPARAM wp, LPARAM lp) { return MainDlg ? MainDlg->HandleCopyData(wp, lp) : 0; });
+    dialog->FormCreate(job);
     winlib::Application::Run();
     ReleaseMutex(mutex);
     server.reset();  // a new instance now starts as the first, and none sends to this one

@@ -38,7 +38,7 @@ std::string ComboText(HWND combo, int index) {
 int ComboSelection(HWND combo) { return static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)); }
 }  // namespace
 
-TMainDlg::TMainDlg(const std::string& ownJob) {
+TMainDlg::TMainDlg() {
   MainDlg = this;
   icon_ = LoadIconA(winlib::Application::Instance(), MAKEINTRESOURCEA(IDI_TVDRAFT));
   RegisterClassOnce(TV_DIALOG_CLASS, icon_);
@@ -60,20 +60,25 @@ TMainDlg::TMainDlg(const std::string& ownJob) {
   AppendMenuA(popup_, MF_SEPARATOR, 0, nullptr);
   AppendMenuA(popup_, MF_STRING, IDM_TRAY_SHUTDOWN, "&Shutdown");
   SetMenuDefaultItem(popup_, IDM_PROPERTIES, FALSE);
+}
 
-  // FormCreate
+void TMainDlg::FormCreate(const std::string& ownJob) {
   FAllowClose = false;
   SetWindowTextA(hwnd(), winlib::Application::Title().c_str());
+  std::string loadError;
   try {
     CancelBtnClick();  // Apply is still enabled here, so this loads without closing
   } catch (const std::exception& e) {
-    // The program keeps running with what loaded; the print thread still starts.
-    winlib::Application::ShowException(e);
+    loadError = e.what();  // the program keeps running with what loaded
   }
   CoolTrayIcon1 = std::make_unique<winlib::TrayIcon>(hwnd(), 1, kTrayMessage, icon_);
   CoolTrayIcon1->Add();  // refused without a desktop: the program runs on without it
   FPrintThread = std::make_unique<TPrintThread>(*this);
   if (!ownJob.empty()) FPrintThread->Enqueue(ownJob);
+  for (const std::string& job : early_) FPrintThread->Enqueue(job);
+  early_.clear();
+  // Shown only now: the box waits for a click, and jobs must not wait with it.
+  if (!loadError.empty()) winlib::Application::ShowError(loadError);
 }
 
 TMainDlg::~TMainDlg() {
@@ -174,16 +179,18 @@ LRESULT TMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT TMainDlg::HandleCopyData(WPARAM /*wp*/, LPARAM lp) {
   const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-  if (!cds || cds->dwData != kJobMessageId || !FPrintThread) return 0;
+  if (!cds || cds->dwData != kJobMessageId) return 0;
   if (winlib::Application::Terminated()) return 0;  // it would never print: the sender should know
   std::string job = JobTextFromData(cds->lpData, cds->cbData);
   if (ClassifyJob(job) == JobKind::Shutdown) {
     // Not queued behind jobs that may take long: the program ends now, as File > Shutdown
     // ends it, and a job that is printing has its grace.
     Shutdown1Click();
-    return 1;
+  } else if (FPrintThread) {
+    FPrintThread->Enqueue(job);
+  } else {
+    early_.push_back(std::move(job));  // FormCreate queues it once the thread runs
   }
-  FPrintThread->Enqueue(job);
   return 1;
 }
 

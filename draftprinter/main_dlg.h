@@ -16,10 +16,15 @@ namespace tvdraft {
 
 class TMainDlg final : public winlib::Window, public IPrintHost {
  public:
-  // Creates the window and its controls and runs FormCreate: loads the settings, starts the
-  // print thread and queues the program's own command line.
-  explicit TMainDlg(const std::string& ownJob);
+  // Creates the window and its controls: nothing that can block or take long, so the server
+  // window can exist before the settings load.
+  TMainDlg();
   ~TMainDlg() override;  // FormDestroy
+
+  // Loads the settings, starts the print thread and queues the program's own command line,
+  // then the jobs that arrived meanwhile. An error of the settings load is shown after the
+  // print thread runs.
+  void FormCreate(const std::string& ownJob);
 
   // A job message: queues the job, or for "-C" and "-T" begins to end the program at once.
   // Answers 0 (not taken) while the program ends.
@@ -58,6 +63,7 @@ class TMainDlg final : public winlib::Window, public IPrintHost {
   std::unique_ptr<winlib::TrayIcon> CoolTrayIcon1;
   bool FAllowClose = false;
   std::unique_ptr<TPrintThread> FPrintThread;
+  std::vector<std::string> early_;  // jobs taken before the print thread started
 };
 
 // The dialog of the running program (null before creation and after destruction).

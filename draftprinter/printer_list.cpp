@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace tvdraft {
 
@@ -23,15 +24,16 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-struct WinPrinterSection {
-  std::string key;
-  std::string printer;  // upper-cased
-};
-
 }  // namespace
 
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
+std::string FoldCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(Fold(c));
+  return out;
 }
 
 bool LessText(std::string_view a, std::string_view b) {
@@ -51,10 +53,10 @@ LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSet
   std::string ipPort = ini.ReadString("Defaults", "IP Port", "$3001");
   if (stored) {
     // Once the user has applied settings, all four come from there, missing ones empty.
-    printer = stored->Printer;
-    port = stored->Port;
-    ipAddress = stored->IPAddress;
-    ipPort = stored->IPPort;
+    printer = stored->Printer.value_or(printer);
+    port = stored->Port.value_or(port);
+    ipAddress = stored->IPAddress.value_or(ipAddress);
+    ipPort = stored->IPPort.value_or(ipPort);
   }
 
   LoadedSettings out;
@@ -65,16 +67,14 @@ LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSet
     out.Entries.push_back(PrinterEntry{std::move(display), ReadPrinterConfig(ini, key)});
   }
 
-  std::vector<WinPrinterSection> winSections;
+  // Upper-cased Windows printer name -> the first [WinPrinters] key that names it.
+  std::unordered_map<std::string, std::string> winSections;
   for (const std::string& key : ini.ReadKeys("WinPrinters")) {
-    winSections.push_back({key, Upper(ini.ReadString("WinPrinters", key, key))});
+    winSections.emplace(Upper(ini.ReadString("WinPrinters", key, key)), key);
   }
   for (const std::string& name : installedPrinters) {
-    std::string section = "WinDefault";
-    const std::string upper = Upper(name);
-    auto match = std::find_if(winSections.begin(), winSections.end(),
-                              [&](const WinPrinterSection& s) { return s.printer == upper; });
-    if (match != winSections.end()) section = match->key;
+    auto match = winSections.find(Upper(name));
+    const std::string section = match != winSections.end() ? match->second : "WinDefault";
     out.Entries.push_back(PrinterEntry{kWinPrefix + name, ReadWinPrinterConfig(ini, section)});
   }
 

@@ -23,9 +23,11 @@ struct PrinterEntry {
   TPrinterConfig Config;
 };
 
-// The four values under HKCU "SOFTWARE\Tarvell Corporation\TvDraft"; a missing value is empty.
+// The four values under HKCU "SOFTWARE\Tarvell Corporation\TvDraft". A missing value is
+// empty. A value that holds no text (another type, or unreadable) is absent: that setting
+// comes from [Defaults] as when nothing is stored, so it never selects nothing.
 struct StoredSettings {
-  std::string Printer, Port, IPAddress, IPPort;
+  std::optional<std::string> Printer, Port, IPAddress, IPPort;
 };
 
 struct LoadedSettings {
@@ -44,5 +46,7 @@ LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSet
 // Without regard to case, the way the list orders and matches entries.
 bool SameText(std::string_view a, std::string_view b);
 bool LessText(std::string_view a, std::string_view b);
+// The text folded as SameText folds it: SameText(a, b) exactly when the foldings are equal.
+std::string FoldCase(std::string_view s);
 
 }  // namespace tvdraft

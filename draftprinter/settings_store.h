@@ -5,7 +5,6 @@
 
 #include "ini_source.h"
 #include "printer_list.h"
-#include "win32/ini_file.h"
 
 namespace tvdraft {
 
@@ -18,20 +17,13 @@ inline constexpr const char* kApplyErrorText =
 // The folder of the program file, without a trailing backslash.
 std::string AppDir();
 
-// "TvDraft.ini" read through the Windows profile functions.
-class ProfileIni final : public IIniSource {
- public:
-  explicit ProfileIni(std::string path) : file_(std::move(path)) {}
-  std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const override {
-    return file_.ReadString(section, key, def);
-  }
-  std::vector<std::string> ReadKeys(std::string_view section) const override { return file_.ReadKeys(section); }
+// "TvDraft.ini" read whole once, as the profile functions would read it (a missing or
+// unreadable file reads as an empty one). The profile functions look every key up anew in
+// the file, which made a file of a thousand printer models take seconds.
+IniText ReadIniFile(const std::string& path);
 
- private:
-  winlib::IniFile file_;
-};
-
-// The user's stored values; empty when the key does not exist. A value that is not a string throws.
+// The user's stored values; empty when the key does not exist. A value that is not a string
+// is absent, never an error (see StoredSettings).
 std::optional<StoredSettings> ReadStoredSettings();
 
 // Writes "Printer" and "Port", and the IP values only for the TCP/IP port. Throws on failure.

@@ -118,6 +118,25 @@ TEST(IniText, ReadsLikeTheProfileFunctions) {
   }
   EXPECT_EQ(ini.ReadKeys("PRINTERS"), (std::vector<std::string>{"VFI250", "tm88", "q", "mixed", "vfi250"}));
   EXPECT_EQ(ini.ReadKeys("Missing"), std::vector<std::string>{});
+  // The key list ends at a nameless key, as the profile functions' list of names does.
+  EXPECT_EQ(IniText("[S]\na=1\n=2\nb=3\n").ReadKeys("s"), std::vector<std::string>{"a"});
+  EXPECT_EQ(IniText("[S]\na=1\n=2\nb=3\n").ReadString("s", "b", ""), "3");
+}
+
+TEST(IniText, ThousandsOfSectionsAndKeysReadBack) {
+  std::string text = "[Printers]\n";
+  for (int i = 0; i < 3000; ++i) text += "M" + std::to_string(i) + "=Model " + std::to_string(i) + "\n";
+  for (int i = 0; i < 3000; ++i) text += "[m" + std::to_string(i) + "]\nWidth=" + std::to_string(i) + "\n";
+  text += "[M7]\nWidth=never read\n";
+  const IniText ini(text);
+  const std::vector<std::string> keys = ini.ReadKeys("printers");
+  ASSERT_EQ(keys.size(), 3000u);
+  for (int i : {0, 1, 1234, 2999}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(keys[static_cast<size_t>(i)], "M" + std::to_string(i));
+    EXPECT_EQ(ini.ReadString("PRINTERS", keys[static_cast<size_t>(i)], ""), "Model " + std::to_string(i));
+    EXPECT_EQ(ini.ReadString(keys[static_cast<size_t>(i)], "width", ""), std::to_string(i));
+  }
 }
 
 TEST(IniText, CutsValuesAt2047Characters) {

@@ -94,6 +94,46 @@ TEST(LoadSettings, StoredValuesReplaceAllFourDefaults) {
   EXPECT_EQ(s.IPPort, "");
 }
 
+TEST(LoadSettings, AStoredValueThatIsNoTextTakesTheFilesDefault) {
+  // kIni's [Defaults]: printer "tm88", port "tcp/ip", 127.0.0.1, $3001. Stored: the Windows
+  // printer on COM2, 127.0.0.9:9100. An absent value (wrong type) leaves that one default.
+  struct Case {
+    const char* what;
+    StoredSettings stored;
+    const char* printer;
+    int port;
+    const char *address, *ipPort;
+  } cases[] = {
+      {"all text", {"win: office laser", "COM2", "127.0.0.9", "9100"}, "WIN: Office Laser", 1, "127.0.0.9", "9100"},
+      {"printer", {std::nullopt, "COM2", "127.0.0.9", "9100"}, "Epson TM-88", 1, "127.0.0.9", "9100"},
+      {"port", {"win: office laser", std::nullopt, "127.0.0.9", "9100"}, "WIN: Office Laser", 4, "127.0.0.9", "9100"},
+      {"IP address", {"win: office laser", "COM2", std::nullopt, "9100"}, "WIN: Office Laser", 1, "127.0.0.1", "9100"},
+      {"IP port", {"win: office laser", "COM2", "127.0.0.9", std::nullopt}, "WIN: Office Laser", 1, "127.0.0.9", "$3001"},
+      {"none", {std::nullopt, std::nullopt, std::nullopt, std::nullopt}, "Epson TM-88", 4, "127.0.0.1", "$3001"},
+      // A missing value is still empty, and an empty printer selects nothing.
+      {"missing printer", {"", "COM2", std::nullopt, std::nullopt}, "(none)", 1, "127.0.0.1", "$3001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LoadedSettings s = LoadSettings(IniText(kIni), c.stored, {"Office Laser"}, "Office Laser");
+    EXPECT_EQ(SelectedText(s), c.printer);
+    EXPECT_EQ(s.SelectedPort, c.port);
+    EXPECT_EQ(s.IPAddress, c.address);
+    EXPECT_EQ(s.IPPort, c.ipPort);
+  }
+}
+
+TEST(LoadSettings, WindowsPrintersTakeTheFirstSectionThatNamesThem) {
+  const char* ini =
+      "[WinPrinters]\nA=Laser\nB=LASER\nC=Receipt\n"
+      "[A]\nWidth=1\n[B]\nWidth=2\n[C]\nWidth=3\n[WinDefault]\nWidth=9\n";
+  const LoadedSettings s = LoadSettings(IniText(ini), std::nullopt, {"laser", "Receipt", "Other"}, "");
+  ASSERT_EQ(Texts(s), (Names{"WIN: laser", "WIN: Other", "WIN: Receipt"}));
+  EXPECT_EQ(s.Entries[0].Config.Section, "A");
+  EXPECT_EQ(s.Entries[1].Config.Section, "WinDefault");
+  EXPECT_EQ(s.Entries[2].Config.Width, 3);
+}
+
 TEST(LoadSettings, LastOfEqualTextsIsSelected) {
   const char* ini =
       "[Defaults]\nPrinter=SAME\n"

@@ -34,17 +34,28 @@ class Intake(TvDraftTest):
 
     def test_job_sent_while_the_first_instance_starts_is_kept(self):
         # The point-of-sale application does not wait for TvDraft to be ready: whichever of
-        # the two takes the mutex first, the job prints once and "-c" ends what runs.
-        self.tv.write_ini(net_ini(self.net.port))
-        first = self.prefix.popen([self.tv.win_exe], cwd=self.tv.dir)
-        second = self.prefix.popen([self.tv.win_exe,
-                                    self.tv.write_draft("early.txt", marker_draft("EARLY"))],
-                                   cwd=self.tv.dir)
-        self.assertBytes(self.net.jobs(1)[0], marker_job("EARLY"))
-        self.send_job("-c")
-        for p in (first, second):
-            self.assertEqual(p.wait(timeout=20), 0)
-        self.assertEqual(self.net.count(), 1)
+        # the two takes the mutex first, the job prints once and "-c" ends what runs. Nothing
+        # that takes long comes before the server window: not 2,000 printer models either.
+        many = [("M%04d" % i, "Model %04d" % i) for i in range(2000)]
+        cases = [("one printer model", net_ini(self.net.port)),
+                 ("2,000 printer models",
+                  ini({"Printer": "NET", "Port": "TCP/IP", "IP Address": "127.0.0.1",
+                       "IP Port": str(self.net.port)},
+                      printers=many + [("NET", "Network receipt")],
+                      sections=dict([(k, model()) for k, _ in many] + [("NET", model())])))]
+        for n, (name, lines) in enumerate(cases):
+            with self.subTest(name):
+                self.tv.write_ini(lines)
+                first = self.prefix.popen([self.tv.win_exe], cwd=self.tv.dir)
+                marker = "EARLY %d" % n
+                second = self.prefix.popen(
+                    [self.tv.win_exe, self.tv.write_draft("early.txt", marker_draft(marker))],
+                    cwd=self.tv.dir)
+                self.assertBytes(self.net.jobs(n + 1)[n], marker_job(marker))
+                self.send_job("-c")
+                for p in (first, second):
+                    self.assertEqual(p.wait(timeout=20), 0)
+                self.assertEqual(self.net.count(), n + 1)
 
     def test_path_split_at_blanks_is_one_job(self):
         # The shell passes an unquoted path with blanks as several arguments.

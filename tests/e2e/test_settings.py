@@ -1,8 +1,8 @@
 """Settings: the dialog's lists, Apply into HKCU and what the next start selects, Cancel."""
 
-from fixtures import ini, model
+from fixtures import ini, marker_draft, marker_job, model
 from harness import (IDC_APPLY, IDC_CANCEL, IDC_IPADDRESS, IDC_IPPORT, IDC_PORTS, IDC_PRINTERS,
-                     REG_KEY, TvDraftTest)
+                     REG_KEY, TcpPrinter, TvDraftTest)
 
 
 class Settings(TvDraftTest):
@@ -100,6 +100,43 @@ class Settings(TvDraftTest):
                     self.assertEqual(line.split("\t")[0], str(shops[-1]))
                 else:
                     self.assertEqual(line.split("\t", 1)[1], want)
+
+    def test_stored_value_of_another_type_takes_the_files_default(self):
+        # Stored: the other model, printing to port b. [Defaults]: the network model, port a.
+        # A value that is no text is never an error box: that setting comes from [Defaults],
+        # and printing goes on from the first job, sent while TvDraft starts.
+        a, b = TcpPrinter(), TcpPrinter()
+        self.addCleanup(a.close)
+        self.addCleanup(b.close)
+        lines = ini({"Printer": "net", "Port": "TCP/IP", "IP Address": "127.0.0.1",
+                     "IP Port": str(a.port)},
+                    printers=[("NET", "Network receipt"), ("OTHER", "Other receipt")],
+                    sections={"NET": model(), "OTHER": model()})
+        stored = {"Printer": "Other receipt", "Port": "TCP/IP", "IP Address": "127.0.0.1",
+                  "IP Port": str(b.port)}
+        wrong = {"Printer": ("REG_DWORD", "7"), "Port": ("REG_BINARY", "434f4d31"),
+                 "IP Address": ("REG_MULTI_SZ", "127.0.0.1\\0x"), "IP Port": ("REG_DWORD", "4242")}
+        cases = [("IP Port",), ("Printer",), ("Port",), ("IP Address",), tuple(wrong)]
+        for n, odd in enumerate(cases):
+            with self.subTest(wrong_type=odd):
+                self.prefix.reg_delete_key(REG_KEY)
+                for name, text in stored.items():
+                    kind, data = wrong[name] if name in odd else ("REG_SZ", text)
+                    self.prefix.reg_add(REG_KEY, name, data, kind)
+                self.start(lines)  # fails when a box holds up the server window
+                printer = a if "IP Port" in odd else b
+                before = printer.count()
+                marker = "TYPES %d" % n
+                self.send_job(self.tv.write_draft("types.txt", marker_draft(marker)))
+                self.assertBytes(printer.jobs(before + 1)[-1], marker_job(marker))
+                boxes = [w for w in self.tv.probe_lines("windows") if "\t#32770\t" in w]
+                self.assertEqual(boxes, [], "a message box is shown")
+                self.assertEqual(
+                    [self.selected(IDC_PRINTERS), self.selected(IDC_PORTS),
+                     self.text(IDC_IPADDRESS), self.text(IDC_IPPORT)],
+                    ["Network receipt" if "Printer" in odd else "Other receipt", "TCP/IP",
+                     "127.0.0.1", str(printer.port)])
+                self.tv.stop()
 
     def test_cancel_reverts_then_hides(self):
         self.start(self.SHOP)

@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ini_source.h"
 #include "outputs.h"
@@ -79,26 +81,40 @@ TEST(PrintDraftFile, BadPortsEndTheJobBeforeAnythingOpens) {
 
 // Our in-memory reader must read ini files the way the profile functions do.
 TEST(IniText, AgreesWithTheProfileFunctions) {
+  // TvDraft reads its ini file through IniText: odd lines must read as the profile functions
+  // read them.
   const std::string text =
       "; comment\r\n"
+      "orphan=1\r\n"
       "[Printers]\r\n"
       "VFI250=Verifone 250\r\n"
       "  EPSON  =  Epson TM \r\n"
       "Quoted=\"  spaced  \"\r\n"
+      "q='single'\r\n"
+      "key without equals\r\n"
+      "mixed=\"unbalanced'\r\n"
+      "=nameless\r\n"
       "Empty=\r\n"
       "vfi250=duplicate\r\n"
+      "  ; indented comment = no\r\n"
       "\r\n"
       "[ vfi250 ]\r\n"
       "Init=^[@\r\n"
-      "Width=0x28\r\n";
+      "Width=0x28\r\n"
+      "[printers]\n"
+      "late=never read\n";
   std::string path = TempPath("tvdraft_agree.ini");
   WriteFile(path, text);
   winlib::IniFile real(path);
   IniText mine(text);
-  EXPECT_EQ(mine.ReadKeys("printers"), real.ReadKeys("printers"));
-  for (auto [section, key] : {std::pair{"Printers", "VFI250"}, {"printers", "epson"}, {"Printers", "Quoted"},
-                              {"Printers", "Empty"}, {"Printers", "Missing"}, {"VFI250", "Init"}, {"vfi250", "WIDTH"},
-                              {"Nowhere", "Init"}}) {
+  for (const char* section : {"printers", "VFI250", "Nowhere"}) {
+    EXPECT_EQ(mine.ReadKeys(section), real.ReadKeys(section)) << section;
+  }
+  for (auto [section, key] :
+       {std::pair{"Printers", "VFI250"}, {"printers", "epson"}, {"Printers", "Quoted"}, {"Printers", "q"},
+        {"Printers", "mixed"}, {"Printers", "Empty"}, {"Printers", "Missing"}, {"Printers", "late"},
+        {"Printers", "orphan"}, {"Printers", "key without equals"}, {"VFI250", "Init"}, {"vfi250", "WIDTH"},
+        {"Nowhere", "Init"}}) {
     EXPECT_EQ(mine.ReadString(section, key, "dflt"), real.ReadString(section, key, "dflt")) << section << "/" << key;
   }
   DeleteFileA(path.c_str());
@@ -124,13 +140,44 @@ TEST(StoredSettings, ApplyWritesIpValuesOnlyForTcpAndLoadReadsThemBack) {
   RegDeleteKeyA(HKEY_CURRENT_USER, key);
 }
 
-TEST(StoredSettings, AValueOfAnotherTypeIsAnError) {
+TEST(StoredSettings, AValueOfAnotherTypeIsAbsentNeverAnError) {
   const char* key = "Software\\Tarvell Corporation\\TvDraft";
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), 0);
-  DWORD v = 5;
-  RegSetValueExA(k, "Port", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), sizeof v);
-  RegCloseKey(k);
-  EXPECT_THROW(ReadStoredSettings(), std::exception);
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::string data;
+  } cases[] = {
+      {"REG_DWORD", REG_DWORD, std::string("\x05\0\0\0", 4)},
+      {"REG_BINARY", REG_BINARY, "COM1"},
+      {"REG_MULTI_SZ", REG_MULTI_SZ, std::string("127.0.0.1\0x\0\0", 14)},
+      {"REG_QWORD", REG_QWORD, std::string(8, '\0')},
+      {"REG_NONE", REG_NONE, ""},
+  };
+  const char* names[] = {"Printer", "Port", "IP Address", "IP Port"};
+  auto fields = [](const StoredSettings& s) { return std::vector{s.Printer, s.Port, s.IPAddress, s.IPPort}; };
+  for (const Case& c : cases) {
+    for (size_t odd = 0; odd < 4; ++odd) {
+      SCOPED_TRACE(std::string(c.what) + " " + names[odd]);
+      RegDeleteKeyA(HKEY_CURRENT_USER, key);
+      HKEY k;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), 0);
+      for (size_t i = 0; i < 4; ++i) {
+        if (i == odd) {
+          RegSetValueExA(k, names[i], 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
+                         static_cast<DWORD>(c.data.size()));
+        } else if (i != (odd + 1) % 4) {  // one value stays missing
+          RegSetValueExA(k, names[i], 0, i == 0 ? REG_EXPAND_SZ : REG_SZ, reinterpret_cast<const BYTE*>("text"), 5);
+        }
+      }
+      RegCloseKey(k);
+      std::optional<StoredSettings> s;
+      ASSERT_NO_THROW(s = ReadStoredSettings());
+      ASSERT_TRUE(s);
+      std::vector<std::optional<std::string>> expected(4, std::string("text"));
+      expected[odd] = std::nullopt;                 // wrong type: the default is taken
+      expected[(odd + 1) % 4] = std::string();     // missing: empty
+      EXPECT_EQ(fields(*s), expected);
+    }
+  }
   RegDeleteKeyA(HKEY_CURRENT_USER, key);
 }
