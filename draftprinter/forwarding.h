@@ -4,9 +4,13 @@
 
 namespace tvdraft {
 
+// The exit code of a second instance that could not hand its job over: no running instance
+// showed its server window, or took the job, within the waits below.
+inline constexpr int kExitJobNotHandedOver = 1;
+
 // Sends `job` (the joined arguments) to the running instance's server window. When that
-// instance is still starting, waits up to `waitMs` for its window to appear. False when no
-// window was found; the answer of the running instance is not looked at.
-bool ForwardJob(const std::string& job, unsigned waitMs);
+// instance is still starting, waits up to `windowWaitMs` for its window to appear, then up to
+// `answerWaitMs` for it to take the job. True only when it answered that it took the job.
+bool ForwardJob(const std::string& job, unsigned windowWaitMs, unsigned answerWaitMs);
 
 }  // namespace tvdraft

@@ -14,8 +14,9 @@
 #include "win32/thread.h"
 
 namespace {
-// How long a second instance waits for a first one that is still starting.
+// How long a second instance waits for a first one that is still starting, then for its answer.
 constexpr unsigned kServerWaitMs = 10000;
+constexpr unsigned kAnswerWaitMs = 10000;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -25,9 +26,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SetLastError(0);
   HANDLE mutex = CreateMutexA(nullptr, TRUE, TV_MUTEX_NAME);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    ForwardJob(job, kServerWaitMs);
+    const bool handedOver = ForwardJob(job, kServerWaitMs, kAnswerWaitMs);
     ReleaseMutex(mutex);
-    return 0;
+    // The point-of-sale application learns from the exit code whether its job was taken.
+    return handedOver ? 0 : kExitJobNotHandedOver;
   }
 
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_STANDARD_CLASSES};

@@ -2,10 +2,12 @@
 the queue's order, and shutting down."""
 
 
+import os
 import time
 
 from fixtures import DRAFT, INIT, LF, ini, marker_draft, marker_job, model
-from harness import IDC_TEST, IDM_SHUTDOWN, IDM_TRAY_SHUTDOWN, TcpPrinter, TvDraftTest
+from harness import (IDC_TEST, IDM_SHUTDOWN, IDM_TRAY_SHUTDOWN, START_TIMEOUT, TcpPrinter,
+                     TvDraftTest, wait_until)
 
 SERVER = ("TTvPrintDraftServer", "TvPrintDraftServer")
 WM_QUERYENDSESSION, WM_ENDSESSION = 0x11, 0x16
@@ -56,6 +58,30 @@ class Intake(TvDraftTest):
                 for p in (first, second):
                     self.assertEqual(p.wait(timeout=20), 0)
                 self.assertEqual(self.net.count(), n + 1)
+
+    def test_second_instance_that_cannot_hand_its_job_over_exits_non_zero(self):
+        # A stand-in for a running TvDraft that shows no server window, refuses the job, or
+        # hangs: the point-of-sale application learns it from the exit code 1, and only after
+        # the second instance's bounded waits (10 s for the window, 10 s for the answer).
+        draft = self.tv.write_draft("lost.txt", marker_draft("LOST"))
+        cases = [("no server window", "nowindow", 9.0), ("job refused", "refuse", 0.0),
+                 ("hung", "hung", 9.0)]
+        for name, mode, waits_at_least in cases:
+            with self.subTest(name):
+                ready = os.path.join(self.tv.dir, "held.%s" % mode)
+                holder = self.prefix.popen([self.tv.probe_exe, "hold-instance", mode, "60000",
+                                            self.prefix.win_path(ready)], cwd=self.tv.dir)
+                try:
+                    wait_until(lambda: os.path.exists(ready), START_TIMEOUT, "the stand-in")
+                    started = time.monotonic()
+                    rc = self.tv.send(draft, timeout=60)
+                    took = time.monotonic() - started
+                    self.assertEqual(rc, 1, "exit code of the second instance")
+                    self.assertGreaterEqual(took, waits_at_least, "it gave up before its wait")
+                finally:
+                    holder.kill()
+                    holder.wait(timeout=10)
+        self.assertEqual(self.net.count(), 0)
 
     def test_path_split_at_blanks_is_one_job(self):
         # The shell passes an unquoted path with blanks as several arguments.

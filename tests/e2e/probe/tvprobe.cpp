@@ -42,6 +42,11 @@ int Usage() {
       "  message MSG WPARAM LPARAM    sends a message to the dialog; prints the answer\n"
       "  close-box MS                 waits for a message box of the dialog's process,\n"
       "                               prints its text and closes it\n"
+      "  hold-instance MODE MS FILE   for MS ms, stands in for a running TvDraft that cannot\n"
+      "                               take a job: holds its mutex, with MODE nowindow (no\n"
+      "                               server window), refuse (a server window answering 0)\n"
+      "                               or hung (a server window that handles nothing);\n"
+      "                               writes FILE once it is in place\n"
       "  add-printer NAME PORT        adds a Wine PostScript printer on PORT\n"
       "  printers                     lists the installed printers\n"
       "  set-default NAME | get-default\n",
@@ -418,6 +423,50 @@ bool EnsureGenericPpd(std::string* path) {
 
 // The spooler side: printers made the way an administrator adds them, with Wine's own
 // PostScript driver and a port that is a Unix file or a "|command" pipe.
+LRESULT CALLBACK RefusingServer(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) return 0;
+  return DefWindowProcA(w, msg, wp, lp);
+}
+
+int CmdHoldInstance(int argc, char** argv) {
+  if (argc < 5) return Usage();
+  const std::string mode = argv[2];
+  const DWORD ms = std::strtoul(argv[3], nullptr, 0);
+  if (mode != "nowindow" && mode != "refuse" && mode != "hung") return Usage();
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, "TvDraft");
+  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+    std::fputs("tvprobe: the TvDraft mutex exists already\n", stderr);
+    return 1;
+  }
+  if (mode != "nowindow") {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RefusingServer;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kServerClass;
+    RegisterClassA(&wc);
+    if (!CreateWindowExA(WS_EX_TOOLWINDOW, kServerClass, kServerTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                         wc.hInstance, nullptr)) {
+      std::fprintf(stderr, "tvprobe: cannot create the server window (error %lu)\n", GetLastError());
+      return 1;
+    }
+  }
+  HANDLE ready = CreateFileA(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (ready == INVALID_HANDLE_VALUE) return 1;
+  CloseHandle(ready);
+  if (mode == "refuse") {
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (GetTickCount() - start < ms) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+  } else {
+    Sleep(ms);  // hung: sent messages wait, as they would for a program stuck in its start-up
+  }
+  ReleaseMutex(mutex);
+  return 0;
+}
+
 int CmdAddPrinter(int argc, char** argv) {
   if (argc < 4) return Usage();
   std::string ppd;
@@ -518,6 +567,7 @@ int main(int argc, char** argv) {
   if (cmd == "close") return CmdClose();
   if (cmd == "message") return CmdMessage(argc, argv);
   if (cmd == "close-box") return CmdCloseBox(argc, argv);
+  if (cmd == "hold-instance") return CmdHoldInstance(argc, argv);
   if (cmd == "add-printer") return CmdAddPrinter(argc, argv);
   if (cmd == "printers") return CmdPrinters();
   if (cmd == "set-default") return CmdSetDefault(argc, argv);
