@@ -105,11 +105,12 @@ class Setup:
         with open(self.exe, "wb") as f:
             f.write(stub + overlay)
 
-    def run(self, *args, silent=True, timeout_ms=60000):
-        """Runs the setup; returns (exit code, [box texts as caption|text])."""
+    def run(self, *args, silent=True, timeout_ms=60000, log=None):
+        """Runs the setup; returns (exit code, [box texts as caption|text]). log: the "/l="
+        value in place of the setup's own log."""
         result = os.path.join(self.root, "result.txt")
-        command = '"%s"%s /l=%s %s' % (win_path(self.exe), " /s" if silent else "", win_path(self.log),
-                                       " ".join(args))
+        command = '"%s"%s /l=%s %s' % (win_path(self.exe), " /s" if silent else "",
+                                       log if log is not None else win_path(self.log), " ".join(args))
         # Output into files: a pipe would be held open by Wine's helper processes.
         with open(os.path.join(self.root, "wine.out"), "wb") as out:
             subprocess.run([ENV["PKW_WINE_RUN"], ENV["PKW_PROBE"], win_path(result), win_path(self.temp),
@@ -178,13 +179,16 @@ Terminate with Exit Code | 1603
         self.assertEqual(s.support_folders(), [])
 
     def test_dialogs_load_from_the_support_folder(self):
+        PAGE = "object Welcome: TForm\n  Caption = 'Welcome'\nend\n"
         dialogs = HEADER + """
 Display Dialog | Welcome | RESULT | 0 |
 @off Display Dialog | Gone | RESULT | 0 |
 """
         cases = [
-            ("designer and rule file", {"Welcome.dfm": "object", "Welcome.dfm.pkwf": ""}, 0, None),
-            ("rule file missing", {"Welcome.dfm": "object"}, 11, "Welcome.dfm.pkwf"),
+            ("designer and rule file", {"Welcome.dfm": PAGE, "Welcome.dfm.pkwf": ""}, 0, None),
+            ("rule file missing", {"Welcome.dfm": PAGE}, 11, "Welcome.dfm.pkwf"),
+            ("designer file malformed", {"Welcome.dfm": "object", "Welcome.dfm.pkwf": ""}, 11,
+             "Welcome.dfm\" at offset 6"),
             ("designer file missing", {"readme.txt": ""}, 11, "Welcome.dfm"),
         ]
         for name, files, expected, missing in cases:
@@ -236,6 +240,9 @@ class ExitCodes(SetupTest):
                                check=True, timeout=120)
             return s
 
+        def escaping_archive():
+            return self.setup(support={"readme.txt": "hello", "../escaped.txt": "out"})
+
         def no_package():
             return self.setup(support={"readme.txt": "hello"}, package=None)
 
@@ -256,15 +263,15 @@ class ExitCodes(SetupTest):
         # name, fixture, exit code, box text (None: no box at all), support folder left behind
         return [
             ("no install script", no_overlay, 13, "For internal use only", []),
-            ("no support archive", no_archive, 14, "Setup resource not found", ["pkw1"]),
-            ("corrupt support archive", corrupt_archive, 15, "Setup resource decompression failure", ["pkw1"]),
-            ("support archive with a password", password_archive, 15, "Setup resource decompression failure",
-             ["pkw1"]),
-            ("no package", no_package, 16, "Setup database not found", ["pkw1"]),
+            ("no support archive", no_archive, 14, "Setup resource not found", []),
+            ("corrupt support archive", corrupt_archive, 15, "Setup resource decompression failure", []),
+            ("support archive with a password", password_archive, 15, "Setup resource decompression failure", []),
+            ("archive entry outside its folder", escaping_archive, 15, "Setup resource decompression failure", []),
+            ("no package", no_package, 16, "Setup database not found", []),
             ("overlay cut in half", cut_in_half, 11, INSTALL_ERROR, []),
             ("overlay's last line open", last_line_open, 11, INSTALL_ERROR, []),
             ("overlay lists differ", lists_differ, 11, INSTALL_ERROR, []),
-            ("script fails its check", failing_check, 314, None, ["pkw1"]),
+            ("script fails its check", failing_check, 314, None, []),
         ]
 
     def test_exit_codes_with_their_boxes(self):
@@ -289,8 +296,17 @@ class ExitCodes(SetupTest):
                         self.assertTrue(shown.startswith(text), shown)
                         if expected == 11:
                             self.assertGreater(len(shown), len(text), "the error says what is wrong")
-                    if silent and text is not None:
+                    # Every failure says why in the log, box or no box.
+                    if text is not None:
                         self.assertTrue(any(l.strip().startswith(text) for l in s.log_lines()), s.log_lines())
+                    if name == "archive entry outside its folder":
+                        self.assertTrue(any("escaped.txt\"" in l and "refused" in l for l in s.log_lines()),
+                                        s.log_lines())
+                    if expected == 314:
+                        # The check's reason follows its opening tag.
+                        log = s.log_lines()
+                        after = log[log.index("    <CompileScript>") + 1:]
+                        self.assertTrue(after and not after[0].strip().startswith("<"), log)
 
     def test_start_up_windows(self):
         """Splash and progress window in an interactive start only; the box still comes with
@@ -320,13 +336,66 @@ class ExitCodes(SetupTest):
                 self.assertEqual((code, [b.split("|", 1)[1] for b in boxes]), (14, ["Setup resource not found"]))
                 self.assertEqual(sorted(s.windows), windows)
 
-    def test_support_folder_takes_the_first_free_number(self):
-        s = self.setup()  # no archive: the support folder stays, empty
-        for taken in ("pkw1", "pkw2"):
-            os.makedirs(os.path.join(s.temp, taken))
-        self.assertEqual(s.run(), (14, []))
+    def test_support_folder_takes_the_first_free_name(self):
+        """Any existing name is passed over: a folder, a file, a link to nothing."""
+        script = HEADER + "\nMessageBox | Probe | support=$SUPPORTDIR$ | 0 | 0 | ANSWER\n"
+        s = self.setup(script=script, support={"readme.txt": "hello"})
+        os.makedirs(os.path.join(s.temp, "pkw1"))
+        open(os.path.join(s.temp, "pkw2"), "w").close()
+        os.symlink(os.path.join(s.temp, "nothing"), os.path.join(s.temp, "pkw3"))
+        self.assertEqual(s.run(), (0, []))
+        self.assertIn("    MessageBox: Probe: support=%s\\pkw4\\" % win_path(s.temp), s.log_lines())
         self.assertEqual(s.support_folders(), ["pkw1", "pkw2", "pkw3"])
-        self.assertEqual(os.listdir(os.path.join(s.temp, "pkw3")), [])
+
+    def test_unusable_log_ends_the_setup_before_any_change(self):
+        cases = [
+            ("missing folder", lambda s: win_path(os.path.join(s.root, "no", "such", "setup.log"))),
+            ("a folder", lambda s: win_path(s.temp)),
+            ("device name", lambda s: win_path(os.path.join(s.root, "nul.log"))),
+            ("device", lambda s: "con"),
+        ]
+        for name, target in cases:
+            for silent in (True, False):
+                with self.subTest(name, silent=silent):
+                    s = self.setup(support={"readme.txt": "hello"})
+                    code, boxes = s.run(silent=silent, log=target(s))
+                    self.assertEqual(code, 1622)
+                    self.assertEqual(s.support_folders(), [])
+                    self.assertNotIn("TSetupInit|" + CAPTION, s.windows)
+                    if silent:
+                        self.assertEqual(boxes, [])
+                    else:
+                        self.assertEqual(len(boxes), 1, boxes)
+                        self.assertIn("Unable to write the setup log", boxes[0])
+
+
+class CommandLineValues(SetupTest):
+    def test_silent_switch_and_the_runs_folders_win_over_the_command_line(self):
+        script = HEADER + """
+MessageBox | Probe | silent=$SILENT$ support=$SUPPORTDIR$ temp=$TEMPDIR$ root=$ROOTDIR$ | 0 | 0 | ANSWER
+Set Variable | SILENT | FALSE
+MessageBox | Probe | still silent | 0 | 0 | ANSWER
+"""
+        s = self.setup(script=script, support={"readme.txt": "hello"})
+        code, boxes = s.run("SILENT=FALSE", "supportdir=C:\\elsewhere\\", "TEMPDIR=C:\\", "ROOTDIR=C:\\")
+        self.assertEqual(s.windows, [])
+        self.assertEqual(boxes, [])
+        log = s.log_lines()
+        line = next(l for l in log if l.startswith("    MessageBox: Probe: silent="))
+        self.assertTrue(line.startswith("    MessageBox: Probe: silent=TRUE support=%s\\pkw1\\ temp=%s\\ root=%s\\"
+                                        % (win_path(s.temp), win_path(s.temp), win_path(s.dir))), line)
+        self.assertIn("    MessageBox: Probe: still silent", log)
+        self.assertEqual(s.support_folders(), [])
+
+
+class PropertiesFile(SetupTest):
+    def test_one_left_by_a_killed_run_goes_at_start_up(self):
+        s = self.setup(support={"readme.txt": "hello"})
+        stale = os.path.join(s.temp, "{0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}")
+        with open(stale, "w") as f:
+            f.write("PASSWORD\r\nsecret\r\n$ex\r\n")
+        self.assertEqual(s.run(), (0, []))
+        self.assertFalse(os.path.exists(stale))
 
 
 class LanguageFile(SetupTest):
@@ -338,7 +407,7 @@ class LanguageFile(SetupTest):
         code, boxes = s.run(silent=False)
         self.assertEqual(code, 14)
         self.assertEqual([b.split("|", 1)[1] for b in boxes], ["Setup-Ressource nicht gefunden"])
-        self.assertEqual(s.support_folders(), ["pkw1"])
+        self.assertEqual(s.support_folders(), [])
         self.assertNotIn("lang.loc", os.listdir(s.temp))
 
 

@@ -123,12 +123,15 @@ class InstallTest(unittest.TestCase):
         pairs = list(zip(par[0::2], par[1::2]))
         self.assertIn(("A" + FILES, "TRUE"), pairs)
         self.assertIn(("P%s_1" % FILES, TARGET), pairs)
-        self.assertEqual(self.prefix.reg_query(IDENT_CACHE), {"": CACHE})
-        entry = self.prefix.reg_query(UNINSTALL + TITLE)
+        # The engine's keys lie where the shipped 32-bit setup puts them for a 32-bit package.
+        self.assertEqual(self.prefix.reg_query(IDENT_CACHE, view=32), {"": CACHE})
+        entry = self.prefix.reg_query(UNINSTALL + TITLE, view=32)
         self.assertEqual(entry["UninstallString"], '"%ssetup.exe" REMOVE=TRUE MODIFY=FALSE' % CACHE)
         self.assertEqual((entry["DisplayName"], entry["DisplayIcon"], entry["InstallLocation"], entry["Publisher"]),
                          (TITLE, CACHE + "setup.exe", TARGET, "Pakworth Tests"))
-        self.assertEqual(self.prefix.reg_query(UNINSTALL + CODE)["UninstallString"], CACHE + "setup.exe")
+        self.assertEqual(self.prefix.reg_query(UNINSTALL + CODE, view=32)["UninstallString"], CACHE + "setup.exe")
+        for key in (UNINSTALL + CODE, UNINSTALL + TITLE, IDENT_CACHE):
+            self.assertIsNone(self.prefix.reg_query(key, view=64), key)
 
 
 class InstallRoad(InstallTest):
@@ -194,7 +197,7 @@ class InstallRoad(InstallTest):
         self.assertInstalled()
 
         # Remove, as the uninstall entry starts it: the cached setup with REMOVE=TRUE.
-        uninstall = self.prefix.reg_query(UNINSTALL + TITLE)["UninstallString"]
+        uninstall = self.prefix.reg_query(UNINSTALL + TITLE, view=32)["UninstallString"]
         self.assertEqual(s.run(command=uninstall), 0, s.log_lines())
         self.assertEqual(result_line(s), "result=COMPLETE maintenance=TRUE error=")
         self.assertEqual(s.run_properties()["REMOVE"], "ALL")
@@ -202,8 +205,11 @@ class InstallRoad(InstallTest):
         self.assertFalse(os.path.exists(self.path(MENU)))
         for key in (CLASSES + ".pkwit", CLASSES + "PkwInstallTest.Doc"):
             self.assertIsNone(self.prefix.reg_query(key, view=32), key)
-        for key in (UNINSTALL + TITLE, IDENT_CACHE):
-            self.assertIsNone(self.prefix.reg_query(key), key)
+        # Nothing of the instance is left in either registry view.
+        for key in (UNINSTALL + CODE, UNINSTALL + TITLE, IDENT_CACHE):
+            for view in (32, 64):
+                with self.subTest(key=key, view=view):
+                    self.assertIsNone(self.prefix.reg_query(key, view=view))
         self.assertNoPropertiesFile(s)
         # The running setup and pkw.lib cannot go at once: the cache folder moves aside with them,
         # and they go at the next restart.
@@ -230,8 +236,9 @@ class FailingPackage(InstallTest):
         cache = self.path(CACHE)
         if os.path.exists(cache):
             self.assertEqual(set(os.listdir(cache)) & {"setup.dat", "setup.par", "instance.dat"}, set())
-        for key in (UNINSTALL + TITLE, IDENT_CACHE):
-            self.assertIsNone(self.prefix.reg_query(key), key)
+        for key in (UNINSTALL + CODE, UNINSTALL + TITLE, IDENT_CACHE):
+            for view in (32, 64):
+                self.assertIsNone(self.prefix.reg_query(key, view=view), (key, view))
 
 
 if __name__ == "__main__":

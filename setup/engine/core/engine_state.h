@@ -107,6 +107,8 @@ struct SetupPaths {
 struct RunState {
   // Silent run: no window, no message box; command-line values keep their values.
   SharedFlag SilentMode;
+  // "s" or "qn" was on the command line: the run stays silent whatever the variable SILENT says.
+  bool SilentSwitch = false;
   // While set, a statement without a command header reads as '' instead of failing.
   SharedFlag QuietHeaderLookup;
   std::string CommandLineTail;

@@ -99,6 +99,7 @@ class TStatementLoop {
     language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
     language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
     if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
+    KeepRunOwnValues();
     for (int p = 0; p + 1 < Engine().run.CommandLineOverrides.Count(); p += 2) {
       std::string name = winlib::AnsiUpperCase(Engine().run.CommandLineOverrides[p]);
       if (IsVariableDefined(name)) SetVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
@@ -129,6 +130,33 @@ class TStatementLoop {
   }
 
  private:
+  // Command-line values the run cannot take: its own folders and files, and SILENT against the
+  // silent switch. They are dropped before the injection, so that the override lock does not
+  // hold them either; each leaves a line in the log.
+  void KeepRunOwnValues() {
+    winlib::TStringList kept;
+    const winlib::TStringList& given = Engine().run.CommandLineOverrides;
+    for (int p = 0; p + 1 < given.Count(); p += 2) {
+      if (IsRunOwnValue(given[p])) {
+        host_.Log("    Command-line value ignored: " + winlib::AnsiUpperCase(given[p]));
+        continue;
+      }
+      kept.Add(given[p]);
+      kept.Add(given[p + 1]);
+    }
+    Engine().run.CommandLineOverrides = kept;
+  }
+
+  static bool IsRunOwnValue(std::string_view name) {
+    // Where this run's files lie: a command line that moved them would make the run read and
+    // delete in folders that are not its own.
+    static constexpr std::string_view kRunFolders[] = {"SUPPORTDIR", "TEMPDIR", "ROOTDIR", "EXEDIR", "EXEFILE",
+                                                       "MSIFILE", "DATADIR", "ENGINECACHE", "UNINSTALLLINK"};
+    for (std::string_view folder : kRunFolders)
+      if (winlib::AnsiSameText(name, folder)) return true;
+    return Engine().run.SilentSwitch && winlib::AnsiSameText(name, "SILENT");
+  }
+
   void DefineInitializationVariables() {
     const std::string program = host_.ProgramPath();
     programName_ = std::string(ExtractFileNamePart(program));
@@ -193,7 +221,7 @@ class TStatementLoop {
 
   void RefreshSettings() {
     Engine().paths.LogFileName = GetVariable("LOGGED");
-    Engine().run.SilentMode = TextToBool(GetVariable("SILENT"));
+    Engine().run.SilentMode = Engine().run.SilentSwitch || TextToBool(GetVariable("SILENT"));
     SetCaptionState(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE");
     RefreshClock();
     DefineVariable("DATE", date_, kInit);
@@ -266,6 +294,8 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   host.Log("    <CompileScript>");
   std::string message;
   if (CompileScript(script, message) != -1) {
+    // The process ends here: the log is the one place an unattended run can say why.
+    host.Log("    " + (message.empty() ? std::string("The install script failed its check") : message));
     host.EndProcess(kScriptCheckExitCode);
     return;
   }

@@ -160,6 +160,44 @@ void AppendInstallerLog(const std::string& installerLog) {
 
 namespace {
 
+// The properties file holds the recorded values, passwords among them: only the current user
+// and the system (the installer's service reads it as the system) may open it, and nothing is
+// inherited from the temporary folder. A file of that name is replaced, since creating over an
+// existing file would keep that file's access.
+bool WritePrivateFile(const std::string& path, std::string_view bytes) {
+  HANDLE tokenHandle = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &tokenHandle)) return false;
+  const winlib::unique_handle token(tokenHandle);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> userInfo(size ? size : 1);
+  if (!GetTokenInformation(token.get(), TokenUser, userInfo.data(), size, &size)) return false;
+  PSID user = reinterpret_cast<TOKEN_USER*>(userInfo.data())->User.Sid;
+  unsigned char systemSid[SECURITY_MAX_SID_SIZE];
+  DWORD systemSize = sizeof systemSid;
+  if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, systemSid, &systemSize)) return false;
+
+  const DWORD aclSize = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) + GetLengthSid(user) +
+                        GetLengthSid(systemSid);
+  std::vector<unsigned char> aclBuffer(aclSize);
+  PACL acl = reinterpret_cast<PACL>(aclBuffer.data());
+  SECURITY_DESCRIPTOR sd;
+  if (!InitializeAcl(acl, aclSize, ACL_REVISION) || !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) ||
+      !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, systemSid) ||
+      !InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) || !SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE) ||
+      !SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+    return false;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &sd, FALSE};
+
+  if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  const winlib::unique_file file(
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  DWORD written = 0;
+  const DWORD length = static_cast<DWORD>(bytes.size());
+  return WriteFile(file.get(), bytes.data(), length, &written, nullptr) && written == length;
+}
+
 // The installer's messages go to the run's handler; boxes belong to the dialog on screen.
 INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
   try {
@@ -345,7 +383,7 @@ void ExecuteRun(InstallerRun& run) {
   if (properties.suppressBoxes) handler.suppressBoxes = *properties.suppressBoxes;
   if (properties.boxCaption) handler.boxCaption = *properties.boxCaption;
   const RunFile propertiesFile(*propertiesPath);
-  if (!WriteFileBytes(propertiesFile.Path(), properties.text))
+  if (!WritePrivateFile(propertiesFile.Path(), properties.text))
     throw std::runtime_error("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
 
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);

@@ -60,6 +60,10 @@ bool WriteUtf16Line(void* file, std::string_view text);
 // LogFileName is '' or the file refuses the text: the text is lost.
 bool AppendSetupLogText(std::wstring_view text);
 
+// Whether the log file can be written: its folder exists, and it is a file that may be written
+// (created when missing), not a folder or a device. reason says why not.
+bool UsableSetupLog(const std::string& name, std::string& reason);
+
 // The platform is Windows NT: the log is UTF-16LE there, and the installer takes a command line.
 bool IsNT();
 

@@ -2,7 +2,10 @@
 #include <windows.h>
 
 #include "core/engine_state.h"
+#include "entry_name.h"
 #include "startup/setup_log.h"
+#include "win32/error.h"
+#include "win32/handle.h"
 
 namespace pkw {
 
@@ -10,26 +13,23 @@ bool FirstLogWrite = true;
 
 namespace {
 
-class LogFile {
- public:
-  LogFile(const std::string& name, DWORD disposition)
-      : h_(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                       FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~LogFile() {
-    if (Open()) CloseHandle(h_);
-  }
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-  bool Open() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool SeekEnd() const {
-    LARGE_INTEGER zero{};
-    return SetFilePointerEx(h_, zero, nullptr, FILE_END) != 0;
-  }
-  HANDLE Get() const { return h_; }
+winlib::unique_file OpenLog(const std::string& name, DWORD disposition) {
+  return winlib::unique_file(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 
- private:
-  HANDLE h_;
-};
+bool SeekEnd(const winlib::unique_file& file) {
+  LARGE_INTEGER zero{};
+  return SetFilePointerEx(file.get(), zero, nullptr, FILE_END) != 0;
+}
+
+// The last path segment names a device whatever folder it is in (CON, NUL, COM1 ...), and
+// "\\.\" opens the device namespace itself.
+bool NamesDevice(const std::string& name) {
+  if (name.rfind("\\\\.\\", 0) == 0) return true;
+  const size_t slash = name.find_last_of("\\/:");
+  return pkwlib::IsDeviceName(slash == std::string::npos ? name : name.substr(slash + 1));
+}
 
 // The log's UTF-16LE is wchar_t as it lies in memory.
 static_assert(sizeof(wchar_t) == 2);
@@ -72,6 +72,28 @@ void CreateParentFolders(const std::string& file) {
 
 }  // namespace
 
+bool UsableSetupLog(const std::string& name, std::string& reason) {
+  if (NamesDevice(name)) {
+    reason = "the name is a device, not a file";
+    return false;
+  }
+  // Opened as the first log line will open it; a file made here is the log itself.
+  const winlib::unique_file log = OpenLog(name, OPEN_ALWAYS);
+  if (!log) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    reason = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                 ? std::string("the name is a folder")
+                 : winlib::SystemErrorText(error);
+    return false;
+  }
+  if (GetFileType(log.get()) != FILE_TYPE_DISK) {
+    reason = "the name is a device, not a file";
+    return false;
+  }
+  return true;
+}
+
 bool IsNT() { return (GetVersion() & 0x80000000u) == 0; }
 
 bool WriteUtf16Line(void* file, std::string_view text) {
@@ -86,8 +108,8 @@ bool AppendSetupLogText(std::wstring_view text) {
   const std::string name = Engine().paths.LogFileName;
   if (name.empty()) return false;
   if (text.empty()) return true;
-  LogFile log(name, OPEN_ALWAYS);
-  return log.Open() && log.SeekEnd() && WriteText(log.Get(), text);
+  const winlib::unique_file log = OpenLog(name, OPEN_ALWAYS);
+  return log && SeekEnd(log) && WriteText(log.get(), text);
 }
 
 void WriteSetupLog(std::string_view line) {
@@ -95,11 +117,10 @@ void WriteSetupLog(std::string_view line) {
   if (name.empty()) return;
   if (FirstLogWrite) {
     FirstLogWrite = false;
-    LogFile truncate(name, CREATE_ALWAYS);
-    if (!truncate.Open()) return;
+    if (!OpenLog(name, CREATE_ALWAYS)) return;
   }
-  LogFile log(name, OPEN_EXISTING);
-  if (log.Open() && log.SeekEnd()) WriteLine(log.Get(), line);
+  const winlib::unique_file log = OpenLog(name, OPEN_EXISTING);
+  if (log && SeekEnd(log)) WriteLine(log.get(), line);
 }
 
 void WriteSetupLogHeader(const InstallerRunHeader& header) {
@@ -108,10 +129,10 @@ void WriteSetupLogHeader(const InstallerRunHeader& header) {
   CreateParentFolders(name);
   const bool append = !FirstLogWrite && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
   FirstLogWrite = false;
-  LogFile log(name, append ? OPEN_EXISTING : CREATE_ALWAYS);
-  if (!log.Open() || (append && !log.SeekEnd())) return;
+  const winlib::unique_file log = OpenLog(name, append ? OPEN_EXISTING : CREATE_ALWAYS);
+  if (!log || (append && !SeekEnd(log))) return;
   for (const std::string& part : SetupLogHeaderParts(header))
-    if (!WriteLine(log.Get(), part)) return;
+    if (!WriteLine(log.get(), part)) return;
 }
 
 }  // namespace pkw

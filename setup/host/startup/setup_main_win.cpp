@@ -5,7 +5,10 @@
 #include <exception>
 #include <memory>
 
+#include "entry_name.h"
 #include "media/archive_wrap_win.h"
+#include "msi/msi_run_text.h"
+#include "pkw_api.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "system/file_utils_win.h"
@@ -23,6 +26,7 @@
 #include "startup/startup_forms_win.h"
 #include "startup/startup_paths.h"
 #include "ui/host_win.h"
+#include "win32/error.h"
 
 namespace pkw {
 
@@ -31,12 +35,6 @@ std::string SetupExeName;
 std::string SupportArchive;
 std::string SupportArchiveError;
 std::vector<LoadedDialog> StartupDialogs;
-
-std::string AddTrailingBackslash(std::string_view path) {
-  std::string s(path);
-  if (!s.empty() && s.back() != '\\') s += '\\';
-  return s;
-}
 
 namespace {
 
@@ -72,25 +70,94 @@ bool FileExistsA(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// An error box, or in silent mode the same text as a log line: an unattended run never waits
-// for a click.
-void ReportStartupError(std::string_view text, HWND owner) {
-  if (Engine().run.SilentMode) {
-    std::string line(text);
-    for (char& c : line)
-      if (c == '\r' || c == '\n') c = ' ';
-    WriteSetupLog("    " + line);
-    return;
-  }
+void LogOneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  WriteSetupLog("    " + line);
+}
+
+// The text goes into the log, and unless silent into an error box: an unattended run never
+// waits for a click, and still says why it ended. The detail, when there is one, is for the
+// log only.
+void ReportStartupError(std::string_view text, HWND owner, std::string_view detail = {}) {
+  LogOneLine(detail.empty() ? std::string(text) : std::string(text) + ": " + std::string(detail));
+  if (Engine().run.SilentMode) return;
   const std::string body(text), caption = WindowCaption();
   MessageBoxA(owner, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
-// Codes 13 to 16: the message (over the progress window when there is one), then the end,
-// without clean-up.
-[[noreturn]] void EndStartup(int exitCode, std::string_view text) {
-  ReportStartupError(text, Windows.Owner());
+// The support folder goes on every road out that made it.
+void DeleteSupportDir() {
+  if (Engine().paths.SupportDir.empty() || !FolderExists(Engine().paths.SupportDir)) return;
+  // A file still held open by a scanner gets its chance to go on a later pass.
+  for (int pass = 0; pass < 3; ++pass) EmptyFolder(Engine().paths.SupportDir, true);
+  RemoveDirectoryA(Engine().paths.SupportDir.c_str());
+}
+
+// Codes 13 to 16: the message (over the progress window when there is one), then the end.
+[[noreturn]] void EndStartup(int exitCode, std::string_view text, std::string_view detail = {}) {
+  ReportStartupError(text, Windows.Owner(), detail);
+  DeleteSupportDir();
   ExitProcess(static_cast<UINT>(exitCode));
+}
+
+// Why the support archive did not unpack: the archive library reports only a code, so a
+// refused entry is found again by the library's own name rules.
+std::string ArchiveFailureDetail(const std::string& errorText) {
+  StringList names;
+  std::string listError;
+  if (ListArchive(SupportArchive, "", listError, &names, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+    for (const std::string& name : names) {
+      pkwlib::EntryPath path;
+      const pkwlib::NameVerdict verdict = pkwlib::CheckEntryName(name, path);
+      if (verdict != pkwlib::NameVerdict::Safe)
+        return "entry \"" + name + "\" refused: " + pkwlib::NameVerdictText(verdict);
+    }
+  }
+  static const struct {
+    int32_t code;
+    const char* text;
+  } kReasons[] = {
+      {kPkwArchiveNotFound, "the archive is missing"},
+      {kPkwIllegalPath, "the support folder is no usable path"},
+      {kPkwCannotOpen, "not a ZIP archive, an unsupported method or encryption, or a password is needed"},
+      {kPkwDamaged, "the archive is damaged"},
+      {kPkwChecksum, "an entry fails its checksum"},
+      {kPkwUnsafeName, "an entry would land outside the support folder or on a device"},
+      {kPkwWriteFailed, "a file in the support folder cannot be written"},
+      {kPkwReadFailed, "the archive cannot be read"},
+      {kPkwOutOfMemory, "out of memory"},
+  };
+  const std::string code = errorText.size() > 1 && errorText[0] == '#' ? errorText.substr(1) : std::string();
+  for (const auto& reason : kReasons)
+    if (code == std::to_string(reason.code)) return reason.text + std::string(" (") + errorText + ")";
+  return errorText.empty() ? std::string("no reason given") : errorText;
+}
+
+// The script check ends the process inside the interpreter; the support folder goes with it.
+class SetupHost : public WinHost {
+ public:
+  using WinHost::WinHost;
+  void EndProcess(int exitCode) override {
+    DeleteSupportDir();
+    WinHost::EndProcess(exitCode);
+  }
+};
+
+// An administrator who asked for a log gets no unlogged run: a log that cannot be written ends
+// the setup before it changes anything, as msiexec does with its error 1622.
+void CheckRequestedLog() {
+  const std::string& log = Engine().paths.LogFileName;
+  if (log.empty()) return;
+  std::string reason;
+  if (UsableSetupLog(log, reason)) return;
+  const std::string text = "Unable to write the setup log \"" + log + "\": " + reason;
+  if (!Engine().run.SilentMode) {
+    const std::string caption = WindowCaption();
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+  }
+  ExitProcess(static_cast<UINT>(kExitLogUnusable));
 }
 
 std::string TempFolder() {
@@ -122,6 +189,7 @@ bool ApplyCommandLine() {
   const SetupCommandLine c = ParseSetupCommandLine(GetCommandLineA());
   Engine().run.CommandLineTail = c.tail;
   Engine().run.SilentMode = c.silent;
+  Engine().run.SilentSwitch = c.silent;
   Engine().paths.GpoPackagePath = c.gpoPackage;
   Engine().paths.SfxPackagePath = c.sfxPackage;
   Engine().paths.LogFileName = c.logFile;
@@ -176,6 +244,13 @@ void LoadStartupDialogs() {
 }
 
 // Steps up to and including the script run; every error here ends the setup with 11.
+// A properties file that a killed run of this product left holds recorded values, passwords
+// among them: it goes as soon as the product code is known.
+void RemoveStalePropertiesFile() {
+  if (const std::optional<std::string> stale = PropertiesFilePath(Engine().paths.SetupTempDir, Engine().product.ProductCode))
+    DeleteFileA(stale->c_str());
+}
+
 void PrepareAndRun(WinHost& host) {
   WriteSetupLog("    <StubSize>");
   const std::string program = ParamStrSafe(0);
@@ -190,11 +265,24 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("    <GlobalLists>");
   OverlayFillScriptModel(OverlayRead(overlay));
   WriteSetupLog("    </GlobalLists>");
+  RemoveStalePropertiesFile();
 
   WriteSetupLog("    <SupportDir>");
-  const std::string dir = ChooseSupportDir(Engine().paths.SetupTempDir, [](const std::string& p) { return FolderExists(p); });
+  DWORD createError = ERROR_SUCCESS;
+  std::string failed;
+  const std::string dir = CreateSupportDir(Engine().paths.SetupTempDir, [&](const std::string& p) {
+    if (CreateDirectoryA(p.c_str(), nullptr)) return FolderCreation::Created;
+    createError = GetLastError();
+    // A dangling link reads as nothing at all, but its name is taken just the same.
+    if (createError == ERROR_ALREADY_EXISTS || createError == ERROR_FILE_EXISTS ||
+        GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return FolderCreation::NameTaken;
+    failed = p;
+    return FolderCreation::Failed;
+  });
+  if (dir.empty() && !failed.empty())
+    throw Exception("Unable to create directory " + failed + "\\: " + winlib::SystemErrorText(createError));
   if (dir.empty()) throw Exception("No free support folder in " + Engine().paths.SetupTempDir);
-  if (!CreateDirectoryA(dir.c_str(), nullptr)) throw Exception("Unable to create directory " + dir);
   Engine().paths.SupportDir = dir;
   WriteSetupLog("    </SupportDir>");
 
@@ -202,7 +290,7 @@ void PrepareAndRun(WinHost& host) {
   if (!FileExistsA(SupportArchive)) EndStartup(kExitNoSupportArchive, SetupMessage(kMsgResourceNotFound));
   SupportArchiveError.clear();
   if (!ExtractArchiveEx(SupportArchive, "", Engine().paths.SupportDir, true, true, SupportArchiveError))
-    EndStartup(kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression));
+    EndStartup(kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression), ArchiveFailureDetail(SupportArchiveError));
   WriteSetupLog("    </ExtractArchive>");
 
   WriteSetupLog("    <ExtractResource>");
@@ -236,11 +324,7 @@ void PrepareAndRun(WinHost& host) {
 
 void RemoveSupportDir() {
   WriteSetupLog("  <CachedSupportDir>");
-  if (!Engine().paths.SupportDir.empty() && FolderExists(Engine().paths.SupportDir)) {
-    // A file still held open by a scanner gets its chance to go on a later pass.
-    for (int pass = 0; pass < 3; ++pass) EmptyFolder(Engine().paths.SupportDir, true);
-    RemoveDirectoryA(Engine().paths.SupportDir.c_str());
-  }
+  DeleteSupportDir();
   WriteSetupLog("  </CachedSupportDir>");
   WriteSetupLog("</Pakworth>");
 }
@@ -257,14 +341,15 @@ void SetupMain() {
   const std::string_view fileName = ExtractFileNamePart(program);
   SetupExeDir = std::string(ExtractFolderPart(program));
   SetupExeName = std::string(fileName.substr(0, fileName.rfind('.')));
-  Engine().paths.SetupTempDir = AddTrailingBackslash(TempFolder());
+  Engine().paths.SetupTempDir = IncludeBackslash(TempFolder());
   if (!Engine().paths.SetupTempDir.empty()) ForceFolders(Engine().paths.SetupTempDir);
 
   LoadAppendedLanguageFile();
   SupportArchive = SetupExeDir + SetupExeName + ".res";
   const bool interactive = ApplyCommandLine();
+  CheckRequestedLog();
 
-  WinHost host(WinHost::Options{[](std::string_view line) { WriteSetupLog(line); }, {}});
+  SetupHost host(WinHost::Options{[](std::string_view line) { WriteSetupLog(line); }, {}});
 
   WriteSetupLog("<Pakworth>");
   WriteSetupLog("  <SetupSplash>");

@@ -5,13 +5,15 @@
 //
 // Exit codes of the start-up (the script may set its own through "Terminate with Exit Code";
 // a script that fails its check ends with 314 inside the interpreter):
-//   11  an error while the setup prepared or ran the script ("Runtime error in install: ...");
-//       the support folder is removed
+//   11  an error while the setup prepared or ran the script ("Runtime error in install: ...")
 //   13  nothing is appended to the program file ("For internal use only")
-//   14  the support archive <name>.res is missing          } the support folder stays,
-//   15  the support archive cannot be unpacked              } for a look at what went wrong
-//   16  neither <name>.msi nor <name>.msp beside the program}
-// In silent mode ("/s" or "/qn") no window and no message box appears; the texts go to the log.
+//   14  the support archive <name>.res is missing
+//   15  the support archive cannot be unpacked (the log names a refused entry and why)
+//   16  neither <name>.msi nor <name>.msp beside the program
+//   1622 the log named by "/l=" cannot be written: nothing else happened (msiexec's code for
+//       the same case)
+// The support folder goes on every one of these roads that made it. Every text also goes into
+// the log; in silent mode ("/s" or "/qn") no window and no message box appears.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,7 @@ inline constexpr int kExitNoInstallScript = 13;
 inline constexpr int kExitNoSupportArchive = 14;
 inline constexpr int kExitSupportArchiveBroken = 15;
 inline constexpr int kExitNoPackage = 16;
+inline constexpr int kExitLogUnusable = 1622;
 
 inline constexpr char kNoInstallScriptText[] = "For internal use only";
 
@@ -43,9 +46,6 @@ struct LoadedDialog {
   std::string designerFile;
 };
 extern std::vector<LoadedDialog> StartupDialogs;
-
-// "" stays "", anything else ends with exactly one backslash more when it has none.
-std::string AddTrailingBackslash(std::string_view path);
 
 [[noreturn]] void SetupMain();
 

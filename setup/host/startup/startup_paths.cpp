@@ -2,10 +2,15 @@
 
 namespace pkw {
 
-std::string ChooseSupportDir(std::string_view tempDir, const std::function<bool(const std::string&)>& folderExists) {
+std::string CreateSupportDir(std::string_view tempDir,
+                             const std::function<FolderCreation(const std::string&)>& createFolder) {
   for (int n = 1; n <= kMaxSupportDirTries; ++n) {
     std::string dir = std::string(tempDir) + "pkw" + std::to_string(n);
-    if (!folderExists(dir)) return dir + "\\";
+    switch (createFolder(dir)) {
+      case FolderCreation::Created: return dir + "\\";
+      case FolderCreation::NameTaken: continue;
+      case FolderCreation::Failed: return {};
+    }
   }
   return {};
 }

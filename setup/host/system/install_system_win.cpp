@@ -12,6 +12,7 @@
 #include "msi/msi_package_edits_win.h"
 #include "msi/msi_thread_win.h"
 #include "core/path_text.h"
+#include "install/recorded_actions.h"
 #include "system/shell_utils_win.h"
 #include "win32/error.h"
 #include "win32/handle.h"
@@ -25,6 +26,34 @@ template <class F>
 F Kernel32Function(const char* name) {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   return kernel ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(kernel, name))) : nullptr;
+}
+
+// The engine's own keys (uninstall entries, identity cache, resume value) lie where a 32-bit
+// setup program puts them for a 32-bit package, and in the 64-bit view once the script set
+// 64-bit mode: the x86_64 build keeps them where the shipped i686 build does. 32-bit Windows
+// ignores the flag.
+REGSAM PackageView() { return Is64BitMode() ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+constexpr REGSAM kBothViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+
+// The key with everything below it, in one view. RegDeleteTree takes no view: the key is
+// opened in the view and emptied, then removed by RegDeleteKeyEx.
+bool DeleteTreeInView(HKEY root, const std::string& path, REGSAM view) {
+  using DeleteTreeFn = LONG(WINAPI*)(HKEY, LPCSTR);
+  using DeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+  HMODULE advapi = GetModuleHandleA("advapi32.dll");
+  if (!advapi) return false;
+  auto deleteTree = reinterpret_cast<DeleteTreeFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteTreeA")));
+  auto deleteKeyEx =
+      reinterpret_cast<DeleteKeyExFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteKeyExA")));
+  if (!deleteTree || !deleteKeyEx) return false;
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | view,
+                    &opened) == ERROR_SUCCESS) {
+    const winlib::unique_hkey key(opened);
+    deleteTree(key.get(), nullptr);
+  }
+  deleteKeyEx(root, path.c_str(), view, 0);
+  return true;
 }
 
 HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
@@ -210,7 +239,8 @@ void WinInstallSystem::RevertFsRedirection() {
 bool WinInstallSystem::ReadRegistryString(RegistryRoot root, std::string_view key, std::string_view valueName,
                                           std::string& value) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_READ | PackageView(), &opened) != ERROR_SUCCESS)
+    return false;
   winlib::unique_hkey handle(opened);
   const std::string name(valueName);
   std::vector<char> data(256);
@@ -237,7 +267,7 @@ void WinInstallSystem::WriteRegistryString(RegistryRoot root, std::string_view k
                                            std::string_view value) {
   const std::string path = RelativeKey(key);
   HKEY created = nullptr;
-  LONG rc = RegCreateKeyExA(RootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+  LONG rc = RegCreateKeyExA(RootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | PackageView(), nullptr,
                             &created, nullptr);
   if (rc != ERROR_SUCCESS)
     throw winlib::Win32Error("Unable to create key " + RootName(root) + "\\" + path + ": " +
@@ -254,11 +284,16 @@ void WinInstallSystem::WriteRegistryString(RegistryRoot root, std::string_view k
 }
 
 bool WinInstallSystem::DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
-    return false;
-  winlib::unique_hkey handle(opened);
-  return RegDeleteValueA(handle.get(), std::string(valueName).c_str()) == ERROR_SUCCESS;
+  // Gone from both views: a value an earlier build left in the other one goes too.
+  bool deleted = false;
+  for (REGSAM view : kBothViews) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_SET_VALUE | view, &opened) != ERROR_SUCCESS)
+      continue;
+    winlib::unique_hkey handle(opened);
+    deleted = RegDeleteValueA(handle.get(), std::string(valueName).c_str()) == ERROR_SUCCESS || deleted;
+  }
+  return deleted;
 }
 
 void WinInstallSystem::DeleteRegistryTree(RegistryRoot root, std::string_view key) {
@@ -266,15 +301,10 @@ void WinInstallSystem::DeleteRegistryTree(RegistryRoot root, std::string_view ke
   // was built from is empty) would name the root or the parent: refused.
   const std::string path = RelativeKey(key);
   if (path.empty() || path.back() == '\\') return;
-  using DeleteTreeFn = LONG(WINAPI*)(HKEY, LPCSTR);
-  HMODULE advapi = GetModuleHandleA("advapi32.dll");
-  auto deleteTree =
-      advapi ? reinterpret_cast<DeleteTreeFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteTreeA")))
-             : nullptr;
-  if (deleteTree) {
-    deleteTree(RootKey(root), path.c_str());
-    return;
-  }
+  // Gone from both views: a remove leaves nothing behind, also of an earlier build's keys.
+  bool deleted = false;
+  for (REGSAM view : kBothViews) deleted = DeleteTreeInView(RootKey(root), path, view);
+  if (deleted) return;
   // Systems before RegDeleteTree: the shell's recursive delete.
   using ShDeleteKeyFn = DWORD(WINAPI*)(HKEY, LPCSTR);
   HMODULE shlwapi = LoadLibraryA("shlwapi.dll");

@@ -2,6 +2,8 @@
 // built by wixl, installed and removed for real, with the setup log, the properties file and
 // the message boxes looked at from outside.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 #undef MessageBox
 
 #include <gtest/gtest.h>
@@ -48,6 +50,10 @@ class RunHost : public test::FakeHost {
  public:
   std::string propertiesSeen;
   bool sawPropertiesFile = false;
+  // The properties file's access list as the package saw it: whether it is protected from
+  // inheritance, and the SIDs it lets in, as text.
+  bool propertiesAclProtected = false;
+  std::vector<std::string> propertiesAclSids;
   std::string tempDir = TempPath();
 
   // Like the setup program's own pump: a WM_QUIT is put back for the program's loop.
@@ -83,12 +89,47 @@ class RunHost : public test::FakeHost {
         char buffer[8192];
         DWORD got = 0;
         while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) propertiesSeen.append(buffer, got);
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        if (GetSecurityInfo(f, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) ==
+            ERROR_SUCCESS) {
+          SECURITY_DESCRIPTOR_CONTROL control = 0;
+          DWORD revision = 0;
+          GetSecurityDescriptorControl(sd, &control, &revision);
+          propertiesAclProtected = (control & SE_DACL_PROTECTED) != 0;
+          for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+            void* ace = nullptr;
+            if (!GetAce(dacl, i, &ace)) continue;
+            char* text = nullptr;
+            if (ConvertSidToStringSidA(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &text)) {
+              propertiesAclSids.push_back(text);
+              LocalFree(text);
+            }
+          }
+          LocalFree(sd);
+        }
         CloseHandle(f);
       }
     }
     return FakeHost::MessageBox(owner, text, caption, style);
   }
 };
+
+std::string CurrentUserSid() {
+  HANDLE token = nullptr;
+  std::string text;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return text;
+  char buffer[512];
+  DWORD size = sizeof buffer;
+  char* sid = nullptr;
+  if (GetTokenInformation(token, TokenUser, buffer, size, &size) &&
+      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid)) {
+    text = sid;
+    LocalFree(sid);
+  }
+  CloseHandle(token);
+  return text;
+}
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -295,6 +336,15 @@ TEST_F(InstallerRun, FailingPackageShowsAndReportsTheError) {
   EXPECT_NE(host_.propertiesSeen.find("USERPIN\r\n4711-secret\r\n$ex\r\n"), std::string::npos);
   EXPECT_EQ(host_.propertiesSeen.find("ADDLOCAL"), std::string::npos);
   EXPECT_FALSE(FileExists(PropertiesPath()));
+
+  // Passwords among the values: only this user and the system may open the file, nothing
+  // inherited from the temporary folder.
+  EXPECT_TRUE(host_.propertiesAclProtected);
+  std::vector<std::string> sids = host_.propertiesAclSids;
+  std::sort(sids.begin(), sids.end());
+  std::vector<std::string> expected{CurrentUserSid(), "S-1-5-18"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sids, expected);
 }
 
 TEST_F(InstallerRun, SilentRunShowsNoBox) {

@@ -85,11 +85,23 @@ TEST(SetupCommandLine, Tail) {
 
 TEST(SupportDir, SmallestFreeNumber) {
   std::set<std::string> existing{"C:\\Temp\\pkw1", "C:\\Temp\\pkw2", "C:\\Temp\\pkw4"};
-  auto exists = [&](const std::string& p) { return existing.count(p) > 0; };
-  EXPECT_EQ(ChooseSupportDir("C:\\Temp\\", exists), "C:\\Temp\\pkw3\\");
+  auto create = [&](const std::string& p) {
+    return existing.insert(p).second ? FolderCreation::Created : FolderCreation::NameTaken;
+  };
+  EXPECT_EQ(CreateSupportDir("C:\\Temp\\", create), "C:\\Temp\\pkw3\\");
   existing.clear();
-  EXPECT_EQ(ChooseSupportDir("C:\\Temp\\", exists), "C:\\Temp\\pkw1\\");
-  EXPECT_EQ(ChooseSupportDir("C:\\Temp\\", [](const std::string&) { return true; }), "");
+  EXPECT_EQ(CreateSupportDir("C:\\Temp\\", create), "C:\\Temp\\pkw1\\");
+  EXPECT_EQ(CreateSupportDir("C:\\Temp\\", [](const std::string&) { return FolderCreation::NameTaken; }), "");
+}
+
+TEST(SupportDir, AFailureThatIsNoTakenNameEndsTheSearch) {
+  int attempts = 0;
+  auto refuse = [&](const std::string&) {
+    ++attempts;
+    return FolderCreation::Failed;
+  };
+  EXPECT_EQ(CreateSupportDir("C:\\Temp\\", refuse), "");
+  EXPECT_EQ(attempts, 1);
 }
 
 }  // namespace
