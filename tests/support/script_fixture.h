@@ -15,6 +15,7 @@
 #include "install/components.h"
 #include "core/engine_state.h"
 #include "fake_install_system.h"
+#include "fake_system.h"
 #include "seams/host.h"
 #include "messages/language_select.h"
 #include "messages/messages.h"
@@ -153,6 +154,10 @@ class FakeHost : public IHost,
   ILanguageSystem& LanguageSystem() override { return languageSystem ? *languageSystem : noLanguages; }
   FakeInstallSystem system;
   IInstallSystem& InstallSystem() override { return system; }
+  FakeSystemProbes probes;
+  FakeFiles fileSystem;
+  ISystemProbes& SystemProbes() override { return probes; }
+  IFiles& Files() override { return fileSystem; }
   IDialogs& Dialogs() override { return *this; }
   ITray& Tray() override { return *this; }
   ISystemInfo& SystemInfo() override { return *this; }

@@ -64,7 +64,11 @@ struct TScriptRun {
   int32_t lastProgressNumber = 0;
 
   winlib::THashedStringList webMediaNames;
+  // The text file "Read from Text File" reads: its path ('' when none is open), its lines
+  // and the next line to give.
   std::string openTextFile;
+  winlib::TStringList openTextLines;
+  int openTextNext = 0;
 
   // Set by a statement that ends the script (through the exit step).
   bool endRequested = false;

@@ -30,6 +30,9 @@ void EnsureBuiltIns() {
     RegisterActionStatements();
     RegisterStateStatements();
     RegisterApplyStatements();
+    RegisterSystemInfoStatements();
+    RegisterFileStatements();
+    RegisterFolderStatements();
   });
 }
 

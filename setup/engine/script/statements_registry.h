@@ -31,5 +31,8 @@ void RegisterComponentStatements();
 void RegisterActionStatements();
 void RegisterStateStatements();
 void RegisterApplyStatements();
+void RegisterSystemInfoStatements();
+void RegisterFileStatements();
+void RegisterFolderStatements();
 
 }  // namespace pkw

@@ -11,12 +11,14 @@
 
 #include "seams/dialogs.h"
 #include "seams/downloads.h"
+#include "seams/files.h"
 #include "seams/install_system.h"
 #include "seams/language_system.h"
 #include "seams/plugins.h"
 #include "seams/processes.h"
 #include "seams/registry.h"
 #include "seams/system_info.h"
+#include "seams/system_probes.h"
 #include "seams/tray.h"
 
 // Windows headers define MessageBox as a macro; where they came first, the engine's own name
@@ -68,6 +70,10 @@ class IHost {
   virtual IDialogs& Dialogs() = 0;
   virtual ITray& Tray() = 0;
   virtual ISystemInfo& SystemInfo() = 0;
+  // The machine as the system information statements ask about it.
+  virtual ISystemProbes& SystemProbes() = 0;
+  // The file system as the file statements reach it while the script runs.
+  virtual IFiles& Files() = 0;
   // The language questions (locale, support folder files, the language choice dialog).
   virtual ILanguageSystem& LanguageSystem() = 0;
   // Files, registry, special folders and Windows Installer for the installed state, the

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "seams/host.h"
+#include "system/system_probes_win.h"
 #include "ui/language_system_win.h"
 
 namespace winlib {
@@ -52,6 +53,8 @@ class WinHost : public IHost,
   IDialogs& Dialogs() override { return *this; }
   ITray& Tray() override { return *this; }
   ISystemInfo& SystemInfo() override { return *this; }
+  ISystemProbes& SystemProbes() override { return probes_; }
+  IFiles& Files() override { return files_; }
   IProcesses& Processes() override { return *this; }
   IDownloads& Downloads() override { return *this; }
   IPlugins& Plugins() override { return *this; }
@@ -108,6 +111,8 @@ class WinHost : public IHost,
 
   Options options_;
   Win32LanguageSystem languageSystem_;
+  WinSystemProbes probes_;
+  WinFiles files_;
   std::uintptr_t activeWindow_ = 0;
   bool cancelRequested_ = false;
   bool workerBusy_ = false;

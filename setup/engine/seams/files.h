@@ -1,0 +1,54 @@
+#pragma once
+// What the file statements ask of the file system while the script runs: folder listings for
+// the searches and the recursive delete, attributes, deletion, file versions' source files,
+// temporary files, short and long path forms, disk space, text files and INI entries. Native
+// tests answer from an in-memory tree; the setup program from the real system.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "portable/string_list.h"
+
+namespace pkw {
+
+// One entry of a folder listing ("." and ".." are never listed).
+struct FolderEntry {
+  std::string name;
+  bool directory = false;
+  // A link or junction: never entered, never deleted.
+  bool reparsePoint = false;
+};
+
+class IFiles {
+ public:
+  virtual ~IFiles() = default;
+
+  // The entries matching "folder\mask", in the file system's order; false when the pattern
+  // cannot be searched (no such folder).
+  virtual bool ListFolder(std::string_view pattern, std::vector<FolderEntry>& entries) = 0;
+  virtual bool FileExists(std::string_view path) = 0;
+  virtual bool FolderExists(std::string_view path) = 0;
+  // The attributes made normal first, so that read-only files go too.
+  virtual bool DeleteFileNormal(std::string_view path) = 0;
+  virtual bool RemoveFolder(std::string_view path) = 0;
+  // A new empty file "pkw<hex>.TMP" in the folder; '' when none could be made.
+  virtual std::string NewTempFile(std::string_view folder) = 0;
+  // GetShortPathName; '' when the path does not exist.
+  virtual std::string ShortPath(std::string_view path) = 0;
+  // The entry's name as the file system spells it (long form); '' when it does not exist.
+  virtual std::string FoundName(std::string_view path) = 0;
+  // Bytes free to the caller and total size of the disk holding the folder; false when unknown.
+  virtual bool DiskSpace(std::string_view path, uint64_t& freeBytes, uint64_t& totalBytes) = 0;
+  // The file's lines (CR LF, LF or CR ends a line); false when it cannot be read.
+  virtual bool ReadLines(std::string_view path, winlib::TStringList& lines) = 0;
+  // The lines, each ended by CR LF, written to a new file beside path that then replaces it,
+  // so that a failed write leaves the old file whole. The read-only attribute is cleared first.
+  virtual bool ReplaceLines(std::string_view path, const winlib::TStringList& lines) = 0;
+  // GetPrivateProfileString into a 260-byte buffer (at most 259 characters).
+  virtual std::string ReadIniEntry(std::string_view file, std::string_view section, std::string_view key) = 0;
+  // Wakes the main thread's message wait (a worker has finished).
+  virtual void WakeMainThread() = 0;
+};
+
+}  // namespace pkw

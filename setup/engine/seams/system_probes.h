@@ -1,0 +1,85 @@
+#pragma once
+// What "Get System Settings", "Get OS or SP Level", "Get Folder Location" and "Get Environment"
+// ask of the machine: its Windows version, the user's groups and names, memory, screen,
+// language, folders, registry values, environment and virtual-machine probes. Native tests
+// answer from a fake; the setup program from the real system (setup/host/system).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "seams/registry.h"
+
+namespace pkw {
+
+// GetVersionExA's answer.
+struct OsVersionInfo {
+  bool isNT = true;
+  int major = 0;
+  int minor = 0;
+  int build = 0;
+  std::string servicePack;  // the record's service-pack text, such as "Service Pack 3"
+};
+
+// A file's fixed version; all parts 0 when it has no version information.
+struct FileVersionParts {
+  bool present = false;
+  uint32_t major = 0, minor = 0, build = 0, revision = 0;
+};
+
+// Builtin-domain aliases of the user's groups.
+inline constexpr uint32_t kAliasAdministrators = 0x220;
+inline constexpr uint32_t kAliasUsers = 0x221;
+inline constexpr uint32_t kAliasGuests = 0x222;
+inline constexpr uint32_t kAliasPowerUsers = 0x223;
+
+// GetSystemMetrics indexes the statements ask for.
+inline constexpr int kSmTabletPc = 86;
+inline constexpr int kSmMediaCenter = 87;
+
+class ISystemProbes {
+ public:
+  virtual ~ISystemProbes() = default;
+
+  virtual OsVersionInfo OsVersion() = 0;
+  // A group of the thread's (else the process's) token is the builtin alias.
+  virtual bool IsTokenMember(uint32_t alias) = 0;
+  virtual uint64_t TotalPhysicalMemory() = 0;
+  virtual void ScreenSize(int& width, int& height) = 0;
+  virtual int ColorBits() = 0;
+  // Horizontal pixels per logical inch; -1 without a device context.
+  virtual int ScreenDpi() = 0;
+  virtual int SystemMetric(int index) = 0;
+  // Language of the version resource of "winver.exe" in the system folder; -1 when it has none.
+  virtual int WindowsLanguage() = 0;
+  virtual std::string LanguageName(int language) = 0;
+  // The process token's account name (user true) or its domain; '' on any error.
+  virtual std::string TokenUserName(bool user) = 0;
+  virtual std::string ComputerName() = 0;
+  virtual FileVersionParts FileVersion(std::string_view path) = 0;
+  // Folders with a trailing backslash.
+  virtual std::string SystemDir() = 0;
+  virtual std::string SystemWow64Dir() = 0;
+  virtual std::string WindowsDir() = 0;
+  // The first CD-ROM drive as "D:\"; '' when none.
+  virtual std::string FirstCdromDrive() = 0;
+  // A shell folder (CSIDL) with a trailing backslash; '' when the system has none.
+  virtual std::string SpecialFolder(int csidl) = 0;
+  virtual bool IsWow64() = 0;
+  virtual bool IsServerOS() = 0;
+  // "X86", "IA64", "AMD64" or "UNKNOWN".
+  virtual std::string NativeArchitecture() = 0;
+  virtual bool InVMware() = 0;
+  virtual bool InVirtualPC() = 0;
+  // Registry values read with KEY_READ and the view bits (0, 0x100 or 0x200); false when the
+  // key or value cannot be read or has another type.
+  virtual bool ReadRegistryText(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
+                                std::string& value) = 0;
+  virtual bool ReadRegistryNumber(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
+                                  uint32_t& value) = 0;
+  // ExpandEnvironmentStrings of "%name%": a name that is not set stays "%name%".
+  virtual std::string ExpandEnvironmentName(std::string_view name) = 0;
+  // The process environment, entries NAME=value joined by "$NEWLINE$".
+  virtual std::string EnvironmentText() = 0;
+};
+
+}  // namespace pkw

@@ -1,0 +1,347 @@
+// The file statements: versions, temporary files, existence, path forms and parts, disk space,
+// the recursive delete, the search on its worker thread, and text files read line by line and
+// written whole.
+#include "statements/file_statements.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/int_text.h"
+#include "core/path_text.h"
+#include "core/variables.h"
+#include "install/recorded_actions.h"
+#include "portable/string_list.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "statements/system_info_statements.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr std::string_view kReadAllPrefix = "#READALL\\";
+// A tree that keeps changing under the delete (a process filling it) ends after this many passes.
+constexpr int kMaxDeletePasses = 32;
+
+// Cyclic search progress 0..100, kept from search to search.
+std::atomic<int> FindProgressCounter{0};
+
+// File-system redirection of the 64-bit mode off for one statement, back on every way out.
+class RedirectionOff {
+ public:
+  explicit RedirectionOff(IInstallSystem& system) : system_(system) { DisableFsRedirection(system_); }
+  ~RedirectionOff() { RevertFsRedirection(system_); }
+  RedirectionOff(const RedirectionOff&) = delete;
+  RedirectionOff& operator=(const RedirectionOff&) = delete;
+
+ private:
+  IInstallSystem& system_;
+};
+
+// NAME or $NAME$, upper case.
+std::string ResultName(std::string_view written) {
+  std::string name(written);
+  if (name.size() >= 2 && name.front() == '$' && name.back() == '$') name = name.substr(1, name.size() - 2);
+  return winlib::AnsiUpperCase(name);
+}
+
+std::string ExtractDrive(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
+  if (path.rfind("\\\\", 0) != 0) return std::string();
+  // \\server\share: up to the backslash after the share.
+  size_t server = path.find('\\', 2);
+  if (server == std::string_view::npos) return std::string(path);
+  size_t share = path.find('\\', server + 1);
+  return std::string(path.substr(0, share));
+}
+
+std::string ReplaceDoubledBackslashes(std::string_view path) {
+  std::string out;
+  for (size_t i = 0; i < path.size(); ++i) {
+    out += path[i];
+    if (path[i] == '\\' && i + 1 < path.size() && path[i + 1] == '\\') ++i;
+  }
+  return out;
+}
+
+void GetFileVersion(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  const FileVersionParts v = run.host.SystemProbes().FileVersion(PathParam(run, 1));
+  DefineVariable(ResultName(run.Param(2)), VersionText(v), ActionContext(run));
+}
+
+void CheckFileVersion(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  DefineResultVariable(run.Param(1), ActionContext(run));
+  ISystemProbes& probes = run.host.SystemProbes();
+  const FileVersionParts a = probes.FileVersion(PathParam(run, 2));
+  const FileVersionParts b = TextToBool(run.Param(3)) ? probes.FileVersion(PathParam(run, 4))
+                                                      : ParseVersionText(ExpandVariables(run.Param(5)));
+  SetVariable(run.Param(1), BoolToText(VersionIsNewer(a, b)), ActionContext(run));
+}
+
+void GetTemporaryFile(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  const std::string path = run.host.Files().NewTempFile(Engine().paths.SetupTempDir);
+  DefineVariable(ResultName(run.Param(1)), path, ActionContext(run));
+}
+
+void DoesFileFolderExist(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  DefineResultVariable(run.Param(1), ActionContext(run));
+  const std::string path = PathParam(run, 2);
+  IFiles& files = run.host.Files();
+  const bool exists = TextToBool(run.Param(3)) ? files.FileExists(path) : files.FolderExists(path);
+  SetVariable(run.Param(1), BoolToText(exists), ActionContext(run));
+}
+
+// A path whose short form cannot be had (it does not exist) is kept as it is.
+void ConvertPath(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  std::string value = ExpandPath(GetVariable(run.Param(1)));
+  if (TextToBool(run.Param(2))) {
+    const std::string shortForm = run.host.Files().ShortPath(value);
+    if (!shortForm.empty()) value = shortForm;
+  } else {
+    value = ExpandLongPathName(run.host.Files(), value);
+  }
+  SetVariable(run.Param(1), value, ActionContext(run));
+}
+
+void ExtractPath(TScriptRun& run) {
+  const std::string value = ExpandPath(GetVariable(run.Param(1)));
+  const int part = StrToInt(run.Param(2));
+  SetVariable(run.Param(1), ExtractPathPart(value, part), ActionContext(run));
+}
+
+void CheckDiskSpace(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  const std::string name = ResultName(run.Param(1));
+  DefineResultVariable(name, ActionContext(run));
+  uint64_t freeBytes = 0, totalBytes = 0;
+  if (!run.host.Files().DiskSpace(PathParam(run, 2), freeBytes, totalBytes)) freeBytes = totalBytes = 0;
+  SetVariable(name, std::to_string(TextToBool(run.Param(3)) ? freeBytes : totalBytes), ActionContext(run));
+}
+
+void DeleteFilesRecursiveStatement(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  const std::string path = PathParam(run, 1);
+  if (!DeleteFilesRecursive(run.host.Files(), path))
+    run.host.Log("  Delete Files Recursive refused \"" + path + "\": the empty path or a drive or share root");
+}
+
+// The search runs on its own thread while the main thread handles messages (in silent mode it
+// waits for the thread); a confirmed Cancel stops it with what it found so far.
+void FindAllFilesStatement(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  FindOptions options;
+  options.subfolders = TextToBool(run.Param(2));
+  options.folders = TextToBool(run.Param(3));
+  const std::string path = PathParam(run, 1);
+  const std::string name = ResultName(run.Param(4));
+  IDialogs& dialogs = run.host.Dialogs();
+  IFiles& files = run.host.Files();
+  std::atomic<bool> stop{false}, finished{false};
+  options.stop = &stop;
+  options.enteredFolder = [&dialogs] {
+    const int position = FindProgressCounter = (FindProgressCounter + 1) % 101;
+    dialogs.SetProgressVariables("$IGNORE$", position, 100, 0);
+  };
+  options.found = [&dialogs](const std::string& file) { dialogs.SetProgressVariables(file, -1, 100, 0); };
+  std::vector<std::string> found;
+  std::exception_ptr failure;
+  dialogs.SetWorkerBusy(true);
+  std::thread worker([&] {
+    try {
+      found = FindAllFiles(files, path, options);
+    } catch (...) {
+      failure = std::current_exception();  // raised again on the main thread
+    }
+    finished = true;
+    files.WakeMainThread();
+  });
+  while (!finished && !Engine().run.SilentMode) {
+    run.host.HandleMessage();
+    if (dialogs.CancelRequested()) stop = true;
+  }
+  worker.join();
+  dialogs.SetWorkerBusy(false);
+  if (failure) std::rethrow_exception(failure);
+  DefineResultVariable(name, ActionContext(run));
+  SetVariable(name, DelimitedText(found), ActionContext(run));
+}
+
+void CloseTextFile(TScriptRun& run) {
+  run.openTextFile.clear();
+  run.openTextLines.Clear();
+  run.openTextNext = 0;
+}
+
+void ReadFromTextFile(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  std::string path = PathParam(run, 1);
+  const std::string eofName = run.Param(3);
+  DefineResultVariable(run.Param(2), ActionContext(run));
+  DefineResultVariable(eofName, ActionContext(run));
+  const bool readAll = path.rfind(kReadAllPrefix, 0) == 0;
+  if (readAll) path.erase(0, kReadAllPrefix.size());
+  if (!winlib::AnsiSameText(path, run.openTextFile)) {
+    CloseTextFile(run);
+    if (!run.host.Files().ReadLines(path, run.openTextLines)) {
+      if (!eofName.empty()) SetVariable(eofName, "TRUE", ActionContext(run));
+      return;
+    }
+    run.openTextFile = path;
+  }
+  const int count = run.openTextLines.Count();
+  if (run.openTextNext < count) {
+    std::string value = run.openTextLines[run.openTextNext++];
+    while (readAll && run.openTextNext < count) (value += kNewlineMarker) += run.openTextLines[run.openTextNext++];
+    SetVariable(run.Param(2), value, ActionContext(run));
+  }
+  const bool atEnd = run.openTextNext >= count;
+  if (atEnd) CloseTextFile(run);
+  if (!eofName.empty()) SetVariable(eofName, BoolToText(atEnd), ActionContext(run));
+}
+
+// The file is replaced whole through a new file beside it, so that a failed write (a locked
+// file, a full disk) leaves the old one intact; the failure is ignored like every write error.
+void WriteToTextFile(TScriptRun& run) {
+  RedirectionOff redirection(run.host.InstallSystem());
+  const std::string path = PathParam(run, 1);
+  const std::string text = NewlineMarkersToCrLf(ExpandVariables(run.Param(2)));
+  if (winlib::AnsiSameText(path, run.openTextFile)) CloseTextFile(run);
+  IFiles& files = run.host.Files();
+  winlib::TStringList lines;
+  if (!files.ReadLines(path, lines)) lines.Clear();
+  // A text holding line breaks becomes several lines of the file.
+  if (TextToBool(ExpandVariables(run.Param(3)))) lines.Insert(0, text);
+  else lines.Add(text);
+  if (!files.ReplaceLines(path, lines)) run.host.Log("  Write to Text File could not write \"" + path + "\"");
+}
+
+}  // namespace
+
+std::string ExtractPathPart(std::string_view path, int part) {
+  switch (part) {
+    case 0: return std::string(ExtractFileNamePart(path));
+    case 1: return FileNameWithoutExt(path);
+    case 2: return ExtractFileExtNoDot(path);
+    case 3: return AddBackslash(ExtractFolderPart(path));
+    case 4: return AddBackslash(ExtractFolderPart(ExcludeBackslash(ExtractFolderPart(path))));
+    case 5: return AddBackslash(ExtractDrive(path));
+    case 6: return ReplaceDoubledBackslashes(path);
+    default: return std::string(path);
+  }
+}
+
+bool VersionIsNewer(const FileVersionParts& a, const FileVersionParts& b) {
+  const uint32_t pa[] = {a.major, a.minor, a.build, a.revision};
+  const uint32_t pb[] = {b.major, b.minor, b.build, b.revision};
+  for (int n = 0; n < 4; ++n)
+    if (pa[n] != pb[n]) return pa[n] > pb[n];
+  return false;
+}
+
+FileVersionParts ParseVersionText(std::string_view text) {
+  std::string rest(text);
+  FileVersionParts v;
+  v.major = static_cast<uint32_t>(NextVersionPart(rest));
+  v.minor = static_cast<uint32_t>(NextVersionPart(rest));
+  v.build = static_cast<uint32_t>(NextVersionPart(rest));
+  v.revision = static_cast<uint32_t>(NextVersionPart(rest));
+  return v;
+}
+
+std::string VersionText(const FileVersionParts& v) {
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.build) + "." +
+         std::to_string(v.revision);
+}
+
+std::vector<std::string> FindAllFiles(IFiles& files, std::string_view pathWithMask, const FindOptions& options) {
+  if (options.enteredFolder) options.enteredFolder();
+  const std::string folder = IncludeBackslash(ExtractFolderPart(pathWithMask));
+  const std::string mask(ExtractFileNamePart(pathWithMask));
+  std::vector<std::string> list;
+  std::vector<FolderEntry> entries;
+  if (!files.ListFolder(folder + "*.*", entries)) return list;
+  auto stopped = [&options] { return options.stop && options.stop->load(); };
+  for (const FolderEntry& entry : entries) {
+    if (!entry.directory || entry.reparsePoint) continue;
+    if (options.subfolders) {
+      std::vector<std::string> below = FindAllFiles(files, folder + entry.name + "\\" + mask, options);
+      list.insert(list.end(), below.begin(), below.end());
+      if (stopped()) return list;
+    }
+    if (options.folders) list.push_back(folder + entry.name);
+  }
+  entries.clear();
+  if (!files.ListFolder(folder + mask, entries)) return list;
+  for (const FolderEntry& entry : entries) {
+    if (entry.directory || entry.reparsePoint) continue;
+    list.push_back(folder + entry.name);
+    if (options.found) options.found(list.back());
+    if (stopped()) break;
+  }
+  return list;
+}
+
+std::string DelimitedText(const std::vector<std::string>& entries) {
+  std::string text;
+  for (size_t n = 0; n < entries.size(); ++n) {
+    if (n) text += '|';
+    const std::string& e = entries[n];
+    bool quote = false;
+    for (unsigned char c : e)
+      if (c <= ' ' || c == '"' || c == '|') quote = true;
+    if (!quote) {
+      text += e;
+      continue;
+    }
+    text += '"';
+    for (char c : e) {
+      if (c == '"') text += '"';
+      text += c;
+    }
+    text += '"';
+  }
+  return text;
+}
+
+bool DeleteFilesRecursive(IFiles& files, std::string_view pathWithMask) {
+  const std::string folder(ExtractFolderPart(pathWithMask));
+  if (folder.empty() || IsDriveOrShareRoot(folder)) return false;
+  FindOptions options;
+  options.subfolders = options.folders = true;
+  std::vector<std::string> list = FindAllFiles(files, pathWithMask, options);
+  for (int pass = 0; pass < kMaxDeletePasses && !list.empty(); ++pass) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) files.DeleteFileNormal(*it);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) files.RemoveFolder(*it);
+    std::vector<std::string> again = FindAllFiles(files, pathWithMask, options);
+    if (again.size() == list.size()) break;
+    list = std::move(again);
+  }
+  return true;
+}
+
+void RegisterFileStatements() {
+  RegisterStatement("Get File Version", GetFileVersion);
+  RegisterStatement("Check File Version", CheckFileVersion);
+  RegisterStatement("Get Temporary File", GetTemporaryFile);
+  RegisterStatement("Does File/Folder Exist", DoesFileFolderExist);
+  RegisterStatement("Convert Path", ConvertPath);
+  RegisterStatement("Extract Path", ExtractPath);
+  RegisterStatement("Check Disk Space", CheckDiskSpace);
+  RegisterStatement("Delete Files Recursive", DeleteFilesRecursiveStatement);
+  RegisterStatement("Find All Files", FindAllFilesStatement);
+  RegisterStatement("Read from Text File", ReadFromTextFile);
+  RegisterStatement("Write to Text File", WriteToTextFile);
+}
+
+}  // namespace pkw

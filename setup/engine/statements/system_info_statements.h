@@ -1,0 +1,27 @@
+#pragma once
+// The system information statements' answers, apart from the statements that write them.
+#include <string>
+#include <string_view>
+
+#include "seams/host.h"
+
+namespace pkw {
+
+// Every double quote removed; then, for UnquotePath, one trailing "\" too.
+std::string RemoveQuotes(std::string_view text);
+std::string UnquotePath(std::string_view path);
+
+// The value "Get System Settings" writes for a kind; '' for a kind outside 0..75.
+std::string SystemSettingValue(IHost& host, int kind);
+// "Get OS or SP Level": the version's short name, or the service-pack number.
+std::string OsLevelName(const OsVersionInfo& version);
+int ServicePackNumber(std::string_view servicePackText);
+// GetVersionExA's answer with Windows 98 Second Edition reported as 4.11.
+OsVersionInfo OsVersionOf(ISystemProbes& probes);
+// "Get Folder Location": the folder of a kind with a trailing backslash; '' for a kind outside
+// 0..27 or a folder the system does not have.
+std::string FolderLocation(IHost& host, int kind, bool allUsers);
+// Quotes and a trailing backslash removed, every existing element in its long form.
+std::string ExpandLongPathName(IFiles& files, std::string_view path);
+
+}  // namespace pkw

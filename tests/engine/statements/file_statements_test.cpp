@@ -1,0 +1,229 @@
+// File statements in scripts over the in-memory file system: versions and their comparison,
+// temporary files, existence, path forms and parts, disk space, the recursive delete and the
+// search with its quoting, and text files read line by line and written whole.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/variables.h"
+#include "script_test.h"
+#include "statements/file_statements.h"
+
+namespace pkw::test {
+namespace {
+
+using FileStatements = ScriptTest;
+
+TEST(ExtractPathTest, Parts) {
+  struct Case {
+    const char* path;
+    int part;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"C:\\a\\b\\c.txt", 0, "c.txt"},          {"C:\\a\\b\\c.txt", 1, "c"},
+      {"C:\\a\\b\\c.txt", 2, "txt"},            {"C:\\a\\b\\c.txt", 3, "C:\\a\\b\\"},
+      {"C:\\a\\b\\c.txt", 4, "C:\\a\\"},        {"C:\\a\\b\\c.txt", 5, "C:\\"},
+      {"C:\\a\\b\\c.txt", 7, "C:\\a\\b\\c.txt"}, {"C:\\a\\b\\c.txt", -1, "C:\\a\\b\\c.txt"},
+      {"\\\\srv\\share\\x.txt", 5, "\\\\srv\\share\\"}, {"\\\\srv\\share\\x.txt", 3, "\\\\srv\\share\\"},
+      {"\\\\srv\\share\\x.txt", 6, "\\srv\\share\\x.txt"}, {"\\\\srv\\share", 5, "\\\\srv\\share\\"},
+      {"a\\b.tar.gz", 1, "b.tar"},              {"a\\b.tar.gz", 2, "gz"},
+      {"a\\b.tar.gz", 5, ""},                   {"a\\b", 2, ""},
+      {"a\\b", 3, "a\\"},                       {"b", 3, ""},
+      {"C:\\a\\b\\", 0, ""},                    {"C:\\a\\b\\", 3, "C:\\a\\b\\"},
+      {"C:\\a\\b\\", 4, "C:\\a\\"},             {"C:x.txt", 0, "x.txt"},
+      {"C:x.txt", 3, "C:\\"},                   {"C:\\a\\\\\\b", 6, "C:\\a\\\\b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExtractPathPart(c.path, c.part), c.expected) << c.path << " part " << c.part;
+}
+
+TEST(VersionCompareTest, StrictlyNewer) {
+  struct Case {
+    const char* what;
+    FileVersionParts a;
+    const char* b;
+    bool newer;
+  };
+  const Case cases[] = {
+      {"equal", {true, 1, 2, 3, 4}, "1.2.3.4", false},
+      {"missing parts are 0", {true, 1, 2, 3, 4}, "1.2.3", true},
+      {"minor decides", {true, 1, 2, 3, 4}, "1.3", false},
+      {"major decides before the rest", {true, 2, 0, 0, 0}, "1.9.9.9", true},
+      {"revision decides last", {true, 1, 2, 3, 5}, "1.2.3.4", true},
+      {"revision smaller", {true, 1, 2, 3, 3}, "1.2.3.4", false},
+      {"no version information", {}, "0.0.0.0", false},
+      {"parts above 2^31", {true, 0xFFFF, 0, 0, 0}, "65534", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VersionIsNewer(c.a, ParseVersionText(c.b)), c.newer) << c.what;
+  EXPECT_THROW(ParseVersionText("x.1"), EConvertError);
+}
+
+TEST_F(FileStatements, VersionsOfFilesAndTexts) {
+  host.probes.versions["C:\\app\\new.dll"] = {true, 5, 1, 2600, 2180};
+  host.probes.versions["C:\\app\\old.dll"] = {true, 1, 2, 3, 4};
+  Run({"Set Variable|D|C:\\app\\\\", "Get File Version|$D$new.dll|$v$", "Get File Version|$D$none.dll|W",
+       "Check File Version|N1|$D$old.dll|FALSE||1.2.3", "Check File Version|N2|$D$old.dll|FALSE||1.3",
+       "Check File Version|N3|$D$new.dll|TRUE|$D$old.dll|", "Check File Version|N4|$D$old.dll|TRUE|$D$new.dll|",
+       "Check File Version|N5|$D$old.dll|FALSE||1.2.3.4"});
+  EXPECT_EQ(GetVariable("V"), "5.1.2600.2180");
+  EXPECT_EQ(GetVariable("W"), "0.0.0.0");
+  EXPECT_EQ(GetVariable("N1"), "TRUE");
+  EXPECT_EQ(GetVariable("N2"), "FALSE");
+  EXPECT_EQ(GetVariable("N3"), "TRUE");
+  EXPECT_EQ(GetVariable("N4"), "FALSE");
+  EXPECT_EQ(GetVariable("N5"), "FALSE") << "equal is not newer";
+}
+
+TEST_F(FileStatements, TemporaryFilesExistenceAndDiskSpace) {
+  Engine().paths.SetupTempDir = "C:\\temp\\pkw\\";
+  host.fileSystem.AddFolder("C:\\app");
+  host.fileSystem.AddFile("C:\\app\\a.txt");
+  host.fileSystem.disks["C:\\app\\"] = {1000, 5000};
+  Run({"Get Temporary File|T1", "Get Temporary File|$T2$", "Does File/Folder Exist|F1|C:\\app\\a.txt|TRUE",
+       "Does File/Folder Exist|F2|C:\\app|TRUE", "Does File/Folder Exist|F3|C:\\app|FALSE",
+       "Does File/Folder Exist|F4|C:\\app\\a.txt|FALSE", "Check Disk Space|$FREE$|C:\\app\\|TRUE",
+       "Check Disk Space|total|C:\\app\\|FALSE", "Check Disk Space|NONE|Q:\\|TRUE"});
+  EXPECT_EQ(GetVariable("T1"), "C:\\temp\\pkw\\pkw1.TMP");
+  EXPECT_EQ(GetVariable("T2"), "C:\\temp\\pkw\\pkw2.TMP");
+  EXPECT_TRUE(host.fileSystem.FileExists(GetVariable("T2")));
+  EXPECT_EQ(GetVariable("F1"), "TRUE");
+  EXPECT_EQ(GetVariable("F2"), "FALSE");
+  EXPECT_EQ(GetVariable("F3"), "TRUE");
+  EXPECT_EQ(GetVariable("F4"), "FALSE");
+  EXPECT_EQ(GetVariable("FREE"), "1000");
+  EXPECT_EQ(GetVariable("TOTAL"), "5000");
+  EXPECT_EQ(GetVariable("NONE"), "0");
+}
+
+TEST_F(FileStatements, ConvertAndExtractRewriteTheirVariable) {
+  host.fileSystem.AddFolder("C:\\Program Files");
+  host.fileSystem.shortPaths["C:\\Program Files"] = "C:\\PROGRA~1";
+  host.fileSystem.AddFolder("C:\\PROGRA~1");
+  host.fileSystem.longNames["C:\\PROGRA~1"] = "Program Files";
+  Run({"Set Variable|S|C:\\\\Program Files", "Convert Path|S|TRUE", "Set Variable|L|\"C:\\PROGRA~1\\\"",
+       "Convert Path|L|FALSE", "Set Variable|M|C:\\missing", "Convert Path|M|TRUE", "Set Variable|E|C:\\a\\b.txt",
+       "Extract Path|E|4"});
+  EXPECT_EQ(GetVariable("S"), "C:\\PROGRA~1");
+  EXPECT_EQ(GetVariable("L"), "C:\\Program Files");
+  EXPECT_EQ(GetVariable("M"), "C:\\missing") << "no short form: the path stays";
+  EXPECT_EQ(GetVariable("E"), "C:\\");
+}
+
+// A tree three folders deep, a link inside it and a file outside it.
+class FileTree : public FileStatements {
+ protected:
+  void SetUp() override {
+    FileStatements::SetUp();
+    FakeFiles& f = host.fileSystem;
+    for (const char* d : {"C:\\t", "C:\\t\\a", "C:\\t\\a\\b", "C:\\t\\a\\b\\c", "C:\\out"}) f.AddFolder(d);
+    f.AddFolder("C:\\t\\link", true);
+    for (const char* p : {"C:\\t\\1.txt", "C:\\t\\a\\2.txt", "C:\\t\\a\\b\\3.log", "C:\\t\\a\\b\\c\\4.txt",
+                          "C:\\t\\my file.txt", "C:\\t\\a\\say \"hi\".txt", "C:\\t\\link\\x.txt", "C:\\out\\keep.txt"})
+      f.AddFile(p);
+  }
+};
+
+TEST_F(FileTree, FindAllFilesOrderAndQuoting) {
+  struct Case {
+    const char* what;
+    const char* statement;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"flat", "Find All Files|C:\\t\\*.txt|FALSE|FALSE|R", "C:\\t\\1.txt|\"C:\\t\\my file.txt\""},
+      {"subfolders first",
+       "Find All Files|C:\\t\\*.txt|TRUE|FALSE|R",
+       "C:\\t\\a\\b\\c\\4.txt|C:\\t\\a\\2.txt|\"C:\\t\\a\\say \"\"hi\"\".txt\"|C:\\t\\1.txt|\"C:\\t\\my file.txt\""},
+      {"each folder after its contents, subfolders before files",
+       "Find All Files|C:\\t\\*.log|TRUE|TRUE|$R$",
+       "C:\\t\\a\\b\\c|C:\\t\\a\\b\\3.log|C:\\t\\a\\b|C:\\t\\a"},
+      {"no such folder", "Find All Files|C:\\none\\*.*|TRUE|TRUE|R", ""},
+  };
+  for (const Case& c : cases) {
+    Run({c.statement});
+    EXPECT_EQ(GetVariable("R"), c.expected) << c.what;
+  }
+  EXPECT_FALSE(host.busy);
+}
+
+TEST_F(FileTree, FindAllFilesCancelledKeepsWhatWasFound) {
+  Engine().run.SilentMode = false;
+  host.cancel = true;
+  FindOptions options;
+  options.subfolders = true;
+  std::atomic<bool> stop{false};
+  options.stop = &stop;
+  options.found = [&stop](const std::string&) { stop = true; };
+  const std::vector<std::string> found = FindAllFiles(host.fileSystem, "C:\\t\\*.txt", options);
+  EXPECT_EQ(found, std::vector<std::string>{"C:\\t\\a\\b\\c\\4.txt"});
+}
+
+TEST_F(FileTree, DeleteFilesRecursiveKeepsTheFolderLinksAndWhatLiesOutside) {
+  Run({"Delete Files Recursive|C:\\t\\*.txt"});
+  FakeFiles& f = host.fileSystem;
+  EXPECT_TRUE(f.FolderExists("C:\\t")) << "the given folder stays";
+  for (const char* gone : {"C:\\t\\1.txt", "C:\\t\\a\\2.txt", "C:\\t\\a\\b\\c\\4.txt", "C:\\t\\a\\b\\c"})
+    EXPECT_FALSE(f.nodes.count(gone)) << gone;
+  EXPECT_TRUE(f.nodes.count("C:\\t\\a\\b\\3.log")) << "not matching the mask";
+  EXPECT_TRUE(f.FolderExists("C:\\t\\a\\b")) << "not empty";
+  EXPECT_TRUE(f.nodes.count("C:\\t\\link\\x.txt")) << "a link is never entered";
+  EXPECT_TRUE(f.FolderExists("C:\\t\\link")) << "nor removed";
+  EXPECT_TRUE(f.nodes.count("C:\\out\\keep.txt"));
+}
+
+TEST_F(FileTree, DeleteFilesRecursiveRefusesRootsAndTheEmptyPath) {
+  for (const char* path : {"", "*.*", "C:\\*.*", "C:*.*", "\\\\srv\\share\\*.*", "\\\\?\\C:\\*.*"}) {
+    host.fileSystem.deleted.clear();
+    host.fileSystem.AddFolder("C:");
+    Run({std::string("Delete Files Recursive|") + path});
+    EXPECT_TRUE(host.fileSystem.deleted.empty()) << "path \"" << path << "\"";
+    EXPECT_EQ(host.fileSystem.listings, 0) << "path \"" << path << "\"";
+  }
+}
+
+TEST_F(FileStatements, ReadLineByLineThenAgainFromTheTop) {
+  host.fileSystem.AddFile("C:\\t.txt", {"one", "two", "three"});
+  Run({"Read from Text File|C:\\t.txt|L|E", "Set Variable|L1|$L$", "Set Variable|E1|$E$",
+       "Read from Text File|C:\\T.TXT|L|E", "Set Variable|L2|$L$", "Set Variable|E2|$E$",
+       "Read from Text File|C:\\t.txt|L|E", "Set Variable|L3|$L$", "Set Variable|E3|$E$",
+       "Read from Text File|C:\\t.txt|L|E", "Set Variable|L4|$L$", "Set Variable|E4|$E$",
+       "Read from Text File|#READALL\\C:\\t.txt|ALL|E5", "Read from Text File|C:\\none.txt|N|E6"});
+  const char* expected[][2] = {{"one", "FALSE"}, {"two", "FALSE"}, {"three", "TRUE"}, {"one", "FALSE"}};
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(GetVariable("L" + std::to_string(n + 1)), expected[n][0]) << "read " << n + 1;
+    EXPECT_EQ(GetVariable("E" + std::to_string(n + 1)), expected[n][1]) << "read " << n + 1;
+  }
+  EXPECT_EQ(GetVariable("ALL"), "two$NEWLINE$three") << "the same file: read all goes on from the next line";
+  EXPECT_EQ(GetVariable("E5"), "TRUE");
+  EXPECT_EQ(GetVariable("E6"), "TRUE") << "a missing file is at its end";
+  EXPECT_EQ(GetVariable("N"), "");
+}
+
+TEST_F(FileStatements, WriteAppendsOrInsertsAndRestartsTheReader) {
+  host.fileSystem.AddFile("C:\\w.txt", {"a", "b"});
+  host.fileSystem.nodes["C:\\w.txt"].readOnly = true;
+  Run({"Read from Text File|C:\\w.txt|L|E", "Write to Text File|C:\\w.txt|last|FALSE",
+       "Write to Text File|C:\\w.txt|x$NEWLINE$y|TRUE", "Read from Text File|C:\\w.txt|L|E",
+       "Write to Text File|C:\\new.txt|only|TRUE"});
+  winlib::TStringList& lines = host.fileSystem.nodes["C:\\w.txt"].lines;
+  EXPECT_EQ(lines.CommaText(), "x,y,a,b,last");
+  EXPECT_FALSE(host.fileSystem.nodes["C:\\w.txt"].readOnly);
+  EXPECT_EQ(GetVariable("L"), "x") << "the write closed the reader: it starts again";
+  EXPECT_EQ(host.fileSystem.nodes["C:\\new.txt"].lines.CommaText(), "only");
+}
+
+TEST_F(FileStatements, FailedWriteKeepsTheFileAndTheRunGoesOn) {
+  host.fileSystem.AddFile("C:\\locked.txt", {"original"});
+  host.fileSystem.lockedFiles.insert("C:\\locked.txt");
+  Run({"Write to Text File|C:\\locked.txt|new|FALSE", "Set Variable|AFTER|1"});
+  EXPECT_EQ(host.fileSystem.nodes["C:\\locked.txt"].lines.CommaText(), "original");
+  EXPECT_EQ(GetVariable("AFTER"), "1");
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+}  // namespace
+}  // namespace pkw::test
