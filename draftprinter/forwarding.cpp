@@ -7,11 +7,17 @@
 
 namespace tvdraft {
 
-bool ForwardJob(const std::string& job, unsigned windowWaitMs, unsigned answerWaitMs) {
+Forwarded ForwardJob(const std::string& job, HANDLE mutex, unsigned windowWaitMs, unsigned answerWaitMs) {
   const ULONGLONG deadline = GetTickCount64() + windowWaitMs;
   HWND server = nullptr;
-  while (!(server = FindWindowA(TV_SERVER_CLASS, TV_SERVER_TITLE)) && GetTickCount64() < deadline) Sleep(50);
-  if (!server) return false;
+  while (!(server = FindWindowA(TV_SERVER_CLASS, TV_SERVER_TITLE))) {
+    // The running instance holds the mutex until it has ended; once it is free (or abandoned
+    // by an instance that died) no instance runs, and this one takes the job itself.
+    const DWORD w = WaitForSingleObject(mutex, 0);
+    if (w == WAIT_OBJECT_0 || w == WAIT_ABANDONED) return Forwarded::InstanceEnded;
+    if (GetTickCount64() >= deadline) return Forwarded::NotHandedOver;
+    Sleep(50);
+  }
   std::string data = job;
   data.push_back('\0');
   COPYDATASTRUCT cds = {};
@@ -22,8 +28,8 @@ bool ForwardJob(const std::string& job, unsigned windowWaitMs, unsigned answerWa
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutA(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, answerWaitMs,
                            &answer))
-    return false;
-  return answer == 1;
+    return Forwarded::NotHandedOver;
+  return answer == 1 ? Forwarded::HandedOver : Forwarded::NotHandedOver;
 }
 
 }  // namespace tvdraft

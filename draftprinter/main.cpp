@@ -26,10 +26,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SetLastError(0);
   HANDLE mutex = CreateMutexA(nullptr, TRUE, TV_MUTEX_NAME);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    const bool handedOver = ForwardJob(job, kServerWaitMs, kAnswerWaitMs);
-    ReleaseMutex(mutex);
     // The point-of-sale application learns from the exit code whether its job was taken.
-    return handedOver ? 0 : kExitJobNotHandedOver;
+    switch (ForwardJob(job, mutex, kServerWaitMs, kAnswerWaitMs)) {
+      case Forwarded::HandedOver:
+        return 0;
+      case Forwarded::NotHandedOver:
+        return kExitJobNotHandedOver;
+      case Forwarded::InstanceEnded:
+        break;  // this instance owns the mutex now and runs as the first, with its own job
+    }
   }
 
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_STANDARD_CLASSES};
@@ -45,12 +50,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         [&](WPARAM wp, LPARAM lp) { return MainDlg ? MainDlg->HandleCopyData(wp, lp) : 0; });
     dialog->FormCreate(job);
     winlib::Application::Run();
-    ReleaseMutex(mutex);
-    server.reset();  // a new instance now starts as the first, and none sends to this one
+    server.reset();  // no job is sent to this instance any more
     dialog.reset();  // stops the print thread: its job has a short grace, then stops
   } catch (const std::exception& e) {
     winlib::Application::ShowException(e);
-    ReleaseMutex(mutex);
   }
+  // Given up only now that nothing prints: an instance started meanwhile has been waiting
+  // for it and takes over with its job.
+  ReleaseMutex(mutex);
   return 0;
 }

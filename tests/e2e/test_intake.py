@@ -59,6 +59,23 @@ class Intake(TvDraftTest):
                     self.assertEqual(p.wait(timeout=20), 0)
                 self.assertEqual(self.net.count(), n + 1)
 
+    def test_job_sent_while_the_program_ends_is_printed_by_the_next_instance(self):
+        # Shut down during a long job, then a new job at once: its instance waits for the
+        # ending one and prints the job itself, running on as the first instance.
+        slow = model(extra=["LineFeedDelay=1000"])
+        self.start(net_ini(self.net.port, slow))
+        self.send_job(self.tv.write_draft("long.txt", marker_draft("LONG")))
+        self.net.wait_first_byte()
+        ending = self.tv.proc
+        self.send_job("-c")
+        after = self.tv.write_draft("after.txt", marker_draft("AFTER"))
+        self.tv.proc = self.prefix.popen([self.tv.win_exe, after], cwd=self.tv.dir)
+        self.assertEqual(ending.wait(timeout=SHUTDOWN_BOUND), 0)
+        self.assertBytes(self.net.jobs(2)[1], marker_job("AFTER"))
+        self.assertTrue(self.tv.running(), "the instance that took over ended")
+        self.tv.stop()
+        self.assertEqual(self.tv.proc.returncode, 0)
+
     def test_second_instance_that_cannot_hand_its_job_over_exits_non_zero(self):
         # A stand-in for a running TvDraft that shows no server window, refuses the job, or
         # hangs: the point-of-sale application learns it from the exit code 1, and only after
