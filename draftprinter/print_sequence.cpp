@@ -16,7 +16,8 @@ constexpr size_t kWritePart = 64 * 1024;
 // Lays out every body line and calls `piece` with each printed piece in order. Nothing is
 // kept from one line to the next, so a job holds its draft's text and one line's layout.
 template <class OnPiece>
-void ForEachPiece(const DraftBody& body, const TPrinterConfig& config, OnPiece piece) {
+void ForEachPiece(const DraftBody& body, const TPrinterConfig& config, OnPiece onPiece) {
+  const TextSink piece(std::move(onPiece));
   body.ForEachLine([&](std::string_view line) { LayOutBodyLine(std::string(line), config, piece); });
 }
 
