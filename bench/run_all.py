@@ -23,7 +23,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Google Benchmark programs of the native tree.
 GBENCH = ["draftprinter/bench_formatter", "engine/bench_engine", "pkwlib/bench_pkwlib"]
 # Plain-clock programs built in both trees.
-PLAIN = ["engine/bench_engine_store_rate", "engine_script/bench_engine_script_rate"]
+PLAIN = ["engine/bench_engine_store_rate", "engine_script/bench_engine_script_rate", "forms/bench_forms_load_rate"]
 # Plain-clock programs of the Windows tree only.
 WINE_ONLY = ["pkwlib/bench_pkwlib_extract_rate"]
 # Benchmark family -> (its baseline's family, the baseline's name in the table).

@@ -26,6 +26,8 @@
 #include "startup/startup_forms_win.h"
 #include "startup/startup_paths.h"
 #include "ui/host_win.h"
+#include "forms/dialog_runtime_win.h"
+#include "messages/language_select.h"
 #include "win32/error.h"
 
 namespace pkw {
@@ -216,16 +218,18 @@ void OpenStartupWindows() {
   Windows.init->Show();
 }
 
-// Until the dialog runtime joins the program: a dialog "loads" when its designer file and
-// rule file are there, as the runtime will need them; a missing one fails the start-up.
-void LoadStartupDialog(const std::string& key, const std::string& designerFile) {
-  for (const std::string& file : {designerFile, designerFile + ".pkwf"}) {
-    if (!FileExistsA(file)) throw Exception("Cannot open file \"" + file + "\". The system cannot find the file specified");
+// Each page is built from its designer file by the dialog runtime; a missing or malformed file
+// fails the start-up with the reader's error.
+void LoadStartupDialog(forms::DialogRuntime& dialogs, const std::string& key, const std::string& designerFile) {
+  try {
+    dialogs.LoadDialog(key, designerFile);
+  } catch (const std::runtime_error& e) {
+    throw Exception(e.what());
   }
   StartupDialogs.push_back({key, designerFile});
 }
 
-void LoadStartupDialogs() {
+void LoadStartupDialogs(forms::DialogRuntime& dialogs) {
   StartupDialogs.clear();
   const ScriptLists script = ScriptLists::Global();
   const auto enabledDialog = [&](int k) { return script.Command(k) == kDisplayDialog && !script.Disabled(k); };
@@ -238,7 +242,7 @@ void LoadStartupDialogs() {
   for (int k = 0; k < script.Count(); ++k) {
     if (!enabledDialog(k)) continue;
     const std::string name = GetStatementParam(Script().ParameterLists(), script.Id(k), 1);
-    LoadStartupDialog(std::to_string(k), Engine().paths.SupportDir + name + ".dfm");
+    LoadStartupDialog(dialogs, std::to_string(k), Engine().paths.SupportDir + name + ".dfm");
     Windows.Step();
   }
 }
@@ -309,7 +313,15 @@ void PrepareAndRun(WinHost& host) {
   Engine().paths.SetupDataDir = SetupExeDir + "data\\";
 
   WriteSetupLog("    <Dialogs>");
-  LoadStartupDialogs();
+  forms::DialogRuntime dialogs({Engine().paths.SupportDir, [] { return static_cast<bool>(Engine().run.SilentMode); },
+                                 [] { return ActiveLanguage(); }});
+  LoadStartupDialogs(dialogs);
+  host.UseDialogs(&dialogs);
+  // The pages go before the runtime does, whatever way the run ends.
+  struct Unplug {
+    WinHost& host;
+    ~Unplug() { host.UseDialogs(nullptr); }
+  } unplug{host};
   WriteSetupLog("    </Dialogs>");
   Windows.Close();
   WriteSetupLog("  </SetupSplash>");

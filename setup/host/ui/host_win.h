@@ -50,7 +50,9 @@ class WinHost : public IHost,
   void Log(std::string_view line) override;
 
   int MessageBox(std::uintptr_t owner, std::string_view text, std::string_view caption, unsigned flags) override;
-  IDialogs& Dialogs() override { return *this; }
+  // The dialog runtime once start-up has loaded the pages; until then the stand-ins below.
+  IDialogs& Dialogs() override { return dialogs_ ? *dialogs_ : *this; }
+  void UseDialogs(IDialogs* dialogs) { dialogs_ = dialogs; }
   ITray& Tray() override { return *this; }
   ISystemInfo& SystemInfo() override { return *this; }
   ISystemProbes& SystemProbes() override { return probes_; }
@@ -114,6 +116,7 @@ class WinHost : public IHost,
   WinSystemProbes probes_;
   WinFiles files_;
   std::uintptr_t activeWindow_ = 0;
+  IDialogs* dialogs_ = nullptr;
   bool cancelRequested_ = false;
   bool workerBusy_ = false;
   bool minimizedToTray_ = false;

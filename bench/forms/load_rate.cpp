@@ -1,0 +1,47 @@
+// Pages per second: a 40-control designer file (form resource) read and built into the page
+// model, beside the bare copy of its bytes as the baseline. --json prints the rows for
+// scripts/bench.
+#include <chrono>
+#include <string>
+
+#include "figures.h"
+#include "form_model.h"
+
+namespace {
+
+std::string FortyControlPage() {
+  static const char* const kClasses[] = {"TLabel", "TEdit", "TButton", "TRzCheckBox", "TRzRadioButton",
+                                         "TListBox", "TComboBox", "TMemo"};
+  std::string text = "object Page: TForm\n  Caption = 'Setup of $TITLE$'\n  ClientWidth = 462\n";
+  for (int k = 0; k < 40; ++k) {
+    const std::string cls = kClasses[k % 8];
+    text += "  object C" + std::to_string(k) + ": " + cls + "\n    Left = " + std::to_string(8 + k) +
+            "\n    Top = " + std::to_string(4 * k) + "\n    Width = 120\n    Height = 21\n    Hint = 'VAR" +
+            std::to_string(k) + "'\n    Tag = " + std::to_string(k % 3) + "\n    Caption = 'Control " +
+            std::to_string(k) + " of $TITLE$'\n    Font.Style = [fsBold]\n";
+    if (cls == "TListBox" || cls == "TComboBox") text += "    Items.Strings = (\n      'One'\n      'Two'\n      'Three')\n";
+    text += "  end\n";
+  }
+  return pkw::forms::WriteDesignerFile(pkw::forms::ReadTextForm(text + "end\n", "page.txt"));
+}
+
+template <class F>
+double PerSecond(int rounds, F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < rounds; ++k) f();
+  return rounds / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string page = FortyControlPage();
+  size_t seen = 0;
+  const int rounds = 20000;
+  const double pages = PerSecond(rounds, [&] { seen += pkw::forms::LoadFormModel(page, "page.dfm").components.size(); });
+  const double copies = PerSecond(rounds, [&] { seen += std::string(page).size(); });
+  if (seen == 0) return 1;  // keeps the work from being optimised away
+  bench::PrintFigures({{"designer file load, 40 controls", pages, "pages/s", "copy of its bytes", copies}},
+                      bench::JsonWanted(argc, argv));
+  return 0;
+}

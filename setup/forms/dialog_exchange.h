@@ -1,0 +1,122 @@
+#pragma once
+// A wizard page at run time, over its model: filling it from the variables before it is shown,
+// detaching it afterwards, the page's published handlers (each writes its control's value into
+// the variable its Hint names the moment it changes; navigation controls end the page with a
+// result), the feature texts, bound controls, target-folder edits and the progress refresh.
+// The control layer mirrors the model into windows and calls the handlers on window events;
+// tests drive the same code over the model alone.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dialog_support.h"
+#include "form_model.h"
+
+namespace pkw::forms {
+
+// What a page asks of the system around it.
+class IFormSystem {
+ public:
+  virtual ~IFormSystem() = default;
+  virtual bool FolderExists(std::string_view path) = 0;
+  virtual bool FileExists(std::string_view path) = 0;
+  // The file's bytes; nullopt when it cannot be read.
+  virtual std::optional<std::string> ReadFile(std::string_view path) = 0;
+  virtual int64_t FreeBytes(std::string_view path) = 0;
+  // The cancel question (Yes / No, No the default); true for Yes.
+  virtual bool ConfirmCancel(std::string_view text, std::string_view caption) = 0;
+  // The user's folder choice; nullopt when cancelled.
+  virtual std::optional<std::string> BrowseForFolder() = 0;
+  // The files of a folder matching mask (names only, sorted); the drives present ("C", "D").
+  virtual std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask) = 0;
+  virtual std::vector<std::string> ListFolders(std::string_view folder) = 0;
+  virtual std::vector<std::string> Drives() = 0;
+  // Link actions of an HTML page.
+  virtual void PlaySoundFile(std::string_view path) = 0;
+  virtual void RunProgram(std::string_view commandLine) = 0;
+  virtual void ShellOpen(std::string_view target) = 0;
+};
+
+// The values all pages share while a setup runs.
+struct DialogShared {
+  bool silent = false;
+  bool busy = false;        // filling, refreshing or detaching: the handlers do nothing
+  bool cancelFlag = false;  // the user confirmed Cancel
+  bool workerBusy = false;
+  std::string supportDir;  // with a trailing backslash
+  std::string language;    // the active language, '' for none
+  // The script's translation of a control text (form key, control name), '' for none.
+  std::function<std::string(std::string_view, std::string_view)> translation;
+  DialogTextCache texts;
+  std::string shownTargetDir;
+  std::string missingTargetTail;
+  int marqueeTicks = 0;
+  // Applies a page's rules (the rule language joins later); may be empty.
+  std::function<void(struct Page&)> applyRules;
+};
+
+// One page with its run-time fields.
+struct Page {
+  FormModel model;
+  int resultCode = -1;  // -1 while it waits; 6 Next, 7 Back, 2 Cancel, 8 a named control
+  std::string resultText;
+  bool hiddenByProgram = false;
+  std::string rules;
+  std::string currentFeature;
+  int gatedMemo = -1, gatedRichEdit = -1;  // the read-only texts whose scroll gate is hooked
+  int focusRequest = -1;                   // auto-advance: the component to focus next
+  std::string link;          // the hot spot clicked last (the viewer sets it before its handler)
+  bool linkHandled = false;  // the handler took the link; otherwise the viewer opens it
+};
+
+inline constexpr int64_t kGateOpen = 2147483647;
+
+// The script's translation of a control text: the first line whose translation map entry is
+// the form key and whose key is the control name (letter case ignored); '' when none.
+std::string LookupTranslatedDialogText(std::string_view formKey, std::string_view control);
+
+class PageExchange {
+ public:
+  PageExchange(DialogShared& shared, IFormSystem& system) : shared_(shared), system_(system) {}
+
+  void Fill(Page& page);
+  void Detach(Page& page);
+  // The page was shown: the target folder as shown and its missing tail.
+  void PageShown(Page& page);
+  // Runs the handler for the component (-1: the form). hasWindowSelection: for
+  // MaskEdit1KeyUp, whether the masked edit has selected text.
+  void RunHandler(Page& page, std::string_view handler, int component, bool hasWindowSelection = false);
+  // The handler the component's event is hooked to, run; nothing when none is hooked.
+  void Fire(Page& page, int component, std::string_view event, bool hasWindowSelection = false);
+  // A read-only text scrolled to its end: its gate opens.
+  void GateReachedEnd(Page& page, int component);
+  void RefreshProgress(Page* current, std::string_view text, bool publishCancel, int64_t position, int64_t max,
+                       int64_t min);
+  void RefreshFeatureTexts(Page& page);
+  // The feature numbered number (1-based) in the tree at component: its selection flipped
+  // unless it or a parent is locked; the tree redrawn from the component model.
+  void ToggleFeature(Page& page, int component, int number);
+  void RefreshBoundControls(Page& page);
+  void SetTargetDirEdits(Page& page, std::string_view folder);
+
+ private:
+  void Rules(Page& page);
+  void TextRoutine(Page& page, FormComponent& c, bool expand, bool translateOnly = false);
+  void ItemsRoutine(Page& page, FormComponent& c);
+  void FillComponent(Page& page, FormComponent& c, int index, const std::string& existingTarget);
+  void LoadSupportText(FormComponent& c, SupportFile kind);
+  void Click(Page& page, FormComponent& c, std::string_view handler);
+  void Write(const FormComponent& c, std::string_view value, std::string_view handler);
+  void AutoAdvance(Page& page, const FormComponent& c);
+  void FillFileList(FormComponent& c, std::string_view folder);
+  void FillDirectoryList(FormComponent& c, std::string_view folder);
+  void FillDriveCombo(FormComponent& c, char drive);
+  std::string FeaturePath(const FormComponent& tree) const;
+
+  DialogShared& shared_;
+  IFormSystem& system_;
+};
+
+}  // namespace pkw::forms

@@ -1,0 +1,359 @@
+#include "dialog_runtime_win.h"
+
+#include <mmsystem.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/int_text.h"
+#include "core/variables.h"
+
+namespace pkw::forms {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::string WithBackslash(std::string_view path) {
+  std::string s(path);
+  if (!s.empty() && s.back() != '\\') s += '\\';
+  return s;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void PumpPending() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace
+
+// ---- The system on Win32 ----
+
+bool Win32FormSystem::FolderExists(std::string_view path) {
+  const DWORD a = GetFileAttributesA(std::string(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32FormSystem::FileExists(std::string_view path) {
+  const DWORD a = GetFileAttributesA(std::string(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::string> Win32FormSystem::ReadFile(std::string_view path) { return ReadWholeFile(std::string(path)); }
+
+int64_t Win32FormSystem::FreeBytes(std::string_view path) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExA(std::string(path.substr(0, 3)).c_str(), &available, nullptr, nullptr)) return -1;
+  return static_cast<int64_t>(available.QuadPart);
+}
+
+bool Win32FormSystem::ConfirmCancel(std::string_view text, std::string_view caption) {
+  return MessageBoxA(owner, std::string(text).c_str(), std::string(caption).c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+std::optional<std::string> Win32FormSystem::BrowseForFolder() {
+  BROWSEINFOA info{};
+  info.hwndOwner = owner;
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+  if (!list) return std::nullopt;
+  char path[MAX_PATH] = {};
+  const bool ok = SHGetPathFromIDListA(list, path);
+  CoTaskMemFree(list);
+  return ok ? std::optional<std::string>(path) : std::optional<std::string>(std::string());
+}
+
+std::vector<std::string> Win32FormSystem::ListFiles(std::string_view folder, std::string_view mask) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA d;
+  HANDLE find = FindFirstFileA((WithBackslash(folder) + std::string(mask)).c_str(), &d);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do
+    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(d.cFileName);
+  while (FindNextFileA(find, &d));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Win32FormSystem::ListFolders(std::string_view folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA d;
+  HANDLE find = FindFirstFileA((WithBackslash(folder) + "*").c_str(), &d);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do
+    if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::string(d.cFileName) != "." &&
+        std::string(d.cFileName) != "..")
+      names.emplace_back(d.cFileName);
+  while (FindNextFileA(find, &d));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Win32FormSystem::Drives() {
+  std::vector<std::string> drives;
+  const DWORD mask = GetLogicalDrives();
+  for (int k = 0; k < 26; ++k)
+    if (mask & (1u << k)) drives.emplace_back(1, static_cast<char>('A' + k));
+  return drives;
+}
+
+void Win32FormSystem::PlaySoundFile(std::string_view path) { sndPlaySoundA(std::string(path).c_str(), SND_ASYNC); }
+
+void Win32FormSystem::RunProgram(std::string_view commandLine) { WinExec(std::string(commandLine).c_str(), SW_SHOW); }
+
+void Win32FormSystem::ShellOpen(std::string_view target) {
+  ShellExecuteA(owner, nullptr, std::string(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// ---- The runtime ----
+
+DialogRuntime::DialogRuntime(Options options) : options_(std::move(options)), exchange_(shared_, system_) {
+  shared_.supportDir = WithBackslash(options_.supportDir);
+  shared_.translation = LookupTranslatedDialogText;
+  Follow();
+  // No system box for drives without media.
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+}
+
+DialogRuntime::~DialogRuntime() { FreeDialogs(); }
+
+void DialogRuntime::Follow() {
+  shared_.silent = options_.silent && options_.silent();
+  shared_.language = options_.language ? options_.language() : std::string();
+}
+
+DialogRuntime::Entry* DialogRuntime::Find(std::string_view key) {
+  auto it = dialogs_.find(Upper(key));
+  return it == dialogs_.end() || !it->second.page ? nullptr : &it->second;
+}
+
+Page* DialogRuntime::FindDialog(std::string_view key) {
+  Entry* e = Find(key);
+  return e ? e->page.get() : nullptr;
+}
+
+PageWindow* DialogRuntime::FindWindow(std::string_view key) {
+  Entry* e = Find(key);
+  return e ? e->window.get() : nullptr;
+}
+
+HWND DialogRuntime::LoadDialog(std::string_view key, const std::string& designerFile) {
+  Entry& slot = dialogs_[Upper(key)];
+  if (slot.window) {
+    if (previous_ == &slot) previous_ = nullptr;
+    if (deferred_ == &slot) deferred_ = nullptr;
+    slot.window.reset();
+    slot.page.reset();
+    PumpPending();
+  }
+  const std::optional<std::string> bytes = ReadWholeFile(designerFile);
+  if (!bytes) throw std::runtime_error("Cannot open file \"" + designerFile + "\". The system cannot find the file specified");
+  const std::optional<std::string> rules = ReadWholeFile(designerFile + ".pkwf");
+  if (!rules)
+    throw std::runtime_error("Cannot open file \"" + designerFile + ".pkwf\". The system cannot find the file specified");
+  auto page = std::make_unique<Page>();
+  page->model = LoadFormModel(*bytes, designerFile);
+  page->rules = *rules;
+  auto window = std::make_unique<PageWindow>(*page, exchange_, shared_);
+  window->onTimer = [this] {
+    if (shared_.workerBusy) Refresh("$QARN$", true, 0, 0, 0);
+  };
+  slot.page = std::move(page);
+  slot.window = std::move(window);
+  return slot.window->hwnd();
+}
+
+void DialogRuntime::FillDialogFromVariables(std::string_view key) {
+  Follow();
+  if (shared_.silent) return;
+  Entry* e = Find(key);
+  if (!e) return;
+  system_.owner = e->window->hwnd();
+  exchange_.Fill(*e->page);
+  e->window->Push();
+}
+
+void DialogRuntime::DetachDialog(std::string_view key) {
+  if (shared_.silent) return;
+  Entry* e = Find(key);
+  if (!e) return;
+  detachedHandle_ = e->window->hwnd();
+  exchange_.Detach(*e->page);
+  e->window->Push();
+}
+
+void DialogRuntime::ShowOrDefer(Entry& e) {
+  if (minimizedToTray_) {
+    deferred_ = &e;
+    return;
+  }
+  deferred_ = nullptr;
+  ShowWindow(e.window->hwnd(), SW_SHOW);
+  SetForegroundWindow(e.window->hwnd());
+  SetFocus(e.window->hwnd());
+  activeWindow_ = e.window->hwnd();
+  PumpPending();
+}
+
+void DialogRuntime::SetMinimizedToTray(bool minimized) {
+  minimizedToTray_ = minimized;
+  if (!minimized && deferred_) ShowOrDefer(*deferred_);
+}
+
+std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string_view, bool modal,
+                                                std::string& control) {
+  Follow();
+  shared_.cancelFlag = false;
+  currentKey_ = key;
+  control.clear();
+  if (shared_.silent) return kDialogNext;
+  Entry* e = Find(key);
+  if (!e) throw std::runtime_error("Dialog " + std::string(key) + " is not loaded");
+  Page& page = *e->page;
+  FormComponent& form = page.model.form;
+  if (!sizeChanged_ && (form.width != lastWidth_ || form.height != lastHeight_)) sizeChanged_ = true;
+  e->window->Place();
+  if (sizeChanged_) {
+    RECT r;
+    GetWindowRect(e->window->hwnd(), &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    form.left = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+    form.top = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    lastWidth_ = form.width;
+    lastHeight_ = form.height;
+  } else {
+    form.left = lastLeft_;
+    form.top = lastTop_;
+  }
+  e->window->Place();
+  sizeChanged_ = false;
+  shared_.cancelFlag = false;
+  if (modal) page.resultCode = -1;
+  page.hiddenByProgram = false;
+  exchange_.PageShown(page);
+  system_.owner = e->window->hwnd();
+  ShowOrDefer(*e);
+  if (previous_ && previous_ != e) {
+    previous_->page->hiddenByProgram = true;
+    ShowWindow(previous_->window->hwnd(), SW_HIDE);
+    if (detachedHandle_ && detachedHandle_ != e->window->hwnd()) ShowWindow(detachedHandle_, SW_HIDE);
+    PumpPending();
+  }
+  previous_ = e;
+  previousHandle_ = e->window->hwnd();
+  ShowOrDefer(*e);
+
+  std::uintptr_t result;
+  if (modal) {
+    MSG msg;
+    while (page.resultCode == -1) {
+      const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+      if (got <= 0) {
+        // The program is asked to quit: the wizard ends as a cancel.
+        if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+        page.resultCode = kDialogCancel;
+        break;
+      }
+      if (!IsDialogMessageA(e->window->hwnd(), &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    result = static_cast<std::uintptr_t>(page.resultCode);
+    if (page.resultCode == kDialogControl) control = page.resultText;
+    currentKey_.clear();
+  } else {
+    result = reinterpret_cast<std::uintptr_t>(e->window->hwnd());
+  }
+  RECT r;
+  GetWindowRect(e->window->hwnd(), &r);
+  lastLeft_ = r.left;
+  lastTop_ = r.top;
+  return result;
+}
+
+void DialogRuntime::HideEntry(Entry& e) {
+  e.page->hiddenByProgram = true;
+  ShowWindow(e.window->hwnd(), SW_HIDE);
+  activeWindow_ = nullptr;
+  if (previousHandle_) ShowWindow(previousHandle_, SW_HIDE);
+  if (detachedHandle_) ShowWindow(detachedHandle_, SW_HIDE);
+  PumpPending();
+  if (previous_ == &e) {
+    previous_ = nullptr;
+    previousHandle_ = nullptr;
+  }
+  RECT r;
+  GetWindowRect(e.window->hwnd(), &r);
+  lastLeft_ = r.left;
+  lastTop_ = r.top;
+}
+
+void DialogRuntime::HideDialog(std::string_view key) {
+  if (Entry* current = currentKey_.empty() ? nullptr : Find(currentKey_)) HideEntry(*current);
+  if (Entry* e = Find(key)) HideEntry(*e);
+  currentKey_.clear();
+}
+
+void DialogRuntime::FreeDialogs() {
+  previous_ = nullptr;
+  deferred_ = nullptr;
+  dialogs_.clear();
+  shared_.texts.Clear();
+  activeWindow_ = nullptr;
+  currentKey_.clear();
+}
+
+void DialogRuntime::SetProgressVariables(std::string_view textIn, int32_t positionIn, int32_t maxIn, int32_t minIn) {
+  std::string text(textIn);
+  int64_t position = positionIn, max = maxIn, min = minIn;
+  if (text == "$QARN$") {
+    text = GetVariable("QARN_thProgressText");
+    position = StrToInt64(GetVariable("QARN_thProgress"));
+    max = StrToInt64(GetVariable("QARN_thMax"));
+    min = StrToInt64(GetVariable("QARN_thMin"));
+  }
+  if (position != -1) {
+    DefineVariable("QARN_thMax", std::to_string(max), "Progress");
+    DefineVariable("QARN_thMin", std::to_string(min), "Progress");
+    DefineVariable("QARN_thProgress", std::to_string(position), "Progress");
+  }
+  if (text != "$IGNORE$") DefineVariable("QARN_thProgressText", text, "Progress");
+}
+
+void DialogRuntime::RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) {
+  Refresh(text, false, position, max, min);
+}
+
+void DialogRuntime::Refresh(std::string_view text, bool publishCancel, int64_t position, int64_t max, int64_t min) {
+  Entry* e = currentKey_.empty() ? nullptr : Find(currentKey_);
+  exchange_.RefreshProgress(e ? e->page.get() : nullptr, text, publishCancel, position, max, min);
+  if (e) e->window->Push();
+}
+
+}  // namespace pkw::forms

@@ -1,0 +1,102 @@
+#pragma once
+// The dialog runtime behind the engine's dialog seam: the pages loaded by key at start-up,
+// filled, shown modal (a message loop until a handler sets the result) or modeless, detached
+// and hidden; position memory and centring after a size change; the text cache; the cancel,
+// busy and worker flags; the progress variables and the progress refresh of the page on screen.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dialog_exchange.h"
+#include "page_window_win.h"
+#include "seams/dialogs.h"
+
+namespace pkw::forms {
+
+// The page's system on Win32: files and folders, the cancel question, the folder browser,
+// drives, sounds, programs and the shell.
+class Win32FormSystem : public IFormSystem {
+ public:
+  bool FolderExists(std::string_view path) override;
+  bool FileExists(std::string_view path) override;
+  std::optional<std::string> ReadFile(std::string_view path) override;
+  int64_t FreeBytes(std::string_view path) override;
+  bool ConfirmCancel(std::string_view text, std::string_view caption) override;
+  std::optional<std::string> BrowseForFolder() override;
+  std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask) override;
+  std::vector<std::string> ListFolders(std::string_view folder) override;
+  std::vector<std::string> Drives() override;
+  void PlaySoundFile(std::string_view path) override;
+  void RunProgram(std::string_view commandLine) override;
+  void ShellOpen(std::string_view target) override;
+
+  HWND owner = nullptr;  // the page asking
+};
+
+class DialogRuntime : public IDialogs {
+ public:
+  struct Options {
+    std::string supportDir;  // with a trailing backslash
+    // Asked before each fill and show: the run may turn silent or change its language.
+    std::function<bool()> silent;
+    std::function<std::string()> language;
+  };
+
+  explicit DialogRuntime(Options options);
+  ~DialogRuntime() override;
+  DialogRuntime(const DialogRuntime&) = delete;
+  DialogRuntime& operator=(const DialogRuntime&) = delete;
+
+  // Loads the designer file (and its rule file, designerFile + ".pkwf") under key; a key
+  // loaded before is replaced. Missing files, malformed designer files, unknown classes or
+  // handlers raise std::runtime_error naming the file.
+  HWND LoadDialog(std::string_view key, const std::string& designerFile);
+  Page* FindDialog(std::string_view key);
+  PageWindow* FindWindow(std::string_view key);
+  DialogShared& Shared() { return shared_; }
+
+  void DetachDialog(std::string_view key) override;
+  void FillDialogFromVariables(std::string_view key) override;
+  std::uintptr_t ShowDialogWindow(std::string_view key, std::string_view name, bool modal,
+                                  std::string& control) override;
+  void HideDialog(std::string_view key) override;
+  void FreeDialogs() override;
+  bool CancelRequested() override { return shared_.cancelFlag; }
+  void SetWorkerBusy(bool busy) override { shared_.workerBusy = busy; }
+  std::uintptr_t ActiveWindowHandle() override { return reinterpret_cast<std::uintptr_t>(activeWindow_); }
+  void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow_ = reinterpret_cast<HWND>(window); }
+  void SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) override;
+  void RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) override;
+  // The progress refresh with its full arguments (the page timer publishes the cancel flag).
+  void Refresh(std::string_view text, bool publishCancel, int64_t position, int64_t max, int64_t min);
+  void SetMinimizedToTray(bool minimized);
+
+ private:
+  struct Entry {
+    std::unique_ptr<Page> page;
+    std::unique_ptr<PageWindow> window;
+  };
+  Entry* Find(std::string_view key);
+  void ShowOrDefer(Entry& e);
+  void HideEntry(Entry& e);
+  void Follow();
+
+  Options options_;
+  DialogShared shared_;
+  Win32FormSystem system_;
+  PageExchange exchange_;
+  std::map<std::string, Entry> dialogs_;  // key upper-case
+  std::string currentKey_;
+  HWND activeWindow_ = nullptr;
+  Entry* previous_ = nullptr;
+  HWND previousHandle_ = nullptr;
+  HWND detachedHandle_ = nullptr;
+  int lastLeft_ = 0, lastTop_ = 0, lastWidth_ = 0, lastHeight_ = 0;
+  bool sizeChanged_ = true;
+  bool minimizedToTray_ = false;
+  Entry* deferred_ = nullptr;
+};
+
+}  // namespace pkw::forms

@@ -1,0 +1,57 @@
+#pragma once
+// The control classes a wizard page may hold, with the ancestry the data exchange relies on
+// (a TBitBtn is a TButton; a TMaskEdit and a TRichEdit are not a TEdit or TMemo), the window
+// each becomes, and one property table per class: the reader applies designer values through
+// it, the data exchange and the rules read and write the same fields by name.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pkw::forms {
+
+// The window kind of a class in the control layer.
+enum class ControlKind {
+  Form, Label, Edit, MaskEdit, Memo, RichEdit, Button, CheckBox, RadioButton, ListBox, CheckListBox, ComboBox,
+  GroupBox, Panel, Bevel, Shape, Image, StaticText, Gauge, ProgressBar, PageControl, TabSheet, TrackBar, UpDown,
+  TreeView, HtmlViewer, FileList, DirectoryList, DriveCombo, FilterCombo, ShellTree, ShellList, ShellCombo,
+  NonVisual,
+};
+
+// The typed fields of a component that properties map to.
+enum class Field {
+  Left, Top, Width, Height, Caption, Text, Hint, Tag, Visible, Enabled, ReadOnly, Checked, TabOrder, MaxLength,
+  Items, Lines, ItemIndex, Style, Min, Max, Position, Picture, Color, FontName, FontHeight, FontStyle, Alignment,
+  WordWrap, Kind, ScrollBars, MultiSelect, ActivePage, PasswordChar, EditMask, ShapeType, BorderStyle,
+  ClientWidth, ClientHeight, Progress, MinValue, MaxValue, Directory, FileName, Mask, Filter, Stretch,
+};
+
+struct PropertyDef {
+  std::string_view name;
+  Field field;
+};
+
+struct ClassInfo {
+  std::string_view name;
+  const ClassInfo* parent;  // nullptr at the top
+  ControlKind kind;
+  std::vector<PropertyDef> properties;  // this class's own; parents' are inherited
+  std::vector<std::string_view> events;  // event properties this class (and its parents) has
+};
+
+// The 39 classes a designer file may name, in their registration order.
+const std::vector<const ClassInfo*>& RegisteredClasses();
+// nullptr when the name is none of them (letter case ignored). The form class is found too.
+const ClassInfo* FindClass(std::string_view name);
+// The class of the page itself.
+const ClassInfo& FormClass();
+// The class or one of its ancestors is named name.
+bool IsA(const ClassInfo& cls, std::string_view name);
+// The class's own or inherited property of that name (letter case ignored); nullptr when none.
+const PropertyDef* FindProperty(const ClassInfo& cls, std::string_view name);
+bool HasEvent(const ClassInfo& cls, std::string_view eventName);
+
+// The page's published handlers, by which event properties bind.
+const std::vector<std::string_view>& PublishedHandlers();
+bool IsPublishedHandler(std::string_view name);
+
+}  // namespace pkw::forms

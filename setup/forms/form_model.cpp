@@ -1,0 +1,292 @@
+#include "form_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace pkw::forms {
+
+namespace {
+
+// Names in designer files are ASCII identifiers: folding outside the locale is enough (and
+// the reader's hottest comparison).
+constexpr char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
+[[noreturn]] void Fail(std::string_view file, size_t offset, const std::string& what) {
+  throw FormModelError("Error reading designer file \"" + std::string(file) + "\" at offset " + std::to_string(offset) +
+                       ": " + what);
+}
+
+// What a value gives for each kind of field; a value of another type leaves the field as is.
+bool AsInt(const FormValue& v, int64_t& out) {
+  if (!v.IsInteger()) return false;
+  out = v.integer;
+  return true;
+}
+bool AsBool(const FormValue& v, bool& out) {
+  if (v.type != ValueType::True && v.type != ValueType::False) {
+    if (v.type == ValueType::Ident && (v.text == "cbChecked" || v.text == "cbUnchecked")) {
+      out = v.text == "cbChecked";
+      return true;
+    }
+    return false;
+  }
+  out = v.type == ValueType::True;
+  return true;
+}
+bool AsText(const FormValue& v, std::string& out) {
+  if (!v.IsText() && v.type != ValueType::Ident) return false;
+  out = v.text;
+  return true;
+}
+int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+void Apply(FormComponent& c, Field f, const FormValue& v) {
+  int64_t n = 0;
+  switch (f) {
+    case Field::Left: if (AsInt(v, n)) c.left = ToInt(n); break;
+    case Field::Top: if (AsInt(v, n)) c.top = ToInt(n); break;
+    case Field::Width: case Field::ClientWidth: if (AsInt(v, n)) c.width = ToInt(n); break;
+    case Field::Height: case Field::ClientHeight: if (AsInt(v, n)) c.height = ToInt(n); break;
+    case Field::Caption: case Field::Text: AsText(v, c.caption); break;
+    case Field::Hint: AsText(v, c.hint); break;
+    case Field::Tag: AsInt(v, c.tag); break;
+    case Field::Visible: AsBool(v, c.visible); break;
+    case Field::Enabled: AsBool(v, c.enabled); break;
+    case Field::ReadOnly: AsBool(v, c.readOnly); break;
+    case Field::Checked: AsBool(v, c.checked); break;
+    case Field::TabOrder: if (AsInt(v, n)) c.tabOrder = ToInt(n); break;
+    case Field::MaxLength: AsInt(v, c.maxLength); break;
+    case Field::Items:
+    case Field::Lines:
+      if (v.type == ValueType::List) {
+        c.items.clear();
+        for (const FormValue& item : v.list)
+          if (item.IsText()) c.items.push_back(item.text);
+      }
+      break;
+    case Field::ItemIndex: if (AsInt(v, n)) c.itemIndex = ToInt(n); break;
+    case Field::Style: AsText(v, c.style); break;
+    case Field::Min: case Field::MinValue: AsInt(v, c.min); break;
+    case Field::Max: case Field::MaxValue: AsInt(v, c.max); break;
+    case Field::Position: case Field::Progress: AsInt(v, c.position); break;
+    case Field::Picture: if (v.type == ValueType::Binary) c.picture = v.text; break;
+    case Field::Color: AsInt(v, c.color); break;
+    case Field::FontName: AsText(v, c.fontName); break;
+    case Field::FontHeight: AsInt(v, c.fontHeight); break;
+    case Field::FontStyle: if (v.type == ValueType::Set) c.fontStyle = v.set; break;
+    case Field::Alignment: AsText(v, c.alignment); break;
+    case Field::WordWrap: AsBool(v, c.wordWrap); break;
+    case Field::Kind: AsText(v, c.kind); break;
+    case Field::ScrollBars: AsText(v, c.scrollBars); break;
+    case Field::MultiSelect: AsBool(v, c.multiSelect); break;
+    case Field::ActivePage: AsText(v, c.activePage); break;
+    case Field::PasswordChar: AsText(v, c.passwordChar); break;
+    case Field::EditMask: AsText(v, c.editMask); break;
+    case Field::ShapeType: AsText(v, c.shapeType); break;
+    case Field::BorderStyle: AsText(v, c.borderStyle); break;
+    case Field::Directory: AsText(v, c.directory); break;
+    case Field::FileName: AsText(v, c.fileName); break;
+    case Field::Mask: AsText(v, c.mask); break;
+    case Field::Filter: AsText(v, c.filter); break;
+    case Field::Stretch: AsBool(v, c.stretch); break;
+  }
+}
+
+bool IsEventProperty(const FormProperty& p) {
+  return p.name.size() > 2 && (p.name[0] == 'O' || p.name[0] == 'o') && (p.name[1] == 'n' || p.name[1] == 'N') &&
+         std::isupper(static_cast<unsigned char>(p.name[2])) && p.value.type == ValueType::Ident;
+}
+
+void ApplyProperties(FormComponent& c, const FormObject& o, std::string_view file) {
+  for (const FormProperty& p : o.properties) {
+    if (IsEventProperty(p)) {
+      if (!IsPublishedHandler(p.value.text))
+        Fail(file, p.offset, "unknown handler \"" + p.value.text + "\" for " + p.name);
+      if (HasEvent(*c.cls, p.name)) c.events.emplace_back(p.name, p.value.text);
+      else c.unknown.push_back(p);
+      continue;
+    }
+    if (const PropertyDef* def = FindProperty(*c.cls, p.name)) Apply(c, def->field, p.value);
+    else c.unknown.push_back(p);
+  }
+}
+
+void AddChildren(FormModel& m, const FormObject& o, int parent, std::string_view file) {
+  for (const FormObject& child : o.children) {
+    const ClassInfo* cls = FindClass(child.className);
+    if (!cls || cls == &FormClass()) Fail(file, child.offset, "unknown class \"" + child.className + "\"");
+    FormComponent& c = m.components.emplace_back();
+    c.cls = cls;
+    c.name = child.name;
+    c.parent = parent;
+    ApplyProperties(c, child, file);
+    AddChildren(m, child, static_cast<int>(m.components.size()) - 1, file);
+  }
+}
+
+size_t CountObjects(const FormObject& o) {
+  size_t n = o.children.size();
+  for (const FormObject& c : o.children) n += CountObjects(c);
+  return n;
+}
+
+std::string FileNamePart(std::string_view path) {
+  const size_t slash = path.find_last_of("\\/:");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool ParseInt(std::string_view text, int64_t& out) {
+  if (text.empty()) return false;
+  const char* first = text.data();
+  if (*first == '+') ++first;
+  auto [end, ec] = std::from_chars(first, text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& line : lines) s += line + "\r\n";
+  return s;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t e = text.find_first_of("\r\n", p);
+    if (e == std::string_view::npos) e = text.size();
+    lines.emplace_back(text.substr(p, e - p));
+    if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
+    p = e + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string FormComponent::Hooked(std::string_view event) const {
+  for (const auto& [e, h] : hooked)
+    if (e == event) return h;
+  return std::string();
+}
+
+void FormComponent::Hook(std::string_view event, std::string_view handler) {
+  for (auto& [e, h] : hooked)
+    if (e == event) {
+      h = handler;
+      return;
+    }
+  hooked.emplace_back(event, handler);
+}
+
+void FormComponent::Unhook(std::string_view event) {
+  std::erase_if(hooked, [&](const auto& p) { return p.first == event; });
+}
+
+int FormModel::IndexOf(std::string_view name) const {
+  for (size_t k = 0; k < components.size(); ++k)
+    if (SameText(components[k].name, name)) return static_cast<int>(k);
+  return -1;
+}
+
+FormComponent* FormModel::Find(std::string_view name) {
+  const int k = IndexOf(name);
+  return k < 0 ? nullptr : &components[static_cast<size_t>(k)];
+}
+
+FormModel BuildFormModel(const FormObject& root, std::string_view file) {
+  FormModel m;
+  m.file = FileNamePart(file);
+  m.form.cls = &FormClass();
+  // The page's own defaults, which the designer file replaces.
+  m.form.caption = "PoolTemplate";
+  m.form.width = 462;
+  m.form.height = 181;
+  ApplyProperties(m.form, root, file);
+  m.form.name.clear();  // the root's Name is cleared before loading
+  m.form.hint = m.file;
+  // The handlers of the events the designer file names are the ones the page starts with.
+  m.form.hooked = m.form.events;
+  m.components.reserve(CountObjects(root));
+  AddChildren(m, root, -1, file);
+  for (FormComponent& c : m.components) {
+    c.hooked = c.events;
+    c.itemChecked.assign(c.items.size(), false);
+    c.itemSelected.assign(c.items.size(), false);
+  }
+  return m;
+}
+
+FormModel LoadFormModel(std::string_view bytes, std::string_view file) {
+  try {
+    return BuildFormModel(ReadDesignerFile(bytes, file), file);
+  } catch (const FormStreamError& e) {
+    throw FormModelError(e.what());
+  }
+}
+
+bool GetProperty(const FormComponent& c, std::string_view property, std::string& value) {
+  const PropertyDef* def = c.cls ? FindProperty(*c.cls, property) : nullptr;
+  if (!def) return false;
+  const auto b = [](bool v) { return std::string(v ? "TRUE" : "FALSE"); };
+  switch (def->field) {
+    case Field::Left: value = std::to_string(c.left); break;
+    case Field::Top: value = std::to_string(c.top); break;
+    case Field::Width: case Field::ClientWidth: value = std::to_string(c.width); break;
+    case Field::Height: case Field::ClientHeight: value = std::to_string(c.height); break;
+    case Field::Caption: case Field::Text: value = c.caption; break;
+    case Field::Hint: value = c.hint; break;
+    case Field::Tag: value = std::to_string(c.tag); break;
+    case Field::Visible: value = b(c.visible); break;
+    case Field::Enabled: value = b(c.enabled); break;
+    case Field::ReadOnly: value = b(c.readOnly); break;
+    case Field::Checked: value = b(c.checked); break;
+    case Field::TabOrder: value = std::to_string(c.tabOrder); break;
+    case Field::MaxLength: value = std::to_string(c.maxLength); break;
+    case Field::Items: case Field::Lines: value = Joined(c.items); break;
+    case Field::ItemIndex: value = std::to_string(c.itemIndex); break;
+    case Field::Min: case Field::MinValue: value = std::to_string(c.min); break;
+    case Field::Max: case Field::MaxValue: value = std::to_string(c.max); break;
+    case Field::Position: case Field::Progress: value = std::to_string(c.position); break;
+    case Field::Style: value = c.style; break;
+    default: return false;
+  }
+  return true;
+}
+
+bool SetProperty(FormComponent& c, std::string_view property, std::string_view value) {
+  const PropertyDef* def = c.cls ? FindProperty(*c.cls, property) : nullptr;
+  if (!def) return false;
+  int64_t n = 0;
+  const bool isInt = ParseInt(value, n);
+  const bool truth = SameText(value, "TRUE") || value == "-1";
+  switch (def->field) {
+    case Field::Left: if (!isInt) return false; c.left = ToInt(n); break;
+    case Field::Top: if (!isInt) return false; c.top = ToInt(n); break;
+    case Field::Width: case Field::ClientWidth: if (!isInt) return false; c.width = ToInt(n); break;
+    case Field::Height: case Field::ClientHeight: if (!isInt) return false; c.height = ToInt(n); break;
+    case Field::Caption: case Field::Text: c.caption = value; break;
+    case Field::Hint: c.hint = value; break;
+    case Field::Tag: if (!isInt) return false; c.tag = n; break;
+    case Field::Visible: c.visible = truth; break;
+    case Field::Enabled: c.enabled = truth; break;
+    case Field::ReadOnly: c.readOnly = truth; break;
+    case Field::Checked: c.checked = truth; break;
+    case Field::TabOrder: if (!isInt) return false; c.tabOrder = ToInt(n); break;
+    case Field::MaxLength: if (!isInt) return false; c.maxLength = n; break;
+    case Field::Items: case Field::Lines: c.items = SplitLines(value); break;
+    case Field::ItemIndex: if (!isInt) return false; c.itemIndex = ToInt(n); break;
+    case Field::Min: case Field::MinValue: if (!isInt) return false; c.min = n; break;
+    case Field::Max: case Field::MaxValue: if (!isInt) return false; c.max = n; break;
+    case Field::Position: case Field::Progress: if (!isInt) return false; c.position = n; break;
+    case Field::Style: c.style = value; break;
+    default: return false;
+  }
+  return true;
+}
+
+}  // namespace pkw::forms

@@ -1,0 +1,653 @@
+#include "page_window_win.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+namespace pkw::forms {
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr int kFirstId = 100;
+
+std::string WindowText(HWND w) {
+  const int n = GetWindowTextLengthA(w);
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  GetWindowTextA(w, s.data(), n + 1);
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+
+void SetTextIfDifferent(HWND w, const std::string& text) {
+  if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
+}
+
+// A TBitmap's picture data: its class name as a short string, the size, then the BMP file.
+HBITMAP BitmapFromPicture(const std::string& data) {
+  if (data.size() < 1 || data.size() < 1u + static_cast<uint8_t>(data[0]) + 4) return nullptr;
+  const size_t nameLength = static_cast<uint8_t>(data[0]);
+  if (data.substr(1, nameLength) != "TBitmap") return nullptr;
+  const size_t start = 1 + nameLength + 4;
+  const std::string bmp = data.substr(start);
+  if (bmp.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bmp[0] != 'B' || bmp[1] != 'M') return nullptr;
+  BITMAPFILEHEADER file;
+  std::memcpy(&file, bmp.data(), sizeof file);
+  if (file.bfOffBits >= bmp.size()) return nullptr;
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(bmp.data() + sizeof file);
+  HDC screen = GetDC(nullptr);
+  HBITMAP b = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bmp.data() + file.bfOffBits, info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return b;
+}
+
+// Tags out, for the plain reading of an HTML page.
+std::string HtmlAsText(const std::string& html) {
+  std::string out;
+  bool inTag = false;
+  for (char c : html) {
+    if (c == '<') inTag = true;
+    else if (c == '>') inTag = false;
+    else if (!inTag) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+  return out;
+}
+
+void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
+  for (const TreeNode& n : nodes) {
+    TVINSERTSTRUCTA ins{};
+    ins.hParent = parent;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_STATE | TVIF_PARAM;
+    ins.item.pszText = const_cast<char*>(n.text.c_str());
+    ins.item.lParam = n.data;
+    ins.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
+    // The check mark stands for the feature's selection; bare path parts show none.
+    ins.item.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1) | TVIS_EXPANDED;
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    AddNodes(tree, item, n.children);
+  }
+}
+
+std::string NodesSignature(const std::vector<TreeNode>& nodes) {
+  std::string s;
+  for (const TreeNode& n : nodes) s += n.text + '|' + std::to_string(n.image) + '(' + NodesSignature(n.children) + ')';
+  return s;
+}
+
+// The path of child indexes of a tree item.
+std::vector<int> ItemPath(HWND tree, HTREEITEM item) {
+  std::vector<int> path;
+  while (item) {
+    int k = 0;
+    for (HTREEITEM s = TreeView_GetPrevSibling(tree, item); s; s = TreeView_GetPrevSibling(tree, s)) ++k;
+    path.insert(path.begin(), k);
+    item = TreeView_GetParent(tree, item);
+  }
+  return path;
+}
+
+HTREEITEM ItemAt(HWND tree, const std::vector<int>& path) {
+  HTREEITEM item = nullptr;
+  for (int k : path) {
+    item = item ? TreeView_GetChild(tree, item) : TreeView_GetRoot(tree);
+    for (int j = 0; j < k && item; ++j) item = TreeView_GetNextSibling(tree, item);
+    if (!item) return nullptr;
+  }
+  return item;
+}
+
+}  // namespace
+
+PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
+    : page_(page), exchange_(exchange), shared_(shared) {
+  static const bool registered = [] {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
+                                           ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&icc);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kPageWindowClass;
+    return RegisterClassA(&wc) != 0;
+  }();
+  (void)registered;
+  font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const FormComponent& f = page_.model.form;
+  RECT r{0, 0, f.width, f.height};
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  // Each page its own taskbar button.
+  const DWORD exStyle = WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  hwnd_ = CreateWindowExA(exStyle, kPageWindowClass, f.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+  if (!hwnd_)
+    throw std::runtime_error("Error creating window of dialog " + page_.model.file + " (error " +
+                             std::to_string(GetLastError()) + ")");
+  CreateControls();
+  SetTimer(hwnd_, kTimerId, 1000, nullptr);
+}
+
+PageWindow::~PageWindow() {
+  for (Control& c : controls_) {
+    if (c.hwnd) RemovePropA(c.hwnd, kNameProperty);
+    if (c.atom) GlobalDeleteAtom(c.atom);
+  }
+  if (hwnd_) {
+    KillTimer(hwnd_, kTimerId);
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  for (HBITMAP b : bitmaps_) DeleteObject(b);
+}
+
+POINT PageWindow::Origin(int index) const {
+  POINT p{0, 0};
+  for (int k = page_.model.components[static_cast<size_t>(index)].parent; k >= 0;
+       k = page_.model.components[static_cast<size_t>(k)].parent) {
+    const FormComponent& c = page_.model.components[static_cast<size_t>(k)];
+    p.x += c.left;
+    p.y += c.top;
+    if (c.cls->kind == ControlKind::TabSheet) p.y += 24;  // below the tabs of its page control
+  }
+  return p;
+}
+
+void PageWindow::CreateControls() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  for (size_t k = 0; k < page_.model.components.size(); ++k) {
+    const FormComponent& c = page_.model.components[k];
+    const char* cls = nullptr;
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD ex = 0;
+    switch (c.cls->kind) {
+      case ControlKind::Label: cls = "STATIC"; style |= SS_NOTIFY; break;
+      case ControlKind::StaticText: cls = "STATIC"; style |= SS_NOTIFY; break;
+      case ControlKind::Edit:
+      case ControlKind::MaskEdit: cls = "EDIT"; style |= WS_TABSTOP | ES_AUTOHSCROLL; ex = WS_EX_CLIENTEDGE; break;
+      case ControlKind::Memo:
+      case ControlKind::RichEdit:
+      case ControlKind::HtmlViewer:
+        cls = "EDIT";
+        style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
+        ex = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::Button: cls = "BUTTON"; style |= WS_TABSTOP | BS_PUSHBUTTON; break;
+      case ControlKind::CheckBox: cls = "BUTTON"; style |= WS_TABSTOP | BS_AUTOCHECKBOX; break;
+      case ControlKind::RadioButton: cls = "BUTTON"; style |= WS_TABSTOP | BS_AUTORADIOBUTTON; break;
+      case ControlKind::ListBox:
+      case ControlKind::FileList:
+      case ControlKind::DirectoryList:
+      case ControlKind::ShellList:
+        cls = "LISTBOX";
+        style |= WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | (c.multiSelect ? LBS_EXTENDEDSEL : 0);
+        ex = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::CheckListBox:
+        cls = WC_LISTVIEWA;
+        style |= WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+        ex = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::ComboBox:
+      case ControlKind::DriveCombo:
+      case ControlKind::FilterCombo:
+      case ControlKind::ShellCombo:
+        cls = "COMBOBOX";
+        style |= WS_TABSTOP | WS_VSCROLL | (c.style == "csDropDownList" || c.cls->kind != ControlKind::ComboBox
+                                                 ? CBS_DROPDOWNLIST
+                                                 : CBS_DROPDOWN | CBS_AUTOHSCROLL);
+        break;
+      case ControlKind::GroupBox: cls = "BUTTON"; style |= BS_GROUPBOX; break;
+      case ControlKind::Panel: cls = "STATIC"; style |= SS_CENTER | SS_CENTERIMAGE; ex = WS_EX_STATICEDGE; break;
+      case ControlKind::Bevel: cls = "STATIC"; style |= SS_ETCHEDFRAME; break;
+      case ControlKind::Shape: cls = "STATIC"; style |= SS_BLACKFRAME | SS_NOTIFY; break;
+      case ControlKind::Image: cls = "STATIC"; style |= SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL; break;
+      case ControlKind::Gauge:
+      case ControlKind::ProgressBar: cls = PROGRESS_CLASSA; break;
+      case ControlKind::PageControl: cls = WC_TABCONTROLA; style |= WS_TABSTOP | WS_CLIPSIBLINGS; break;
+      case ControlKind::TabSheet: cls = "STATIC"; break;
+      case ControlKind::TrackBar: cls = TRACKBAR_CLASSA; style |= WS_TABSTOP | TBS_AUTOTICKS; break;
+      case ControlKind::UpDown: cls = UPDOWN_CLASSA; break;
+      case ControlKind::TreeView:
+      case ControlKind::ShellTree:
+        cls = WC_TREEVIEWA;
+        style |= WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
+                 (c.tag == 1 ? TVS_CHECKBOXES : 0);
+        ex = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::Form:
+      case ControlKind::NonVisual: break;
+    }
+    Control control;
+    control.index = static_cast<int>(k);
+    if (cls) {
+      const POINT o = Origin(static_cast<int>(k));
+      int height = c.height;
+      if (style & (CBS_DROPDOWNLIST | CBS_DROPDOWN)) height = c.height + 160;  // the list drops below
+      control.hwnd = CreateWindowExA(ex, cls, "", style, o.x + c.left, o.y + c.top, c.width, height, hwnd_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + k)), instance, nullptr);
+      if (control.hwnd) {
+        SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        control.atom = GlobalAddAtomA(c.name.empty() ? "?" : c.name.c_str());
+        SetPropA(control.hwnd, kNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(control.atom)));
+        if (c.cls->kind == ControlKind::CheckListBox) {
+          ListView_SetExtendedListViewStyle(control.hwnd, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+          LVCOLUMNA col{};
+          col.mask = LVCF_WIDTH;
+          col.cx = c.width - 24;
+          SendMessageA(control.hwnd, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+        }
+        if (c.cls->kind == ControlKind::Image) {
+          if (HBITMAP b = BitmapFromPicture(c.picture)) {
+            bitmaps_.push_back(b);
+            SendMessageA(control.hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
+          }
+        }
+      }
+    }
+    controls_.push_back(control);
+  }
+  // Tab order as designed.
+  HWND after = HWND_TOP;
+  for (int order = 0; order < 256; ++order)
+    for (const Control& c : controls_)
+      if (c.hwnd && page_.model.components[static_cast<size_t>(c.index)].tabOrder == order) {
+        SetWindowPos(c.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = c.hwnd;
+      }
+  // Tabs of the page controls: their tab sheets in order.
+  for (const Control& c : controls_) {
+    if (!c.hwnd || page_.model.components[static_cast<size_t>(c.index)].cls->kind != ControlKind::PageControl) continue;
+    int tab = 0;
+    for (const FormComponent& s : page_.model.components)
+      if (s.cls->kind == ControlKind::TabSheet && s.parent == c.index) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(s.caption.c_str());
+        SendMessageA(c.hwnd, TCM_INSERTITEMA, tab++, reinterpret_cast<LPARAM>(&item));
+      }
+  }
+  ShowTabSheets();
+}
+
+// The controls of tab sheets that are not the selected tab are hidden.
+void PageWindow::ShowTabSheets() {
+  const auto& comps = page_.model.components;
+  const auto visibleSheet = [&](int index) {
+    for (int k = index; k >= 0; k = comps[static_cast<size_t>(k)].parent) {
+      const FormComponent& c = comps[static_cast<size_t>(k)];
+      if (c.cls->kind != ControlKind::TabSheet || c.parent < 0) continue;
+      const Control& pc = controls_[static_cast<size_t>(c.parent)];
+      const int selected = pc.hwnd ? static_cast<int>(SendMessageA(pc.hwnd, TCM_GETCURSEL, 0, 0)) : 0;
+      int tab = 0;
+      for (int j = 0; j < k; ++j)
+        if (comps[static_cast<size_t>(j)].cls->kind == ControlKind::TabSheet && comps[static_cast<size_t>(j)].parent == c.parent) ++tab;
+      if (tab != selected) return false;
+    }
+    return true;
+  };
+  for (const Control& c : controls_)
+    if (c.hwnd) {
+      const FormComponent& m = comps[static_cast<size_t>(c.index)];
+      ShowWindow(c.hwnd, m.visible && visibleSheet(c.index) ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+void PageWindow::Place() {
+  const FormComponent& f = page_.model.form;
+  RECT r{0, 0, f.width, f.height};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_EXSTYLE)));
+  SetWindowPos(hwnd_, nullptr, f.left, f.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PageWindow::Push() {
+  pushing_ = true;
+  SetTextIfDifferent(hwnd_, page_.model.form.caption);
+  for (const Control& c : controls_)
+    if (c.hwnd) PushControl(c);
+  ShowTabSheets();
+  pushing_ = false;
+  if (page_.focusRequest >= 0 && static_cast<size_t>(page_.focusRequest) < controls_.size()) {
+    if (HWND w = controls_[static_cast<size_t>(page_.focusRequest)].hwnd) SetFocus(w);
+    page_.focusRequest = -1;
+  }
+}
+
+void PageWindow::PushControl(const Control& control) {
+  const FormComponent& c = page_.model.components[static_cast<size_t>(control.index)];
+  HWND w = control.hwnd;
+  EnableWindow(w, c.enabled);
+  switch (c.cls->kind) {
+    case ControlKind::Label:
+    case ControlKind::StaticText:
+    case ControlKind::Button:
+    case ControlKind::GroupBox:
+    case ControlKind::Panel:
+      SetTextIfDifferent(w, c.caption);
+      break;
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+      SetTextIfDifferent(w, c.caption);
+      SendMessageA(w, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+      break;
+    case ControlKind::Edit:
+    case ControlKind::MaskEdit:
+      SendMessageA(w, EM_SETREADONLY, c.readOnly, 0);
+      SendMessageA(w, EM_LIMITTEXT, c.maxLength > 0 && c.maxLength < kGateOpen ? static_cast<WPARAM>(c.maxLength) : 0, 0);
+      if (!c.passwordChar.empty()) SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<WPARAM>(c.passwordChar[0]), 0);
+      SetTextIfDifferent(w, c.caption);
+      break;
+    case ControlKind::Memo:
+    case ControlKind::RichEdit:
+      SendMessageA(w, EM_SETREADONLY, c.readOnly, 0);
+      SetTextIfDifferent(w, c.caption);
+      if (c.scrollGate && GetWindowLongPtrA(w, GWLP_USERDATA) == 0) {
+        // The scroll gate: the previous procedure kept beside the control.
+        SetWindowLongPtrA(w, GWLP_USERDATA, GetWindowLongPtrA(w, GWLP_WNDPROC));
+        SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GateProc));
+        SCROLLINFO si{sizeof si, SIF_ALL};
+        // A text that fits shows no thumb: open at once.
+        if (!GetScrollInfo(w, SB_VERT, &si) || si.nMax <= 0 || static_cast<int>(si.nPage) > si.nMax)
+          exchange_.GateReachedEnd(page_, control.index);
+      } else if (!c.scrollGate && GetWindowLongPtrA(w, GWLP_USERDATA) != 0) {
+        SetWindowLongPtrA(w, GWLP_WNDPROC, GetWindowLongPtrA(w, GWLP_USERDATA));
+        SetWindowLongPtrA(w, GWLP_USERDATA, 0);
+      }
+      break;
+    case ControlKind::HtmlViewer: SetTextIfDifferent(w, HtmlAsText(c.caption)); SendMessageA(w, EM_SETREADONLY, TRUE, 0); break;
+    case ControlKind::ListBox:
+    case ControlKind::FileList:
+    case ControlKind::DirectoryList:
+    case ControlKind::ShellList: {
+      const int count = static_cast<int>(SendMessageA(w, LB_GETCOUNT, 0, 0));
+      bool same = count == static_cast<int>(c.items.size());
+      for (int k = 0; same && k < count; ++k) {
+        char buffer[512] = {};
+        if (SendMessageA(w, LB_GETTEXTLEN, k, 0) < 511) SendMessageA(w, LB_GETTEXT, k, reinterpret_cast<LPARAM>(buffer));
+        same = c.items[static_cast<size_t>(k)] == buffer;
+      }
+      if (!same) {
+        SendMessageA(w, LB_RESETCONTENT, 0, 0);
+        for (const std::string& i : c.items) SendMessageA(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(i.c_str()));
+      }
+      if (c.multiSelect) {
+        for (size_t k = 0; k < c.items.size(); ++k)
+          SendMessageA(w, LB_SETSEL, k < c.itemSelected.size() && c.itemSelected[k], static_cast<LPARAM>(k));
+      } else {
+        SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(c.itemIndex), 0);
+      }
+      break;
+    }
+    case ControlKind::CheckListBox: {
+      const int count = static_cast<int>(SendMessageA(w, LVM_GETITEMCOUNT, 0, 0));
+      if (count != static_cast<int>(c.items.size())) {
+        SendMessageA(w, LVM_DELETEALLITEMS, 0, 0);
+        for (size_t k = 0; k < c.items.size(); ++k) {
+          LVITEMA item{};
+          item.mask = LVIF_TEXT;
+          item.iItem = static_cast<int>(k);
+          item.pszText = const_cast<char*>(c.items[k].c_str());
+          SendMessageA(w, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        }
+      }
+      for (size_t k = 0; k < c.items.size(); ++k)
+        ListView_SetCheckState(w, static_cast<int>(k), k < c.itemChecked.size() && c.itemChecked[k]);
+      break;
+    }
+    case ControlKind::ComboBox:
+    case ControlKind::DriveCombo:
+    case ControlKind::FilterCombo:
+    case ControlKind::ShellCombo: {
+      if (static_cast<size_t>(SendMessageA(w, CB_GETCOUNT, 0, 0)) != c.items.size()) {
+        SendMessageA(w, CB_RESETCONTENT, 0, 0);
+        for (const std::string& i : c.items) SendMessageA(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(i.c_str()));
+      }
+      if (c.itemIndex >= 0) SendMessageA(w, CB_SETCURSEL, static_cast<WPARAM>(c.itemIndex), 0);
+      else if (!(GetWindowLongPtrA(w, GWL_STYLE) & CBS_DROPDOWNLIST & ~CBS_DROPDOWN)) SetTextIfDifferent(w, c.caption);
+      break;
+    }
+    case ControlKind::Gauge:
+    case ControlKind::ProgressBar: {
+      const bool marquee = c.style == "marquee";
+      const LONG_PTR style = GetWindowLongPtrA(w, GWL_STYLE);
+      if (marquee != ((style & PBS_MARQUEE) != 0)) {
+        SetWindowLongPtrA(w, GWL_STYLE, marquee ? style | PBS_MARQUEE : style & ~PBS_MARQUEE);
+        SendMessageA(w, PBM_SETMARQUEE, marquee, 100);
+      }
+      SendMessageA(w, PBM_SETRANGE32, static_cast<WPARAM>(c.min), static_cast<LPARAM>(c.max));
+      SendMessageA(w, PBM_SETPOS, static_cast<WPARAM>(c.position), 0);
+      break;
+    }
+    case ControlKind::TrackBar:
+      SendMessageA(w, TBM_SETRANGEMIN, FALSE, static_cast<LPARAM>(c.min));
+      SendMessageA(w, TBM_SETRANGEMAX, FALSE, static_cast<LPARAM>(c.max));
+      SendMessageA(w, TBM_SETPOS, TRUE, static_cast<LPARAM>(c.position));
+      break;
+    case ControlKind::UpDown:
+      SendMessageA(w, UDM_SETRANGE32, static_cast<WPARAM>(c.min), static_cast<LPARAM>(c.max));
+      SendMessageA(w, UDM_SETPOS32, 0, static_cast<LPARAM>(c.position));
+      break;
+    case ControlKind::TreeView:
+    case ControlKind::ShellTree: {
+      const std::string signature = NodesSignature(c.nodes);
+      // Rebuilt whenever the model's nodes differ from what the tree shows.
+      std::string shown;
+      if (const auto* kept = static_cast<std::string*>(GetPropA(w, "PkwSignature"))) shown = *kept;
+      if (shown != signature || TreeView_GetCount(w) == 0) {
+        TreeView_DeleteAllItems(w);
+        AddNodes(w, TVI_ROOT, c.nodes);
+        delete static_cast<std::string*>(GetPropA(w, "PkwSignature"));
+        SetPropA(w, "PkwSignature", new std::string(signature));
+      }
+      if (HTREEITEM item = ItemAt(w, c.selectedPath)) TreeView_SelectItem(w, item);
+      break;
+    }
+    case ControlKind::PageControl:
+    case ControlKind::TabSheet:
+    case ControlKind::Bevel:
+    case ControlKind::Shape:
+    case ControlKind::Image:
+    case ControlKind::Form:
+    case ControlKind::NonVisual: break;
+  }
+}
+
+PageWindow::Control* PageWindow::ByWindow(HWND child) {
+  for (Control& c : controls_)
+    if (c.hwnd == child) return &c;
+  return nullptr;
+}
+
+void PageWindow::OnCommand(HWND child, int code) {
+  Control* control = ByWindow(child);
+  if (!control || pushing_) return;
+  FormComponent& c = page_.model.components[static_cast<size_t>(control->index)];
+  const int index = control->index;
+  // Only an event that reached a handler pushes the model back: a notification such as
+  // EN_UPDATE comes before the model knows the new value.
+  bool fired = false;
+  const auto fire = [&](std::string_view event) {
+    exchange_.Fire(page_, index, event);
+    fired = true;
+  };
+  switch (c.cls->kind) {
+    case ControlKind::Button:
+      if (code == BN_CLICKED) fire("OnClick");
+      break;
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+      if (code != BN_CLICKED) break;
+      for (Control& o : controls_) {
+        FormComponent& m = page_.model.components[static_cast<size_t>(o.index)];
+        if (o.hwnd && (m.cls->kind == ControlKind::CheckBox || m.cls->kind == ControlKind::RadioButton))
+          m.checked = SendMessageA(o.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      }
+      fire("OnClick");
+      break;
+    case ControlKind::Label:
+    case ControlKind::Image:
+      if (code == STN_CLICKED) fire("OnClick");
+      break;
+    case ControlKind::Shape:
+      if (code == STN_CLICKED) fire("OnMouseUp");
+      break;
+    case ControlKind::Edit:
+    case ControlKind::MaskEdit:
+    case ControlKind::Memo:
+    case ControlKind::RichEdit:
+      if (code == EN_CHANGE) {
+        c.caption = WindowText(child);
+        fire("OnChange");
+      }
+      break;
+    case ControlKind::ListBox:
+    case ControlKind::FileList:
+    case ControlKind::DirectoryList:
+    case ControlKind::ShellList:
+      if (code != LBN_SELCHANGE) break;
+      c.itemIndex = static_cast<int>(SendMessageA(child, LB_GETCURSEL, 0, 0));
+      for (size_t k = 0; k < c.itemSelected.size(); ++k)
+        c.itemSelected[k] = SendMessageA(child, LB_GETSEL, k, 0) > 0;
+      fire(c.cls->kind == ControlKind::ListBox ? "OnClick" : "OnChange");
+      break;
+    case ControlKind::ComboBox:
+    case ControlKind::DriveCombo:
+    case ControlKind::FilterCombo:
+    case ControlKind::ShellCombo:
+      if (code == CBN_SELCHANGE) {
+        c.itemIndex = static_cast<int>(SendMessageA(child, CB_GETCURSEL, 0, 0));
+        if (c.itemIndex >= 0 && static_cast<size_t>(c.itemIndex) < c.items.size())
+          c.caption = c.items[static_cast<size_t>(c.itemIndex)];
+        fire("OnChange");
+        fire("OnClick");
+      } else if (code == CBN_EDITCHANGE) {
+        c.caption = WindowText(child);
+        fire("OnChange");
+      }
+      break;
+    default: break;
+  }
+  if (fired) Push();
+}
+
+void PageWindow::OnNotify(const NMHDR& header) {
+  Control* control = ByWindow(header.hwndFrom);
+  if (!control || pushing_) return;
+  FormComponent& c = page_.model.components[static_cast<size_t>(control->index)];
+  HWND w = header.hwndFrom;
+  if (header.code == TVN_SELCHANGEDA || header.code == TVN_SELCHANGEDW) {
+    c.selectedPath = ItemPath(w, TreeView_GetSelection(w));
+    exchange_.Fire(page_, control->index, "OnChange");
+    Push();
+  } else if (header.code == NM_CLICK && (c.cls->kind == ControlKind::TreeView) && c.tag == 1) {
+    // A click on a feature's check mark changes its selection (the popup menu's choice).
+    TVHITTESTINFO hit{};
+    GetCursorPos(&hit.pt);
+    ScreenToClient(w, &hit.pt);
+    HTREEITEM item = TreeView_HitTest(w, &hit);
+    if (item && (hit.flags & TVHT_ONITEMSTATEICON)) {
+      TVITEMA tv{};
+      tv.mask = TVIF_PARAM;
+      tv.hItem = item;
+      SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+      if (tv.lParam > 0) {
+        exchange_.ToggleFeature(page_, control->index, static_cast<int>(tv.lParam));
+      }
+      Push();
+    }
+  } else if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if (change.iItem < 0 || static_cast<size_t>(change.iItem) >= c.items.size()) return;
+    if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)) {
+      c.itemChecked[static_cast<size_t>(change.iItem)] = ListView_GetCheckState(w, change.iItem) != 0;
+      exchange_.Fire(page_, control->index, "OnClickCheck");
+      Push();
+    } else if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
+      c.itemIndex = change.iItem;
+      exchange_.Fire(page_, control->index, "OnClick");
+      Push();
+    }
+  } else if (header.code == TCN_SELCHANGE) {
+    ShowTabSheets();
+  }
+}
+
+LRESULT CALLBACK PageWindow::GateProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_USERDATA));
+  const LRESULT result = previous ? CallWindowProcA(previous, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
+  if (msg == WM_VSCROLL || msg == WM_MOUSEWHEEL) {
+    SCROLLINFO si{sizeof si, SIF_ALL};
+    if (GetScrollInfo(w, SB_VERT, &si) && (si.nMax - si.nPos < 0 || si.nMax - si.nPos <= static_cast<int>(si.nPage))) {
+      if (auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrA(GetParent(w), GWLP_USERDATA))) {
+        const int id = GetDlgCtrlID(w) - kFirstId;
+        self->exchange_.GateReachedEnd(self->page_, id);
+        self->Push();
+      }
+    }
+  }
+  return result;
+}
+
+LRESULT CALLBACK PageWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<PageWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+    self->hwnd_ = w;
+    SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+  return self ? self->Handle(msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
+}
+
+LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (lp != 0) OnCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
+      return 0;
+    case WM_NOTIFY:
+      OnNotify(*reinterpret_cast<const NMHDR*>(lp));
+      return 0;
+    case WM_HSCROLL:
+      if (Control* control = ByWindow(reinterpret_cast<HWND>(lp)); control && !pushing_) {
+        page_.model.components[static_cast<size_t>(control->index)].position =
+            SendMessageA(control->hwnd, TBM_GETPOS, 0, 0);
+        exchange_.Fire(page_, control->index, "OnChange");
+        Push();
+      }
+      return 0;
+    case WM_TIMER:
+      if (wp == kTimerId && onTimer) {
+        KillTimer(hwnd_, kTimerId);
+        onTimer();
+        SetTimer(hwnd_, kTimerId, 1000, nullptr);
+      }
+      return 0;
+    case WM_CLOSE:
+      // Only the program closes a page; any other request brings the wizard back.
+      if (!page_.hiddenByProgram) {
+        ShowWindow(hwnd_, SW_SHOW);
+        BringWindowToTop(hwnd_);
+        SetForegroundWindow(hwnd_);
+        return 0;
+      }
+      ShowWindow(hwnd_, SW_HIDE);
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wp) {
+        // The Close item of the system menu grayed.
+        GetSystemMenu(hwnd_, TRUE);
+        EnableMenuItem(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+      }
+      break;
+    case WM_DESTROY:
+      for (Control& c : controls_)
+        if (c.hwnd) delete static_cast<std::string*>(RemovePropA(c.hwnd, "PkwSignature"));
+      break;
+    default: break;
+  }
+  return DefWindowProcA(hwnd_, msg, wp, lp);
+}
+
+}  // namespace pkw::forms

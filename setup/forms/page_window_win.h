@@ -1,0 +1,64 @@
+#pragma once
+// The control layer: one top-level window per wizard page, with a Win32 control for each
+// component of its model. The model is pushed into the windows after every fill, handler and
+// refresh; window events pull the changed value into the model and run the hooked handler.
+// Each control window carries its component's Name as the window property "PkwName" (a global
+// atom), so a driver in another process can find it.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_exchange.h"
+
+namespace pkw::forms {
+
+inline constexpr char kNameProperty[] = "PkwName";
+inline constexpr char kPageWindowClass[] = "TPoolTemplate";
+
+class PageWindow {
+ public:
+  PageWindow(Page& page, PageExchange& exchange, DialogShared& shared);
+  ~PageWindow();
+  PageWindow(const PageWindow&) = delete;
+  PageWindow& operator=(const PageWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // Every control window from the model (texts, values, states).
+  void Push();
+  // Moved to the model's position and size.
+  void Place();
+  // Called once a second by the page's timer while a worker runs; set by the runtime.
+  std::function<void()> onTimer;
+
+ private:
+  struct Control {
+    HWND hwnd = nullptr;
+    ATOM atom = 0;
+    int index = -1;
+  };
+  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK GateProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  void CreateControls();
+  void PushControl(const Control& control);
+  void Pull(const Control& control, int code);
+  void OnCommand(HWND child, int code);
+  void OnNotify(const NMHDR& header);
+  Control* ByWindow(HWND child);
+  POINT Origin(int index) const;
+  void ShowTabSheets();
+
+  Page& page_;
+  PageExchange& exchange_;
+  DialogShared& shared_;
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  std::vector<Control> controls_;
+  std::vector<HBITMAP> bitmaps_;
+  bool pushing_ = false;
+};
+
+}  // namespace pkw::forms

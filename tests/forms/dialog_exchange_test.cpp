@@ -1,0 +1,294 @@
+// The data exchange and the page's handlers over the model: fill and detach per class, the
+// navigation results, bound writes, target-folder logic and the progress arithmetic, against
+// a fake system (folders that exist, the cancel answer, the browse choice).
+#include "dialog_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/variables.h"
+#include "install/components.h"
+
+namespace pkw::forms {
+namespace {
+
+class FakeSystem : public IFormSystem {
+ public:
+  std::set<std::string> folders, files;
+  bool cancelAnswer = false;
+  int cancelAsked = 0;
+  std::optional<std::string> browseAnswer;
+  std::vector<std::string> actions;
+
+  bool FolderExists(std::string_view p) override {
+    std::string s(p);
+    if (!s.empty() && s.back() != '\\') s += '\\';
+    return folders.count(s) > 0;
+  }
+  bool FileExists(std::string_view p) override { return files.count(std::string(p)) > 0; }
+  std::optional<std::string> ReadFile(std::string_view p) override { return "contents of " + std::string(p); }
+  int64_t FreeBytes(std::string_view) override { return 5242880; }
+  bool ConfirmCancel(std::string_view text, std::string_view) override {
+    ++cancelAsked;
+    EXPECT_EQ(text, "Are you sure you want to cancel?");
+    return cancelAnswer;
+  }
+  std::optional<std::string> BrowseForFolder() override { return browseAnswer; }
+  std::vector<std::string> ListFiles(std::string_view, std::string_view) override { return {"a.txt"}; }
+  std::vector<std::string> ListFolders(std::string_view) override { return {"sub"}; }
+  std::vector<std::string> Drives() override { return {"C", "D"}; }
+  void PlaySoundFile(std::string_view p) override { actions.push_back("play " + std::string(p)); }
+  void RunProgram(std::string_view c) override { actions.push_back("run " + std::string(c)); }
+  void ShellOpen(std::string_view t) override { actions.push_back("open " + std::string(t)); }
+};
+
+constexpr char kPage[] = R"(object Page: TForm
+  Caption = 'Setup of $TITLE$'
+  object Next: TButton
+    Caption = 'Next'
+    Tag = 1
+  end
+  object Back: TButton
+    Tag = 2
+  end
+  object Quit: TBitBtn
+    Tag = 3
+  end
+  object Custom: TButton
+    Tag = 5
+  end
+  object Browse: TButton
+    Tag = 4
+  end
+  object Target: TEdit
+    Hint = 'TARGETDIR'
+    Tag = 2
+  end
+  object Name: TEdit
+    Hint = 'USER'
+    Text = 'designed'
+    MaxLength = 5
+    TabOrder = 3
+  end
+  object After: TEdit
+    TabOrder = 4
+  end
+  object Check: TRzCheckBox
+    Hint = 'WANTDOCS'
+    Caption = 'Docs for $TITLE$'
+  end
+  object R1: TRzRadioButton
+    Hint = 'R1'
+  end
+  object R2: TRzRadioButton
+    Hint = 'R2'
+  end
+  object List: TListBox
+    Hint = 'PICK'
+    MultiSelect = True
+    Items.Strings = (
+      'A'
+      ''
+      'B')
+  end
+  object Combo: TComboBox
+    Hint = 'MODE'
+    Style = csDropDownList
+    Items.Strings = (
+      'Fast'
+      'Full')
+    ItemIndex = 1
+  end
+  object Licence: TMemo
+    Tag = 2
+    ScrollBars = ssVertical
+  end
+  object Bar: TProgressBar
+    Tag = 1
+  end
+  object Tree: TTreeView
+    Tag = 1
+  end
+  object Desc: TStaticText
+    Tag = 2
+  end
+end
+)";
+
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearVariables();
+    ClearComponents();
+    DefineVariable("TITLE", "TvDraft", "test");
+    shared.supportDir = "C:\\support\\";
+    page.model = LoadFormModel(kPage, "page.dfm");
+  }
+  FormComponent& C(std::string_view name) { return *page.model.Find(name); }
+  int I(std::string_view name) { return page.model.IndexOf(name); }
+
+  FakeSystem system;
+  DialogShared shared;
+  PageExchange exchange{shared, system};
+  Page page;
+};
+
+TEST_F(PageTest, FillTakesTextsFromTheCacheAndValuesOnlyFromDefinedVariables) {
+  DefineVariable("WANTDOCS", "true", "test");
+  DefineVariable("MODE", "fast", "test");
+  DefineVariable("TARGETDIR", "C:\\\\Program Files\\\\Tarvell\\", "test");
+  exchange.Fill(page);
+  EXPECT_EQ(page.model.form.caption, "Setup of TvDraft - Pakworth Wizard");
+  EXPECT_EQ(C("Check").caption, "Docs for TvDraft");
+  EXPECT_TRUE(C("Check").checked);
+  EXPECT_EQ(C("Name").caption, "designed") << "USER is undefined: the edit stays as designed";
+  EXPECT_EQ(C("Target").caption, "C:\\Program Files\\Tarvell\\") << "doubled backslashes collapsed";
+  EXPECT_EQ(C("Combo").itemIndex, 0);
+  EXPECT_EQ(C("List").items, (std::vector<std::string>{"A", "B"})) << "empty items deleted";
+  EXPECT_EQ(C("Licence").caption.substr(0, 14), "Add a license.");
+  EXPECT_TRUE(C("Licence").readOnly);
+  EXPECT_NE(C("Licence").maxLength, kGateOpen) << "a text with a scroll bar opens only at its end";
+  EXPECT_EQ(C("Next").Hooked("OnClick"), "Button1Click");
+  EXPECT_EQ(C("Quit").Hooked("OnClick"), "BitBtn1Click") << "a TBitBtn is a TButton, its own row comes last";
+
+  // Filled again after a change of TITLE: the cache keeps the template, not the expansion.
+  DefineVariable("TITLE", "Other", "test");
+  exchange.Fill(page);
+  EXPECT_EQ(C("Check").caption, "Docs for Other");
+  EXPECT_EQ(page.model.form.caption, "Setup of Other - Pakworth Wizard") << "the suffix is added once";
+
+  exchange.Detach(page);
+  EXPECT_EQ(C("Next").Hooked("OnClick"), "");
+  EXPECT_EQ(C("Target").Hooked("OnChange"), "");
+}
+
+TEST_F(PageTest, NavigationResultsAndTheCancelQuestion) {
+  exchange.Fill(page);
+  struct Row {
+    const char* what;
+    const char* control;
+    bool cancelAnswer;
+    int result;
+  };
+  const Row rows[] = {
+      {"Next", "Next", false, 6},          {"Back", "Back", false, 7},
+      {"named result", "Custom", false, 8}, {"Cancel answered No", "Quit", false, -1},
+      {"Cancel answered Yes", "Quit", true, 2},
+  };
+  for (const Row& row : rows) {
+    system.cancelAnswer = row.cancelAnswer;
+    shared.cancelFlag = false;
+    exchange.Fire(page, I(row.control), "OnClick");
+    EXPECT_EQ(page.resultCode, row.result) << row.what;
+    if (row.result == 8) EXPECT_EQ(page.resultText, "Custom") << row.what;
+    EXPECT_EQ(shared.cancelFlag, row.result == 2) << row.what;
+  }
+  EXPECT_FALSE(C("Quit").enabled) << "a confirmed Cancel disables its control";
+  shared.busy = true;
+  page.resultCode = 6;
+  exchange.Fire(page, I("Next"), "OnClick");
+  EXPECT_EQ(page.resultCode, -1) << "while busy a click only resets the result";
+}
+
+TEST_F(PageTest, ControlsWriteTheirVariablesAtOnce) {
+  exchange.Fill(page);
+  C("Check").checked = true;
+  exchange.Fire(page, I("Check"), "OnClick");
+  EXPECT_EQ(GetVariable("WANTDOCS"), "TRUE");
+  C("R1").checked = false;
+  C("R2").checked = true;
+  exchange.Fire(page, I("R2"), "OnClick");
+  EXPECT_EQ(GetVariable("R1"), "FALSE");
+  EXPECT_EQ(GetVariable("R2"), "TRUE");
+  C("List").itemSelected = {true, true};
+  exchange.Fire(page, I("List"), "OnClick");
+  EXPECT_EQ(GetVariable("PICK"), "A$NEWLINE$B$NEWLINE$");
+  C("Name").caption = "Ann";
+  exchange.Fire(page, I("Name"), "OnChange");
+  EXPECT_EQ(GetVariable("USER"), "Ann");
+  EXPECT_EQ(page.focusRequest, -1);
+  C("Name").caption = "Annie";
+  exchange.Fire(page, I("Name"), "OnChange");
+  EXPECT_EQ(page.focusRequest, I("After")) << "the fifth of five characters moves on to tab order 4";
+}
+
+TEST_F(PageTest, BrowsingKeepsTheProductsSubfolders) {
+  struct Row {
+    const char* what;
+    bool targetDefined;
+    const char* choice;
+    const char* edit;
+  };
+  const Row rows[] = {
+      {"another drive", true, "D:\\Apps", "D:\\Apps\\Tarvell\\TvDraft\\"},
+      {"a parent of the target", true, "C:\\Program Files", "C:\\Program Files\\Tarvell\\TvDraft\\"},
+      {"no target", false, "E:\\Here", "E:\\Here"},
+  };
+  system.folders = {"C:\\", "C:\\Program Files\\", "D:\\"};
+  for (const Row& row : rows) {
+    ClearVariables();
+    if (row.targetDefined) DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+    exchange.Fill(page);
+    exchange.PageShown(page);
+    if (row.targetDefined) EXPECT_EQ(shared.missingTargetTail, "Tarvell\\TvDraft\\") << row.what;
+    system.browseAnswer = row.choice;
+    exchange.Fire(page, I("Browse"), "OnClick");
+    EXPECT_EQ(C("Target").caption, row.edit) << row.what;
+    EXPECT_EQ(GetVariable("TARGETDIR"), row.edit) << row.what;
+  }
+}
+
+TEST(DialogSupport, ProgressScalingAndPaths) {
+  struct Row {
+    const char* what;
+    int64_t position, max;
+    BarRange bar;
+  };
+  const Row rows[] = {
+      {"fits", 10, 2147483647, {2147483647, 0, 10}},
+      {"large maximum", 2500000000LL, 5000000000LL, {4882812, 0, 2441406}},
+  };
+  for (const Row& row : rows) {
+    const BarRange r = ScaleProgress(row.position, row.max, 0);
+    EXPECT_EQ(r.max, row.bar.max) << row.what;
+    EXPECT_EQ(r.position, row.bar.position) << row.what;
+  }
+  int percent = -1;
+  EXPECT_TRUE(ProgressPercent("abc", false, percent));
+  EXPECT_EQ(percent, 100) << "no integer shows full";
+  EXPECT_FALSE(ProgressPercent("", false, percent)) << "an empty PROGRESS leaves a bar";
+  EXPECT_TRUE(ProgressPercent("250", false, percent));
+  EXPECT_EQ(percent, 100);
+
+  EXPECT_EQ(CollapseDoubleBackslashes("\\\\server\\\\share\\\\x"), "\\\\server\\share\\x");
+  EXPECT_EQ(CollapseDoubleBackslashes("C:\\\\a\\\\\\b"), "C:\\a\\\\b");
+  EXPECT_EQ(UrlToLocalPath("file:///C|/My%20Docs/index.htm"), "C:\\My Docs\\index.htm");
+  EXPECT_EQ(UrlToLocalPath("%41bc"), "%41bc") << "a percent sign first stops the decoding";
+  const HotSpot exe = ClassifyHotSpot("setup.exe /quiet");
+  EXPECT_EQ(exe.kind, HotSpot::Local);
+  EXPECT_EQ(exe.file, "setup.exe");
+  EXPECT_EQ(exe.parameters, "/quiet");
+  EXPECT_EQ(ClassifyHotSpot("sound.wav?x").file, "sound.wav");
+  EXPECT_EQ(ClassifyHotSpot("https://example.invalid/").kind, HotSpot::Other);
+  EXPECT_EQ(ClassifyHotSpot("http://example.invalid/").kind, HotSpot::Web);
+}
+
+TEST_F(PageTest, FeatureTreeFromTheComponentModel) {
+  DefineComponent("Main", "The program", true);
+  DefineComponent("Main\\Drivers", "Printer drivers$NEWLINE$for POS", false);
+  exchange.Fill(page);
+  const FormComponent& tree = C("Tree");
+  ASSERT_EQ(tree.nodes.size(), 1u);
+  EXPECT_EQ(tree.nodes[0].text, "Main");
+  ASSERT_EQ(tree.nodes[0].children.size(), 1u);
+  EXPECT_EQ(tree.nodes[0].children[0].image, 0);
+  EXPECT_EQ(page.currentFeature, "Main") << "the first node is selected and its change handler ran";
+  C("Tree").selectedPath = {0, 0};
+  exchange.Fire(page, I("Tree"), "OnChange");
+  EXPECT_EQ(page.currentFeature, "Main\\Drivers");
+  EXPECT_EQ(C("Desc").caption, "Printer drivers\r\nfor POS");
+}
+
+}  // namespace
+}  // namespace pkw::forms

@@ -1,0 +1,96 @@
+// A driver in a process of its own: finds the page on screen (window class "TPoolTemplate")
+// and its controls by their "PkwName" property, and clicks, types, closes and answers message
+// boxes as a user would, by posted messages. Steps come as arguments:
+//   click:<Name>  type:<Name>:<text>  close  answer:yes|no  sleep:<ms>
+// Ends with 0 when every step found its window, 1 otherwise.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+HWND FindPage() {
+  for (int tries = 0; tries < 200; ++tries) {
+    HWND page = nullptr;
+    while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr)
+      if (IsWindowVisible(page)) return page;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+struct Search {
+  std::string name;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK ByName(HWND child, LPARAM lp) {
+  auto* s = reinterpret_cast<Search*>(lp);
+  const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(child, "PkwName")));
+  char name[256] = {};
+  if (atom && GlobalGetAtomNameA(atom, name, sizeof name) && s->name == name) {
+    s->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND Control(const std::string& name) {
+  HWND page = FindPage();
+  if (!page) return nullptr;
+  Search s{name};
+  EnumChildWindows(page, ByName, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND FindMessageBox() {
+  for (int tries = 0; tries < 200; ++tries) {
+    HWND box = nullptr;
+    while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr)
+      if (IsWindowVisible(box)) return box;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+bool Step(const std::string& step) {
+  if (step.rfind("click:", 0) == 0) {
+    HWND c = Control(step.substr(6));
+    return c && PostMessageA(c, BM_CLICK, 0, 0);
+  }
+  if (step.rfind("type:", 0) == 0) {
+    const size_t colon = step.find(':', 5);
+    HWND c = Control(step.substr(5, colon - 5));
+    if (!c || colon == std::string::npos) return false;
+    for (char ch : step.substr(colon + 1)) PostMessageA(c, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 1);
+    return true;
+  }
+  if (step == "close") {
+    HWND page = FindPage();
+    return page && PostMessageA(page, WM_CLOSE, 0, 0);
+  }
+  if (step.rfind("answer:", 0) == 0) {
+    HWND box = FindMessageBox();
+    HWND button = box ? GetDlgItem(box, step.substr(7) == "yes" ? IDYES : IDNO) : nullptr;
+    return button && PostMessageA(button, BM_CLICK, 0, 0);
+  }
+  if (step.rfind("sleep:", 0) == 0) {
+    Sleep(static_cast<DWORD>(std::stoul(step.substr(6))));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int k = 1; k < argc; ++k) {
+    if (!Step(argv[k])) {
+      std::fprintf(stderr, "page driver: step %s failed\n", argv[k]);
+      return 1;
+    }
+    Sleep(100);  // lets the page handle what was posted before the next step looks
+  }
+  return 0;
+}
