@@ -20,8 +20,8 @@
 #define IDC_LABEL_IPADDRESS 113
 #define IDC_LABEL_IPPORT 114
 
-#define IDM_SHUTDOWN 201     /* File > Shutdown */
-#define IDM_PROPERTIES 202   /* tray: Properties... */
+#define IDM_SHUTDOWN 201   /* File > Shutdown */
+#define IDM_PROPERTIES 202 /* tray: Properties... */
 #define IDM_TRAY_SHUTDOWN 203
 
 #define IDI_TVDRAFT 1

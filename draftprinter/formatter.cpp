@@ -95,8 +95,8 @@ struct WidthWalker {
 };
 
 int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Where the piece that starts the text ends. A text no wider than `width` is one piece. Else it
@@ -262,8 +262,7 @@ void DraftBody::ForEachLine(const TextSink& line) const {
   });
 }
 
-int32_t MeasureWidth(std::string_view s, int64_t from, int64_t to, int32_t limit, int64_t& breakPos,
-                     int32_t& mult) {
+int32_t MeasureWidth(std::string_view s, int64_t from, int64_t to, int32_t limit, int64_t& breakPos, int32_t& mult) {
   breakPos = 0;
   const int64_t last = std::min<int64_t>(to, static_cast<int64_t>(s.size()));
   WidthWalker walk;

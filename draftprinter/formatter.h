@@ -47,8 +47,7 @@ class DraftBody {
 // double-width text counts 2 per character. `mult` enters as the multiplier in force and
 // leaves as the range's tags set it. `breakPos` gets the position of the last blank at
 // which the running width is at most limit + 1 (0 when none).
-int32_t MeasureWidth(std::string_view s, int64_t from, int64_t to, int32_t limit, int64_t& breakPos,
-                     int32_t& mult);
+int32_t MeasureWidth(std::string_view s, int64_t from, int64_t to, int32_t limit, int64_t& breakPos, int32_t& mult);
 
 // Alignment tags ("[C]", "[R]") and fill tags each take effect at most this many times on a
 // line; the ones after are removed without padding. Each one laid out measures the whole

@@ -26,8 +26,7 @@ Forwarded ForwardJob(const std::string& job, HANDLE mutex, unsigned windowWaitMs
   cds.lpData = data.data();
   // Bounded: a running instance that hangs must not hang the point-of-sale application too.
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutA(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, answerWaitMs,
-                           &answer))
+  if (!SendMessageTimeoutA(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, answerWaitMs, &answer))
     return Forwarded::NotHandedOver;
   return answer == 1 ? Forwarded::HandedOver : Forwarded::NotHandedOver;
 }

@@ -56,8 +56,6 @@ std::optional<int32_t> ParseInt(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-int32_t ParseIntDef(std::string_view text, int32_t def) {
-  return ParseInt(text).value_or(def);
-}
+int32_t ParseIntDef(std::string_view text, int32_t def) { return ParseInt(text).value_or(def); }
 
 }  // namespace tvdraft

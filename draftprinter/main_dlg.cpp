@@ -102,15 +102,15 @@ void TMainDlg::CreateControls() {
   Printers = CreateControl(h, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 16, 26, 192, 200,
                            IDC_PRINTERS, font_);
   CreateControl(h, "STATIC", "&Com Port", 0, 16, 52, 60, 13, IDC_LABEL_PORT, font_);
-  Ports = CreateControl(h, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 16, 65, 80, 200, IDC_PORTS,
-                        font_);
+  Ports =
+      CreateControl(h, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 16, 65, 80, 200, IDC_PORTS, font_);
   for (const char* port : kPorts) SendMessageA(Ports, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
   ApplyBtn = CreateControl(h, "BUTTON", "Apply", BS_DEFPUSHBUTTON | WS_TABSTOP, 28, 160, 80, 24, IDC_APPLY, font_);
   CancelBtn = CreateControl(h, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 116, 160, 80, 24, IDC_CANCEL, font_);
   TestBtn = CreateControl(h, "BUTTON", "&Test", BS_PUSHBUTTON | WS_TABSTOP, 160, 65, 48, 20, IDC_TEST, font_);
   CreateControl(h, "STATIC", "&IP Address", 0, 16, 96, 80, 13, IDC_LABEL_IPADDRESS, font_);
-  IPAddress = CreateControl(h, "EDIT", "IPAddress", ES_AUTOHSCROLL | WS_TABSTOP, 16, 112, 128, 21, IDC_IPADDRESS,
-                            font_, WS_EX_CLIENTEDGE);
+  IPAddress = CreateControl(h, "EDIT", "IPAddress", ES_AUTOHSCROLL | WS_TABSTOP, 16, 112, 128, 21, IDC_IPADDRESS, font_,
+                            WS_EX_CLIENTEDGE);
   CreateControl(h, "STATIC", "P&ort", 0, 152, 96, 50, 13, IDC_LABEL_IPPORT, font_);
   IPPort = CreateControl(h, "EDIT", "IPPort", ES_AUTOHSCROLL | WS_TABSTOP, 152, 112, 56, 21, IDC_IPPORT, font_,
                          WS_EX_CLIENTEDGE);

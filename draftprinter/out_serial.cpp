@@ -26,7 +26,8 @@ class SerialSink final : public IStreamSink {
 
     DCB dcb = {};
     dcb.DCBlength = sizeof dcb;
-    if (!GetCommState(port_.get(), &dcb)) winlib::ThrowLastError("Cannot read the settings of COM" + std::to_string(number));
+    if (!GetCommState(port_.get(), &dcb))
+      winlib::ThrowLastError("Cannot read the settings of COM" + std::to_string(number));
     dcb.BaudRate = static_cast<DWORD>(config.Baud);
     dcb.ByteSize = static_cast<BYTE>(config.DataBits);
     dcb.Parity = config.DataBits == 8 ? NOPARITY : EVENPARITY;

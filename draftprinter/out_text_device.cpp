@@ -130,9 +130,9 @@ class PrinterTextDevice final : public ITextDevice {
   void ApplyFont() {
     if (!fontDirty_) return;
     int height = -MulDiv(size_, GetDeviceCaps(dc_.get(), LOGPIXELSY), 72);
-    HFONT f = CreateFontA(height, 0, 0, 0, bold_ ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
-                          face_.c_str());
+    HFONT f =
+        CreateFontA(height, 0, 0, 0, bold_ ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face_.c_str());
     if (!f) winlib::ThrowLastError("Cannot create font " + face_);
     SelectObject(dc_.get(), f);
     font_.reset(f);  // the previous font is no longer selected

@@ -36,7 +36,6 @@ void PrintTextDevice(const std::string& printer, const DraftBody& body, const TP
                      const JobStop& stop);
 void PrintTcp(const std::string& address, const std::string& portText, const DraftBody& body,
               const TPrinterConfig& config, const JobStop& stop);
-void PrintSerial(const std::string& portText, const DraftBody& body, const TPrinterConfig& config,
-                 const JobStop& stop);
+void PrintSerial(const std::string& portText, const DraftBody& body, const TPrinterConfig& config, const JobStop& stop);
 
 }  // namespace tvdraft

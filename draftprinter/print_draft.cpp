@@ -6,9 +6,9 @@
 #include "outputs.h"
 #include "print_sequence.h"
 #include "printer_list.h"
-#include "win_printers.h"
 #include "win32/error.h"
 #include "win32/handle.h"
+#include "win_printers.h"
 
 namespace tvdraft {
 

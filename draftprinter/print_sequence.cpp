@@ -72,20 +72,39 @@ class TextPieceWriter {
  private:
   void Command(unsigned char command) {
     switch (command) {
-      case kCmdBoldOn: device_.SetBold(true); break;
-      case kCmdBoldOff: device_.SetBold(false); break;
-      case kCmdRedOn: device_.SetRed(true); break;
-      case kCmdRedOff: device_.SetRed(false); break;
-      case kCmdDoubleOn: device_.SetFont(config_.DoubleWideFontName, config_.DoubleWideFontSize); break;
-      case kCmdDoubleOff: device_.SetFont(config_.FontName, config_.FontSize); break;
-      case kCmdAlignLeft: WriteChars(device_, config_.AlignLeft); break;
-      case kCmdAlignCenter: WriteChars(device_, config_.AlignCenter); break;
-      case kCmdAlignRight: WriteChars(device_, config_.AlignRight); break;
+      case kCmdBoldOn:
+        device_.SetBold(true);
+        break;
+      case kCmdBoldOff:
+        device_.SetBold(false);
+        break;
+      case kCmdRedOn:
+        device_.SetRed(true);
+        break;
+      case kCmdRedOff:
+        device_.SetRed(false);
+        break;
+      case kCmdDoubleOn:
+        device_.SetFont(config_.DoubleWideFontName, config_.DoubleWideFontSize);
+        break;
+      case kCmdDoubleOff:
+        device_.SetFont(config_.FontName, config_.FontSize);
+        break;
+      case kCmdAlignLeft:
+        WriteChars(device_, config_.AlignLeft);
+        break;
+      case kCmdAlignCenter:
+        WriteChars(device_, config_.AlignCenter);
+        break;
+      case kCmdAlignRight:
+        WriteChars(device_, config_.AlignRight);
+        break;
       case kCmdFormFeed:
         WriteChars(device_, config_.FormFeed);
         WriteChars(device_, config_.DraftInit);
         break;
-      default: break;  // unknown command: both bytes are dropped
+      default:
+        break;  // unknown command: both bytes are dropped
     }
   }
 
@@ -94,8 +113,7 @@ class TextPieceWriter {
   bool escape_ = false;
 };
 
-void PrintTextCopy(const DraftBody& body, const TPrinterConfig& config, TagReplacer& replacer,
-                   ITextDevice& device) {
+void PrintTextCopy(const DraftBody& body, const TPrinterConfig& config, TagReplacer& replacer, ITextDevice& device) {
   WriteChars(device, config.Init);
   WriteChars(device, config.DraftInit);
   ResetFont(device, config);
@@ -125,8 +143,8 @@ OutputKind ChooseOutputKind(const TPrinterConfig& config, std::string_view port)
 void SendStream(const DraftBody& body, const TPrinterConfig& config, bool tcp, IStreamSink& sink) {
   // A negative delay would be a negative sleep; it counts as none. The sum is kept in range.
   const int32_t delay = std::max<int32_t>(config.LineFeedDelay, 0);
-  const int32_t bodyDelay = tcp ? static_cast<int32_t>(std::min<int64_t>(int64_t{delay} + kTcpExtraPause, INT32_MAX))
-                                : delay;
+  const int32_t bodyDelay =
+      tcp ? static_cast<int32_t>(std::min<int64_t>(int64_t{delay} + kTcpExtraPause, INT32_MAX)) : delay;
   TagReplacer replacer(config, CodeSet::Printer);
   std::string buffer;
   sink.Write(config.Init);

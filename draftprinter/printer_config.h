@@ -33,8 +33,8 @@ struct TPrinterConfig {
 
 // The largest values a definition may give; larger ones are read as these. They bound what
 // one job can cost: its line length, paper feed, copies and pauses, and the font it draws.
-inline constexpr int32_t kMaxWidth = 255;          // columns
-inline constexpr int32_t kMaxMarginLines = 100;    // Top and Bottom
+inline constexpr int32_t kMaxWidth = 255;        // columns
+inline constexpr int32_t kMaxMarginLines = 100;  // Top and Bottom
 inline constexpr int32_t kMaxCopies = 100;
 inline constexpr int32_t kMaxLineFeedDelay = 1000;  // milliseconds
 inline constexpr int32_t kMaxFontSize = 200;        // points, FontSize and DoubleWideFontSize

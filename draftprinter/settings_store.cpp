@@ -34,8 +34,8 @@ IniText ReadIniFile(const std::string& path) {
     size_t done = 0;
     DWORD n = 0;
     while (done < text.size() &&
-           ReadFile(f.get(), text.data() + done, static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 20)),
-                    &n, nullptr) &&
+           ReadFile(f.get(), text.data() + done, static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 20)), &n,
+                    nullptr) &&
            n > 0) {
       done += n;
     }

@@ -45,8 +45,11 @@ const std::vector<std::string> kReceipt = {
 TPrinterConfig Printer(bool alignmentCodes) {
   TPrinterConfig c;
   c.Width = 40;
-  c.BoldOn = "\x1b" "E\x01";
-  c.BoldOff = std::string("\x1b" "E\0", 3);
+  c.BoldOn = "\x1b"
+             "E\x01";
+  c.BoldOff = std::string("\x1b"
+                          "E\0",
+                          3);
   c.RedOn = "\x1br\x01";
   c.RedOff = std::string("\x1br\0", 3);
   c.DoubleWideOn = "\x1b!\x10";
@@ -55,9 +58,12 @@ TPrinterConfig Printer(bool alignmentCodes) {
   c.FormFeed = "\f";
   c.DraftInit = "\x1b!\x01";
   if (alignmentCodes) {
-    c.AlignLeft = "\x1b" "a0";
-    c.AlignCenter = "\x1b" "a1";
-    c.AlignRight = "\x1b" "a2";
+    c.AlignLeft = "\x1b"
+                  "a0";
+    c.AlignCenter = "\x1b"
+                    "a1";
+    c.AlignRight = "\x1b"
+                   "a2";
   }
   return c;
 }
@@ -89,12 +95,11 @@ struct LineKind {
   const char* unit;
 };
 constexpr LineKind kLongLines[] = {
-    {"text", "Item 12 "},                     // blanks to wrap at
-    {"fill", "[~,.]"},                         // every tag fills the rest of the width
-    {"right", "[R]"},                          // every tag pushes the rest to the edge
-    {"centre", "[C]"},
-    {"mixed", "ab[C]c[2WON]d[R]e[~,*]f[BON]"},  // alignment, fill, double width, codes
-    {"hidden", "[a b]"},                       // bracketed text takes no room
+    {"text", "Item 12 "},                                             // blanks to wrap at
+    {"fill", "[~,.]"},                                                // every tag fills the rest of the width
+    {"right", "[R]"},                                                 // every tag pushes the rest to the edge
+    {"centre", "[C]"},    {"mixed", "ab[C]c[2WON]d[R]e[~,*]f[BON]"},  // alignment, fill, double width, codes
+    {"hidden", "[a b]"},                                              // bracketed text takes no room
 };
 
 std::string LongLine(const LineKind& kind, size_t bytes) {
@@ -118,9 +123,9 @@ void BM_LayOutLongLine(benchmark::State& state) {
   }
   state.SetLabel(kind.name);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.size()));
-  state.counters["time/byte"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(line.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  state.counters["time/byte"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(line.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_LayOutLongLine)
     ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kLongLines) - 1, 1), {1 << 10, 1 << 14, 1 << 17, 1 << 20}})

@@ -58,20 +58,10 @@ TEST(DecodeCaret, TurnsCaretLettersIntoControlCodes) {
   struct Case {
     std::string value, decoded;
   } cases[] = {
-      {"plain", "plain"},
-      {"^[@", "\x1b@"},
-      {"^M^J", "\r\n"},
-      {"^L", "\f"},
-      {"^@", std::string(1, '\0')},
-      {"^^", "\x1e"},
-      {"^^^[", "\x1e\x1b"},
-      {"^1", "1"},   // below 64: just the character
-      {"^a", "!"},   // lower case: 97 - 64 = 33
-      {"^z", ":"},
-      {"x^[y", "x\x1by"},
-      {"^", ""},
-      {"abc^", "abc"},
-      {"^\xc1", "\x81"},
+      {"plain", "plain"}, {"^[@", "\x1b@"},     {"^M^J", "\r\n"}, {"^L", "\f"},    {"^@", std::string(1, '\0')},
+      {"^^", "\x1e"},     {"^^^[", "\x1e\x1b"}, {"^1", "1"},  // below 64: just the character
+      {"^a", "!"},                                            // lower case: 97 - 64 = 33
+      {"^z", ":"},        {"x^[y", "x\x1by"},   {"^", ""},        {"abc^", "abc"}, {"^\xc1", "\x81"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -79,22 +69,21 @@ TEST(DecodeCaret, TurnsCaretLettersIntoControlCodes) {
   }
 }
 
-constexpr const char* kIni =
-    "; comment\r\n"
-    "orphan=1\r\n"
-    "[ Printers ]\r\n"
-    "VFI250 = Verifone 250  \r\n"
-    "key without equals\r\n"
-    "tm88=\"Epson TM-88 \"\r\n"
-    "q='single'\r\n"
-    "mixed=\"unbalanced'\r\n"
-    "  ; indented comment = no\r\n"
-    "vfi250=second\r\n"
-    "=nameless\r\n"
-    "[Other]\n"
-    "blank=\n"
-    "[printers]\n"
-    "late=never read\n";
+constexpr const char* kIni = "; comment\r\n"
+                             "orphan=1\r\n"
+                             "[ Printers ]\r\n"
+                             "VFI250 = Verifone 250  \r\n"
+                             "key without equals\r\n"
+                             "tm88=\"Epson TM-88 \"\r\n"
+                             "q='single'\r\n"
+                             "mixed=\"unbalanced'\r\n"
+                             "  ; indented comment = no\r\n"
+                             "vfi250=second\r\n"
+                             "=nameless\r\n"
+                             "[Other]\n"
+                             "blank=\n"
+                             "[printers]\n"
+                             "late=never read\n";
 
 TEST(IniText, ReadsLikeTheProfileFunctions) {
   IniText ini(kIni);
@@ -106,10 +95,10 @@ TEST(IniText, ReadsLikeTheProfileFunctions) {
       {"Printers", "q", "single"},
       {"Printers", "mixed", "\"unbalanced'"},
       {"Printers", "key without equals", "(default)"},
-      {"Printers", "late", "(default)"},       // under a repeated header
+      {"Printers", "late", "(default)"},  // under a repeated header
       {"Printers", "orphan", "(default)"},
       {"Printers", "; indented comment", "(default)"},
-      {" Other ", "BLANK", ""},                 // present but empty is not missing
+      {" Other ", "BLANK", ""},  // present but empty is not missing
       {"Missing", "blank", "(default)"},
   };
   for (const Case& c : cases) {
@@ -160,36 +149,41 @@ TEST(PrinterConfig, MissingSectionGivesTheDefaults) {
   EXPECT_EQ(c.FontSize, 10);
   EXPECT_EQ(c.DoubleWideFontName, "Courier New");
   EXPECT_EQ(c.DoubleWideFontSize, 10);
-  for (const std::string* code : {&c.Init, &c.DraftInit, &c.BoldOn, &c.BoldOff, &c.RedOn, &c.RedOff,
-                                  &c.DoubleWideOn, &c.DoubleWideOff, &c.LineFeed, &c.FormFeed, &c.AlignLeft,
-                                  &c.AlignCenter, &c.AlignRight}) {
+  for (const std::string* code :
+       {&c.Init, &c.DraftInit, &c.BoldOn, &c.BoldOff, &c.RedOn, &c.RedOff, &c.DoubleWideOn, &c.DoubleWideOff,
+        &c.LineFeed, &c.FormFeed, &c.AlignLeft, &c.AlignCenter, &c.AlignRight}) {
     EXPECT_EQ(*code, "");
   }
 }
 
 TEST(PrinterConfig, ReadsEveryKey) {
-  IniText ini(
-      "[TM88]\n"
-      "Init=^[@\n DraftInit=^[!^A\nBoldOn=^[E^A\nBoldOff=^[E^@\nRedOn=^[r^A\nRedOff=^[r^@\n"
-      "DoubleWideOn=^[!^P\nDoubleWideOff=^[!^@\nAlignLeft=^[a0\nAlignCenter=^[a1\nAlignRight=^[a2\n"
-      "LineFeed=^M^J\nFormFeed=^L\n"
-      "Width=0x2A\nHeight=$10\nTop=2\nBottom=5\nBaud=19200\nDataBits=7\nFlowControl=RTS/CTS\n"
-      "LineFeedDelay=100\nFontName=Lucida Console\nFontSize=9\nDoubleWideFontName=Arial Black\n"
-      "DoubleWideFontSize=18\nCopies=2\nRawPassthrough=yes\n");
+  IniText ini("[TM88]\n"
+              "Init=^[@\n DraftInit=^[!^A\nBoldOn=^[E^A\nBoldOff=^[E^@\nRedOn=^[r^A\nRedOff=^[r^@\n"
+              "DoubleWideOn=^[!^P\nDoubleWideOff=^[!^@\nAlignLeft=^[a0\nAlignCenter=^[a1\nAlignRight=^[a2\n"
+              "LineFeed=^M^J\nFormFeed=^L\n"
+              "Width=0x2A\nHeight=$10\nTop=2\nBottom=5\nBaud=19200\nDataBits=7\nFlowControl=RTS/CTS\n"
+              "LineFeedDelay=100\nFontName=Lucida Console\nFontSize=9\nDoubleWideFontName=Arial Black\n"
+              "DoubleWideFontSize=18\nCopies=2\nRawPassthrough=yes\n");
   const TPrinterConfig c = ReadWinPrinterConfig(ini, "tm88");
   EXPECT_EQ(c.Section, "tm88");
   EXPECT_TRUE(c.IsWindowsPrinter);
   EXPECT_EQ(c.Init, "\x1b@");
   EXPECT_EQ(c.DraftInit, "\x1b!\x01");
-  EXPECT_EQ(c.BoldOn, "\x1b" "E\x01");
-  EXPECT_EQ(c.BoldOff, std::string("\x1b" "E\0", 3));
+  EXPECT_EQ(c.BoldOn, "\x1b"
+                      "E\x01");
+  EXPECT_EQ(c.BoldOff, std::string("\x1b"
+                                   "E\0",
+                                   3));
   EXPECT_EQ(c.RedOn, "\x1br\x01");
   EXPECT_EQ(c.RedOff, std::string("\x1br\0", 3));
   EXPECT_EQ(c.DoubleWideOn, "\x1b!\x10");
   EXPECT_EQ(c.DoubleWideOff, std::string("\x1b!\0", 3));
-  EXPECT_EQ(c.AlignLeft, "\x1b" "a0");
-  EXPECT_EQ(c.AlignCenter, "\x1b" "a1");
-  EXPECT_EQ(c.AlignRight, "\x1b" "a2");
+  EXPECT_EQ(c.AlignLeft, "\x1b"
+                         "a0");
+  EXPECT_EQ(c.AlignCenter, "\x1b"
+                           "a1");
+  EXPECT_EQ(c.AlignRight, "\x1b"
+                          "a2");
   EXPECT_EQ(c.LineFeed, "\r\n");
   EXPECT_EQ(c.FormFeed, "\f");
   EXPECT_EQ(c.Width, 42);

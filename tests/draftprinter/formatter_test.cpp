@@ -27,8 +27,8 @@ TEST(DraftBody, SplitsOnLfAndCrLf) {
 }
 
 TEST(DraftBody, TakesTheLinesOfEveryBodyRightTrimmed) {
-  const Pieces file{"header",  "  <BODY>\t", "line 1   ", "",  "\tline 2\t\r", "</Body>",
-                    "between", "<body>",     "x",         "<body>", "</body>", "trailer"};
+  const Pieces file{"header",  "  <BODY>\t", "line 1   ", "",       "\tline 2\t\r", "</Body>",
+                    "between", "<body>",     "x",         "<body>", "</body>",      "trailer"};
   // Text outside bodies, the boundary lines, and a repeated opening line are not printed.
   EXPECT_EQ(ExtractDraftBody(file), (Pieces{"line 1", "", "\tline 2", "x"}));
 }
@@ -64,19 +64,19 @@ TEST(MeasureWidth, CountsVisibleColumnsAndTheLastUsableBlank) {
     int64_t breakPos;
   } cases[] = {
       {"abc", 1, 3, 40, 1, 3, 1, 0},
-      {"[BON]abc[BOFF]", 1, 99, 40, 1, 3, 1, 0},         // tags take no room; `to` capped
-      {"[2WON]ab", 1, 8, 40, 1, 4, 2, 0},                // double width counts 2 and stays on
-      {"[2WON]ab[2WOFF]c", 1, 16, 40, 1, 5, 1, 0},       //
-      {"ab", 1, 2, 40, 2, 4, 2, 0},                      // the caller's multiplier
-      {"a]bc[d", 1, 6, 40, 1, 2, 1, 0},                  // stray "]" hides text until "["
-      {"a[b[c]d]e", 1, 9, 40, 1, 2, 1, 0},               // nesting
-      {"abc", 5, 9, 40, 1, 0, 1, 0},                     // from beyond the end
-      {"abc", 2, 3, 40, 1, 2, 1, 0},                     //
-      {"ab cd ef", 1, 8, 4, 1, 8, 1, 3},                 // blank at width 6 > limit + 1
-      {"ab cd ef", 1, 8, 5, 1, 8, 1, 6},                 // blank at width 6 = limit + 1
-      {"ab[x y]cd", 1, 9, 1, 1, 4, 1, 5},                // a blank inside brackets counts too
-      {"[2WON]a b", 1, 9, 3, 1, 6, 2, 8},                // double-width blank reaches 4
-      {"[2WON]a b", 1, 9, 2, 1, 6, 2, 0},                //
+      {"[BON]abc[BOFF]", 1, 99, 40, 1, 3, 1, 0},    // tags take no room; `to` capped
+      {"[2WON]ab", 1, 8, 40, 1, 4, 2, 0},           // double width counts 2 and stays on
+      {"[2WON]ab[2WOFF]c", 1, 16, 40, 1, 5, 1, 0},  //
+      {"ab", 1, 2, 40, 2, 4, 2, 0},                 // the caller's multiplier
+      {"a]bc[d", 1, 6, 40, 1, 2, 1, 0},             // stray "]" hides text until "["
+      {"a[b[c]d]e", 1, 9, 40, 1, 2, 1, 0},          // nesting
+      {"abc", 5, 9, 40, 1, 0, 1, 0},                // from beyond the end
+      {"abc", 2, 3, 40, 1, 2, 1, 0},                //
+      {"ab cd ef", 1, 8, 4, 1, 8, 1, 3},            // blank at width 6 > limit + 1
+      {"ab cd ef", 1, 8, 5, 1, 8, 1, 6},            // blank at width 6 = limit + 1
+      {"ab[x y]cd", 1, 9, 1, 1, 4, 1, 5},           // a blank inside brackets counts too
+      {"[2WON]a b", 1, 9, 3, 1, 6, 2, 8},           // double-width blank reaches 4
+      {"[2WON]a b", 1, 9, 2, 1, 6, 2, 0},           //
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " limit " + std::to_string(c.limit));
@@ -105,47 +105,48 @@ void ExpectLayouts(const TPrinterConfig& base, const std::vector<LayoutCase>& ca
 
 TEST(LayOut, SoftwareAlignmentPadsWithBlanks) {
   ExpectLayouts(Plain(), {
-      {"[C]Hello", 40, {Blanks(17) + "Hello"}},
-      {"Milk[R]1.99", 40, {"Milk" + Blanks(32) + "1.99"}},
-      {"abc[R]de", 40, {"abc" + Blanks(35) + "de"}},
-      {"[L]abc[L]", 40, {"abc"}},
-      // Text before a tag stays; each tag works on what is left of the width.
-      {"[C]Title[R]9", 40, {Blanks(17) + "Title" + Blanks(17) + "9"}},
-      // No room: the tag goes, nothing is inserted.
-      {"[C]abcdefghij", 10, {"abcdefghij"}},
-      {"[R]abc", -5, {"a", "b", "c"}},
-  });
+                             {"[C]Hello", 40, {Blanks(17) + "Hello"}},
+                             {"Milk[R]1.99", 40, {"Milk" + Blanks(32) + "1.99"}},
+                             {"abc[R]de", 40, {"abc" + Blanks(35) + "de"}},
+                             {"[L]abc[L]", 40, {"abc"}},
+                             // Text before a tag stays; each tag works on what is left of the width.
+                             {"[C]Title[R]9", 40, {Blanks(17) + "Title" + Blanks(17) + "9"}},
+                             // No room: the tag goes, nothing is inserted.
+                             {"[C]abcdefghij", 10, {"abcdefghij"}},
+                             {"[R]abc", -5, {"a", "b", "c"}},
+                         });
 }
 
 TEST(LayOut, AlignmentUnderDoubleWidthKeepsColumnsEven) {
   ExpectLayouts(Plain(), {
-      // Padding inserted at double width: (40 - 4) div 2 = 18 columns are 9 blanks.
-      {"[2WON][C]ab", 40, {"[2WON]" + Blanks(9) + "ab"}},
-      // Odd text before a single-width tag: one blank moves the double run to an even column.
-      {"abc[R][2WON]xy", 40, {"abc" + Blanks(32) + " [2WON]xy"}},
-      // ... but not when the text between tag and run already evens it out.
-      {"abc[R]d[2WON]xy", 40, {"abc" + Blanks(32) + "d[2WON]xy"}},
-      // Odd text before a double-width tag: one single-width blank after the padding.
-      {"x[2WON]ab[R]cd", 40, {"x[2WON]ab" + Blanks(15) + "[2WOFF] [2WON]cd"}},
-  });
+                             // Padding inserted at double width: (40 - 4) div 2 = 18 columns are 9 blanks.
+                             {"[2WON][C]ab", 40, {"[2WON]" + Blanks(9) + "ab"}},
+                             // Odd text before a single-width tag: one blank moves the double run to an even column.
+                             {"abc[R][2WON]xy", 40, {"abc" + Blanks(32) + " [2WON]xy"}},
+                             // ... but not when the text between tag and run already evens it out.
+                             {"abc[R]d[2WON]xy", 40, {"abc" + Blanks(32) + "d[2WON]xy"}},
+                             // Odd text before a double-width tag: one single-width blank after the padding.
+                             {"x[2WON]ab[R]cd", 40, {"x[2WON]ab" + Blanks(15) + "[2WOFF] [2WON]cd"}},
+                         });
 }
 
 TEST(LayOut, PrinterAlignmentCodesLeaveTagsInPlace) {
   TPrinterConfig config = Plain();
-  config.AlignRight = "\x1b" "a2";  // any one code switches software alignment off
+  config.AlignRight = "\x1b"
+                      "a2";  // any one code switches software alignment off
   ExpectLayouts(config, {{"[L]a[C]b[R]c", 40, {"[L]a[C]b[R]c"}}});
 }
 
 TEST(LayOut, FillTagsFillTheRestOfTheWidth) {
   ExpectLayouts(Plain(), {
-      {"Subtotal[~,.]12.50", 40, {"Subtotal" + std::string(27, '.') + "12.50"}},
-      {"[~,=]", 40, {std::string(40, '=')}},
-      {"Total[~,", 40, {"Total" + std::string(35, '-')}},    // cut short: "-"
-      {"Total[~,*", 40, {"Total" + std::string(35, '*')}},   // no "]": the character still fills
-      {"a[~,.]b[~,*]c", 40, {"a" + std::string(37, '.') + "bc"}},  // second finds no room
-      {"[2WON]ab[~,*]", 40, {"[2WON]ab" + std::string(18, '*')}},   // 36 columns at double width
-      {"ab[~,.]cd", 0, {"a", "b", "c", "d"}},
-  });
+                             {"Subtotal[~,.]12.50", 40, {"Subtotal" + std::string(27, '.') + "12.50"}},
+                             {"[~,=]", 40, {std::string(40, '=')}},
+                             {"Total[~,", 40, {"Total" + std::string(35, '-')}},   // cut short: "-"
+                             {"Total[~,*", 40, {"Total" + std::string(35, '*')}},  // no "]": the character still fills
+                             {"a[~,.]b[~,*]c", 40, {"a" + std::string(37, '.') + "bc"}},  // second finds no room
+                             {"[2WON]ab[~,*]", 40, {"[2WON]ab" + std::string(18, '*')}},  // 36 columns at double width
+                             {"ab[~,.]cd", 0, {"a", "b", "c", "d"}},
+                         });
   // Fill runs on printers with alignment codes too.
   TPrinterConfig coded = Plain(10);
   coded.AlignLeft = "L";
@@ -154,30 +155,30 @@ TEST(LayOut, FillTagsFillTheRestOfTheWidth) {
 
 TEST(LayOut, WrapsAtTheLastUsableBlank) {
   ExpectLayouts(Plain(), {
-      {"aaaa bbbb cccc", 10, {"aaaa bbbb", "cccc"}},
-      {"aaaaaaaaaa bb", 10, {"aaaaaaaaaa", "bb"}},  // a blank in column W + 1 still breaks
-      {"a b c d e f g h i j k", 5, {"a b c", "d e f", "g h i", "j k"}},
-      // Alignment applied to the whole line before wrapping; the rest gets none.
-      {"[R]aaaa bbbb cccc", 10, {"aaaa bbbb", "cccc"}},
-      // Every piece is measured from single width again.
-      {"[2WON]abcd efgh", 10, {"[2WON]abcd", "efgh"}},
-      {"", 40, {""}},
-      {"x]aaaaaaaaaaaaaaaa", 5, {"x]aaaaaaaaaaaaaaaa"}},  // hidden text takes no room
-  });
+                             {"aaaa bbbb cccc", 10, {"aaaa bbbb", "cccc"}},
+                             {"aaaaaaaaaa bb", 10, {"aaaaaaaaaa", "bb"}},  // a blank in column W + 1 still breaks
+                             {"a b c d e f g h i j k", 5, {"a b c", "d e f", "g h i", "j k"}},
+                             // Alignment applied to the whole line before wrapping; the rest gets none.
+                             {"[R]aaaa bbbb cccc", 10, {"aaaa bbbb", "cccc"}},
+                             // Every piece is measured from single width again.
+                             {"[2WON]abcd efgh", 10, {"[2WON]abcd", "efgh"}},
+                             {"", 40, {""}},
+                             {"x]aaaaaaaaaaaaaaaa", 5, {"x]aaaaaaaaaaaaaaaa"}},  // hidden text takes no room
+                         });
 }
 
 TEST(LayOut, WithoutUsableBlankCutsAtTheWidth) {
   ExpectLayouts(Plain(), {
-      {"abcdefghijkl", 5, {"abcde", "fghij", "kl"}},
-      {"aaaaaaaaaaa bb", 10, {"aaaaaaaaaa", "a bb"}},  // the blank would be column 12
-      {"ab[BON]cdef", 3, {"ab[BON]c", "def"}},         // tags stay with the text before them
-      {"[2WON]abc", 3, {"[2WON]a", "bc"}},
-      // Widths that fit nothing still take one visible character per piece.
-      {"[2WON]ab", 1, {"[2WON]a", "b"}},
-      {"abc", 0, {"a", "b", "c"}},
-      {"ab", -2147483647 - 1, {"a", "b"}},
-      {" abc", 0, {"", "a", "b", "c"}},  // a leading blank is usable at width 0
-  });
+                             {"abcdefghijkl", 5, {"abcde", "fghij", "kl"}},
+                             {"aaaaaaaaaaa bb", 10, {"aaaaaaaaaa", "a bb"}},  // the blank would be column 12
+                             {"ab[BON]cdef", 3, {"ab[BON]c", "def"}},         // tags stay with the text before them
+                             {"[2WON]abc", 3, {"[2WON]a", "bc"}},
+                             // Widths that fit nothing still take one visible character per piece.
+                             {"[2WON]ab", 1, {"[2WON]a", "b"}},
+                             {"abc", 0, {"a", "b", "c"}},
+                             {"ab", -2147483647 - 1, {"a", "b"}},
+                             {" abc", 0, {"", "a", "b", "c"}},  // a leading blank is usable at width 0
+                         });
 }
 
 TEST(LayOut, LongLineEnds) {
@@ -196,29 +197,30 @@ std::string Repeat(std::string_view unit, size_t n) {
 TEST(LayOut, LinesOfManyTagsLayOutLikeShortOnes) {
   // A megabyte of tags on one line: the first tags take the room, the rest go.
   ExpectLayouts(Plain(), {
-      {Repeat("[~,.]", 200000), 24, {std::string(24, '.')}},
-      {"x" + Repeat("[R]", 300000), 24, {"x" + Blanks(23)}},
-      // Every "[C]" halves what is left: 11, 5, 3, 1, 1 blanks, then no room.
-      {Repeat("[C]", 300000) + "ab", 24, {Blanks(21) + "ab"}},
-      {"x" + Repeat("[R][~,-]", 100000) + "y", 24, {"x" + Blanks(22) + "y"}},
-  });
+                             {Repeat("[~,.]", 200000), 24, {std::string(24, '.')}},
+                             {"x" + Repeat("[R]", 300000), 24, {"x" + Blanks(23)}},
+                             // Every "[C]" halves what is left: 11, 5, 3, 1, 1 blanks, then no room.
+                             {Repeat("[C]", 300000) + "ab", 24, {Blanks(21) + "ab"}},
+                             {"x" + Repeat("[R][~,-]", 100000) + "y", 24, {"x" + Blanks(22) + "y"}},
+                         });
 }
 
 TEST(LayOut, TagsBeyondTheCapAreRemovedWithoutPadding) {
   ASSERT_EQ(kMaxLaidOutTags, 8);
-  ExpectLayouts(Plain(), {
-      // Eight "[C]" leave one column free; a ninth tag would take it.
-      {Repeat("[C]", 8) + "[R]x", 24, {Blanks(22) + "x"}},
-      {Repeat("[C]", 7) + "[R]x", 24, {Blanks(23) + "x"}},
-      // Eight fills at double width leave one column that a ninth, single-width, would fill.
-      {"[2WON]" + Repeat("[~,*]", 8) + "[2WOFF][~,-]", 25, {"[2WON]" + std::string(12, '*') + "[2WOFF]"}},
-      {"[2WON]" + Repeat("[~,*]", 7) + "[2WOFF][~,-]", 25, {"[2WON]" + std::string(12, '*') + "[2WOFF]-"}},
-      // Removed as repeated deletion of the first would: tags joined by a deletion go too,
-      // and a fill tag takes the next two characters whatever they are.
-      {Repeat("[C]", 8) + "a[[R]R]b", 24, {Blanks(21) + "ab"}},
-      {Repeat("[~,=]", 8) + "z[~,[~,ab", 10, {std::string(9, '=') + "z", ",ab"}},
-      {Repeat("[~,=]", 9) + "[~,", 10, {std::string(10, '=')}},
-  });
+  ExpectLayouts(
+      Plain(), {
+                   // Eight "[C]" leave one column free; a ninth tag would take it.
+                   {Repeat("[C]", 8) + "[R]x", 24, {Blanks(22) + "x"}},
+                   {Repeat("[C]", 7) + "[R]x", 24, {Blanks(23) + "x"}},
+                   // Eight fills at double width leave one column that a ninth, single-width, would fill.
+                   {"[2WON]" + Repeat("[~,*]", 8) + "[2WOFF][~,-]", 25, {"[2WON]" + std::string(12, '*') + "[2WOFF]"}},
+                   {"[2WON]" + Repeat("[~,*]", 7) + "[2WOFF][~,-]", 25, {"[2WON]" + std::string(12, '*') + "[2WOFF]-"}},
+                   // Removed as repeated deletion of the first would: tags joined by a deletion go too,
+                   // and a fill tag takes the next two characters whatever they are.
+                   {Repeat("[C]", 8) + "a[[R]R]b", 24, {Blanks(21) + "ab"}},
+                   {Repeat("[~,=]", 8) + "z[~,[~,ab", 10, {std::string(9, '=') + "z", ",ab"}},
+                   {Repeat("[~,=]", 9) + "[~,", 10, {std::string(10, '=')}},
+               });
 }
 
 TEST(ReplaceAll, ReplacesEveryOccurrenceOnce) {
@@ -272,7 +274,7 @@ TEST(ReplaceTags, CodesHoldingLaterTagsAreReplacedAgain) {
   TPrinterConfig c;
   c.BoldOn = "[ROFF]";  // [ROFF] comes later in the order: replaced again
   c.RedOff = "r";
-  c.RedOn = "[BON]";    // [BON] came earlier: stays as text
+  c.RedOn = "[BON]";  // [BON] came earlier: stays as text
   std::string s = "[BON]x[RON]";
   ReplaceTags(s, c, CodeSet::Printer);
   EXPECT_EQ(s, "rx[BON]");
@@ -288,7 +290,8 @@ TEST(ReplaceTags, TagsThatCodesJoinOrThatAreCutShort) {
     std::string piece, expected;
   } cases[] = {
       {"[BON][BOFF]", "red"},
-      {"[BON]x[BOFF]", "[Rx" "ON]"},
+      {"[BON]x[BOFF]", "[Rx"
+                       "ON]"},
       {"[INIT]RON]", "red"},
       {"[B[BON]", "[B[R"},
       {"[[[BOFF]", "[[ON]"},

@@ -22,11 +22,11 @@ TEST(SplitCommandLine, ReadsArgumentsLikeTheProgramsArgumentReader) {
       {"x a\"b c\"d", {"x", "ab cd"}},          // quotes group inside an argument
       {"x a\"\"b", {"x", "ab"}},
       {"x \"open to the end", {"x", "open to the end"}},
-      {"x \"a\\\"b\"", {"x", "a\\b"}},          // no escapes: the backslash is text
+      {"x \"a\\\"b\"", {"x", "a\\b"}},  // no escapes: the backslash is text
       {"x \" \" y", {"x", " ", "y"}},
-      {"x \"\" y", {"x", "y"}},                 // empty quoted arguments vanish
+      {"x \"\" y", {"x", "y"}},  // empty quoted arguments vanish
       {"x \"\"\"\" y", {"x", "y"}},
-      {"x a \"", {"x", "a"}},                   // an empty argument ends the list
+      {"x a \"", {"x", "a"}},  // an empty argument ends the list
       {"x a \"\"\"", {"x", "a"}},
       {"x \xe9t\xe9 b", {"x", "\xe9t\xe9", "b"}},
       {std::string("x a\0b", 5), {"x", "a"}},  // the command line ends at a NUL
@@ -61,11 +61,10 @@ TEST(ClassifyJob, EmptyShowsDialogAndDashCOrTShutsDown) {
     const char* job;
     JobKind kind;
   } cases[] = {
-      {"", JobKind::ShowDialog},          {"-C", JobKind::Shutdown},
-      {"-c", JobKind::Shutdown},          {"-T", JobKind::Shutdown},
-      {"-t", JobKind::Shutdown},          {"-C more", JobKind::PrintDraft},
-      {" -C", JobKind::PrintDraft},       {"-X", JobKind::PrintDraft},
-      {"C:\\a.dft", JobKind::PrintDraft}, {" ", JobKind::PrintDraft},
+      {"", JobKind::ShowDialog},    {"-C", JobKind::Shutdown},   {"-c", JobKind::Shutdown},
+      {"-T", JobKind::Shutdown},    {"-t", JobKind::Shutdown},   {"-C more", JobKind::PrintDraft},
+      {" -C", JobKind::PrintDraft}, {"-X", JobKind::PrintDraft}, {"C:\\a.dft", JobKind::PrintDraft},
+      {" ", JobKind::PrintDraft},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);

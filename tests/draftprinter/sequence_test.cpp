@@ -99,11 +99,11 @@ TEST(OutputKind, ChosenFromTheEntryAndThePort) {
 }
 
 const Log kSerialCopy = {
-    "<D>",  "pause 400",                                      // draft init
-    "<LF>", "pause 20",                                       // top margin
-    "<B>Hello<b>", "<LF>", "pause 20",                        // body line, one write per piece
-    "<FF><D>", "<LF>", "pause 20",                            // [FORMFEED] line
-    "<LF>", "pause 20", "<AL>", "<LF>", "pause 20", "<AL>",  // bottom margin
+    "<D>",         "pause 400",                                          // draft init
+    "<LF>",        "pause 20",                                           // top margin
+    "<B>Hello<b>", "<LF>",      "pause 20",                              // body line, one write per piece
+    "<FF><D>",     "<LF>",      "pause 20",                              // [FORMFEED] line
+    "<LF>",        "pause 20",  "<AL>",     "<LF>", "pause 20", "<AL>",  // bottom margin
     "<FF>",
 };
 
@@ -166,23 +166,23 @@ TEST(SendStream, WrappedLinePrintsEveryPiece) {
   config.LineFeedDelay = 0;
   StreamRecorder sink;
   SendStream({"aaaa bbbb cccc"}, config, false, sink);
-  EXPECT_EQ(sink.log, (Log{"<I>", "<D>", "pause 400", "aaaa bbbb", "<LF>", "pause 0", "cccc", "<LF>", "pause 0",
-                           "<FF>", "pause 0"}));
+  EXPECT_EQ(sink.log, (Log{"<I>", "<D>", "pause 400", "aaaa bbbb", "<LF>", "pause 0", "cccc", "<LF>", "pause 0", "<FF>",
+                           "pause 0"}));
 }
 
 TEST(SendStream, DraftFileOnASerialPrinterByteForByte) {
-  const IniText ini(
-      "[VFI250]\nInit=^[@\nDraftInit=^[!^A\nBoldOn=^[E^A\nBoldOff=^[E^@\n"
-      "LineFeed=^M^J\nFormFeed=^L\nWidth=20\nBottom=1\n");
-  const std::string draft =
-      "header\r\n<body>\r\n[C]SHOP\r\n[BON]Total[BOFF][~,.]9.99   \r\n</body>\r\nfooter\r\n";
+  const IniText ini("[VFI250]\nInit=^[@\nDraftInit=^[!^A\nBoldOn=^[E^A\nBoldOff=^[E^@\n"
+                    "LineFeed=^M^J\nFormFeed=^L\nWidth=20\nBottom=1\n");
+  const std::string draft = "header\r\n<body>\r\n[C]SHOP\r\n[BON]Total[BOFF][~,.]9.99   \r\n</body>\r\nfooter\r\n";
   StreamRecorder sink;
   SendStream(DraftBody::FromDraft(draft), ReadPrinterConfig(ini, "VFI250"), false, sink);
-  EXPECT_EQ(sink.bytes, Bytes("\x1b@"                                        // Init
-                              "\x1b!\x01"                                      // DraftInit
-                              "        SHOP\r\n"                               // (20 - 4) div 2 blanks
-                              "\x1b" "E\x01Total\x1b" "E\0...........9.99\r\n"  // 11 dots to 20 columns
-                              "\r\n"                                          // Bottom 1
+  EXPECT_EQ(sink.bytes, Bytes("\x1b@"             // Init
+                              "\x1b!\x01"         // DraftInit
+                              "        SHOP\r\n"  // (20 - 4) div 2 blanks
+                              "\x1b"
+                              "E\x01Total\x1b"
+                              "E\0...........9.99\r\n"  // 11 dots to 20 columns
+                              "\r\n"                    // Bottom 1
                               "\f"));
 }
 
@@ -254,14 +254,15 @@ const Log kRegular = {"font Courier New 10", "regular", "black"};
 TEST(SendTextDevice, TagsSwitchTheFontForTheRestOfTheLine) {
   TextRecorder device;
   SendTextDevice({"a[BON]b", "[2WON]c[2WOFF]d[RON]e"}, TextConfig(), device);
-  EXPECT_EQ(device.log, Concat({{"begin", "text <I><D>"},
-                                kRegular,
-                                {"line end"},
-                                {"text a", "bold", "text b", "line end"},
-                                kRegular,  // the next line starts regular again
-                                {"font Wide 20", "text c", "font Courier New 10", "text d", "red", "text e", "line end"},
-                                kRegular,
-                                {"line end", "text <FF>", "line end", "end"}}));
+  EXPECT_EQ(device.log,
+            Concat({{"begin", "text <I><D>"},
+                    kRegular,
+                    {"line end"},
+                    {"text a", "bold", "text b", "line end"},
+                    kRegular,  // the next line starts regular again
+                    {"font Wide 20", "text c", "font Courier New 10", "text d", "red", "text e", "line end"},
+                    kRegular,
+                    {"line end", "text <FF>", "line end", "end"}}));
 }
 
 TEST(SendTextDevice, OneDocumentPerCopy) {
@@ -307,9 +308,11 @@ TEST(SendTextDevice, EscapeBytesInTheDraftActAsCommands) {
   config.FormFeed.clear();
   TextRecorder device;
   // ESC 1 is bold, ESC 11 is no command (both bytes dropped), a final ESC is dropped.
-  SendTextDevice({"a\x1b\x01" "b\x1b\x0b" "c\x1b"}, config, device);
-  EXPECT_EQ(device.log,
-            Concat({{"begin"}, kRegular, {"text a", "bold", "text bc", "line end"}, kRegular, {"end"}}));
+  SendTextDevice({"a\x1b\x01"
+                  "b\x1b\x0b"
+                  "c\x1b"},
+                 config, device);
+  EXPECT_EQ(device.log, Concat({{"begin"}, kRegular, {"text a", "bold", "text bc", "line end"}, kRegular, {"end"}}));
 }
 
 TEST(SendTextDevice, DocumentEndsWhenTheDeviceFails) {

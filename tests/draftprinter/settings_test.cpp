@@ -8,24 +8,23 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr const char* kIni =
-    "[Defaults]\n"
-    "Printer=tm88\n"
-    "Port=tcp/ip\n"
-    "IP Address=127.0.0.1\n"
-    "IP Port=$3001\n"
-    "[Printers]\n"
-    "VFI250=Verifone 250\n"
-    "TM88=Epson TM-88\n"
-    "[VFI250]\n"
-    "Width=40\n"
-    "[TM88]\n"
-    "Width=42\n"
-    "[WinPrinters]\n"
-    "TM88=receipt printer\n"
-    "SP=Receipt Printer\n"
-    "[WinDefault]\n"
-    "Width=80\n";
+constexpr const char* kIni = "[Defaults]\n"
+                             "Printer=tm88\n"
+                             "Port=tcp/ip\n"
+                             "IP Address=127.0.0.1\n"
+                             "IP Port=$3001\n"
+                             "[Printers]\n"
+                             "VFI250=Verifone 250\n"
+                             "TM88=Epson TM-88\n"
+                             "[VFI250]\n"
+                             "Width=40\n"
+                             "[TM88]\n"
+                             "Width=42\n"
+                             "[WinPrinters]\n"
+                             "TM88=receipt printer\n"
+                             "SP=Receipt Printer\n"
+                             "[WinDefault]\n"
+                             "Width=80\n";
 
 Names Texts(const LoadedSettings& s) {
   Names out;
@@ -36,7 +35,8 @@ Names Texts(const LoadedSettings& s) {
 std::string SelectedText(const LoadedSettings& s) { return s.Selected < 0 ? "(none)" : s.Entries[s.Selected].Text; }
 
 TEST(LoadSettings, BuildsTheSortedListFromModelsAndWindowsPrinters) {
-  const LoadedSettings s = LoadSettings(IniText(kIni), std::nullopt, {"Office Laser", "RECEIPT PRINTER"}, "Office Laser");
+  const LoadedSettings s =
+      LoadSettings(IniText(kIni), std::nullopt, {"Office Laser", "RECEIPT PRINTER"}, "Office Laser");
   ASSERT_EQ(Texts(s), (Names{"Epson TM-88", "Verifone 250", "WIN: Office Laser", "WIN: RECEIPT PRINTER"}));
   struct Expect {
     const char* section;
@@ -108,7 +108,12 @@ TEST(LoadSettings, AStoredValueThatIsNoTextTakesTheFilesDefault) {
       {"printer", {std::nullopt, "COM2", "127.0.0.9", "9100"}, "Epson TM-88", 1, "127.0.0.9", "9100"},
       {"port", {"win: office laser", std::nullopt, "127.0.0.9", "9100"}, "WIN: Office Laser", 4, "127.0.0.9", "9100"},
       {"IP address", {"win: office laser", "COM2", std::nullopt, "9100"}, "WIN: Office Laser", 1, "127.0.0.1", "9100"},
-      {"IP port", {"win: office laser", "COM2", "127.0.0.9", std::nullopt}, "WIN: Office Laser", 1, "127.0.0.9", "$3001"},
+      {"IP port",
+       {"win: office laser", "COM2", "127.0.0.9", std::nullopt},
+       "WIN: Office Laser",
+       1,
+       "127.0.0.9",
+       "$3001"},
       {"none", {std::nullopt, std::nullopt, std::nullopt, std::nullopt}, "Epson TM-88", 4, "127.0.0.1", "$3001"},
       // A missing value is still empty, and an empty printer selects nothing.
       {"missing printer", {"", "COM2", std::nullopt, std::nullopt}, "(none)", 1, "127.0.0.1", "$3001"},
@@ -124,9 +129,8 @@ TEST(LoadSettings, AStoredValueThatIsNoTextTakesTheFilesDefault) {
 }
 
 TEST(LoadSettings, WindowsPrintersTakeTheFirstSectionThatNamesThem) {
-  const char* ini =
-      "[WinPrinters]\nA=Laser\nB=LASER\nC=Receipt\n"
-      "[A]\nWidth=1\n[B]\nWidth=2\n[C]\nWidth=3\n[WinDefault]\nWidth=9\n";
+  const char* ini = "[WinPrinters]\nA=Laser\nB=LASER\nC=Receipt\n"
+                    "[A]\nWidth=1\n[B]\nWidth=2\n[C]\nWidth=3\n[WinDefault]\nWidth=9\n";
   const LoadedSettings s = LoadSettings(IniText(ini), std::nullopt, {"laser", "Receipt", "Other"}, "");
   ASSERT_EQ(Texts(s), (Names{"WIN: laser", "WIN: Other", "WIN: Receipt"}));
   EXPECT_EQ(s.Entries[0].Config.Section, "A");
@@ -135,10 +139,9 @@ TEST(LoadSettings, WindowsPrintersTakeTheFirstSectionThatNamesThem) {
 }
 
 TEST(LoadSettings, LastOfEqualTextsIsSelected) {
-  const char* ini =
-      "[Defaults]\nPrinter=SAME\n"
-      "[Printers]\nA=same\nB=Same\nC=apple\nD=Banana\n"
-      "[A]\nWidth=1\n[B]\nWidth=2\n";
+  const char* ini = "[Defaults]\nPrinter=SAME\n"
+                    "[Printers]\nA=same\nB=Same\nC=apple\nD=Banana\n"
+                    "[A]\nWidth=1\n[B]\nWidth=2\n";
   const LoadedSettings s = LoadSettings(IniText(ini), std::nullopt, {}, "");
   // Sorted without regard to case; equal texts keep the file's order.
   EXPECT_EQ(Texts(s), (Names{"apple", "Banana", "same", "Same"}));

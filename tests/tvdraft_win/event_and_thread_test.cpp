@@ -182,8 +182,8 @@ TEST(PrintThread, JobsRunInArrivalOrderAndCommandsRunOnTheMainThread) {
     thread.Enqueue("-t");
     PumpUntil(host, 5);
   }
-  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"print:slow", "print:a.dft", "show@main", "print:b.dft",
-                                                    "shutdown@main"}));
+  EXPECT_EQ(host.Calls(),
+            (std::vector<std::string>{"print:slow", "print:a.dft", "show@main", "print:b.dft", "shutdown@main"}));
 }
 
 TEST(PrintThread, StopFinishesTheRunningJobAndDropsTheQueue) {

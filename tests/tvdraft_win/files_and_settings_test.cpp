@@ -20,9 +20,7 @@ std::string TempPath(const std::string& name) {
   GetTempPathA(MAX_PATH, dir);
   return std::string(dir) + name;
 }
-void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
+void WriteFile(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 }  // namespace
 
 TEST(DraftFile, ReadsRegularFilesByteForByte) {
@@ -83,26 +81,25 @@ TEST(PrintDraftFile, BadPortsEndTheJobBeforeAnythingOpens) {
 TEST(IniText, AgreesWithTheProfileFunctions) {
   // TvDraft reads its ini file through IniText: odd lines must read as the profile functions
   // read them.
-  const std::string text =
-      "; comment\r\n"
-      "orphan=1\r\n"
-      "[Printers]\r\n"
-      "VFI250=Verifone 250\r\n"
-      "  EPSON  =  Epson TM \r\n"
-      "Quoted=\"  spaced  \"\r\n"
-      "q='single'\r\n"
-      "key without equals\r\n"
-      "mixed=\"unbalanced'\r\n"
-      "=nameless\r\n"
-      "Empty=\r\n"
-      "vfi250=duplicate\r\n"
-      "  ; indented comment = no\r\n"
-      "\r\n"
-      "[ vfi250 ]\r\n"
-      "Init=^[@\r\n"
-      "Width=0x28\r\n"
-      "[printers]\n"
-      "late=never read\n";
+  const std::string text = "; comment\r\n"
+                           "orphan=1\r\n"
+                           "[Printers]\r\n"
+                           "VFI250=Verifone 250\r\n"
+                           "  EPSON  =  Epson TM \r\n"
+                           "Quoted=\"  spaced  \"\r\n"
+                           "q='single'\r\n"
+                           "key without equals\r\n"
+                           "mixed=\"unbalanced'\r\n"
+                           "=nameless\r\n"
+                           "Empty=\r\n"
+                           "vfi250=duplicate\r\n"
+                           "  ; indented comment = no\r\n"
+                           "\r\n"
+                           "[ vfi250 ]\r\n"
+                           "Init=^[@\r\n"
+                           "Width=0x28\r\n"
+                           "[printers]\n"
+                           "late=never read\n";
   std::string path = TempPath("tvdraft_agree.ini");
   WriteFile(path, text);
   winlib::IniFile real(path);
@@ -110,11 +107,19 @@ TEST(IniText, AgreesWithTheProfileFunctions) {
   for (const char* section : {"printers", "VFI250", "Nowhere"}) {
     EXPECT_EQ(mine.ReadKeys(section), real.ReadKeys(section)) << section;
   }
-  for (auto [section, key] :
-       {std::pair{"Printers", "VFI250"}, {"printers", "epson"}, {"Printers", "Quoted"}, {"Printers", "q"},
-        {"Printers", "mixed"}, {"Printers", "Empty"}, {"Printers", "Missing"}, {"Printers", "late"},
-        {"Printers", "orphan"}, {"Printers", "key without equals"}, {"VFI250", "Init"}, {"vfi250", "WIDTH"},
-        {"Nowhere", "Init"}}) {
+  for (auto [section, key] : {std::pair{"Printers", "VFI250"},
+                              {"printers", "epson"},
+                              {"Printers", "Quoted"},
+                              {"Printers", "q"},
+                              {"Printers", "mixed"},
+                              {"Printers", "Empty"},
+                              {"Printers", "Missing"},
+                              {"Printers", "late"},
+                              {"Printers", "orphan"},
+                              {"Printers", "key without equals"},
+                              {"VFI250", "Init"},
+                              {"vfi250", "WIDTH"},
+                              {"Nowhere", "Init"}}) {
     EXPECT_EQ(mine.ReadString(section, key, "dflt"), real.ReadString(section, key, "dflt")) << section << "/" << key;
   }
   DeleteFileA(path.c_str());
@@ -174,8 +179,8 @@ TEST(StoredSettings, AValueOfAnotherTypeIsAbsentNeverAnError) {
       ASSERT_NO_THROW(s = ReadStoredSettings());
       ASSERT_TRUE(s);
       std::vector<std::optional<std::string>> expected(4, std::string("text"));
-      expected[odd] = std::nullopt;                 // wrong type: the default is taken
-      expected[(odd + 1) % 4] = std::string();     // missing: empty
+      expected[odd] = std::nullopt;             // wrong type: the default is taken
+      expected[(odd + 1) % 4] = std::string();  // missing: empty
       EXPECT_EQ(fields(*s), expected);
     }
   }

@@ -21,42 +21,40 @@ constexpr const char* kServerTitle = "TvPrintDraftServer";
 constexpr UINT kReplyTimeoutMs = 10000;
 
 int Usage() {
-  std::fputs(
-      "usage: tvprobe COMMAND ...\n"
-      "  send DWDATA TEXT [nonul]     WM_COPYDATA to the server window; prints the answer\n"
-      "  wait-window CLASS TITLE MS   waits for a top-level window ('-' matches any)\n"
-      "  wait-gone CLASS TITLE MS     waits until no such window exists\n"
-      "  windows                      lists top-level windows: pid, class, title, visible\n"
-      "  visible                      prints 1 when the dialog is visible, else 0\n"
-      "  wait-visible 0|1 MS          waits for the dialog to be hidden / shown\n"
-      "  items ID                     prints a combo box's items in list order\n"
-      "  selected ID                  prints the selected index and text (-1 when none)\n"
-      "  select ID TEXT               selects a combo item by exact text and notifies the dialog\n"
-      "  get-text ID                  prints a control's text\n"
-      "  set-text ID TEXT             sets an edit's text and notifies the dialog\n"
-      "  enabled ID                   prints 1 when the control is enabled, else 0\n"
-      "  wait-enabled ID 0|1 MS       waits for a control's enabled state\n"
-      "  click ID                     clicks a dialog button (posted: handlers may show boxes)\n"
-      "  menu ID                      posts a menu command to the dialog\n"
-      "  close                        posts WM_CLOSE to the dialog (its close button)\n"
-      "  message MSG WPARAM LPARAM    sends a message to the dialog; prints the answer\n"
-      "  close-box MS                 waits for a message box of the dialog's process,\n"
-      "                               prints its text and closes it\n"
-      "  hold-instance MODE MS FILE   for MS ms, stands in for a running TvDraft that cannot\n"
-      "                               take a job: holds its mutex, with MODE nowindow (no\n"
-      "                               server window), refuse (a server window answering 0)\n"
-      "                               or hung (a server window that handles nothing);\n"
-      "                               writes FILE once it is in place\n"
-      "  add-printer NAME PORT        adds a Wine PostScript printer on PORT\n"
-      "  printers                     lists the installed printers\n"
-      "  set-default NAME | get-default\n",
-      stderr);
+  std::fputs("usage: tvprobe COMMAND ...\n"
+             "  send DWDATA TEXT [nonul]     WM_COPYDATA to the server window; prints the answer\n"
+             "  wait-window CLASS TITLE MS   waits for a top-level window ('-' matches any)\n"
+             "  wait-gone CLASS TITLE MS     waits until no such window exists\n"
+             "  windows                      lists top-level windows: pid, class, title, visible\n"
+             "  visible                      prints 1 when the dialog is visible, else 0\n"
+             "  wait-visible 0|1 MS          waits for the dialog to be hidden / shown\n"
+             "  items ID                     prints a combo box's items in list order\n"
+             "  selected ID                  prints the selected index and text (-1 when none)\n"
+             "  select ID TEXT               selects a combo item by exact text and notifies the dialog\n"
+             "  get-text ID                  prints a control's text\n"
+             "  set-text ID TEXT             sets an edit's text and notifies the dialog\n"
+             "  enabled ID                   prints 1 when the control is enabled, else 0\n"
+             "  wait-enabled ID 0|1 MS       waits for a control's enabled state\n"
+             "  click ID                     clicks a dialog button (posted: handlers may show boxes)\n"
+             "  menu ID                      posts a menu command to the dialog\n"
+             "  close                        posts WM_CLOSE to the dialog (its close button)\n"
+             "  message MSG WPARAM LPARAM    sends a message to the dialog; prints the answer\n"
+             "  close-box MS                 waits for a message box of the dialog's process,\n"
+             "                               prints its text and closes it\n"
+             "  hold-instance MODE MS FILE   for MS ms, stands in for a running TvDraft that cannot\n"
+             "                               take a job: holds its mutex, with MODE nowindow (no\n"
+             "                               server window), refuse (a server window answering 0)\n"
+             "                               or hung (a server window that handles nothing);\n"
+             "                               writes FILE once it is in place\n"
+             "  add-printer NAME PORT        adds a Wine PostScript printer on PORT\n"
+             "  printers                     lists the installed printers\n"
+             "  set-default NAME | get-default\n",
+             stderr);
   return 2;
 }
 
 HWND FindTop(const char* cls, const char* title) {
-  return FindWindowA(std::strcmp(cls, "-") == 0 ? nullptr : cls,
-                     std::strcmp(title, "-") == 0 ? nullptr : title);
+  return FindWindowA(std::strcmp(cls, "-") == 0 ? nullptr : cls, std::strcmp(title, "-") == 0 ? nullptr : title);
 }
 
 HWND Dialog() {
@@ -102,11 +100,9 @@ std::wstring Wide(const std::string& s) {
 }
 
 std::string Ansi(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
   return s;
 }
 
@@ -228,9 +224,7 @@ int CmdSelect(int argc, char** argv) {
   }
   LRESULT r = 0;
   if (!Send(c, CB_SETCURSEL, found, 0, &r) || r != found) return 1;
-  return Send(d, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(c), nullptr)
-             ? 0
-             : 1;
+  return Send(d, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(c), nullptr) ? 0 : 1;
 }
 
 int CmdGetText(int argc, char** argv) {
@@ -254,8 +248,7 @@ int CmdSetText(int argc, char** argv) {
   std::wstring text = Wide(argv[3]);
   if (!Send(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), nullptr)) return 1;
   // An edit reports a programmatic change too, but say so explicitly: typing would.
-  return Send(d, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(c), nullptr) ? 0
-                                                                                             : 1;
+  return Send(d, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(c), nullptr) ? 0 : 1;
 }
 
 int CmdEnabled(int argc, char** argv) {
@@ -273,8 +266,7 @@ int CmdWaitEnabled(int argc, char** argv) {
   HWND c = d ? Control(d, std::atoi(argv[2])) : nullptr;
   if (!c) return 1;
   bool want = std::atoi(argv[3]) != 0;
-  bool ok = WaitFor(std::strtoul(argv[4], nullptr, 0),
-                    [&] { return (IsWindowEnabled(c) != FALSE) == want; });
+  bool ok = WaitFor(std::strtoul(argv[4], nullptr, 0), [&] { return (IsWindowEnabled(c) != FALSE) == want; });
   if (!ok) std::fputs("tvprobe: timed out waiting for the enabled state\n", stderr);
   return ok ? 0 : 1;
 }
@@ -285,8 +277,7 @@ int CmdClick(int argc, char** argv) {
   HWND d = Dialog();
   HWND c = d ? Control(d, id) : nullptr;
   if (!c) return 1;
-  return PostMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(c)) ? 0
-                                                                                              : 1;
+  return PostMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(c)) ? 0 : 1;
 }
 
 int CmdClose() {
@@ -394,8 +385,7 @@ BOOL CALLBACK FindPpdType(HMODULE module, LPSTR type, LONG_PTR lp) {
 bool EnsureGenericPpd(std::string* path) {
   char dir[MAX_PATH] = {};
   DWORD n = 0;
-  if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir,
-                                  &n)) {
+  if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &n)) {
     std::fprintf(stderr, "tvprobe: GetPrinterDriverDirectory: error %lu\n", GetLastError());
     return false;
   }
@@ -413,8 +403,7 @@ bool EnsureGenericPpd(std::string* path) {
   CreateDirectoryA(dir, nullptr);
   HANDLE f = CreateFileA(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
-  bool ok = f != INVALID_HANDLE_VALUE &&
-            WriteFile(f, ppd.data(), static_cast<DWORD>(ppd.size()), &written, nullptr) &&
+  bool ok = f != INVALID_HANDLE_VALUE && WriteFile(f, ppd.data(), static_cast<DWORD>(ppd.size()), &written, nullptr) &&
             written == ppd.size();
   if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
   if (!ok) std::fprintf(stderr, "tvprobe: cannot write %s\n", path->c_str());
@@ -484,8 +473,7 @@ int CmdAddPrinter(int argc, char** argv) {
   di.pConfigFile = driverPath;
   di.pDefaultDataType = dataType;
   // Wine installs the driver with its first printer; adding it again is harmless.
-  if (!AddPrinterDriverExA(nullptr, 3, reinterpret_cast<LPBYTE>(&di),
-                           APD_COPY_NEW_FILES | APD_COPY_FROM_DIRECTORY)) {
+  if (!AddPrinterDriverExA(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_NEW_FILES | APD_COPY_FROM_DIRECTORY)) {
     DWORD e = GetLastError();
     if (e != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED)
       std::fprintf(stderr, "tvprobe: AddPrinterDriverEx: error %lu (going on)\n", e);
@@ -509,18 +497,15 @@ int CmdAddPrinter(int argc, char** argv) {
 
 int CmdPrinters() {
   DWORD needed = 0, count = 0;
-  EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed,
-                &count);
+  EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count);
   std::vector<BYTE> buf(needed ? needed : 1);
-  if (!EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buf.data(),
-                     needed, &needed, &count)) {
+  if (!EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buf.data(), needed, &needed, &count)) {
     if (GetLastError() == ERROR_SUCCESS || count == 0) return 0;
     std::fprintf(stderr, "tvprobe: EnumPrinters: error %lu\n", GetLastError());
     return 1;
   }
   auto* p = reinterpret_cast<PRINTER_INFO_2A*>(buf.data());
-  for (DWORD i = 0; i < count; ++i)
-    std::printf("%s\t%s\n", p[i].pPrinterName, p[i].pPortName ? p[i].pPortName : "");
+  for (DWORD i = 0; i < count; ++i) std::printf("%s\t%s\n", p[i].pPrinterName, p[i].pPortName ? p[i].pPortName : "");
   return 0;
 }
 
