@@ -1,5 +1,6 @@
 #pragma once
 // The four printer outputs and the job that drives them.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,12 @@ struct JobSettings {
 // JobStopped when `stop` ends it early.
 void PrintDraftFile(const std::string& path, const JobSettings& settings, const JobStop& stop);
 
-// The whole file as bytes; the path must name a regular file (not a device or folder).
+// The largest draft file a job takes. A single line of this size lays out in well under a
+// second whatever it holds, so a job looks at its stop often enough to end within the grace.
+inline constexpr int64_t kMaxDraftBytes = 4 << 20;
+
+// The whole file as bytes; the path must name a regular file (not a device or folder) of at
+// most kMaxDraftBytes.
 std::string ReadDraftFile(const std::string& path);
 
 // The Windows printer a "WIN: " entry prints on: its section when a printer of that name is

@@ -23,7 +23,7 @@ std::string ReadDraftFile(const std::string& path) {
     throw std::runtime_error("Cannot open file \"" + path + "\": not a file");
   LARGE_INTEGER size;
   if (!GetFileSizeEx(f.get(), &size)) winlib::ThrowLastError("Cannot read file \"" + path + "\"");
-  if (size.QuadPart > (64 << 20)) throw std::runtime_error("Cannot read file \"" + path + "\": too large");
+  if (size.QuadPart > kMaxDraftBytes) throw std::runtime_error("Cannot read file \"" + path + "\": too large");
   std::string data(static_cast<size_t>(size.QuadPart), '\0');
   size_t done = 0;
   while (done < data.size()) {

@@ -31,6 +31,16 @@ TEST(DraftFile, ReadsRegularFilesByteForByte) {
   DeleteFileA(path.c_str());
 }
 
+TEST(DraftFile, TakesFilesUpToTheLimitOnly) {
+  std::string path = TempPath("tvdraft_large.dft");
+  std::string data(static_cast<size_t>(kMaxDraftBytes), 'x');
+  WriteFile(path, data);
+  EXPECT_EQ(ReadDraftFile(path).size(), data.size());
+  WriteFile(path, data + "x");
+  EXPECT_THROW(ReadDraftFile(path), std::runtime_error);
+  DeleteFileA(path.c_str());
+}
+
 TEST(DraftFile, RefusesWhatIsNotARegularFile) {
   char dir[MAX_PATH];
   GetTempPathA(MAX_PATH, dir);
