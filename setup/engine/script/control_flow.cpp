@@ -172,6 +172,7 @@ void RegisterControlFlowStatements() {
     run.wizardDirection = 1;
   });
   RegisterStatement("GoTo Label", GoToLabel);
+  RegisterStatement("Label", nothing);  // its name is collected before the run
   RegisterStatement("Comment", nothing);
   RegisterStatement("Ignore", nothing);
 }

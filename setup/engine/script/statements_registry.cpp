@@ -1,20 +1,34 @@
 #include "script/statements_registry.h"
 
+#include <array>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
 #include "statements/pending_parts.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
+#include "script/statement_catalogue.h"
 
 namespace pkw {
 
 namespace {
 
-std::unordered_map<std::string, StatementHandler>& Table() {
-  static std::unordered_map<std::string, StatementHandler> table;
-  return table;
+// One handler per catalogued statement, at the statement's position in the catalogue.
+std::array<StatementHandler, kStatementCatalogue.size()>& Handlers() {
+  static std::array<StatementHandler, kStatementCatalogue.size()> handlers;
+  return handlers;
+}
+
+// Command name -> position in the catalogue, so that dispatch does not walk the catalogue.
+const std::unordered_map<std::string_view, size_t>& Positions() {
+  static const std::unordered_map<std::string_view, size_t> positions = [] {
+    std::unordered_map<std::string_view, size_t> map;
+    for (size_t k = 0; k < kStatementCatalogue.size(); ++k) map.emplace(kStatementCatalogue[k].command, k);
+    return map;
+  }();
+  return positions;
 }
 
 void EnsureBuiltIns() {
@@ -39,13 +53,18 @@ void EnsureBuiltIns() {
 }  // namespace
 
 void RegisterStatement(std::string_view command, StatementHandler handler) {
-  Table()[std::string(command)] = std::move(handler);
+  auto it = Positions().find(command);
+  if (it == Positions().end())
+    throw std::logic_error("\"" + std::string(command) +
+                           "\" is not in the statement catalogue (script/statement_catalogue.def)");
+  Handlers()[it->second] = std::move(handler);
 }
 
 const StatementHandler* FindStatement(std::string_view command) {
   EnsureBuiltIns();
-  auto it = Table().find(std::string(command));
-  return it == Table().end() ? nullptr : &it->second;
+  auto it = Positions().find(command);
+  if (it == Positions().end() || !Handlers()[it->second]) return nullptr;
+  return &Handlers()[it->second];
 }
 
 void DispatchStatement(TScriptRun& run) {

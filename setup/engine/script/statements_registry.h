@@ -1,6 +1,7 @@
 #pragma once
-// The statement dispatch table: built-in command names, matched exactly, to their handlers.
-// Statements of every group register here; the interpreter's loop only looks names up.
+// The statement dispatch table: the handler of each statement of the catalogue
+// (statement_catalogue.h), its command name matched exactly. Statements of every group register
+// here; the interpreter's loop only looks names up.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ struct TScriptRun;
 
 using StatementHandler = std::function<void(TScriptRun&)>;
 
-// Adds or replaces the handler of a built-in command name.
+// Sets the handler of a catalogued command name; any other name raises std::logic_error (a new
+// statement needs its catalogue line).
 void RegisterStatement(std::string_view command, StatementHandler handler);
 // The handler for exactly this name (letter case included), or nullptr.
 const StatementHandler* FindStatement(std::string_view command);

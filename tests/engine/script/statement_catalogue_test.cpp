@@ -1,0 +1,59 @@
+// The statement catalogue against dispatch: every catalogued statement has its handler, no
+// handler exists outside the catalogue, and layouts are looked up by the exact command name.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "script/statement_catalogue.h"
+#include "script/statements_registry.h"
+
+namespace pkw::test {
+namespace {
+
+TEST(StatementCatalogue, EveryCataloguedStatementHasItsHandler) {
+  for (const StatementLayout& s : kStatementCatalogue) EXPECT_NE(FindStatement(s.command), nullptr) << s.command;
+}
+
+TEST(StatementCatalogue, NamesOutsideTheCatalogueHaveNoHandlerAndCannotGetOne) {
+  const char* const names[] = {"Frobnicate Widget", "set variable", "Code Folding Region", "Set Variable "};
+  for (const char* name : names) {
+    EXPECT_EQ(FindStatement(name), nullptr) << name;
+    EXPECT_THROW(RegisterStatement(name, [](TScriptRun&) {}), std::logic_error) << name;
+    EXPECT_EQ(FindStatement(name), nullptr) << name;
+  }
+}
+
+TEST(StatementCatalogue, LayoutsAreFoundByTheExactNameAndNameEachParameter) {
+  struct Case {
+    const char* what;
+    std::string_view command;
+    bool found;
+    int paramCount;
+    bool anyParams;
+    int n;
+    std::string_view meaning;
+  };
+  const Case cases[] = {
+      {"result variable of a message box", "MessageBox", true, 5, false, 5, "result variable"},
+      {"past the last parameter", "Set Variable", true, 2, false, 3, ""},
+      {"parameter 0 is the id, not a parameter", "Set Variable", true, 2, false, 0, ""},
+      {"no parameters", "Hide Dialog", true, 0, false, 1, ""},
+      {"any lines, none read", "Comment", true, 0, true, 1, ""},
+      {"the longest layout", "Install Files", true, kMaxStatementParams, false, 3, "target folder"},
+      {"letter case matters", "messagebox", false, 0, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const StatementLayout* s = FindStatementLayout(c.command);
+    ASSERT_EQ(s != nullptr, c.found) << c.what;
+    if (!s) continue;
+    EXPECT_EQ(s->command, c.command) << c.what;
+    EXPECT_EQ(s->paramCount, c.paramCount) << c.what;
+    EXPECT_EQ(s->anyParams, c.anyParams) << c.what;
+    EXPECT_EQ(s->Param(c.n), c.meaning) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pkw::test
