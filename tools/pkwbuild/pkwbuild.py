@@ -29,42 +29,15 @@ ACTION_COMMANDS = {
     "Install Assembly", "Create ODBC DSN", "Install ODBC Driver", "Create Folder",
     "Copy/Move Local Files", "Delete Files", "Edit INI File",
 }
-# Every statement the setup program knows, matched exactly (letter case included), and the
-# markers an authoring tool leaves in a script, which run as nothing. Any other name would be
-# skipped without a word at run time, so a typo is refused here unless it is a plug-in command.
-BUILTIN_COMMANDS = {
-    "If", "Else If", "Else", "End", "Wizard Loop", "GoTo Label", "Label", "Comment", "Ignore",
-    "Code Folding Region", "Compiler Variable End",
-    "Display Dialog", "Hide Dialog", "MessageBox", "MessageBalloon", "System Tray",
-    "Terminate Install", "Terminate with Exit Code", "Reboot Computer", "Reboot and Resume",
-    "Create Share", "Set Access Control", "Delete Share",
-    "Evaluate Expression",
-    "Set Variable", "Parse String", "Replace String", "Convert Case", "Mathematics",
-    "Localization Variable",
-    "Define Component", "Delete Component", "Get Component State", "Set Component State",
-    "Get Component Space", "Set Component Space", "Set Component Choice", "Set Component Visibility",
-    "Save Feature Selections", "Load Feature Selections",
-    "Install Files", "Create Shortcut", "Advertised Shortcut", "Create File Type", "Advertised File Type",
-    "Set 64 Bit Mode", "Transform Instance", "Is MSI Setup Installed",
-    "Apply Changes", "Apply Patch",
-    "Run Light Mode Setup",
-    "Read Registry", "Check Registry", "Write Registry", "Delete Registry",
-    "Check Process", "Terminate Program", "Check Service", "Control Service", "Install Service",
-    "Set Environment",
-    "Create Folder", "Copy/Move Local Files", "Delete Files", "Edit INI File", "Get INI File Settings",
-    "Schedule Task", "Delete Scheduled Task",
-    "Install Assembly", "Generate Native Images", "Run .NET Installer Class", "Register Assembly",
-    "Remove Assemblies", "Create ODBC DSN", "Install ODBC Driver", "Register Library",
-    "Get IIS Site List", "Get IIS Site Index", "Get IIS Property", "Set IIS Property", "Create IIS Site",
-    "Delete IIS Site", "Control IIS Site", "Create Virtual Folder", "Delete Virtual Folder",
-    "IIS Anonymous User",
-    "Run Program", "Run Program As",
-    "Get System Settings", "Get OS or SP Level", "Get Folder Location", "Get Environment",
-    "Get File Version", "Check File Version", "Get Temporary File", "Does File/Folder Exist", "Convert Path",
-    "Extract Path", "Check Disk Space", "Delete Files Recursive", "Find All Files", "Read from Text File",
-    "Write to Text File",
-    "Web Media Block", "Extract 7Zip Archive",
-}
+# The engine's catalogue of built-in statements, one PKW_STATEMENT line each: the setup program
+# knows a statement exactly when the catalogue names it (letter case included). Any other name
+# would be skipped without a word at run time, so a typo is refused here unless it is a plug-in
+# command.
+CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "setup", "engine", "script",
+                         "statement_catalogue.def")
+CATALOGUE_LINE_RE = re.compile(r'PKW_STATEMENT\((\w+)((?:,\s*"[^"\\]*")+)\)')
+# Markers an authoring tool leaves in a script, which run as nothing.
+AUTHORING_MARKERS = {"Code Folding Region", "Compiler Variable End"}
 PRODUCT_KEYS = {
     "code": "productCode", "title": "productTitle", "publisher": "publisher",
     "contact": "contact", "helplink": "helpLink", "updateinfo": "updateInfo",
@@ -80,6 +53,32 @@ GUID_NAMESPACE = uuid.UUID("6f1b1a52-3c1e-4b8e-9a57-2f1d3c0b7e41")
 
 class BuildError(Exception):
     pass
+
+
+def read_catalogue(path=CATALOGUE):
+    """{command: (family, meanings of parameters 1, 2 ...)}; None for a statement that takes any
+    lines and reads none."""
+    catalogue = {}
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except OSError as e:
+        raise BuildError(f"the statement catalogue {path}: {e.strerror}")
+    for number, line in enumerate(lines, 1):
+        line = line.strip()
+        if not line.startswith("PKW_STATEMENT"):
+            continue
+        m = CATALOGUE_LINE_RE.fullmatch(line)
+        if not m:
+            raise BuildError(f"{path} line {number}: not a catalogue line")
+        command, *params = re.findall(r'"([^"]*)"', m.group(2))
+        catalogue[command] = (m.group(1), None if params == ["..."] else params)
+    return catalogue
+
+
+def builtin_statements():
+    """The command names of the setup program's built-in statements."""
+    return set(read_catalogue())
 
 
 def split_fields(text, where):
@@ -291,9 +290,10 @@ def build_overlay(product, lists, statements):
     out += single(product.get("defaultLanguage", "English"))
     out += as_list("command headers", headers)
     out += as_list("compiler variables", compiler)
+    known = builtin_statements() | AUTHORING_MARKERS
     plugins = {name.lower() for name in lists["plugincommands"]}
     for s in statements:
-        if s.command not in BUILTIN_COMMANDS and s.command.lower() not in plugins:
+        if s.command not in known and s.command.lower() not in plugins:
             raise BuildError(f"{s.where}: unknown statement {s.command!r} (neither a built-in statement nor "
                              "listed under [PluginCommands])")
     return out

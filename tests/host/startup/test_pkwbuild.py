@@ -115,7 +115,7 @@ Code Folding Region
             self.assertEqual(f.read(), pe_image() + b"lines\r\n")
 
     def test_same_source_same_statement_ids_and_headers(self):
-        source = HEADER + "[Script]\nWrite Registry | HKLM\nComment\nWrite Registry | HKCU\n"
+        source = HEADER + "[Script]\nCreate Shortcut | a.exe\nComment\nCreate Shortcut | b.exe\n"
         outputs = []
         for _ in range(2):
             self.assertEqual(self.run_builder(source).returncode, 0)
@@ -126,6 +126,49 @@ Code Folding Region
         headers = lines[lines.index(b"English") + 1:][:4]
         self.assertEqual([headers[1], headers[3]], [b"0", b"2"])  # only the action statements
         self.assertNotEqual(headers[0], headers[2])
+
+
+def load_pkwbuild():
+    sys.path.insert(0, os.path.dirname(os.path.abspath(PKWBUILD)))
+    import pkwbuild
+    return pkwbuild
+
+
+class Catalogue(unittest.TestCase):
+    """The builder knows the statements from the engine's own catalogue."""
+
+    def setUp(self):
+        self.pkwbuild = load_pkwbuild()
+
+    def test_every_catalogue_line_is_read_and_its_statement_accepted(self):
+        with open(self.pkwbuild.CATALOGUE, encoding="utf-8") as f:
+            lines = [line for line in f if line.strip().startswith("PKW_STATEMENT")]
+        catalogue = self.pkwbuild.read_catalogue()
+        self.assertEqual(len(catalogue), len(lines))  # no line skipped, no name twice
+        source = HEADER + "[Script]\n" + "".join(name + " | x\n" for name in sorted(catalogue))
+        self.pkwbuild.build_overlay(*self.pkwbuild.parse_source(source))
+
+    def test_layouts_name_what_each_parameter_means(self):
+        cases = [
+            ("MessageBox", "Dialog", 5, "result variable"),
+            ("Install Files", "Action", 3, "target folder"),
+            ("Set Variable", "Text", 1, "variable"),
+        ]
+        catalogue = self.pkwbuild.read_catalogue()
+        for command, family, n, meaning in cases:
+            with self.subTest(command):
+                self.assertEqual(catalogue[command][0], family)
+                self.assertEqual(catalogue[command][1][n - 1], meaning)
+        self.assertEqual(catalogue["Hide Dialog"][1], [])
+        self.assertIsNone(catalogue["Comment"][1])  # any lines, none read
+
+    def test_a_malformed_catalogue_line_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "c.def")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write('// comment\nPKW_STATEMENT(Text, "Set Variable", variable)\n')
+            with self.assertRaisesRegex(self.pkwbuild.BuildError, "line 2: not a catalogue line"):
+                self.pkwbuild.read_catalogue(path)
 
 
 if __name__ == "__main__":
