@@ -6,6 +6,7 @@
 // without "|" has no parameter block.
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -191,6 +192,22 @@ class FakeHost : public IHost,
   std::string DateText() override { return "01.02.2024"; }
   std::string TimeText() override { return "10:00:" + std::to_string(10 + second % 50); }
   void RebootSystem() override { ++reboots; }
+  // Processes and services: the snapshot's file names, the top-level windows in Z order, the
+  // windows asked to close, service states by "computer|service" (-1 when missing).
+  std::vector<std::string> processNames;
+  std::vector<TopLevelWindow> windows;
+  std::vector<std::uintptr_t> closeRequests;
+  std::map<std::string, int> serviceStates;
+  std::vector<std::string> serviceQueries;  // "computer|service" as asked
+  std::vector<std::string> ProcessFileNames() override { return processNames; }
+  std::vector<TopLevelWindow> TopLevelWindows() override { return windows; }
+  void AskWindowToClose(std::uintptr_t window) override { closeRequests.push_back(window); }
+  int ServiceState(std::string_view computer, std::string_view service) override {
+    const std::string key = std::string(computer) + "|" + std::string(service);
+    serviceQueries.push_back(key);
+    auto it = serviceStates.find(key);
+    return it == serviceStates.end() ? -1 : it->second;
+  }
   // The resume values under either hive's Run key, as "HKLM|HKCU name=command".
   std::vector<std::string> ResumeEntries() const {
     std::vector<std::string> entries;

@@ -3,6 +3,7 @@
 // a null handle) the value that means none. Header-only (CMake target winlib_handles), so that
 // every Windows target can own its handles the same way.
 #include <windows.h>
+#include <winsvc.h>
 
 #include <utility>
 
@@ -49,6 +50,7 @@ using unique_handle = UniqueHandle<HANDLE, ::CloseHandle>;  // events, threads, 
 using unique_file = UniqueHandle<HANDLE, ::CloseHandle, InvalidHandleValue>;
 using unique_find = UniqueHandle<HANDLE, ::FindClose, InvalidHandleValue>;
 using unique_hkey = UniqueHandle<HKEY, ::RegCloseKey>;
+using unique_service = UniqueHandle<SC_HANDLE, ::CloseServiceHandle>;  // service manager and services
 using unique_hmodule = UniqueHandle<HMODULE, ::FreeLibrary>;
 using unique_gdi = UniqueHandle<HGDIOBJ, ::DeleteObject>;
 using unique_hfont = UniqueHandle<HFONT, ::DeleteObject>;

@@ -73,4 +73,14 @@ bool IsDriveOrShareRoot(std::string_view path) {
   return false;
 }
 
+bool IsLegalFileName(std::string_view name) {
+  return ExtractFileNamePart(name).find_first_of("/*?\"<>|") == std::string_view::npos;
+}
+
+SplitText SplitAt(std::string_view text, std::string_view separator) {
+  const size_t at = separator.empty() ? std::string_view::npos : text.find(separator);
+  if (at == std::string_view::npos) return {std::string(text), std::string()};
+  return {std::string(text.substr(0, at)), std::string(text.substr(at + separator.size()))};
+}
+
 }  // namespace pkw

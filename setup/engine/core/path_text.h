@@ -28,4 +28,15 @@ bool IsDriveOrShareRoot(std::string_view fullPath);
 std::string_view ExtractFileNamePart(std::string_view path);
 std::string_view ExtractFolderPart(std::string_view path);
 
+// The file-name part (after the last "\" or ":") holds none of / * ? " < > |.
+bool IsLegalFileName(std::string_view name);
+
+// The text before and after the first separator (case-sensitive); without one, the whole
+// text and an empty tail.
+struct SplitText {
+  std::string head;
+  std::string tail;
+};
+SplitText SplitAt(std::string_view text, std::string_view separator);
+
 }  // namespace pkw

@@ -30,6 +30,13 @@ void RecordProperty(std::string_view name, std::string_view value) {
   AppendParLine(value);
 }
 
+void RecordActionReached(std::string_view header) { RecordProperty("A" + std::string(header), "TRUE"); }
+
+void RecordActionValues(std::string_view header, const std::vector<std::string>& values) {
+  for (size_t n = 0; n < values.size(); ++n)
+    RecordProperty("P" + std::string(header) + "_" + std::to_string(n + 1), values[n]);
+}
+
 namespace {
 
 // Statements without a header (no actions) read as '' while it is held.

@@ -5,6 +5,7 @@
 // Property table and the ".par" lines into its properties file.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "portable/string_list.h"
 
@@ -35,6 +36,10 @@ void RecordMsiProperty(std::string_view name, std::string_view value);
 void AppendParLine(std::string_view text);
 // Queue and two ".par" lines (name, value).
 void RecordProperty(std::string_view name, std::string_view value);
+// An action statement with this command header was reached: "A" + header := "TRUE".
+void RecordActionReached(std::string_view header);
+// Its values in order: "P" + header + "_" + n := values[n - 1].
+void RecordActionValues(std::string_view header, const std::vector<std::string>& values);
 
 // Every statement with a command header records "A" + header := "FALSE"; statements without
 // one are passed over (the header lookup is quiet meanwhile).

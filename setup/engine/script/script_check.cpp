@@ -1,5 +1,7 @@
 #include "script/script_check.h"
 
+#include "core/path_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -124,11 +126,7 @@ class TScriptCheck {
     return -1;
   }
 
-  static bool HasIllegalNameChar(std::string_view name) {
-    size_t cut = name.find_last_of("\\:");
-    if (cut != std::string_view::npos) name = name.substr(cut + 1);
-    return name.find_first_of("/*?\"<>|") != std::string_view::npos;
-  }
+  static bool HasIllegalNameChar(std::string_view name) { return !IsLegalFileName(name); }
 
   int Statement(int k, const std::string& c) {
     const auto p = [&](int n) { return s_.Param(k, n); };

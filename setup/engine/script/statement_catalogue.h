@@ -10,10 +10,10 @@
 namespace pkw {
 
 // The families of statements, one per Register…Statements() list.
-enum class StatementFamily { ControlFlow, Condition, Dialog, Ending, Text, Language, Component, State, Action, Apply, SystemInfo, File };
+enum class StatementFamily { ControlFlow, Condition, Dialog, Ending, Text, Language, Component, State, Action, Apply, SystemInfo, File, Registry, Process };
 
-// The most parameter lines a catalogued statement has ("Install Files").
-inline constexpr int kMaxStatementParams = 12;
+// The most parameter lines a catalogued statement has ("Install Service").
+inline constexpr int kMaxStatementParams = 15;
 
 struct StatementLayout {
   std::string_view command;

@@ -44,6 +44,8 @@ void EnsureBuiltIns() {
     RegisterActionStatements();
     RegisterStateStatements();
     RegisterApplyStatements();
+    RegisterRegistryStatements();
+    RegisterProcessStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

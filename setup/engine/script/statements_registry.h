@@ -33,6 +33,8 @@ void RegisterComponentStatements();
 void RegisterActionStatements();
 void RegisterStateStatements();
 void RegisterApplyStatements();
+void RegisterRegistryStatements();
+void RegisterProcessStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();

@@ -1,12 +1,28 @@
 #pragma once
 // The registry as the engine reaches it: the hives the setup keeps its entries in. The install
 // system is one (IInstallSystem derives from it); the registry statements use the same seam.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace pkw {
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// The five roots the registry statements name by index 0 to 4 (4 is HKEY_CURRENT_CONFIG).
+enum class RegistryHive { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig };
+
+// The value types the registry statements tell apart; Other is any further type (multi-string,
+// 64-bit number...).
+enum class RegistryValueType { String, ExpandString, Number32, Binary, Other };
+
+struct RegistryValue {
+  RegistryValueType type = RegistryValueType::String;
+  std::string text;     // String and ExpandString, as stored (references not expanded)
+  uint32_t number = 0;  // Number32
+};
+
+enum class RegistryReadResult { Read, NoKey, NoValue, Failed };
 
 class IRegistry {
  public:
@@ -21,6 +37,20 @@ class IRegistry {
   virtual void DeleteRegistryTree(RegistryRoot root, std::string_view key) = 0;
   // One value; false when it could not be deleted (a missing key or value included).
   virtual bool DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) = 0;
+
+  // The registry statements' access, in the view the flag names (0, KEY_WOW64_64KEY 0x100 or
+  // KEY_WOW64_32KEY 0x200). Key paths are relative to the hive.
+  // One value of an existing key, opened read-only; valueName '' is the default value.
+  virtual RegistryReadResult ReadRegistryValue(RegistryHive hive, unsigned view, std::string_view key,
+                                               std::string_view valueName, RegistryValue& value) = 0;
+  // The key with all its subkeys; false when it could not be removed (missing included). An
+  // empty path (the whole hive) is refused.
+  virtual bool DeleteRegistryKeyTree(RegistryHive hive, unsigned view, std::string_view key) = 0;
+  // Only a key without subkeys, in the 64-bit view; false for a path without a backslash.
+  virtual bool DeleteRegistryKey64(RegistryHive hive, std::string_view key) = 0;
+  // One value of an existing key; false when the key or value could not be reached.
+  virtual bool DeleteRegistryValueIn(RegistryHive hive, unsigned view, std::string_view key,
+                                     std::string_view valueName) = 0;
 };
 
 }  // namespace pkw

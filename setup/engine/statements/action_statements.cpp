@@ -23,12 +23,6 @@ constexpr std::string_view kProductStateContext = "MsiQueryProductState";
 // The header the builder gave this statement; a missing one raises the interpreter's error.
 std::string HeaderOf(const TScriptRun& run) { return GetCommandHeader(run.Index()); }
 
-void RecordReached(const std::string& header) { RecordProperty("A" + header, "TRUE"); }
-
-void RecordValues(const std::string& header, const std::vector<std::string>& values) {
-  for (size_t n = 0; n < values.size(); ++n) RecordProperty("P" + header + "_" + std::to_string(n + 1), values[n]);
-}
-
 void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b, std::string_view c) {
   list.Add(a);
   list.Add(b);
@@ -37,13 +31,13 @@ void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b
 
 void InstallFiles(TScriptRun& run) {
   const std::string header = HeaderOf(run);
-  RecordReached(header);
-  if (Script().MediaMode == 2) {
+  RecordActionReached(header);
+  if (Script().MediaMode == Media::Web) {
     const int k = run.Index();
     const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
     if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
   }
-  RecordValues(header, {PathParam(run, 3)});
+  RecordActionValues(header, {PathParam(run, 3)});
 }
 
 // "Create Shortcut" and "Advertised Shortcut".
@@ -52,16 +46,16 @@ void CreateShortcut(TScriptRun& run) {
   const std::string description = TranslatedParam(run, 4, 2);
   const std::string header = HeaderOf(run);
   AddTriple(Engine().recorded.AdvertisedShortcutEdits, "P" + header + "_1", ShortAndLongName(name), description);
-  RecordReached(header);
-  RecordValues(header, {PathParam(run, 3), PathParam(run, 1), PathParam(run, 5), PathParam(run, 6)});
+  RecordActionReached(header);
+  RecordActionValues(header, {PathParam(run, 3), PathParam(run, 1), PathParam(run, 5), PathParam(run, 6)});
 }
 
 void CreateFileType(TScriptRun& run) {
   const std::string first = ExpandPath(TranslatedParam(run, 1, 1));
   const std::string second = ExpandPath(TranslatedParam(run, 3, 2));
   const std::string header = HeaderOf(run);
-  RecordReached(header);
-  RecordValues(header, {first, PathParam(run, 2), second, PathParam(run, 4), PathParam(run, 5)});
+  RecordActionReached(header);
+  RecordActionValues(header, {first, PathParam(run, 2), second, PathParam(run, 4), PathParam(run, 5)});
 }
 
 void AdvertisedFileType(TScriptRun& run) {
@@ -70,7 +64,7 @@ void AdvertisedFileType(TScriptRun& run) {
   const std::string description = TranslatedParam(run, 3, 2);
   const std::string header = HeaderOf(run);
   AddTriple(Engine().recorded.AdvertisedFileTypeEdits, written, name, description);
-  RecordReached(header);
+  RecordActionReached(header);
 }
 
 // Exactly "TRUE" selects; a later parameter overrides an earlier one.

@@ -44,6 +44,13 @@ class WinInstallSystem : public IInstallSystem {
                            std::string_view value) override;
   void DeleteRegistryTree(RegistryRoot root, std::string_view key) override;
   bool DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) override;
+  // The registry statements' access (system/registry_win.cpp).
+  RegistryReadResult ReadRegistryValue(RegistryHive hive, unsigned view, std::string_view key,
+                                       std::string_view valueName, RegistryValue& value) override;
+  bool DeleteRegistryKeyTree(RegistryHive hive, unsigned view, std::string_view key) override;
+  bool DeleteRegistryKey64(RegistryHive hive, std::string_view key) override;
+  bool DeleteRegistryValueIn(RegistryHive hive, unsigned view, std::string_view key,
+                             std::string_view valueName) override;
 
   int QueryProductState(std::string_view productCode) override;
   std::string InstalledPackageCode(std::string_view productCode) override;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "seams/host.h"
+#include "system/processes_win.h"
 #include "system/system_probes_win.h"
 #include "ui/language_system_win.h"
 
@@ -31,7 +32,6 @@ class WinHost : public IHost,
                 private IDialogs,
                 private ITray,
                 private ISystemInfo,
-                private IProcesses,
                 private IDownloads,
                 private IPlugins {
  public:
@@ -57,7 +57,7 @@ class WinHost : public IHost,
   ISystemInfo& SystemInfo() override { return *this; }
   ISystemProbes& SystemProbes() override { return probes_; }
   IFiles& Files() override { return files_; }
-  IProcesses& Processes() override { return *this; }
+  IProcesses& Processes() override { return processes_; }
   IDownloads& Downloads() override { return *this; }
   IPlugins& Plugins() override { return *this; }
 
@@ -113,6 +113,7 @@ class WinHost : public IHost,
 
   Options options_;
   Win32LanguageSystem languageSystem_;
+  WinProcesses processes_;
   WinSystemProbes probes_;
   WinFiles files_;
   std::uintptr_t activeWindow_ = 0;

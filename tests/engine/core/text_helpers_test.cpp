@@ -60,6 +60,51 @@ TEST(CommandLine, SplitsAsTheClassLibraryDoes) {
   EXPECT_EQ(ParamStrFromCommandLine("", 0), "");
 }
 
+TEST(PathText, LegalFileNameJudgesOnlyTheNamePart) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool legal;
+  };
+  const Case cases[] = {
+      {"plain name", "setup.exe", true},
+      {"folder part may hold anything", "C:\\a*b?\\setup.exe", true},
+      {"a colon cuts too", "a<b:setup", true},
+      {"wildcard in the name", "C:\\dir\\set*.exe", false},
+      {"question mark", "a?b", false},
+      {"slash", "a/b", false},
+      {"double quote", "a\"b", false},
+      {"angle brackets", "a<b", false},
+      {"vertical bar", "a|b", false},
+      {"empty", "", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsLegalFileName(c.name), c.legal) << c.what;
+}
+
+TEST(PathText, SplitAtTheFirstSeparator) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* separator;
+    const char* head;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"no separator: whole text, empty tail", "share", "\\", "share", ""},
+      {"first separator only", "a\\b\\c", "\\", "a", "b\\c"},
+      {"separator at the end", "share\\", "\\", "share", ""},
+      {"separator at the start", "\\path", "\\", "", "path"},
+      {"several characters", "a::b", "::", "a", "b"},
+      {"case-sensitive", "aXb", "x", "aXb", ""},
+      {"empty text", "", ",", "", ""},
+  };
+  for (const Case& c : cases) {
+    const SplitText split = SplitAt(c.text, c.separator);
+    EXPECT_EQ(split.head, c.head) << c.what;
+    EXPECT_EQ(split.tail, c.tail) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,133 @@
+// The registry statements: "Read Registry" and "Check Registry" read one value into a
+// variable, "Delete Registry" removes a value or a key at once, and "Write Registry" only
+// records its values for the package.
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/engine_state.h"
+#include "core/int_text.h"
+#include "core/variables.h"
+#include "install/recorded_actions.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "seams/host.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr std::string_view kNoKey = "NO$KEY";
+constexpr std::string_view kNoValue = "NO$VALUE";
+constexpr std::string_view kUnknownType = "UNKNOWN$TYPE";
+constexpr std::string_view kBinaryValue = "BINARY$VALUE";
+constexpr std::string_view kReadError = "READ$ERROR";
+
+std::optional<RegistryHive> HiveOf(int32_t index) {
+  if (index < 0 || index > 4) return std::nullopt;
+  return static_cast<RegistryHive>(index);
+}
+
+// Selects the view of the 64-bit mode for the statement and leaves the 32-bit view behind on
+// every way out, errors included.
+class TStatementRegistryView {
+ public:
+  explicit TStatementRegistryView(IInstallSystem& system) : system_(system) { SelectRegistryView(system_); }
+  ~TStatementRegistryView() { ForceRegistryView32(system_); }
+  TStatementRegistryView(const TStatementRegistryView&) = delete;
+  TStatementRegistryView& operator=(const TStatementRegistryView&) = delete;
+
+ private:
+  IInstallSystem& system_;
+};
+
+unsigned View() { return Engine().recorded.RegistryViewFlag; }
+
+// The value as text, or the marker that says why there is none.
+std::string ReadValueText(IRegistry& registry, int32_t index, std::string_view key, std::string_view name) {
+  const std::optional<RegistryHive> hive = HiveOf(index);
+  if (!hive) return std::string(kNoKey);
+  try {
+    RegistryValue value;
+    switch (registry.ReadRegistryValue(*hive, View(), key, name, value)) {
+      case RegistryReadResult::NoKey: return std::string(kNoKey);
+      case RegistryReadResult::NoValue: return std::string(kNoValue);
+      case RegistryReadResult::Failed: return std::string(kReadError);
+      case RegistryReadResult::Read: break;
+    }
+    switch (value.type) {
+      case RegistryValueType::String:
+      case RegistryValueType::ExpandString: return value.text;
+      case RegistryValueType::Number32: return std::to_string(static_cast<int32_t>(value.number));
+      case RegistryValueType::Binary: return std::string(kBinaryValue);
+      case RegistryValueType::Other: break;
+    }
+    return std::string(kUnknownType);
+  } catch (const std::exception&) {
+    // A registry problem is the statement's answer, never a statement error.
+    return std::string(kReadError);
+  }
+}
+
+bool IsMarker(std::string_view text) {
+  return text == kNoKey || text == kNoValue || text == kUnknownType || text == kBinaryValue || text == kReadError;
+}
+
+// A key path without a key name of its own: '' (or only backslashes) names the whole hive, and
+// a path ending in a backslash, as one built from an empty variable, names the parent of the
+// key meant. Deleting either would reach outside the script's own tree.
+bool NamesNoKey(std::string_view key) {
+  return key.find_first_not_of("\\ ") == std::string_view::npos || key.back() == '\\';
+}
+
+// "Read Registry" and "Check Registry"; only "Check Registry" keeps the markers.
+void ReadRegistry(TScriptRun& run) {
+  std::string result;
+  {
+    TStatementRegistryView view(run.host.InstallSystem());
+    DefineResultVariable(run.Param(1), ActionContext(run));
+    const int32_t index = StrToInt(run.Param(2));
+    result = ReadValueText(run.host.Registry(), index, PathParam(run, 3), PathParam(run, 4));
+  }
+  if (run.command == "Read Registry" && IsMarker(result)) result.clear();
+  WriteResultVariable(run.Param(1), result, ActionContext(run));
+}
+
+void DeleteKey(IRegistry& registry, IInstallSystem& system, RegistryHive hive, std::string_view key) {
+  if (NamesNoKey(key)) return;
+  if (system.IsWow64() && Is64BitMode()) registry.DeleteRegistryKey64(hive, key);
+  else registry.DeleteRegistryKeyTree(hive, View(), key);
+}
+
+void DeleteRegistry(TScriptRun& run) {
+  IInstallSystem& system = run.host.InstallSystem();
+  TStatementRegistryView view(system);
+  try {
+    const RegistryHive hive = HiveOf(StrToInt(run.Param(1))).value_or(RegistryHive::CurrentUser);
+    const std::string key = PathParam(run, 2);
+    if (TextToBool(run.Param(4))) DeleteKey(run.host.Registry(), system, hive, key);
+    else run.host.Registry().DeleteRegistryValueIn(hive, View(), key, PathParam(run, 3));
+  } catch (const std::exception&) {
+    // The statement reports nothing: a missing key, refused access or a bad root alike.
+  }
+}
+
+void WriteRegistry(TScriptRun& run) {
+  const std::string header = GetCommandHeader(run.Index());
+  RecordActionReached(header);
+  RecordActionValues(header, {PathParam(run, 3), PathParam(run, 4), PathParam(run, 5)});
+}
+
+}  // namespace
+
+void RegisterRegistryStatements() {
+  RegisterStatement("Read Registry", ReadRegistry);
+  RegisterStatement("Check Registry", ReadRegistry);
+  RegisterStatement("Delete Registry", DeleteRegistry);
+  RegisterStatement("Write Registry", WriteRegistry);
+}
+
+}  // namespace pkw
