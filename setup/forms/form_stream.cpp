@@ -27,6 +27,13 @@ namespace {
 
 constexpr std::string_view kSignature = "TPF0";
 
+bool IsIdentifier(std::string_view s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
 // A UTF-16 unit or code point as one ANSI byte; what the code page cannot hold becomes '?'.
 char NarrowChar(uint32_t code) { return code <= 0xFF ? static_cast<char>(code) : '?'; }
 
@@ -99,9 +106,21 @@ class BinaryReader {
         o.childPos = v.integer;
       }
     }
+    const size_t classAt = pos_;
     o.className = ShortString();
     if (o.className.empty()) Fail("empty class name");
+    // Class and component names are identifiers, as in the text form; anything else (a NUL
+    // above all) would not survive being written into a resource header and read back.
+    if (!IsIdentifier(o.className)) {
+      pos_ = classAt;
+      Fail("class name is no identifier");
+    }
+    const size_t nameAt = pos_;
     o.name = ShortString();
+    if (!o.name.empty() && !IsIdentifier(o.name)) {
+      pos_ = nameAt;
+      Fail("component name is no identifier");
+    }
     while (PeekByte() != 0) {
       FormProperty p;
       p.offset = pos_;

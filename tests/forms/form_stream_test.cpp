@@ -156,6 +156,10 @@ TEST(DesignerFile, MalformedFilesNameFileAndOffset) {
       {"unterminated string", "object F: TForm\n  Caption = 'abc\nend", 32, "unterminated string"},
       {"missing end", "object F: TForm\n  Tag = 1\n", 26, "missing \"end\""},
       {"no value", "object F: TForm\n  Tag = )\nend", 24, "expected a value"},
+      // A header written from such a name would end at its NUL and read back as another page.
+      {"class name with a NUL", std::string("TPF0\x06TF\x00rm\x01" "F\x00\x00", 15), 4, "class name is no identifier"},
+      {"component name with a blank", std::string("TPF0\x05TForm\x02" "F G\x00\x00", 15), 10,
+       "component name is no identifier"},
   };
   for (const Row& row : rows) {
     try {

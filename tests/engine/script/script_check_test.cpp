@@ -57,7 +57,10 @@ TEST_F(ScriptCheck, FailureEndsTheRunWithExitCode314AndNothingShown) {
       EXPECT_EQ(e.exitCode, 314) << f.name;
     }
     EXPECT_TRUE(host.boxes.empty()) << f.name;
-    EXPECT_EQ(host.log.back(), "    <CompileScript>") << f.name;
+    // Nothing shown, but the reason goes into the log, so that a silent run says why it failed.
+    ASSERT_GE(host.log.size(), 2u) << f.name;
+    EXPECT_EQ(host.log[host.log.size() - 2], "    <CompileScript>") << f.name;
+    EXPECT_EQ(host.log.back(), "    " + std::string(f.message)) << f.name;
   }
 }
 
