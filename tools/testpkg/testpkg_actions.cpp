@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "core/path_text.h"
 #include "properties_file.h"
 #include "win32/handle.h"
 
 namespace {
 
+using pkw::IncludeBackslash;
 using MsiHandle = winlib::UniqueHandle<MSIHANDLE, ::MsiCloseHandle>;
 
 constexpr std::string_view kQuoteEscape = "$QUOTE$";
@@ -99,20 +101,15 @@ void WriteFile(const std::string& path, const std::string& text) {
   if (file) ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-std::string WithBackslash(std::string folder) {
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  return folder;
-}
-
 // The folders where the setup may have put its properties file, most likely first.
 std::vector<std::string> TempFolders(MSIHANDLE install) {
   std::vector<std::string> folders;
-  if (std::string temp = GetProperty(install, "TempFolder"); !temp.empty()) folders.push_back(WithBackslash(temp));
+  if (std::string temp = GetProperty(install, "TempFolder"); !temp.empty()) folders.push_back(IncludeBackslash(temp));
   char buffer[MAX_PATH + 1] = {};
   DWORD n = GetTempPathA(MAX_PATH, buffer);
-  if (n > 0 && n <= MAX_PATH) folders.push_back(WithBackslash(buffer));
+  if (n > 0 && n <= MAX_PATH) folders.push_back(IncludeBackslash(buffer));
   if (std::string windows = GetProperty(install, "WindowsFolder"); !windows.empty())
-    folders.push_back(WithBackslash(windows) + "Temp\\");
+    folders.push_back(IncludeBackslash(windows) + "Temp\\");
   return folders;
 }
 

@@ -62,11 +62,27 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-// ---- Comma text -------------------------------------------------------------------------
-
 namespace {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+}  // namespace
+
+// ---- Blanks ------------------------------------------------------------------------------
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+  return TrimRight(s);
+}
+
+// ---- Comma text -------------------------------------------------------------------------
+
+namespace {
 
 bool NeedsQuotes(std::string_view item) {
   for (char c : item) {

@@ -23,6 +23,12 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 // Equal ignoring the case of the ASCII letters only (bytes above 127 must match exactly).
 bool AsciiSameText(std::string_view a, std::string_view b);
 
+// ---- Blanks ------------------------------------------------------------------------------
+// The text without the blanks and control bytes (every byte up to ' ') at both ends, or at its
+// end only.
+std::string_view Trim(std::string_view s);
+std::string_view TrimRight(std::string_view s);
+
 // ---- Comma text -------------------------------------------------------------------------
 // Items separated by commas; an item holding a byte up to the blank (NUL and control bytes
 // too), a comma or a double quote is written in double quotes with inner quotes doubled; a

@@ -7,7 +7,6 @@ namespace pkw {
 
 // Appends "\" unless the path is empty or already ends with one.
 std::string IncludeBackslash(std::string_view path);
-inline std::string AddBackslash(std::string_view path) { return IncludeBackslash(path); }
 // Removes one trailing "\" (only one).
 std::string ExcludeBackslash(std::string_view path);
 

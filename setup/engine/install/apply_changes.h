@@ -17,6 +17,4 @@ std::string PatchPathOf(std::string_view packagePath);
 // "ERROR", "CANCEL", "COMPLETE", "REBOOT" for -1, 0, 1, 2.
 std::string InstallerResultText(int result);
 
-void RegisterApplyStatements();
-
 }  // namespace pkw

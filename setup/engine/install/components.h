@@ -90,6 +90,4 @@ std::vector<FeatureCheckItem> FillFeatureCheckList();
 // locked component snaps its item back.
 void ReadFeatureCheckList(std::vector<FeatureCheckItem>& items);
 
-void RegisterComponentStatements();
-
 }  // namespace pkw

@@ -79,6 +79,4 @@ std::string InstalledLanguageFile(IHost& host, std::string_view packagePath);
 // successful "Apply Changes".
 void SaveInstalledState(IHost& host, std::string_view packagePath);
 
-void RegisterStateStatements();
-
 }  // namespace pkw

@@ -85,10 +85,7 @@ void RevertFsRedirection(IInstallSystem& system) {
 }
 
 std::string ShortAndLongName(std::string_view name) {
-  std::string_view head = name.substr(0, 6);
-  while (!head.empty() && static_cast<unsigned char>(head.front()) <= ' ') head.remove_prefix(1);
-  while (!head.empty() && static_cast<unsigned char>(head.back()) <= ' ') head.remove_suffix(1);
-  std::string result(head);
+  std::string result(winlib::Trim(name.substr(0, 6)));
   result += "~1|";
   result.append(name);
   return result;

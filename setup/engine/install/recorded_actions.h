@@ -61,6 +61,4 @@ std::string ShortAndLongName(std::string_view name);
 // in silent mode) and ends the script run through its normal exit; the result is then false.
 bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block);
 
-void RegisterActionStatements();
-
 }  // namespace pkw

@@ -233,9 +233,9 @@ std::string ExtractPathPart(std::string_view path, int part) {
     case 0: return std::string(ExtractFileNamePart(path));
     case 1: return FileNameWithoutExt(path);
     case 2: return ExtractFileExtNoDot(path);
-    case 3: return AddBackslash(ExtractFolderPart(path));
-    case 4: return AddBackslash(ExtractFolderPart(ExcludeBackslash(ExtractFolderPart(path))));
-    case 5: return AddBackslash(ExtractDrive(path));
+    case 3: return IncludeBackslash(ExtractFolderPart(path));
+    case 4: return IncludeBackslash(ExtractFolderPart(ExcludeBackslash(ExtractFolderPart(path))));
+    case 5: return IncludeBackslash(ExtractDrive(path));
     case 6: return ReplaceDoubledBackslashes(path);
     default: return std::string(path);
   }

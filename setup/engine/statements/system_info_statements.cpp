@@ -290,7 +290,7 @@ std::string FolderLocation(IHost& host, int kind, bool allUsers) {
       value = value.substr(0, value.find(','));
     }
   }
-  return AddBackslash(value);
+  return IncludeBackslash(value);
 }
 
 std::string ExpandLongPathName(IFiles& files, std::string_view path) {

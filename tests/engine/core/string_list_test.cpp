@@ -36,6 +36,26 @@ struct CommaCase {
   std::string text;
 };
 
+TEST(Blanks, TrimTakesEveryByteUpToTheBlankOffTheEnds) {
+  struct Case {
+    const char* what;
+    std::string text, trimmed, rightTrimmed;
+  };
+  const Case cases[] = {
+      {"nothing to take", "a b", "a b", "a b"},
+      {"blanks and tabs", " \ta b\t ", "a b", " \ta b"},
+      {"line ends and control bytes", "\r\n\x01x\x1F\r\n", "x", "\r\n\x01x"},
+      {"NUL counts too", std::string("\0x\0", 3), "x", std::string("\0x", 2)},
+      {"bytes above the blank stay", "\x7F\xA0x\xA0", "\x7F\xA0x\xA0", "\x7F\xA0x\xA0"},
+      {"only blanks", " \t ", "", ""},
+      {"empty", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(winlib::Trim(c.text), c.trimmed) << c.what;
+    EXPECT_EQ(winlib::TrimRight(c.text), c.rightTrimmed) << c.what;
+  }
+}
+
 TEST(CommaText, WritesAndReadsBack) {
   const CommaCase cases[] = {
       {{}, ""},

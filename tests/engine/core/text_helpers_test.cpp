@@ -36,7 +36,6 @@ TEST(PathText, Backslashes) {
   for (Case c : {Case{"", "", ""}, {"C:\\d", "C:\\d\\", "C:\\d"}, {"C:\\d\\", "C:\\d\\", "C:\\d"},
                  {"C:\\d\\\\", "C:\\d\\\\", "C:\\d\\"}, {"\\", "\\", ""}}) {
     EXPECT_EQ(IncludeBackslash(c.in), c.include) << c.in;
-    EXPECT_EQ(AddBackslash(c.in), c.include) << c.in;
     EXPECT_EQ(ExcludeBackslash(c.in), c.exclude) << c.in;
   }
 }
