@@ -38,6 +38,15 @@ class SharedFlag {
   std::atomic<bool> value_;
 };
 
+// Where the setup's installation data lies (the install script's media mode; any other number
+// read from a script is kept as it is and treated like LocalFolder).
+enum class Media : int32_t {
+  LocalFolder = 0,       // beside the setup program
+  SelfExtracting = 1,    // beside the setup program, unpacked from its one file
+  Web = 2,               // web media blocks fetched into the engine cache, which is the data folder
+  InstalledSources = 3,  // the installed instance's: its revision, uninstall link and sources first
+};
+
 // The install script as the host reads it from the setup program: parallel lists addressed by
 // statement index k (counted from 0; users see k + 1), the parameter blocks, and the script's
 // build-time tables. Filled once at start-up; the statements only read it (Script()).
@@ -64,7 +73,7 @@ struct ScriptModel {
   std::string ArpUpdateInfo;
   std::string ArpComments;
   std::string ProductVersion;
-  int32_t MediaMode = 0;
+  Media MediaMode = Media::LocalFolder;
   bool ShowLanguageDialog = false;
   std::string DefaultLanguage;
 

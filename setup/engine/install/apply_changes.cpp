@@ -85,7 +85,7 @@ class TApply {
       WriteResultVariable(name.empty() ? resultVariable_ : name, InstallerResultText(kInstallerCancelled), context_);
       return;
     }
-    if (Script().MediaMode == 2 && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
+    if (Script().MediaMode == Media::Web && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
     RecordProperty("MSINTEMP", Engine().paths.SetupTempDir);
 
     std::string errorText;
@@ -127,7 +127,7 @@ class TApply {
 
   // False when the sources are needed and could not be found.
   bool LocateSources() {
-    if (Script().MediaMode == 3) {
+    if (Script().MediaMode == Media::InstalledSources) {
       if (!HasIdentity(Engine().paths.InstalledSetupDir) && HasIdentity(Engine().paths.SetupDataDir)) Engine().paths.InstalledSetupDir = Engine().paths.SetupDataDir;
       if (HasIdentity(Engine().paths.InstalledSetupDir)) return true;
     } else if (HasIdentity(Engine().paths.SetupDataDir)) {
@@ -136,7 +136,7 @@ class TApply {
     const bool patch = mode_ == ApplyMode::Patch;
     const bool maintenanceInstall = mode_ == ApplyMode::Install && TextToBool(GetVariable("MAINTENANCE"));
     if (!patch && !maintenanceInstall) return true;
-    if (Script().MediaMode == 2) return true;
+    if (Script().MediaMode == Media::Web) return true;
     while (!Engine().run.SilentMode) {
       std::string folder;
       if (!system_.BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder)) break;
@@ -214,7 +214,7 @@ class TApply {
   void WriteCache(const std::string& cache) {
     system_.ForceFolders(cache);
     system_.CompressPath(cache, CompressCache());
-    if (Script().MediaMode == 2 && IsBracedGuid(Engine().product.ProductCode)) system_.WriteLines(cache + Engine().product.ProductCode, winlib::TStringList());
+    if (Script().MediaMode == Media::Web && IsBracedGuid(Engine().product.ProductCode)) system_.WriteLines(cache + Engine().product.ProductCode, winlib::TStringList());
 
     const std::string program = host_.ProgramPath();
     const std::string programName = ProgramName();
@@ -269,7 +269,7 @@ class TApply {
   }
 
   void RemoveCache(const std::string& root, const std::string& cache) {
-    if (Script().MediaMode == 2 && IsBracedGuid(Engine().product.ProductCode)) system_.RemoveFile(cache + Engine().product.ProductCode);
+    if (Script().MediaMode == Media::Web && IsBracedGuid(Engine().product.ProductCode)) system_.RemoveFile(cache + Engine().product.ProductCode);
     system_.RemoveFolderTree(cache);
     if (!system_.FolderExists(cache)) return;
     // Files in use (the running setup program): the folder moves aside and goes at the next

@@ -114,7 +114,7 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   DefineVariable("ENGINECACHE", cache, kBootstrapContext);
 
   Engine().paths.MediaRootDir = Engine().paths.SetupDataDir;
-  if (Script().MediaMode == 2) {
+  if (Script().MediaMode == Media::Web) {
     Engine().paths.LocalDataDir = IncludeBackslash(programDir) + "data\\";
     // The data folder moves into the instance's cache folder, which needs a proper code.
     if (std::string folder = CacheFolderOf(allUsersRoot, Engine().product.RevisionCode); !folder.empty()) {

@@ -69,7 +69,7 @@ std::string SetupNameOf(std::string_view packagePath) { return ExtractFileTitle(
 std::string UninstallKey(std::string_view name) { return std::string(kUninstallKey) + std::string(name); }
 std::string IdentCacheKey(std::string_view code) { return std::string(kIdentCacheKey) + std::string(code); }
 
-const std::string& StateRevisionCode() { return Script().MediaMode == 3 ? Engine().product.InstalledRevisionCode : Engine().product.RevisionCode; }
+const std::string& StateRevisionCode() { return Script().MediaMode == Media::InstalledSources ? Engine().product.InstalledRevisionCode : Engine().product.RevisionCode; }
 
 std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers) {
   std::string root;

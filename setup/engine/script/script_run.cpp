@@ -230,7 +230,7 @@ class TStatementLoop {
 
   void RefreshEngineCache() {
     const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
-    if (Script().MediaMode != 3) {
+    if (Script().MediaMode != Media::InstalledSources) {
       std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + Engine().product.RevisionCode + "\\";
       DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
       DefineVariable("ENGINECACHE", cache, kInit);

@@ -32,7 +32,7 @@ void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b
 void InstallFiles(TScriptRun& run) {
   const std::string header = HeaderOf(run);
   RecordActionReached(header);
-  if (Script().MediaMode == 2) {
+  if (Script().MediaMode == Media::Web) {
     const int k = run.Index();
     const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
     if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;

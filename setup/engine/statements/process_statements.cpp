@@ -89,7 +89,7 @@ void InstallService(TScriptRun& run) {
   for (int slot = 1; slot <= 5; ++slot) texts.push_back(ExpandPath(TranslatedParam(run, kTextParams[slot - 1], slot)));
   const std::string header = GetCommandHeader(run.Index());
   RecordActionReached(header);
-  if (Script().MediaMode == 2) {
+  if (Script().MediaMode == Media::Web) {
     const int k = run.Index();
     const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
     if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;

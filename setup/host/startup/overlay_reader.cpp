@@ -166,7 +166,7 @@ void OverlayFillScriptModel(const InstallScript& s) {
   Engine().script.ArpUpdateInfo = s.arpUpdateInfo;
   Engine().script.ArpComments = s.arpComments;
   Engine().script.ProductVersion = s.productVersion;
-  Engine().script.MediaMode = s.mediaMode;
+  Engine().script.MediaMode = static_cast<Media>(s.mediaMode);
   Engine().product.RevisionCode = s.revisionCode;
   Engine().script.ShowLanguageDialog = s.showLanguageDialog;
   Engine().script.DefaultLanguage = s.defaultLanguage;

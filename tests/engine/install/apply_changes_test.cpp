@@ -162,12 +162,12 @@ TEST_F(ApplyChanges, SourcesAreNotAskedForWhereTheRunDoesNotNeedThem) {
   struct Case {
     const char* maintenance;
     std::string statement;
-    int mediaMode;
+    Media mediaMode;
   };
-  const Case cases[] = {{"FALSE", kInstallLine, 0},      // first install
-                        {"TRUE", kRemoveLine, 0},        // maintenance remove
-                        {"TRUE", kAdvertiseLine, 0},     // maintenance advertise
-                        {"TRUE", kInstallLine, 2}};      // sources from the web
+  const Case cases[] = {{"FALSE", kInstallLine, Media::LocalFolder},   // first install
+                        {"TRUE", kRemoveLine, Media::LocalFolder},     // maintenance remove
+                        {"TRUE", kAdvertiseLine, Media::LocalFolder},  // maintenance advertise
+                        {"TRUE", kInstallLine, Media::Web}};           // sources from the web
   for (const Case& c : cases) {
     host = FakeHost();
     SetUp();
@@ -246,7 +246,7 @@ TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
 }
 
 TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
-  Engine().script.MediaMode = 3;
+  Engine().script.MediaMode = Media::InstalledSources;
   host.files.erase(Engine().paths.SetupDataDir + kProduct);
   host.files.insert("E:\\Installed\\" + std::string(kProduct));
   host.system.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = "\"E:\\Installed\\setup.exe\"";
@@ -257,7 +257,7 @@ TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
   // Sources only in the data folder: that folder stands in for the installed one.
   host = FakeHost();
   SetUp();
-  Engine().script.MediaMode = 3;
+  Engine().script.MediaMode = Media::InstalledSources;
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_TRUE(host.system.browseTitles.empty());
   EXPECT_EQ(OnlyRun().patchSourceDir, "D:\\media\\data\\");
@@ -311,7 +311,7 @@ TEST_F(ApplyChanges, PerUserInstallOnAnOlderSystemWithoutCompression) {
 }
 
 TEST_F(ApplyChanges, NewInstancePackageAndTheIdentityFileOfMediaMode2) {
-  Engine().script.MediaMode = 2;
+  Engine().script.MediaMode = Media::Web;
   Engine().paths.InstancePackagePath = "C:\\temp\\pkw\\instance.msi";
   host.system.AddFile(Engine().paths.InstancePackagePath, {"transformed"});
   Apply(kInstallLine);

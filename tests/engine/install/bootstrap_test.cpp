@@ -222,7 +222,7 @@ TEST_F(Bootstrap, InstallerQueryErrorsCountAsNotInstalled) {
 }
 
 TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
-  Engine().script.MediaMode = 2;
+  Engine().script.MediaMode = Media::Web;
   Boot();
   EXPECT_EQ(Engine().paths.LocalDataDir, "C:\\setup\\data\\");
   EXPECT_EQ(Engine().paths.SetupDataDir, kAllUsersFolder);

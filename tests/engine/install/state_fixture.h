@@ -54,7 +54,7 @@ class StateTest : public ::testing::Test {
     ResetEngine();
     Engine().product.ProductCode = kProduct;
     Engine().product.RevisionCode = kRevision;
-    Engine().script.MediaMode = 1;
+    Engine().script.MediaMode = Media::SelfExtracting;
     Engine().paths.SetupDataDir = "C:\\setup\\data\\";
   }
 

@@ -83,7 +83,7 @@ TEST_F(StateRun, EndOfRunWithoutStateOrKeptVariablesWritesNothing) {
 }
 
 TEST_F(StateRun, MediaMode3SavesUnderTheInstalledRevision) {
-  Engine().script.MediaMode = 3;
+  Engine().script.MediaMode = Media::InstalledSources;
   Engine().product.InstalledRevisionCode = kOldRevision;
   const std::string file = kAllUsersRoot + kOldRevision + "\\pkwstub.dat";
   AddFile(file, SampleState());
@@ -143,7 +143,7 @@ TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
   AddFile(kPerUserFolder + "pkwstub.dat", SampleState());
   EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
 
-  Engine().script.MediaMode = 3;
+  Engine().script.MediaMode = Media::InstalledSources;
   EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), "");
   Engine().product.InstalledRevisionCode = kRevision;
   EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");

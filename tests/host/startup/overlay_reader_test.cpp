@@ -90,7 +90,7 @@ TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   EXPECT_EQ(Engine().product.ProductCode, "{0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}");
   EXPECT_EQ(Engine().script.ArpContact, "  Tarvell | Support  ");
   EXPECT_EQ(Engine().script.ArpComments, "Caf\xE9 cr\xE8me, all rights reserved");  // code page 1252
-  EXPECT_EQ(Engine().script.MediaMode, 1);
+  EXPECT_EQ(Engine().script.MediaMode, Media::SelfExtracting);
   EXPECT_TRUE(Engine().script.ShowLanguageDialog);
   EXPECT_EQ(Engine().script.DefaultLanguage, "Deutsch");
   EXPECT_EQ(Engine().product.RevisionCode, "{11111111-2222-3333-4444-555555555555}");
