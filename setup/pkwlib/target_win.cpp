@@ -43,25 +43,23 @@ class Win32Output : public OutputFile {
  public:
   Win32Output(HANDLE file, std::wstring path) : file_(file), path_(std::move(path)) {}
   ~Win32Output() override {
-    if (file_ == INVALID_HANDLE_VALUE) return;
-    CloseHandle(file_);
+    if (!file_) return;
+    file_.reset();  // a file never committed is not kept
     DeleteFileW(path_.c_str());
   }
   void Write(const void* data, size_t n) override {
     const auto* p = static_cast<const uint8_t*>(data);
     while (n > 0) {
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), written = 0;
-      if (!WriteFile(file_, p, chunk, &written, nullptr) || written != chunk) FailWith(GetLastError());
+      if (!WriteFile(file_.get(), p, chunk, &written, nullptr) || written != chunk) FailWith(GetLastError());
       p += chunk;
       n -= chunk;
     }
   }
   void Commit(uint64_t modifiedUtc) override {
     FILETIME ft = ToFileTime(modifiedUtc);
-    SetFileTime(file_, nullptr, nullptr, &ft);  // a file without its time is still the right file
-    HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(file)) {
+    SetFileTime(file_.get(), nullptr, nullptr, &ft);  // a file without its time is still the right file
+    if (!CloseHandle(file_.release())) {
       DWORD error = GetLastError();
       DeleteFileW(path_.c_str());
       FailWith(error);
@@ -74,7 +72,7 @@ class Win32Output : public OutputFile {
     FailLast(kPkwWriteFailed, path_, "cannot write");
   }
 
-  HANDLE file_;
+  winlib::unique_file file_;
   std::wstring path_;
 };
 
@@ -102,20 +100,12 @@ Win32FileSource::Win32FileSource(const std::wstring& path) {
     FailLast(kPkwReadFailed, path, "cannot read");
   }
   if (attrs & FILE_ATTRIBUTE_DIRECTORY) Fail(kPkwArchiveNotFound, "archive is a folder: " + WideToUtf8(path));
-  file_ = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file_ == INVALID_HANDLE_VALUE) FailLast(kPkwReadFailed, path, "cannot open");
+  file_.reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file_) FailLast(kPkwReadFailed, path, "cannot open");
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file_, &size)) {
-    CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    FailLast(kPkwReadFailed, path, "cannot read");
-  }
+  if (!GetFileSizeEx(file_.get(), &size)) FailLast(kPkwReadFailed, path, "cannot read");
   size_ = static_cast<uint64_t>(size.QuadPart);
-}
-
-Win32FileSource::~Win32FileSource() {
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
 }
 
 size_t Win32FileSource::ReadAt(uint64_t offset, void* buffer, size_t n) {
@@ -126,7 +116,7 @@ size_t Win32FileSource::ReadAt(uint64_t offset, void* buffer, size_t n) {
     at.Offset = static_cast<DWORD>(offset + total);
     at.OffsetHigh = static_cast<DWORD>((offset + total) >> 32);
     DWORD got = 0, want = static_cast<DWORD>(std::min<size_t>(n - total, 1u << 30));
-    if (!ReadFile(file_, p + total, want, &got, &at)) {
+    if (!ReadFile(file_.get(), p + total, want, &got, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       throw std::runtime_error("cannot read the archive: " + SystemText(GetLastError()));
     }

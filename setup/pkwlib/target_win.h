@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "extract.h"
+#include "win32/handle.h"
 
 namespace pkwlib {
 
@@ -15,15 +16,12 @@ class Win32FileSource : public ByteSource {
  public:
   // Throws ZipError kPkwArchiveNotFound (no such file, or a folder) or kPkwReadFailed.
   explicit Win32FileSource(const std::wstring& path);
-  ~Win32FileSource() override;
-  Win32FileSource(const Win32FileSource&) = delete;
-  Win32FileSource& operator=(const Win32FileSource&) = delete;
 
   uint64_t Size() const override { return size_; }
   size_t ReadAt(uint64_t offset, void* buffer, size_t n) override;
 
  private:
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  winlib::unique_file file_;
   uint64_t size_ = 0;
 };
 

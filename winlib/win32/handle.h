@@ -37,6 +37,11 @@ class UniqueHandle {
   pointer get() const noexcept { return h_; }
   explicit operator bool() const noexcept { return h_ != None::get(); }
   pointer release() noexcept { return std::exchange(h_, None::get()); }
+  // For a call that hands its handle out through a pointer; the one held before is closed.
+  pointer* put() noexcept {
+    reset();
+    return &h_;
+  }
   void reset(pointer h = None::get()) noexcept {
     if (h_ != None::get()) Close(h_);
     h_ = h;
@@ -53,6 +58,7 @@ using unique_hkey = UniqueHandle<HKEY, ::RegCloseKey>;
 using unique_service = UniqueHandle<SC_HANDLE, ::CloseServiceHandle>;  // service manager and services
 using unique_hmodule = UniqueHandle<HMODULE, ::FreeLibrary>;
 using unique_gdi = UniqueHandle<HGDIOBJ, ::DeleteObject>;
+using unique_hbitmap = UniqueHandle<HBITMAP, ::DeleteObject>;
 using unique_hfont = UniqueHandle<HFONT, ::DeleteObject>;
 using unique_hicon = UniqueHandle<HICON, ::DestroyIcon>;
 using unique_dc = UniqueHandle<HDC, ::DeleteDC>;  // from CreateDC

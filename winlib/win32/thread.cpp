@@ -1,6 +1,7 @@
 #include "win32/thread.h"
 
 #include <exception>
+#include <string>
 
 #include "win32/error.h"
 
@@ -62,8 +63,9 @@ DWORD WINAPI Thread::Entry(LPVOID p) {
   auto* self = static_cast<Thread*>(p);
   try {
     self->Execute();
-  } catch (...) {
-    // A worker's error has nowhere to go; the thread simply ends.
+  } catch (const std::exception& e) {
+    // A worker's error has nowhere else to go: the debugger's output shows it, and the thread ends.
+    OutputDebugStringA((std::string("Worker thread ended by an error: ") + e.what() + "\n").c_str());
   }
   if (self->freeOnTerminate_) delete self;
   return 0;

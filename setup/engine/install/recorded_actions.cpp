@@ -37,21 +37,10 @@ void RecordActionValues(std::string_view header, const std::vector<std::string>&
     RecordProperty("P" + std::string(header) + "_" + std::to_string(n + 1), values[n]);
 }
 
-namespace {
-
-// Statements without a header (no actions) read as '' while it is held.
-class TQuietHeaders {
- public:
-  TQuietHeaders() { Engine().run.QuietHeaderLookup = true; }
-  ~TQuietHeaders() { Engine().run.QuietHeaderLookup = false; }
-  TQuietHeaders(const TQuietHeaders&) = delete;
-  TQuietHeaders& operator=(const TQuietHeaders&) = delete;
-};
-
-}  // namespace
-
 void RecordInitialActions(int statementCount) {
-  TQuietHeaders quiet;
+  // Statements without a header (no actions) read as '' meanwhile.
+  Engine().run.QuietHeaderLookup = true;
+  const winlib::ScopeExit loud([] { Engine().run.QuietHeaderLookup = false; });
   for (int k = 0; k < statementCount; ++k) {
     const std::string header = GetCommandHeader(k);
     if (!header.empty()) RecordProperty("A" + header, "FALSE");

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "portable/scope_exit.h"
 #include "portable/string_list.h"
 
 namespace pkw {
@@ -53,6 +54,12 @@ void SelectRegistryView(IInstallSystem& system);
 void ForceRegistryView32(IInstallSystem& system);
 void DisableFsRedirection(IInstallSystem& system);
 void RevertFsRedirection(IInstallSystem& system);
+// The 64-bit mode's file-system view until the answered guard ends, whichever way the scope
+// is left.
+[[nodiscard]] inline auto FsRedirectionOffScope(IInstallSystem& system) {
+  DisableFsRedirection(system);
+  return winlib::ScopeExit([&system] { RevertFsRedirection(system); });
+}
 
 // "Editor" -> "Editor~1|Editor": the first six characters trimmed, "~1|", the whole name.
 std::string ShortAndLongName(std::string_view name);

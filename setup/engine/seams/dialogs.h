@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "portable/scope_exit.h"
+
 namespace pkw {
 
 // Dialog results.
@@ -43,5 +45,11 @@ class IDialogs {
   virtual void SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) = 0;
   virtual void RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) = 0;
 };
+
+// The worker busy flag set until the answered guard ends, whichever way the scope is left.
+[[nodiscard]] inline auto WorkerBusyScope(IDialogs& dialogs) {
+  dialogs.SetWorkerBusy(true);
+  return winlib::ScopeExit([&dialogs] { dialogs.SetWorkerBusy(false); });
+}
 
 }  // namespace pkw

@@ -32,18 +32,6 @@ constexpr int kMaxDeletePasses = 32;
 // Cyclic search progress 0..100, kept from search to search.
 std::atomic<int> FindProgressCounter{0};
 
-// File-system redirection of the 64-bit mode off for one statement, back on every way out.
-class RedirectionOff {
- public:
-  explicit RedirectionOff(IInstallSystem& system) : system_(system) { DisableFsRedirection(system_); }
-  ~RedirectionOff() { RevertFsRedirection(system_); }
-  RedirectionOff(const RedirectionOff&) = delete;
-  RedirectionOff& operator=(const RedirectionOff&) = delete;
-
- private:
-  IInstallSystem& system_;
-};
-
 // NAME or $NAME$, upper case.
 std::string ResultName(std::string_view written) {
   std::string name(written);
@@ -71,13 +59,13 @@ std::string ReplaceDoubledBackslashes(std::string_view path) {
 }
 
 void GetFileVersion(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const FileVersionParts v = run.host.SystemProbes().FileVersion(PathParam(run, 1));
   DefineVariable(ResultName(run.Param(2)), VersionText(v), ActionContext(run));
 }
 
 void CheckFileVersion(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   DefineResultVariable(run.Param(1), ActionContext(run));
   ISystemProbes& probes = run.host.SystemProbes();
   const FileVersionParts a = probes.FileVersion(PathParam(run, 2));
@@ -87,13 +75,13 @@ void CheckFileVersion(TScriptRun& run) {
 }
 
 void GetTemporaryFile(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const std::string path = run.host.Files().NewTempFile(Engine().paths.SetupTempDir);
   DefineVariable(ResultName(run.Param(1)), path, ActionContext(run));
 }
 
 void DoesFileFolderExist(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   DefineResultVariable(run.Param(1), ActionContext(run));
   const std::string path = PathParam(run, 2);
   IFiles& files = run.host.Files();
@@ -103,7 +91,7 @@ void DoesFileFolderExist(TScriptRun& run) {
 
 // A path whose short form cannot be had (it does not exist) is kept as it is.
 void ConvertPath(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   std::string value = ExpandPath(GetVariable(run.Param(1)));
   if (TextToBool(run.Param(2))) {
     const std::string shortForm = run.host.Files().ShortPath(value);
@@ -121,7 +109,7 @@ void ExtractPath(TScriptRun& run) {
 }
 
 void CheckDiskSpace(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const std::string name = ResultName(run.Param(1));
   DefineResultVariable(name, ActionContext(run));
   uint64_t freeBytes = 0, totalBytes = 0;
@@ -130,7 +118,7 @@ void CheckDiskSpace(TScriptRun& run) {
 }
 
 void DeleteFilesRecursiveStatement(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const std::string path = PathParam(run, 1);
   if (!DeleteFilesRecursive(run.host.Files(), path))
     run.host.Log("  Delete Files Recursive refused \"" + path + "\": the empty path or a drive or share root");
@@ -139,7 +127,7 @@ void DeleteFilesRecursiveStatement(TScriptRun& run) {
 // The search runs on its own thread while the main thread handles messages (in silent mode it
 // waits for the thread); a confirmed Cancel stops it with what it found so far.
 void FindAllFilesStatement(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   FindOptions options;
   options.subfolders = TextToBool(run.Param(2));
   options.folders = TextToBool(run.Param(3));
@@ -184,7 +172,7 @@ void CloseTextFile(TScriptRun& run) {
 }
 
 void ReadFromTextFile(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   std::string path = PathParam(run, 1);
   const std::string eofName = run.Param(3);
   DefineResultVariable(run.Param(2), ActionContext(run));
@@ -213,7 +201,7 @@ void ReadFromTextFile(TScriptRun& run) {
 // The file is replaced whole through a new file beside it, so that a failed write (a locked
 // file, a full disk) leaves the old one intact; the failure is ignored like every write error.
 void WriteToTextFile(TScriptRun& run) {
-  RedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const std::string path = PathParam(run, 1);
   const std::string text = NewlineMarkersToCrLf(ExpandVariables(run.Param(2)));
   if (winlib::AnsiSameText(path, run.openTextFile)) CloseTextFile(run);

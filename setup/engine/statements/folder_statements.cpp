@@ -32,12 +32,7 @@ void EditIniFile(TScriptRun& run) { RecordAction(run, {1, 4, 5, 6}); }
 
 // An empty section or key reads nothing: the profile call would list names instead.
 void GetIniFileSettings(TScriptRun& run) {
-  IInstallSystem& system = run.host.InstallSystem();
-  DisableFsRedirection(system);
-  struct Revert {
-    IInstallSystem& s;
-    ~Revert() { RevertFsRedirection(s); }
-  } revert{system};
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   DefineResultVariable(run.Param(1), ActionContext(run));
   const std::string section = ExpandPath(run.Param(3));
   const std::string key = ExpandPath(run.Param(4));

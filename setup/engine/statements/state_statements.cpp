@@ -13,27 +13,15 @@ namespace pkw {
 
 namespace {
 
-// The 64-bit mode's file-system view for the file, back to the 32-bit one on every way out.
-class FsRedirectionOff {
- public:
-  explicit FsRedirectionOff(IInstallSystem& system) : system_(system) { DisableFsRedirection(system_); }
-  ~FsRedirectionOff() { RevertFsRedirection(system_); }
-  FsRedirectionOff(const FsRedirectionOff&) = delete;
-  FsRedirectionOff& operator=(const FsRedirectionOff&) = delete;
-
- private:
-  IInstallSystem& system_;
-};
-
 void SaveFeatureSelections(TScriptRun& run) {
   const std::string file = ExpandedParam(run, 1);
-  FsRedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());  // the 64-bit view for the file
   SaveStateFile(run.host, file, true, true);
 }
 
 void LoadFeatureSelections(TScriptRun& run) {
   const std::string file = ExpandedParam(run, 1);
-  FsRedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());  // the 64-bit view for the file
   LoadStateFile(run.host, file, true, false);
 }
 

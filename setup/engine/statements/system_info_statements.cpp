@@ -127,20 +127,14 @@ std::string DefaultAnonymousUser() { return std::string(); }
 
 // Registry view and file-system redirection of the 64-bit mode for one statement, restored on
 // every way out.
-struct SystemFrame {
-  explicit SystemFrame(IInstallSystem& s, bool registryView = true) : system(s), view(registryView) {
-    if (view) SelectRegistryView(system);
-    DisableFsRedirection(system);
-  }
-  ~SystemFrame() {
+[[nodiscard]] auto SystemFrame(IInstallSystem& system, bool registryView = true) {
+  if (registryView) SelectRegistryView(system);
+  DisableFsRedirection(system);
+  return winlib::ScopeExit([&system, registryView] {
     RevertFsRedirection(system);
-    if (view) ForceRegistryView32(system);
-  }
-  SystemFrame(const SystemFrame&) = delete;
-  SystemFrame& operator=(const SystemFrame&) = delete;
-  IInstallSystem& system;
-  bool view;
-};
+    if (registryView) ForceRegistryView32(system);
+  });
+}
 
 std::string ResultName(std::string_view written) {
   std::string name(written);
@@ -149,14 +143,14 @@ std::string ResultName(std::string_view written) {
 }
 
 void GetSystemSettings(TScriptRun& run) {
-  SystemFrame frame(run.host.InstallSystem());
+  const auto frame = SystemFrame(run.host.InstallSystem());
   DefineResultVariable(run.Param(1), ActionContext(run));
   const int kind = StrToInt(run.Param(2));
   SetVariable(run.Param(1), SystemSettingValue(run.host, kind), ActionContext(run));
 }
 
 void GetOsOrSpLevel(TScriptRun& run) {
-  SystemFrame frame(run.host.InstallSystem());
+  const auto frame = SystemFrame(run.host.InstallSystem());
   DefineResultVariable(run.Param(1), ActionContext(run));
   const OsVersionInfo version = OsVersionOf(run.host.SystemProbes());
   const std::string value = TextToBool(run.Param(2)) ? OsLevelName(version)
@@ -165,7 +159,7 @@ void GetOsOrSpLevel(TScriptRun& run) {
 }
 
 void GetFolderLocation(TScriptRun& run) {
-  SystemFrame frame(run.host.InstallSystem());
+  const auto frame = SystemFrame(run.host.InstallSystem());
   DefineResultVariable(run.Param(1), ActionContext(run));
   const bool allUsers = TextToBool(run.Param(3));
   const int kind = StrToInt(run.Param(2));
@@ -173,7 +167,7 @@ void GetFolderLocation(TScriptRun& run) {
 }
 
 void GetEnvironment(TScriptRun& run) {
-  SystemFrame frame(run.host.InstallSystem(), false);
+  const auto frame = SystemFrame(run.host.InstallSystem(), false);
   const std::string name = ExpandVariables(run.Param(1));
   ISystemProbes& probes = run.host.SystemProbes();
   const std::string value = name.empty() ? probes.EnvironmentText() : probes.ExpandEnvironmentName(name);

@@ -33,24 +33,6 @@ std::string Copy(const std::string& s, int64_t start, int64_t count) {
   return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-class ProgressRefreshBusy {
- public:
-  explicit ProgressRefreshBusy(IHost& host) : host_(host) { host_.Dialogs().SetWorkerBusy(true); }
-  ~ProgressRefreshBusy() { host_.Dialogs().SetWorkerBusy(false); }
-  ProgressRefreshBusy(const ProgressRefreshBusy&) = delete;
-  ProgressRefreshBusy& operator=(const ProgressRefreshBusy&) = delete;
-
- private:
-  IHost& host_;
-};
-
 void SetVariableStatement(TScriptRun& run) {
   const std::string context = ActionContext(run);
   std::string value = ExpandVariables(run.Param(2));
@@ -65,7 +47,7 @@ void SetVariableStatement(TScriptRun& run) {
   WriteResultVariable(name, value, context);
   if (persistent && !name.empty() && Engine().run.PersistentVariables.IndexOf(name) < 0) Engine().run.PersistentVariables.Add(name);
 
-  ProgressRefreshBusy busy(run.host);
+  const auto busy = WorkerBusyScope(run.host.Dialogs());
   if (winlib::AnsiSameText(name, "PROGRESS") || winlib::AnsiSameText(name, "PROGRESSTEXT"))
     run.host.Dialogs().RefreshDialogProgress(GetVariable("PROGRESSTEXT"), ScriptInt(GetVariable("PROGRESS")), 100, 0);
 }
@@ -101,8 +83,8 @@ void ParseStringStatement(TScriptRun& run) {
   // The parts are cut from the text expanded again, as the variables now stand.
   ParsedParts parts = ParseText(expanded().first, searchText, searchDelimiter, run.Param(5));
   if (TextToBool(run.Param(6))) {
-    parts.left = Trim(parts.left);
-    parts.right = Trim(parts.right);
+    parts.left = std::string(winlib::Trim(parts.left));
+    parts.right = std::string(winlib::Trim(parts.right));
   }
   if (!leftName.empty()) DefineVariable(winlib::AnsiUpperCase(leftName), parts.left, context);
   if (!rightName.empty()) DefineVariable(winlib::AnsiUpperCase(rightName), parts.right, context);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "portable/scope_exit.h"
+
 namespace pkw {
 
 namespace {
@@ -23,30 +25,17 @@ void Forget(std::optional<std::string>& password) {
 }
 
 // Stands the default password callback in for a missing one, primed with the password, and
-// forgets the password when the call is over: the library may never have asked for it.
-class PrimedPassword {
- public:
-  PrimedPassword(PkwPasswordCallback& callback, const std::string& password) : primed_(!callback) {
-    if (!primed_) return;
+// forgets the password when the answered guard ends: the library may never have asked for it.
+[[nodiscard]] auto PrimedPassword(PkwPasswordCallback& callback, const std::string& password) {
+  const bool primed = !callback;
+  if (primed) {
     SetArchivePassword(password);
     callback = DefaultPasswordCallback;
   }
-  ~PrimedPassword() {
-    if (primed_) SetArchivePassword("");
-  }
-  PrimedPassword(const PrimedPassword&) = delete;
-  PrimedPassword& operator=(const PrimedPassword&) = delete;
-
- private:
-  bool primed_;
-};
-
-// Closes a listing however the copying ends.
-struct ListingCloser {
-  const ArchiveLibrary& library;
-  void* handle;
-  ~ListingCloser() { library.CloseListArchive(handle); }
-};
+  return winlib::ScopeExit([primed] {
+    if (primed) SetArchivePassword("");
+  });
+}
 
 }  // namespace
 
@@ -113,7 +102,7 @@ bool ListArchive(const std::string& archive, const std::string& password, std::s
   for (StringList* list : {names, integerTexts, firstNumberTexts, secondNumberTexts, timeTexts})
     if (list) list->clear();
   try {
-    PrimedPassword primed(passwordCallback, password);
+    const auto primed = PrimedPassword(passwordCallback, password);
     const ArchiveLibrary& library = *g_library;
     TSZW_ARCHIVEENTRY* entries = nullptr;
     int32_t count = 0;
@@ -123,7 +112,8 @@ bool ListArchive(const std::string& archive, const std::string& password, std::s
       errorText = ListErrorText(library.GetLastArchiveError());
       return false;
     }
-    ListingCloser closer{library, handle};
+    // Closed however the copying ends.
+    const winlib::ScopeExit closer([&library, handle] { library.CloseListArchive(handle); });
     for (int32_t i = 0; i < count; ++i) {
       const TSZW_ARCHIVEENTRY& e = entries[i];
       if (names) names->emplace_back(e.FileName ? e.FileName : "");
@@ -159,7 +149,7 @@ bool ExtractArchiveEx(const std::string& archive, const std::string& password, c
     for (std::string& name : copies) pointers.push_back(name.data());
     TSZW_TARGETFILES files{pointers.data(), static_cast<int32_t>(pointers.size())};
 
-    PrimedPassword primed(passwordCallback, password);
+    const auto primed = PrimedPassword(passwordCallback, password);
     if (!overwriteCallback) {
       SetOverwriteAll(overwriteAll);
       overwriteCallback = DefaultOverwriteCallback;

@@ -53,14 +53,11 @@ MsiApi Bound(HMODULE dll) {
 MsiApi Load() {
   // By full path from the system folder: a bare name would be searched for in the setup
   // program's own folder first, where anyone who can put a file beside it could plant one.
-  HMODULE dll = SystemDir.empty() ? nullptr : LoadLibraryA((SystemDir + "msi.dll").c_str());
+  winlib::unique_hmodule dll(SystemDir.empty() ? nullptr : LoadLibraryA((SystemDir + "msi.dll").c_str()));
   if (!dll) throw std::runtime_error("Windows Installer (msi.dll) is not available");
-  try {
-    return Bound(dll);
-  } catch (...) {
-    FreeLibrary(dll);  // the next call loads it again
-    throw;
-  }
+  MsiApi api = Bound(dll.get());  // a failed binding frees it: the next call loads it again
+  dll.release();                  // bound for the rest of the process
+  return api;
 }
 
 }  // namespace
@@ -78,11 +75,6 @@ const MsiApi& Msi() {
   return api;
 }
 
-void MsiHandle::Reset() {
-  if (h_) {
-    Msi().CloseHandle(h_);
-    h_ = 0;
-  }
-}
+void CloseMsiHandle(MSIHANDLE h) noexcept { Msi().CloseHandle(h); }
 
 }  // namespace pkw

@@ -7,6 +7,8 @@
 #include <msi.h>
 #include <msiquery.h>
 
+#include "win32/handle.h"
+
 namespace pkw {
 
 struct MsiApi {
@@ -45,37 +47,8 @@ struct MsiApi {
 // msi.dll or one of the functions is missing.
 const MsiApi& Msi();
 
-// Closes an MSIHANDLE when it goes out of scope.
-class MsiHandle {
- public:
-  MsiHandle() = default;
-  explicit MsiHandle(MSIHANDLE h) : h_(h) {}
-  ~MsiHandle() { Reset(); }
-  MsiHandle(const MsiHandle&) = delete;
-  MsiHandle& operator=(const MsiHandle&) = delete;
-  MsiHandle(MsiHandle&& o) noexcept : h_(o.Release()) {}
-  MsiHandle& operator=(MsiHandle&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      h_ = o.Release();
-    }
-    return *this;
-  }
-  MSIHANDLE Get() const { return h_; }
-  MSIHANDLE* Put() {
-    Reset();
-    return &h_;
-  }
-  MSIHANDLE Release() {
-    MSIHANDLE h = h_;
-    h_ = 0;
-    return h;
-  }
-  void Reset();
-  explicit operator bool() const { return h_ != 0; }
-
- private:
-  MSIHANDLE h_ = 0;
-};
+// An MSIHANDLE closed through the bound msi.dll when it goes out of scope.
+void CloseMsiHandle(MSIHANDLE h) noexcept;
+using MsiHandle = winlib::UniqueHandle<MSIHANDLE, CloseMsiHandle>;
 
 }  // namespace pkw

@@ -51,43 +51,45 @@ constexpr const char* kProgIdReferences[] = {
 constexpr char kComponentAttributes[] = "SELECT `Attributes` FROM `Component`";
 constexpr char kComponentIds[] = "SELECT `ComponentId` FROM `Component`";
 
-// Every edit swallows its failures: the installer run goes on with the package as it is.
+// An edit that fails leaves the package as it is and says so in the setup log: the installer
+// run goes on.
 template <class F>
 void Guarded(F&& edit) noexcept {
   try {
     edit();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    WriteSetupLog(std::string("    Package edit left out: ") + e.what());
   }
 }
 
 MsiHandle OpenPackage(std::string_view path) {
   MsiHandle db;
   const std::string file(path);
-  if (Msi().OpenDatabaseA(file.c_str(), MSIDBOPEN_DIRECT, db.Put()) != ERROR_SUCCESS) db.Reset();
+  if (Msi().OpenDatabaseA(file.c_str(), MSIDBOPEN_DIRECT, db.put()) != ERROR_SUCCESS) db.reset();
   return db;
 }
 
-void Commit(const MsiHandle& db) { Msi().DatabaseCommit(db.Get()); }
+void Commit(const MsiHandle& db) { Msi().DatabaseCommit(db.get()); }
 
 MsiHandle Record(std::initializer_list<std::string_view> values) {
   MsiHandle record(Msi().CreateRecord(static_cast<UINT>(values.size())));
   UINT field = 1;
-  for (std::string_view value : values) Msi().RecordSetStringA(record.Get(), field++, std::string(value).c_str());
+  for (std::string_view value : values) Msi().RecordSetStringA(record.get(), field++, std::string(value).c_str());
   return record;
 }
 
 // The view of the statement, executed with the parameters; empty when either step fails.
 MsiHandle ExecuteView(const MsiHandle& db, const char* sql, const MsiHandle& params) {
   MsiHandle view;
-  if (Msi().DatabaseOpenViewA(db.Get(), sql, view.Put()) != ERROR_SUCCESS) return MsiHandle();
-  if (Msi().ViewExecute(view.Get(), params.Get()) != ERROR_SUCCESS) return MsiHandle();
+  if (Msi().DatabaseOpenViewA(db.get(), sql, view.put()) != ERROR_SUCCESS) return MsiHandle();
+  if (Msi().ViewExecute(view.get(), params.get()) != ERROR_SUCCESS) return MsiHandle();
   return view;
 }
 
 bool Execute(const MsiHandle& db, const char* sql, const MsiHandle& params) {
   MsiHandle view = ExecuteView(db, sql, params);
   if (!view) return false;
-  Msi().ViewClose(view.Get());
+  Msi().ViewClose(view.get());
   return true;
 }
 
@@ -97,14 +99,13 @@ bool Execute(const MsiHandle& db, const char* sql, std::initializer_list<std::st
 
 MsiHandle FetchNext(const MsiHandle& view) {
   MsiHandle record;
-  if (Msi().ViewFetch(view.Get(), record.Put()) != ERROR_SUCCESS) record.Reset();
+  if (Msi().ViewFetch(view.get(), record.put()) != ERROR_SUCCESS) record.reset();
   return record;
 }
 
 MsiHandle SummaryOf(const MsiHandle& db) {
   MsiHandle summary;
-  if (Msi().GetSummaryInformationA(db.Get(), nullptr, kSummaryUpdates, summary.Put()) != ERROR_SUCCESS)
-    summary.Reset();
+  if (Msi().GetSummaryInformationA(db.get(), nullptr, kSummaryUpdates, summary.put()) != ERROR_SUCCESS) summary.reset();
   return summary;
 }
 
@@ -117,7 +118,7 @@ std::string SummaryString(const MsiHandle& summary, UINT property) {
     INT number = 0;
     FILETIME time{};
     DWORD size = static_cast<DWORD>(text.size());
-    UINT rc = Msi().SummaryInfoGetPropertyA(summary.Get(), property, &type, &number, &time, text.data(), &size);
+    UINT rc = Msi().SummaryInfoGetPropertyA(summary.get(), property, &type, &number, &time, text.data(), &size);
     if (rc == ERROR_SUCCESS) return std::string(text.data(), size < text.size() ? size : text.size() - 1);
     if (rc != ERROR_MORE_DATA) break;
     text.resize(size + 1);
@@ -126,7 +127,7 @@ std::string SummaryString(const MsiHandle& summary, UINT property) {
 }
 
 void SetSummaryString(const MsiHandle& summary, UINT property, const std::string& value) {
-  Msi().SummaryInfoSetPropertyA(summary.Get(), property, VT_LPSTR, 0, nullptr, value.c_str());
+  Msi().SummaryInfoSetPropertyA(summary.get(), property, VT_LPSTR, 0, nullptr, value.c_str());
 }
 
 // The property value as the package's actions read it: "$NEWLINE$" (any letter case) back to
@@ -157,7 +158,7 @@ void WriteQueuedProperties(std::string_view packagePath) {
       // The new instance gets its own package code and product code.
       if (MsiHandle summary = SummaryOf(db)) {
         SetSummaryString(summary, kPidRevisionNumber, Engine().product.RevisionCode);
-        Msi().SummaryInfoPersist(summary.Get());
+        Msi().SummaryInfoPersist(summary.get());
       }
       Execute(db, kUpdateProperty, {Engine().product.ProductCode, "ProductCode"});
       Engine().paths.InstancePackagePath = std::string(packagePath);
@@ -177,10 +178,10 @@ void RenameProgId(const MsiHandle& db, std::string_view from, std::string_view t
     MsiHandle view = ExecuteView(db, kSelectProgId, Record({from}));
     if (!view) return;
     row = FetchNext(view);
-    Msi().ViewClose(view.Get());
+    Msi().ViewClose(view.get());
   }
   if (!row) return;
-  Msi().RecordSetStringA(row.Get(), 1, std::string(to).c_str());
+  Msi().RecordSetStringA(row.get(), 1, std::string(to).c_str());
   if (!Execute(db, kInsertProgId, row)) return;
   Execute(db, kDeleteProgId, {from});
   for (const char* sql : kProgIdReferences) Execute(db, sql, {to, from});
@@ -286,7 +287,7 @@ void SetPackagePlatform(std::string_view packagePath, std::string_view mode) {
           unchanged = false;
         }
         SetSummaryString(summary, kPidTemplate, platform + ";" + languages);
-        Msi().SummaryInfoPersist(summary.Get());
+        Msi().SummaryInfoPersist(summary.get());
       }
       Commit(db);
     }
@@ -298,13 +299,13 @@ void SetPackagePlatform(std::string_view packagePath, std::string_view mode) {
       MsiHandle view = ExecuteView(db, kComponentAttributes, MsiHandle());
       if (!view) return;
       while (MsiHandle row = FetchNext(view)) {
-        int attributes = Msi().RecordGetInteger(row.Get(), 1);
+        int attributes = Msi().RecordGetInteger(row.get(), 1);
         if (attributes == static_cast<int>(MSI_NULL_INTEGER)) attributes = 0;
         attributes = win32 ? attributes & ~kComponent64Bit : attributes | kComponent64Bit;
-        Msi().RecordSetInteger(row.Get(), 1, attributes);
-        Msi().ViewModify(view.Get(), MSIMODIFY_UPDATE, row.Get());
+        Msi().RecordSetInteger(row.get(), 1, attributes);
+        Msi().ViewModify(view.get(), MSIMODIFY_UPDATE, row.get());
       }
-      Msi().ViewClose(view.Get());
+      Msi().ViewClose(view.get());
     }
     Commit(db);
   });
@@ -315,8 +316,8 @@ void SetPackageWordCount(std::string_view packagePath) {
     MsiHandle db = OpenPackage(packagePath);
     if (!db) return;
     if (MsiHandle summary = SummaryOf(db)) {
-      Msi().SummaryInfoSetPropertyA(summary.Get(), kPidWordCount, VT_I4, kWordCountOfRun, nullptr, nullptr);
-      Msi().SummaryInfoPersist(summary.Get());
+      Msi().SummaryInfoSetPropertyA(summary.get(), kPidWordCount, VT_I4, kWordCountOfRun, nullptr, nullptr);
+      Msi().SummaryInfoPersist(summary.get());
     }
     Commit(db);
   });
@@ -332,10 +333,10 @@ void RegenerateComponentIds(std::string_view packagePath) {
       while (MsiHandle row = FetchNext(view)) {
         const std::string id = NewGuidUpper();
         if (id.empty()) continue;  // keep the old id rather than none
-        Msi().RecordSetStringA(row.Get(), 1, id.c_str());
-        Msi().ViewModify(view.Get(), MSIMODIFY_UPDATE, row.Get());
+        Msi().RecordSetStringA(row.get(), 1, id.c_str());
+        Msi().ViewModify(view.get(), MSIMODIFY_UPDATE, row.get());
       }
-      Msi().ViewClose(view.Get());
+      Msi().ViewClose(view.get());
     }
     Commit(db);
   });

@@ -23,6 +23,7 @@
 #include "msi/msi_run_system_win.h"
 #include "msi/msi_run_text.h"
 #include "core/path_text.h"
+#include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
@@ -242,7 +243,8 @@ class InstallerLogScope {
     try {
       Msi().EnableLogA(0, nullptr, 0);
       AppendInstallerLog(file_.Path());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      WriteSetupLog(std::string("    The installer's log was not appended: ") + e.what());
     }
   }
   InstallerLogScope(const InstallerLogScope&) = delete;
@@ -277,10 +279,10 @@ void WriteRunHeader(const InstallerRun& run) {
 // package, then its INSTALL action.
 unsigned LegacyRemove(InstallerRun& run, const InstallerCommandInput& input, BusyInstallerRetry& retry) {
   MsiHandle package;
-  unsigned code = Msi().OpenPackageA(run.request.packagePath.c_str(), package.Put());
+  unsigned code = Msi().OpenPackageA(run.request.packagePath.c_str(), package.put());
   if (code != ERROR_SUCCESS) return code;
   auto set = [&](const char* name, const std::string& value) {
-    Msi().SetPropertyA(package.Get(), name, value.c_str());
+    Msi().SetPropertyA(package.get(), name, value.c_str());
   };
   auto quoted = [&](const std::string& folder) { return input.quoteDataDirs ? "\"" + folder + "\"" : folder; };
   set("ALLUSERS", input.allUsers == "TRUE" ? "1" : "");
@@ -289,10 +291,10 @@ unsigned LegacyRemove(InstallerRun& run, const InstallerCommandInput& input, Bus
   set("SOURCELIST", InstallerSourceList(input));
   set("MEDIAPACKAGEPATH", quoted(input.mediaFolder));
   set("REBOOT", "R");
-  do code = Msi().DoActionA(package.Get(), "INSTALL");
+  do code = Msi().DoActionA(package.get(), "INSTALL");
   while (!retry.RetryBusyInstaller(code));
   if (code == ERROR_SUCCESS &&
-      (Msi().GetMode(package.Get(), MSIRUNMODE_REBOOTATEND) || Msi().GetMode(package.Get(), MSIRUNMODE_REBOOTNOW)))
+      (Msi().GetMode(package.get(), MSIRUNMODE_REBOOTATEND) || Msi().GetMode(package.get(), MSIRUNMODE_REBOOTNOW)))
     run.rebootNeeded = true;
   return code;
 }
@@ -444,12 +446,12 @@ class TMSIThread : public winlib::Thread {
 // serve such a call. The event ends that wait; the posted message ends the wait for a window
 // message otherwise.
 void SetInstallerFinished(const InstallerRun& run) {
-  try {
-    DefineVariable("QARN_thFinished", "TRUE", kContext);
-  } catch (...) {
-  }
-  SetEvent(run.finished.get());
-  PostThreadMessageA(run.mainThreadId, WM_NULL, 0, 0);
+  // The wake-up goes out also when the flag cannot be set: the event alone ends the wait.
+  const winlib::ScopeExit wake([&run] {
+    SetEvent(run.finished.get());
+    PostThreadMessageA(run.mainThreadId, WM_NULL, 0, 0);
+  });
+  DefineVariable("QARN_thFinished", "TRUE", kContext);
 }
 
 void TMSIThread::Execute() {
@@ -505,17 +507,6 @@ void WaitServingSentMessages(HANDLE event) {
   }
 }
 
-class WorkerBusyScope {
- public:
-  explicit WorkerBusyScope(IHost& host) : host_(host) { host_.Dialogs().SetWorkerBusy(true); }
-  ~WorkerBusyScope() { host_.Dialogs().SetWorkerBusy(false); }
-  WorkerBusyScope(const WorkerBusyScope&) = delete;
-  WorkerBusyScope& operator=(const WorkerBusyScope&) = delete;
-
- private:
-  IHost& host_;
-};
-
 }  // namespace
 
 int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::string& errorText) {
@@ -539,7 +530,7 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
   DefineVariable("QARN_thCancelled", "FALSE", kContext);
   InstallerMessageHandler().lastInstallerError.clear();
   host.Dialogs().SetProgressVariables("", -1, 0, 0);
-  const WorkerBusyScope busy(host);
+  const auto busy = WorkerBusyScope(host.Dialogs());
 
   // The queue the finished thread posts its wake-up message to.
   MSG msg;

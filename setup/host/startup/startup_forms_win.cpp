@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "messages/messages.h"
+#include "win32/handle.h"
 
 namespace pkw {
 
@@ -35,11 +36,10 @@ LRESULT CALLBACK SplashProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (HBITMAP bitmap = SplashBitmap(window)) {
       BITMAP info = {};
       GetObjectA(bitmap, sizeof info, &info);
-      HDC memory = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(memory, bitmap);
-      BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, old);
-      DeleteDC(memory);
+      const winlib::unique_dc memory(CreateCompatibleDC(dc));
+      HGDIOBJ old = SelectObject(memory.get(), bitmap);
+      BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
+      SelectObject(memory.get(), old);
     }
     EndPaint(window, &ps);
     return 0;
@@ -84,33 +84,30 @@ POINT SetupInitPosition(const RECT& splash, SIZE own, SIZE screen) {
 // ---- TSetupSplash -------------------------------------------------------------------------
 
 TSetupSplash::TSetupSplash(const std::string& bitmapFile) {
-  bitmap_ = static_cast<HBITMAP>(LoadImageA(nullptr, bitmapFile.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-  if (bitmap_ == nullptr) throw Exception("Cannot load the picture " + bitmapFile);
+  bitmap_.reset(static_cast<HBITMAP>(LoadImageA(nullptr, bitmapFile.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+  if (!bitmap_) throw Exception("Cannot load the picture " + bitmapFile);
   BITMAP info = {};
-  GetObjectA(bitmap_, sizeof info, &info);
+  GetObjectA(bitmap_.get(), sizeof info, &info);
   RegisterClassOnce(kSplashClass, SplashProc);
   const SIZE screen = ScreenSize();
-  window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kSplashClass, "SetupSplash", WS_POPUP, (screen.cx - info.bmWidth) / 2,
-                            (screen.cy - info.bmHeight) / 2, info.bmWidth, info.bmHeight, nullptr, nullptr,
-                            GetModuleHandleA(nullptr), nullptr);
-  if (window_) SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bitmap_));
+  window_.reset(CreateWindowExA(WS_EX_TOOLWINDOW, kSplashClass, "SetupSplash", WS_POPUP, (screen.cx - info.bmWidth) / 2,
+                                (screen.cy - info.bmHeight) / 2, info.bmWidth, info.bmHeight, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr));
+  if (window_) SetWindowLongPtrA(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bitmap_.get()));
 }
 
-TSetupSplash::~TSetupSplash() {
-  if (window_) DestroyWindow(window_);
-  if (bitmap_) DeleteObject(bitmap_);
-}
+TSetupSplash::~TSetupSplash() = default;
 
 void TSetupSplash::Show() {
-  if (window_) ShowWindow(window_, SW_SHOWNOACTIVATE);
+  if (window_) ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
   Repaint();
 }
 
-void TSetupSplash::Repaint() { RepaintNow(window_); }
+void TSetupSplash::Repaint() { RepaintNow(window_.get()); }
 
 RECT TSetupSplash::Bounds() const {
   RECT r = {};
-  if (window_) GetWindowRect(window_, &r);
+  if (window_) GetWindowRect(window_.get(), &r);
   return r;
 }
 
@@ -124,49 +121,46 @@ TSetupInit::TSetupInit() {
   const DWORD style = WS_POPUP | WS_CAPTION;  // single border, no border icons
   RECT frame = {0, 0, kInitClient.cx, kInitClient.cy};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
-  window_ = CreateWindowExA(0, kInitClass, SetupMessage(kMsgWizardCaption).c_str(), style, 0, 0,
-                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                            GetModuleHandleA(nullptr), nullptr);
-  if (window_ == nullptr) return;
+  window_.reset(CreateWindowExA(0, kInitClass, SetupMessage(kMsgWizardCaption).c_str(), style, 0, 0,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr));
+  if (!window_) return;
 
-  HDC dc = GetDC(window_);
-  font_ = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                      "Tahoma");
-  ReleaseDC(window_, dc);
+  HDC dc = GetDC(window_.get());
+  font_.reset(CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                          "Tahoma"));
+  ReleaseDC(window_.get(), dc);
 
-  HWND icon = Child(window_, "STATIC", "", SS_ICON, kIcon, nullptr);
+  HWND icon = Child(window_.get(), "STATIC", "", SS_ICON, kIcon, nullptr);
   SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
-  Child(window_, "STATIC", SetupMessage(kMsgPreparing), SS_LEFT, kLabel, font_);
-  progress_ = Child(window_, PROGRESS_CLASSA, "", 0, kProgress, nullptr);
+  Child(window_.get(), "STATIC", SetupMessage(kMsgPreparing), SS_LEFT, kLabel, font_.get());
+  progress_ = Child(window_.get(), PROGRESS_CLASSA, "", 0, kProgress, nullptr);
 }
 
-TSetupInit::~TSetupInit() {
-  if (window_) DestroyWindow(window_);
-  if (font_) DeleteObject(font_);
-}
+TSetupInit::~TSetupInit() = default;
 
 void TSetupInit::CenterOnScreen() {
   RECT r = {};
-  GetWindowRect(window_, &r);
+  GetWindowRect(window_.get(), &r);
   const SIZE screen = ScreenSize();
-  SetWindowPos(window_, nullptr, (screen.cx - (r.right - r.left)) / 2, (screen.cy - (r.bottom - r.top)) / 2, 0, 0,
+  SetWindowPos(window_.get(), nullptr, (screen.cx - (r.right - r.left)) / 2, (screen.cy - (r.bottom - r.top)) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TSetupInit::PlaceBelow(const TSetupSplash& splash) {
   RECT r = {};
-  GetWindowRect(window_, &r);
+  GetWindowRect(window_.get(), &r);
   const POINT p = SetupInitPosition(splash.Bounds(), {r.right - r.left, r.bottom - r.top}, ScreenSize());
-  SetWindowPos(window_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window_.get(), nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TSetupInit::Show() {
-  if (window_) ShowWindow(window_, SW_SHOWNORMAL);
+  if (window_) ShowWindow(window_.get(), SW_SHOWNORMAL);
   Repaint();
 }
 
-void TSetupInit::Repaint() { RepaintNow(window_); }
+void TSetupInit::Repaint() { RepaintNow(window_.get()); }
 
 void TSetupInit::SetProgress(int min, int max, int position) {
   if (!progress_) return;

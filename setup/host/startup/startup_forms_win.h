@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "win32/handle.h"
+
 namespace pkw {
 
 // Where TSetupInit goes below a splash: half the splash's width plus 50 to the right of its
@@ -27,8 +29,8 @@ class TSetupSplash {
   RECT Bounds() const;
 
  private:
-  HWND window_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
+  winlib::unique_hbitmap bitmap_;  // declared first: it goes after the window showing it
+  winlib::unique_hwnd window_;
 };
 
 class TSetupInit {
@@ -44,12 +46,12 @@ class TSetupInit {
   void Repaint();
   void SetProgress(int min, int max, int position);
   void StepProgress();
-  HWND Handle() const { return window_; }
+  HWND Handle() const { return window_.get(); }
 
  private:
-  HWND window_ = nullptr;
-  HWND progress_ = nullptr;
-  HFONT font_ = nullptr;
+  winlib::unique_hfont font_;  // declared first: it goes after the window using it
+  winlib::unique_hwnd window_;
+  HWND progress_ = nullptr;  // a child of window_
 };
 
 }  // namespace pkw

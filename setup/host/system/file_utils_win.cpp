@@ -7,40 +7,11 @@
 
 #include "core/errors.h"
 #include "core/path_text.h"
+#include "win32/handle.h"
 
 namespace pkw {
 
 namespace {
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE h) : h_(h) {}
-  ~FindHandle() {
-    if (valid()) FindClose(h_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(h_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 bool IsDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 bool IsDir(const WIN32_FIND_DATAA& fd) { return (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -53,8 +24,8 @@ bool IsHiddenOrSystem(const WIN32_FIND_DATAA& fd) {
 template <class F>
 void ForEachEntry(const std::string& pattern, F f) {
   WIN32_FIND_DATAA fd;
-  FindHandle h(FindFirstFileA(pattern.c_str(), &fd));
-  if (!h.valid()) return;
+  winlib::unique_find h(FindFirstFileA(pattern.c_str(), &fd));
+  if (!h) return;
   do {
     if (!IsDots(fd.cFileName)) f(fd);
   } while (FindNextFileA(h.get(), &fd));
@@ -106,8 +77,8 @@ winlib::TStringList FindFilesRecursive(std::string_view pathWithMask, bool recur
   const std::string folder = IncludeBackslash(ExtractFolderPart(pathWithMask));
   const std::string mask(ExtractFileNamePart(pathWithMask));
   WIN32_FIND_DATAA fd;
-  FindHandle all(FindFirstFileA((folder + "*.*").c_str(), &fd));
-  if (!all.valid()) return result;
+  winlib::unique_find all(FindFirstFileA((folder + "*.*").c_str(), &fd));
+  if (!all) return result;
   if (recurse) {
     do {
       if (IsDir(fd) && !IsLink(fd) && !IsDots(fd.cFileName))
@@ -158,9 +129,9 @@ bool EmptyFolder(std::string_view folder, bool recurse) {
 }
 
 bool WriteFileBytes(std::string_view path, std::string_view bytes) {
-  FileHandle file(CreateFileA(std::string(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
+  winlib::unique_file file(
+      CreateFileA(std::string(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
@@ -195,9 +166,9 @@ int64_t GetDiskFreeBytes(std::string_view path) {
 }
 
 bool SetCompression(std::string_view path, uint16_t format) {
-  FileHandle h(CreateFileA(std::string(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h.valid()) return false;
+  winlib::unique_file h(CreateFileA(std::string(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return false;
   USHORT value = format;
   DWORD returned = 0;
   return DeviceIoControl(h.get(), FSCTL_SET_COMPRESSION, &value, sizeof value, nullptr, 0, &returned, nullptr) != 0;
@@ -209,8 +180,8 @@ void CompressPath(std::string_view path, bool compress) {
 
 int64_t GetFileSize64(std::string_view path) {
   WIN32_FIND_DATAA fd;
-  FindHandle h(FindFirstFileA(std::string(path).c_str(), &fd));
-  if (!h.valid()) return 0;
+  winlib::unique_find h(FindFirstFileA(std::string(path).c_str(), &fd));
+  if (!h) return 0;
   return static_cast<int64_t>((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
 }
 

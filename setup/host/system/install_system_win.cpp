@@ -178,12 +178,11 @@ void WinInstallSystem::CompressPath(std::string_view path, bool compressed) {
 std::vector<std::string> WinInstallSystem::ListFiles(std::string_view pattern) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(std::string(pattern).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  const winlib::unique_find search(FindFirstFileA(std::string(pattern).c_str(), &entry));
+  if (!search) return names;
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(entry.cFileName);
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
+  } while (FindNextFileA(search.get(), &entry));
   return names;
 }
 
@@ -307,12 +306,11 @@ void WinInstallSystem::DeleteRegistryTree(RegistryRoot root, std::string_view ke
   if (deleted) return;
   // Systems before RegDeleteTree: the shell's recursive delete.
   using ShDeleteKeyFn = DWORD(WINAPI*)(HKEY, LPCSTR);
-  HMODULE shlwapi = LoadLibraryA("shlwapi.dll");
+  const winlib::unique_hmodule shlwapi(LoadLibraryA("shlwapi.dll"));
   if (!shlwapi) return;
   if (auto shDeleteKey =
-          reinterpret_cast<ShDeleteKeyFn>(reinterpret_cast<void*>(GetProcAddress(shlwapi, "SHDeleteKeyA"))))
+          reinterpret_cast<ShDeleteKeyFn>(reinterpret_cast<void*>(GetProcAddress(shlwapi.get(), "SHDeleteKeyA"))))
     shDeleteKey(RootKey(root), path.c_str());
-  FreeLibrary(shlwapi);
 }
 
 // ---- Windows Installer ----

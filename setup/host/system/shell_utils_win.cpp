@@ -6,6 +6,7 @@
 
 #include "core/command_line.h"
 #include "core/path_text.h"
+#include "win32/handle.h"
 
 namespace pkw {
 
@@ -41,20 +42,6 @@ bool IsFolder(const std::string& path) {
   DWORD attrs = GetFileAttributesA(path.c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
-
-class Library {
- public:
-  explicit Library(const char* name) : h_(LoadLibraryA(name)) {}
-  ~Library() {
-    if (h_) FreeLibrary(h_);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  HMODULE get() const { return h_; }
-
- private:
-  HMODULE h_;
-};
 
 template <class F>
 F ProcOf(HMODULE h, const char* name) {
@@ -99,8 +86,8 @@ std::string ParamStrSafe(int index) {
 bool GetFolderPathSafe(int csidl, std::string& path) {
   using FolderPathA = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
   using FolderPathW = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-  Library shfolder("shfolder.dll");
-  if (!shfolder.get()) return false;
+  const winlib::unique_hmodule shfolder(LoadLibraryA("shfolder.dll"));
+  if (!shfolder) return false;
   auto getW = ProcOf<FolderPathW>(shfolder.get(), "SHGetFolderPathW");
   auto getA = ProcOf<FolderPathA>(shfolder.get(), "SHGetFolderPathA");
   if (!getA) return false;
@@ -196,6 +183,7 @@ int RunAndWait(std::string_view file, std::string_view parameters, std::string_v
     if (!ShellExecuteExA(&sei)) return -1;
   }
   if (!sei.hProcess) return 0;
+  const winlib::unique_handle process(sei.hProcess);
   if (wait) {
     // Wakes for the process's end or for a message; messages are handled between waits. A
     // quit request is kept for the program's own message loop.
@@ -218,8 +206,7 @@ int RunAndWait(std::string_view file, std::string_view parameters, std::string_v
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
   }
   DWORD code = 0;
-  if (!GetExitCodeProcess(sei.hProcess, &code)) code = static_cast<DWORD>(-1);
-  CloseHandle(sei.hProcess);
+  if (!GetExitCodeProcess(process.get(), &code)) code = static_cast<DWORD>(-1);
   return static_cast<int>(code);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ui/language_dialog_win.h"
+#include "win32/handle.h"
 
 namespace pkw {
 
@@ -40,12 +41,11 @@ bool Win32LanguageSystem::FileExists(const std::string& path) {
 std::vector<std::string> Win32LanguageSystem::ListFileNames(const std::string& folder, std::string_view mask) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + std::string(mask)).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  const winlib::unique_find find(FindFirstFileA((folder + std::string(mask)).c_str(), &data));
+  if (!find) return names;
   do {
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(data.cFileName);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
+  } while (FindNextFileA(find.get(), &data));
   return names;
 }
 

@@ -52,13 +52,13 @@ std::string FieldText(MSIHANDLE record, UINT field) {
 // null fields as ''.
 Rows Query(const std::string& package, const char* sql, UINT columns) {
   MsiHandle db, view, record;
-  EXPECT_EQ(Msi().OpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, db.Put()), static_cast<UINT>(ERROR_SUCCESS));
-  EXPECT_EQ(Msi().DatabaseOpenViewA(db.Get(), sql, view.Put()), static_cast<UINT>(ERROR_SUCCESS)) << sql;
-  EXPECT_EQ(Msi().ViewExecute(view.Get(), 0), static_cast<UINT>(ERROR_SUCCESS)) << sql;
+  EXPECT_EQ(Msi().OpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, db.put()), static_cast<UINT>(ERROR_SUCCESS));
+  EXPECT_EQ(Msi().DatabaseOpenViewA(db.get(), sql, view.put()), static_cast<UINT>(ERROR_SUCCESS)) << sql;
+  EXPECT_EQ(Msi().ViewExecute(view.get(), 0), static_cast<UINT>(ERROR_SUCCESS)) << sql;
   Rows rows;
-  while (Msi().ViewFetch(view.Get(), record.Put()) == ERROR_SUCCESS) {
+  while (Msi().ViewFetch(view.get(), record.put()) == ERROR_SUCCESS) {
     std::vector<std::string> row;
-    for (UINT i = 1; i <= columns; ++i) row.push_back(FieldText(record.Get(), i));
+    for (UINT i = 1; i <= columns; ++i) row.push_back(FieldText(record.get(), i));
     rows.push_back(row);
   }
   return rows;
@@ -92,15 +92,15 @@ struct Summary {
 Summary ReadSummary(const std::string& package) {
   Summary s;
   MsiHandle db, info;
-  EXPECT_EQ(Msi().OpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, db.Put()), static_cast<UINT>(ERROR_SUCCESS));
-  EXPECT_EQ(Msi().GetSummaryInformationA(db.Get(), nullptr, 0, info.Put()), static_cast<UINT>(ERROR_SUCCESS));
+  EXPECT_EQ(Msi().OpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, db.put()), static_cast<UINT>(ERROR_SUCCESS));
+  EXPECT_EQ(Msi().GetSummaryInformationA(db.get(), nullptr, 0, info.put()), static_cast<UINT>(ERROR_SUCCESS));
   auto text = [&](UINT pid) {
     char buffer[512] = {};
     DWORD size = sizeof buffer;
     UINT type = 0;
     INT number = 0;
     FILETIME time{};
-    Msi().SummaryInfoGetPropertyA(info.Get(), pid, &type, &number, &time, buffer, &size);
+    Msi().SummaryInfoGetPropertyA(info.get(), pid, &type, &number, &time, buffer, &size);
     return std::string(buffer);
   };
   s.templateText = text(7);
@@ -109,7 +109,7 @@ Summary ReadSummary(const std::string& package) {
   INT number = -1;
   FILETIME time{};
   DWORD size = 0;
-  Msi().SummaryInfoGetPropertyA(info.Get(), 15, &type, &number, &time, nullptr, &size);
+  Msi().SummaryInfoGetPropertyA(info.get(), 15, &type, &number, &time, nullptr, &size);
   s.wordCount = number;
   return s;
 }
