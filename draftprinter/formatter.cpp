@@ -5,7 +5,8 @@
 #include <limits>
 #include <optional>
 
-#include "printer_list.h"  // SameText
+#include "portable/string_list.h"  // Trim
+#include "printer_list.h"          // SameText
 
 namespace tvdraft {
 
@@ -17,18 +18,9 @@ constexpr std::string_view kFillTag = "[~,";
 constexpr size_t kFillTagLength = 5;  // "[~," + fill character + "]"
 constexpr char kDefaultFill = '-';
 
-// Blanks and control characters, the way the draft's lines are trimmed.
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
-  return TrimRight(s);
-}
+// The draft's lines are trimmed of blanks and control characters.
+using winlib::Trim;
+using winlib::TrimRight;
 
 bool TagAt(std::string_view s, size_t index, std::string_view tag) { return s.substr(index, tag.size()) == tag; }
 

@@ -10,15 +10,13 @@ JobStop::JobStop() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
   if (!event_) winlib::ThrowLastError("Cannot create the job's stop event");
 }
 
-JobStop::~JobStop() { CloseHandle(event_); }
-
 void JobStop::Request(DWORD graceMs) {
   const ULONGLONG deadline = GetTickCount64() + graceMs;
   ULONGLONG current = deadline_.load();
   // A second request never extends the first one's grace.
   while (deadline < current && !deadline_.compare_exchange_weak(current, deadline)) {
   }
-  SetEvent(event_);
+  SetEvent(event_.get());
 }
 
 bool JobStop::Due() const { return GetTickCount64() >= deadline_.load(); }
@@ -38,7 +36,7 @@ void JobStop::Pause(int32_t ms) const {
     if (until <= now) continue;  // the grace ended just now: the check throws
     // Before a stop is asked for, the event cuts the wait short; after, the deadline does.
     if (deadline == kNever) {
-      WaitForSingleObject(event_, static_cast<DWORD>(until - now));
+      WaitForSingleObject(event_.get(), static_cast<DWORD>(until - now));
     } else {
       Sleep(static_cast<DWORD>(until - now));
     }

@@ -3,6 +3,8 @@
 // and sends stop where they are, whatever the definition or the printer would have it wait.
 #include <windows.h>
 
+#include "win32/handle.h"
+
 #include <atomic>
 #include <cstdint>
 #include <stdexcept>
@@ -21,9 +23,6 @@ class JobStop {
   static constexpr DWORD kSliceMs = 100;
 
   JobStop();
-  ~JobStop();
-  JobStop(const JobStop&) = delete;
-  JobStop& operator=(const JobStop&) = delete;
 
   // The running job may go on for `graceMs`, then it stops. Any thread.
   void Request(DWORD graceMs);
@@ -36,7 +35,7 @@ class JobStop {
 
  private:
   static constexpr ULONGLONG kNever = ~0ull;
-  HANDLE event_;  // set by Request: a pause then waits no longer than the grace
+  winlib::unique_handle event_;  // set by Request: a pause then waits no longer than the grace
   std::atomic<ULONGLONG> deadline_{kNever};
 };
 

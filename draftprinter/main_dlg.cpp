@@ -55,11 +55,11 @@ TMainDlg::TMainDlg() {
          r.bottom - r.top, nullptr, menu);
   CreateControls();
 
-  popup_ = CreatePopupMenu();
-  AppendMenuA(popup_, MF_STRING, IDM_PROPERTIES, "&Properties...");
-  AppendMenuA(popup_, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(popup_, MF_STRING, IDM_TRAY_SHUTDOWN, "&Shutdown");
-  SetMenuDefaultItem(popup_, IDM_PROPERTIES, FALSE);
+  popup_.reset(CreatePopupMenu());
+  AppendMenuA(popup_.get(), MF_STRING, IDM_PROPERTIES, "&Properties...");
+  AppendMenuA(popup_.get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(popup_.get(), MF_STRING, IDM_TRAY_SHUTDOWN, "&Shutdown");
+  SetMenuDefaultItem(popup_.get(), IDM_PROPERTIES, FALSE);
 }
 
 void TMainDlg::FormCreate(const std::string& ownJob) {
@@ -87,32 +87,34 @@ TMainDlg::~TMainDlg() {
   FPrintThread.reset();
   entries_.clear();
   CoolTrayIcon1.reset();
-  if (popup_) DestroyMenu(popup_);
+  popup_.reset();
   MainDlg = nullptr;
-  if (font_) DeleteObject(font_);
+  font_.reset();
 }
 
 void TMainDlg::CreateControls() {
   HWND h = hwnd();
-  font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  font_.reset(CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif"));
   using winlib::CreateControl;
   // Creation order is the tab order; each label precedes the control its accelerator focuses.
-  CreateControl(h, "STATIC", "&Printer", 0, 16, 13, 60, 13, IDC_LABEL_PRINTER, font_);
+  CreateControl(h, "STATIC", "&Printer", 0, 16, 13, 60, 13, IDC_LABEL_PRINTER, font_.get());
   Printers = CreateControl(h, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 16, 26, 192, 200,
-                           IDC_PRINTERS, font_);
-  CreateControl(h, "STATIC", "&Com Port", 0, 16, 52, 60, 13, IDC_LABEL_PORT, font_);
-  Ports =
-      CreateControl(h, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 16, 65, 80, 200, IDC_PORTS, font_);
+                           IDC_PRINTERS, font_.get());
+  CreateControl(h, "STATIC", "&Com Port", 0, 16, 52, 60, 13, IDC_LABEL_PORT, font_.get());
+  Ports = CreateControl(h, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 16, 65, 80, 200, IDC_PORTS,
+                        font_.get());
   for (const char* port : kPorts) SendMessageA(Ports, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
-  ApplyBtn = CreateControl(h, "BUTTON", "Apply", BS_DEFPUSHBUTTON | WS_TABSTOP, 28, 160, 80, 24, IDC_APPLY, font_);
-  CancelBtn = CreateControl(h, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 116, 160, 80, 24, IDC_CANCEL, font_);
-  TestBtn = CreateControl(h, "BUTTON", "&Test", BS_PUSHBUTTON | WS_TABSTOP, 160, 65, 48, 20, IDC_TEST, font_);
-  CreateControl(h, "STATIC", "&IP Address", 0, 16, 96, 80, 13, IDC_LABEL_IPADDRESS, font_);
-  IPAddress = CreateControl(h, "EDIT", "IPAddress", ES_AUTOHSCROLL | WS_TABSTOP, 16, 112, 128, 21, IDC_IPADDRESS, font_,
-                            WS_EX_CLIENTEDGE);
-  CreateControl(h, "STATIC", "P&ort", 0, 152, 96, 50, 13, IDC_LABEL_IPPORT, font_);
-  IPPort = CreateControl(h, "EDIT", "IPPort", ES_AUTOHSCROLL | WS_TABSTOP, 152, 112, 56, 21, IDC_IPPORT, font_,
+  ApplyBtn =
+      CreateControl(h, "BUTTON", "Apply", BS_DEFPUSHBUTTON | WS_TABSTOP, 28, 160, 80, 24, IDC_APPLY, font_.get());
+  CancelBtn =
+      CreateControl(h, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 116, 160, 80, 24, IDC_CANCEL, font_.get());
+  TestBtn = CreateControl(h, "BUTTON", "&Test", BS_PUSHBUTTON | WS_TABSTOP, 160, 65, 48, 20, IDC_TEST, font_.get());
+  CreateControl(h, "STATIC", "&IP Address", 0, 16, 96, 80, 13, IDC_LABEL_IPADDRESS, font_.get());
+  IPAddress = CreateControl(h, "EDIT", "IPAddress", ES_AUTOHSCROLL | WS_TABSTOP, 16, 112, 128, 21, IDC_IPADDRESS,
+                            font_.get(), WS_EX_CLIENTEDGE);
+  CreateControl(h, "STATIC", "P&ort", 0, 152, 96, 50, 13, IDC_LABEL_IPPORT, font_.get());
+  IPPort = CreateControl(h, "EDIT", "IPPort", ES_AUTOHSCROLL | WS_TABSTOP, 152, 112, 56, 21, IDC_IPPORT, font_.get(),
                          WS_EX_CLIENTEDGE);
   winlib::Application::SetDialogWindow(h);
 }
@@ -198,7 +200,7 @@ void TMainDlg::ShowTrayMenu() {
   POINT pt;
   GetCursorPos(&pt);
   SetForegroundWindow(hwnd());  // so the menu closes when the user clicks elsewhere
-  TrackPopupMenu(popup_, TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
+  TrackPopupMenu(popup_.get(), TPM_RIGHTBUTTON, pt.x, pt.y, 0, hwnd(), nullptr);
   PostMessageA(hwnd(), WM_NULL, 0, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "outputs.h"
 #include "print_thread.h"
 #include "printer_list.h"
+#include "win32/handle.h"
 #include "win32/tray_icon.h"
 #include "win32/window.h"
 
@@ -56,9 +57,9 @@ class TMainDlg final : public winlib::Window, public IPrintHost {
 
   HWND Printers = nullptr, Ports = nullptr, TestBtn = nullptr, IPAddress = nullptr, IPPort = nullptr;
   HWND ApplyBtn = nullptr, CancelBtn = nullptr;
-  HFONT font_ = nullptr;
-  HICON icon_ = nullptr;
-  HMENU popup_ = nullptr;
+  winlib::unique_hfont font_;
+  HICON icon_ = nullptr;  // LoadIcon's: shared with the module, never destroyed
+  winlib::unique_menu popup_;
   std::vector<PrinterEntry> entries_;  // the Printers items, in list order
   std::unique_ptr<winlib::TrayIcon> CoolTrayIcon1;
   bool FAllowClose = false;

@@ -5,25 +5,22 @@
 #include <stdexcept>
 
 #include "outputs.h"
+#include "portable/scope_exit.h"
 #include "print_sequence.h"
+#include "win32/handle.h"
 
 namespace tvdraft {
 
 namespace {
-class PrinterHandle {
- public:
-  explicit PrinterHandle(const std::string& name) {
-    if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h_, nullptr)) {
-      h_ = nullptr;
-      throw std::runtime_error("Error opening printer " + name + " (" + std::to_string(GetLastError()) + ")");
-    }
-  }
-  ~PrinterHandle() { ClosePrinter(h_); }
-  HANDLE get() const { return h_; }
+// ClosePrinter belongs to the spooler, outside the common owners.
+using unique_printer = winlib::UniqueHandle<HANDLE, ::ClosePrinter>;
 
- private:
-  HANDLE h_ = nullptr;
-};
+unique_printer OpenNamedPrinter(const std::string& name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(name.c_str()), &h, nullptr))
+    throw std::runtime_error("Error opening printer " + name + " (" + std::to_string(GetLastError()) + ")");
+  return unique_printer(h);
+}
 
 constexpr size_t kWritePart = 64 * 1024;
 
@@ -54,20 +51,15 @@ class SpoolSink final : public ISpoolSink {
 
 void PrintRawSpooler(const std::string& printer, const DraftBody& body, const TPrinterConfig& config,
                      const JobStop& stop) {
-  PrinterHandle handle(printer);
+  const unique_printer handle = OpenNamedPrinter(printer);
   DOC_INFO_1A doc = {};
   doc.pDocName = const_cast<char*>("Sales draft");
   doc.pOutputFile = nullptr;
   doc.pDatatype = const_cast<char*>("RAW");
   StartDocPrinterA(handle.get(), 1, reinterpret_cast<BYTE*>(&doc));
   SpoolSink sink(handle.get(), stop);
-  try {
-    SendSpool(body, config, sink);
-  } catch (...) {
-    EndDocPrinter(handle.get());
-    throw;
-  }
-  EndDocPrinter(handle.get());
+  const winlib::ScopeExit endDocument([&handle] { EndDocPrinter(handle.get()); });  // on every way out
+  SendSpool(body, config, sink);
 }
 
 }  // namespace tvdraft

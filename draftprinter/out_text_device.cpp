@@ -37,7 +37,7 @@ class PrinterTextDevice final : public ITextDevice {
     StartNewPage(false);
   }
 
-  void EndDocument() override {
+  void EndDocument() noexcept override {
     if (!dc_) return;
     if (inDoc_) {
       if (inPage_) EndPage(dc_.get());

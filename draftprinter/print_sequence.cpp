@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formatter.h"
+#include "portable/scope_exit.h"
 
 namespace tvdraft {
 
@@ -193,17 +194,8 @@ void SendTextDevice(const DraftBody& body, const TPrinterConfig& config, ITextDe
   TagReplacer replacer(config, CodeSet::TextDevice);
   for (int32_t copy = 0; copy < config.Copies; ++copy) {
     device.BeginDocument();
-    try {
-      PrintTextCopy(body, config, replacer, device);
-    } catch (...) {
-      // The document is closed on every path; the first error is the one reported.
-      try {
-        device.EndDocument();
-      } catch (...) {
-      }
-      throw;
-    }
-    device.EndDocument();
+    const winlib::ScopeExit end([&device] { device.EndDocument(); });  // on every way out
+    PrintTextCopy(body, config, replacer, device);
   }
 }
 

@@ -61,8 +61,10 @@ void TPrintThread::RunJob(const std::string& job) {
         host_.PrintDraft(job, FJobStop);
         break;
     }
-  } catch (...) {
-    // A failed job is lost without a message; the next one prints.
+  } catch (const std::exception& e) {
+    // A failed job is lost without a message box (nobody may be at the till); the debugger's
+    // output shows why, and the next one prints.
+    OutputDebugStringA(("TvDraft job failed: " + job + ": " + e.what() + "\n").c_str());
   }
 }
 

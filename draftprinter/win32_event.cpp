@@ -4,24 +4,17 @@
 
 namespace tvdraft {
 
-TseWin32Event::TseWin32Event(const std::string& /*name*/, bool manualReset, bool initialState) : FState(initialState) {
-  FHandle = CreateEventA(nullptr, manualReset, initialState, nullptr);
+TseWin32Event::TseWin32Event(const std::string& /*name*/, bool manualReset, bool initialState)
+    : FHandle(CreateEventA(nullptr, manualReset, initialState, nullptr)), FState(initialState) {
   if (!FHandle) throw EWin32EventError(GetLastError());
-}
-
-TseWin32Event::~TseWin32Event() {
-  if (FHandle) {
-    CloseHandle(FHandle);
-    FHandle = nullptr;
-  }
 }
 
 void TseWin32Event::SetState(bool state) {
   FState = state;
   if (state)
-    SetEvent(FHandle);
+    SetEvent(FHandle.get());
   else
-    ResetEvent(FHandle);
+    ResetEvent(FHandle.get());
 }
 
 bool TseWin32Event::WaitFor(uint32_t timeout) {
@@ -29,8 +22,9 @@ bool TseWin32Event::WaitFor(uint32_t timeout) {
   const ULONGLONG deadline = GetTickCount64() + timeout;
   DWORD wait = timeout;
   FLastWaitResult = WAIT_OBJECT_0;
+  HANDLE event = FHandle.get();
   for (;;) {
-    DWORD r = MsgWaitForMultipleObjects(1, &FHandle, FALSE, wait, QS_ALLINPUT);
+    DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, wait, QS_ALLINPUT);
     FLastWaitResult = r;
     if (r != WAIT_OBJECT_0 + 1) break;
     winlib::Application::ProcessMessages();

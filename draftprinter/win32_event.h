@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "win32/handle.h"
+
 namespace tvdraft {
 
 class EWin32EventError : public std::runtime_error {
@@ -19,21 +21,18 @@ class TseWin32Event {
  public:
   // `name` is accepted for the caller's records and not used: the event is private to the process.
   TseWin32Event(const std::string& name, bool manualReset, bool initialState);
-  ~TseWin32Event();
-  TseWin32Event(const TseWin32Event&) = delete;
-  TseWin32Event& operator=(const TseWin32Event&) = delete;
 
   void SetState(bool state);
   // True only when the event was signalled within `timeout` ms (INFINITE waits for ever).
   // Messages arriving for the calling thread are handled while it waits.
   bool WaitFor(uint32_t timeout);
 
-  HANDLE Handle() const { return FHandle; }
+  HANDLE Handle() const { return FHandle.get(); }
   bool State() const { return FState; }
   uint32_t LastWaitResult() const { return FLastWaitResult; }
 
  private:
-  HANDLE FHandle = nullptr;
+  winlib::unique_handle FHandle;
   bool FState;
   uint32_t FLastWaitResult = 0;
 };

@@ -31,7 +31,7 @@ struct NullSpool : ISpoolSink {
 
 struct NullText : ITextDevice {
   void BeginDocument() override {}
-  void EndDocument() override {}
+  void EndDocument() noexcept override {}
   void WriteChar(char) override {}
   void LineEnd() override {}
   void SetBold(bool) override {}

@@ -39,7 +39,7 @@ struct TextRecorder : ITextDevice {
   char failOn = 0;
   void Add(std::string e) { log.push_back(std::move(e)); }
   void BeginDocument() override { Add("begin"); }
-  void EndDocument() override { Add("end"); }
+  void EndDocument() noexcept override { Add("end"); }
   void WriteChar(char c) override {
     if (failOn != 0 && c == failOn) throw std::runtime_error("device error");
     if (log.empty() || log.back().rfind("text ", 0) != 0) Add("text ");
