@@ -104,7 +104,8 @@ class RuntimeTest : public ::testing::Test {
 
   // Starts the driver with the steps; returns its process handle.
   PROCESS_INFORMATION Drive(const std::string& steps) {
-    std::string command = std::string("\"") + PKW_PAGE_DRIVER + "\" " + steps;
+    std::string command =
+        std::string("\"") + PKW_PAGE_DRIVER + "\" pid:" + std::to_string(GetCurrentProcessId()) + " " + steps;
     STARTUPINFOA si{sizeof si};
     PROCESS_INFORMATION pi{};
     EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));

@@ -2,6 +2,8 @@
 // and its controls by their "PkwName" property, and clicks, types, closes and answers message
 // boxes as a user would, by posted messages. Steps come as arguments:
 //   click:<Name>  type:<Name>:<text>  close  answer:yes|no  sleep:<ms>
+// The first argument "pid:<n>" names the process whose windows are meant: other programs'
+// pages and boxes on the same desktop (tests running beside this one) are left alone.
 // Ends with 0 when every step found its window, 1 otherwise.
 #include <windows.h>
 
@@ -10,11 +12,19 @@
 
 namespace {
 
+DWORD g_owner = 0;
+
+bool Owned(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return g_owner == 0 || pid == g_owner;
+}
+
 HWND FindPage() {
   for (int tries = 0; tries < 200; ++tries) {
     HWND page = nullptr;
     while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr)
-      if (IsWindowVisible(page)) return page;
+      if (IsWindowVisible(page) && Owned(page)) return page;
     Sleep(50);
   }
   return nullptr;
@@ -48,7 +58,7 @@ HWND FindMessageBox() {
   for (int tries = 0; tries < 200; ++tries) {
     HWND box = nullptr;
     while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr)
-      if (IsWindowVisible(box)) return box;
+      if (IsWindowVisible(box) && Owned(box)) return box;
     Sleep(50);
   }
   return nullptr;
@@ -85,7 +95,12 @@ bool Step(const std::string& step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int k = 1; k < argc; ++k) {
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]).rfind("pid:", 0) == 0) {
+    g_owner = static_cast<DWORD>(std::stoul(std::string(argv[1]).substr(4)));
+    first = 2;
+  }
+  for (int k = first; k < argc; ++k) {
     if (!Step(argv[k])) {
       std::fprintf(stderr, "page driver: step %s failed\n", argv[k]);
       return 1;

@@ -52,7 +52,7 @@ class RunHost : public test::FakeHost {
   bool sawPropertiesFile = false;
   // The properties file's access list as the package saw it: whether it is protected from
   // inheritance, and the SIDs it lets in, as text.
-  bool propertiesAclProtected = false;
+  bool propertiesAclInherited = true;
   std::vector<std::string> propertiesAclSids;
   std::string tempDir = TempPath();
 
@@ -93,13 +93,13 @@ class RunHost : public test::FakeHost {
         PSECURITY_DESCRIPTOR sd = nullptr;
         if (GetSecurityInfo(f, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) ==
             ERROR_SUCCESS) {
-          SECURITY_DESCRIPTOR_CONTROL control = 0;
-          DWORD revision = 0;
-          GetSecurityDescriptorControl(sd, &control, &revision);
-          propertiesAclProtected = (control & SE_DACL_PROTECTED) != 0;
+          // Wine does not keep the protected bit of a file's descriptor, so what is asked is the
+          // effect: no entry came from the folder.
+          propertiesAclInherited = false;
           for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
             void* ace = nullptr;
             if (!GetAce(dacl, i, &ace)) continue;
+            if (static_cast<ACE_HEADER*>(ace)->AceFlags & INHERITED_ACE) propertiesAclInherited = true;
             char* text = nullptr;
             if (ConvertSidToStringSidA(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &text)) {
               propertiesAclSids.push_back(text);
@@ -339,7 +339,7 @@ TEST_F(InstallerRun, FailingPackageShowsAndReportsTheError) {
 
   // Passwords among the values: only this user and the system may open the file, nothing
   // inherited from the temporary folder.
-  EXPECT_TRUE(host_.propertiesAclProtected);
+  EXPECT_FALSE(host_.propertiesAclInherited);
   std::vector<std::string> sids = host_.propertiesAclSids;
   std::sort(sids.begin(), sids.end());
   std::vector<std::string> expected{CurrentUserSid(), "S-1-5-18"};

@@ -186,9 +186,11 @@ DWORD RunChild(const std::string& arguments) {
   return code;
 }
 
+// The setup keeps its own keys in the 32-bit view until a script sets 64-bit mode, as the
+// shipped i686 build does; the machine's Run key is one of the keys that view separates.
 std::optional<std::string> RunValue(HKEY root) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(root, kRunKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  if (RegOpenKeyExA(root, kRunKeyPath, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return std::nullopt;
   char data[1024] = {};
   DWORD size = sizeof data - 1, type = 0;
   LONG r = RegQueryValueExA(key, "CAFBA073", nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
