@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/path_text.h"
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "install/components.h"
@@ -24,12 +25,6 @@ std::string Upper(std::string_view s) {
 }
 
 bool SameText(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
-
-std::string WithBackslash(std::string_view path) {
-  std::string s(path);
-  if (!s.empty() && s.back() != '\\') s += '\\';
-  return s;
-}
 
 // The variable a Hint names: "NAME" or "$NAME$".
 std::string HintName(std::string_view hint) {
@@ -180,14 +175,14 @@ void PageExchange::LoadSupportText(FormComponent& c, SupportFile kind) {
 // ---- Lists of the file system ----
 
 void PageExchange::FillFileList(FormComponent& c, std::string_view folder) {
-  c.directory = WithBackslash(folder);
+  c.directory = IncludeBackslash(folder);
   c.items = system_.ListFiles(c.directory, c.mask.empty() ? "*.*" : c.mask);
   c.itemSelected.assign(c.items.size(), false);
   c.itemIndex = -1;
 }
 
 void PageExchange::FillDirectoryList(FormComponent& c, std::string_view folder) {
-  c.directory = WithBackslash(folder);
+  c.directory = IncludeBackslash(folder);
   c.items = system_.ListFolders(c.directory);
   c.itemIndex = -1;
 }
@@ -239,7 +234,7 @@ void PageExchange::FillComponent(Page& page, FormComponent& c, int index, const 
     // The drive must exist to be applied: a value naming no drive leaves the designed one.
     if (value && !value->empty() && exists(std::string(1, (*value)[0]) + ":\\")) FillDriveCombo(c, (*value)[0]);
     if (c.tag == 1 && exists(existingTarget) && !existingTarget.empty()) FillDriveCombo(c, existingTarget[0]);
-    if (c.Is("TPTShellCombo") && value && exists(*value)) c.directory = WithBackslash(*value);
+    if (c.Is("TPTShellCombo") && value && exists(*value)) c.directory = IncludeBackslash(*value);
   }
   if (c.Is("TLabel")) {
     c.Hook("OnClick", "Label1Click");
@@ -501,7 +496,7 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
       break;
     case 6:
       if (std::optional<std::string> folder = system_.BrowseForFolder(); folder && !folder->empty()) {
-        DefineVariable(Upper(c.name), WithBackslash(*folder), "SetCustomDirectoryEditText");
+        DefineVariable(Upper(c.name), IncludeBackslash(*folder), "SetCustomDirectoryEditText");
         RefreshFeatureTexts(page);
         RefreshBoundControls(page);
       }
@@ -739,7 +734,7 @@ void PageExchange::RefreshBoundControls(Page& page) {
     else if (c.Is("TFileListBox") && (system_.FileExists(v) || system_.FolderExists(v))) FillFileList(c, system_.FolderExists(v) ? v : FolderPart(v));
     else if ((c.Is("TDirectoryListBox") || c.Is("TPTShellTree") || c.Is("TPTShellList")) && system_.FolderExists(v)) FillDirectoryList(c, v);
     else if (c.Is("TDriveComboBox") && !v.empty() && system_.FolderExists(v.substr(0, 1) + ":\\")) FillDriveCombo(c, v[0]);
-    else if (c.Is("TPTShellCombo") && system_.FolderExists(v)) c.directory = WithBackslash(v);
+    else if (c.Is("TPTShellCombo") && system_.FolderExists(v)) c.directory = IncludeBackslash(v);
   }
 }
 

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/path_text.h"
 #include "core/int_text.h"
 #include "core/variables.h"
+#include "win32/handle.h"
 
 namespace pkw::forms {
 
@@ -19,12 +21,6 @@ std::string Upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
-}
-
-std::string WithBackslash(std::string_view path) {
-  std::string s(path);
-  if (!s.empty() && s.back() != '\\') s += '\\';
-  return s;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -89,12 +85,11 @@ std::optional<std::string> Win32FormSystem::BrowseForFolder() {
 std::vector<std::string> Win32FormSystem::ListFiles(std::string_view folder, std::string_view mask) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA d;
-  HANDLE find = FindFirstFileA((WithBackslash(folder) + std::string(mask)).c_str(), &d);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  const winlib::unique_find find(FindFirstFileA((IncludeBackslash(folder) + std::string(mask)).c_str(), &d));
+  if (!find) return names;
   do
     if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(d.cFileName);
-  while (FindNextFileA(find, &d));
-  FindClose(find);
+  while (FindNextFileA(find.get(), &d));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -102,14 +97,13 @@ std::vector<std::string> Win32FormSystem::ListFiles(std::string_view folder, std
 std::vector<std::string> Win32FormSystem::ListFolders(std::string_view folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA d;
-  HANDLE find = FindFirstFileA((WithBackslash(folder) + "*").c_str(), &d);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  const winlib::unique_find find(FindFirstFileA((IncludeBackslash(folder) + "*").c_str(), &d));
+  if (!find) return names;
   do
     if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::string(d.cFileName) != "." &&
         std::string(d.cFileName) != "..")
       names.emplace_back(d.cFileName);
-  while (FindNextFileA(find, &d));
-  FindClose(find);
+  while (FindNextFileA(find.get(), &d));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -133,7 +127,7 @@ void Win32FormSystem::ShellOpen(std::string_view target) {
 // ---- The runtime ----
 
 DialogRuntime::DialogRuntime(Options options) : options_(std::move(options)), exchange_(shared_, system_) {
-  shared_.supportDir = WithBackslash(options_.supportDir);
+  shared_.supportDir = IncludeBackslash(options_.supportDir);
   shared_.translation = LookupTranslatedDialogText;
   Follow();
   // No system box for drives without media.

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/path_text.h"
+
 namespace pkw::forms {
 
 namespace {
@@ -18,18 +20,12 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && Upper(text.substr(0, prefix.size())) == Upper(prefix);
 }
 
-std::string WithBackslash(std::string_view path) {
-  std::string s(path);
-  if (!s.empty() && s.back() != '\\') s += '\\';
-  return s;
-}
-
 // The folder part of a path without its trailing backslash, then with one ('' stays '').
 std::string ParentFolder(std::string_view path) {
   std::string_view p = path;
   if (!p.empty() && p.back() == '\\') p.remove_suffix(1);
   const size_t slash = p.find_last_of("\\:");
-  return WithBackslash(slash == std::string_view::npos ? std::string_view() : p.substr(0, slash + 1));
+  return IncludeBackslash(slash == std::string_view::npos ? std::string_view() : p.substr(0, slash + 1));
 }
 
 }  // namespace
@@ -77,7 +73,7 @@ std::string ExistingFolderPart(std::string_view path, const std::function<bool(s
 std::string MissingTail(std::string_view target, const std::function<bool(std::string_view)>& folderExists) {
   const std::string base = ExistingFolderPart(target, folderExists);
   if (base.empty()) return std::string();
-  const size_t n = WithBackslash(base).size();
+  const size_t n = IncludeBackslash(base).size();
   return n >= target.size() ? std::string() : std::string(target.substr(n));
 }
 
@@ -85,7 +81,7 @@ std::string TargetAfterChoice(std::string_view shownTarget, std::string_view mis
   if (folder.empty()) return std::string();
   const std::string text(shownTarget.empty() ? folder : shownTarget);
   if (StartsWithIgnoreCase(text, folder)) return text;
-  return WithBackslash(folder) + std::string(missingTail);
+  return IncludeBackslash(folder) + std::string(missingTail);
 }
 
 std::string UrlToLocalPath(std::string_view url) {
@@ -174,3 +170,4 @@ bool ProgressPercent(std::string_view value, bool emptyCounts, int& percent) {
 }
 
 }  // namespace pkw::forms
+

@@ -61,6 +61,13 @@ void RevertFsRedirection(IInstallSystem& system);
   return winlib::ScopeExit([&system] { RevertFsRedirection(system); });
 }
 
+// The 64-bit mode's registry view until the answered guard ends, then the 32-bit view again,
+// whichever way the scope is left.
+[[nodiscard]] inline auto StatementRegistryViewScope(IInstallSystem& system) {
+  SelectRegistryView(system);
+  return winlib::ScopeExit([&system] { ForceRegistryView32(system); });
+}
+
 // "Editor" -> "Editor~1|Editor": the first six characters trimmed, "~1|", the whole name.
 std::string ShortAndLongName(std::string_view name);
 

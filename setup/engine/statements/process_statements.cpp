@@ -98,21 +98,8 @@ void InstallService(TScriptRun& run) {
                               PathParam(run, 14), PathParam(run, 15), texts[2]});
 }
 
-// Switches the 64-bit mode's file-system redirection off for the statement and back on every
-// way out.
-class TRedirectionOff {
- public:
-  explicit TRedirectionOff(IInstallSystem& system) : system_(system) { DisableFsRedirection(system_); }
-  ~TRedirectionOff() { RevertFsRedirection(system_); }
-  TRedirectionOff(const TRedirectionOff&) = delete;
-  TRedirectionOff& operator=(const TRedirectionOff&) = delete;
-
- private:
-  IInstallSystem& system_;
-};
-
 void SetEnvironment(TScriptRun& run) {
-  TRedirectionOff redirection(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const std::string header = GetCommandHeader(run.Index());
   RecordActionReached(header);
   RecordActionValues(header, {PathParam(run, 2)});

@@ -31,19 +31,6 @@ std::optional<RegistryHive> HiveOf(int32_t index) {
   return static_cast<RegistryHive>(index);
 }
 
-// Selects the view of the 64-bit mode for the statement and leaves the 32-bit view behind on
-// every way out, errors included.
-class TStatementRegistryView {
- public:
-  explicit TStatementRegistryView(IInstallSystem& system) : system_(system) { SelectRegistryView(system_); }
-  ~TStatementRegistryView() { ForceRegistryView32(system_); }
-  TStatementRegistryView(const TStatementRegistryView&) = delete;
-  TStatementRegistryView& operator=(const TStatementRegistryView&) = delete;
-
- private:
-  IInstallSystem& system_;
-};
-
 unsigned View() { return Engine().recorded.RegistryViewFlag; }
 
 // The value as text, or the marker that says why there is none.
@@ -87,7 +74,7 @@ bool NamesNoKey(std::string_view key) {
 void ReadRegistry(TScriptRun& run) {
   std::string result;
   {
-    TStatementRegistryView view(run.host.InstallSystem());
+    const auto view = StatementRegistryViewScope(run.host.InstallSystem());
     DefineResultVariable(run.Param(1), ActionContext(run));
     const int32_t index = StrToInt(run.Param(2));
     result = ReadValueText(run.host.Registry(), index, PathParam(run, 3), PathParam(run, 4));
@@ -104,7 +91,7 @@ void DeleteKey(IRegistry& registry, IInstallSystem& system, RegistryHive hive, s
 
 void DeleteRegistry(TScriptRun& run) {
   IInstallSystem& system = run.host.InstallSystem();
-  TStatementRegistryView view(system);
+  const auto view = StatementRegistryViewScope(system);
   try {
     const RegistryHive hive = HiveOf(StrToInt(run.Param(1))).value_or(RegistryHive::CurrentUser);
     const std::string key = PathParam(run, 2);

@@ -2,28 +2,21 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include "core/errors.h"
 #include "startup/image_end.h"
+#include "win32/handle.h"
 
 namespace pkw {
 namespace {
 
-struct FileCloser {
-  void operator()(HANDLE h) const {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-using unique_file = std::unique_ptr<void, FileCloser>;
+using winlib::unique_file;
 
 unique_file OpenRead(const std::string& name) {
   return unique_file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
-
-bool Valid(const unique_file& f) { return f.get() != INVALID_HANDLE_VALUE; }
 
 std::optional<ImageLayout> ModuleLayout(void* module) {
   if (module == nullptr) return std::nullopt;
@@ -72,13 +65,13 @@ uint64_t GetImageEndOffset(void* module) {
 
 bool CopyAppendedData(const std::string& fileName, const std::string& targetName, void* module, uint64_t offset) {
   const unique_file in = OpenRead(fileName);
-  if (!Valid(in)) return false;
+  if (!in) return false;
   const auto range = RangeOf(in.get(), module, offset);
   std::string data;
   if (!range || range->size == 0 || !ReadRange(in.get(), *range, data)) return false;
   const unique_file out(CreateFileA(targetName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                     nullptr));
-  if (!Valid(out)) return false;
+  if (!out) return false;
   DWORD written = 0;
   return WriteFile(out.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
          written == data.size();
@@ -86,7 +79,7 @@ bool CopyAppendedData(const std::string& fileName, const std::string& targetName
 
 std::string ReadAppendedData(const std::string& fileName, void* module) {
   const unique_file in = OpenRead(fileName);
-  if (!Valid(in)) throw Exception("Cannot open file \"" + fileName + "\".");
+  if (!in) throw Exception("Cannot open file \"" + fileName + "\".");
   const auto range = RangeOf(in.get(), module, 0);
   std::string data;
   if (!range || range->size == 0) return data;

@@ -29,6 +29,7 @@
 #include "forms/dialog_runtime_win.h"
 #include "messages/language_select.h"
 #include "win32/error.h"
+#include "win32/handle.h"
 
 namespace pkw {
 
@@ -171,10 +172,10 @@ std::string TempFolder() {
 // The language file travels behind pkw.lib's image; the user's language picks its block.
 void LoadAppendedLanguageFile() {
   const std::string library = SetupExeDir + "pkw.lib";
-  HMODULE module = LoadLibraryA(library.c_str());
-  if (module == nullptr) return;
+  const winlib::unique_hmodule module(LoadLibraryA(library.c_str()));
+  if (!module) return;
   const std::string langFile = Engine().paths.SetupTempDir + "lang.loc";
-  if (CopyAppendedData(library, langFile, module, 0)) {
+  if (CopyAppendedData(library, langFile, module.get(), 0)) {
     Win32LanguageSystem system;
     try {
       LoadLanguageFile(langFile, LCIDToLanguageName(system.DefaultLangID(true, true), system));
@@ -183,7 +184,6 @@ void LoadAppendedLanguageFile() {
     }
     DeleteFileA(langFile.c_str());
   }
-  FreeLibrary(module);
 }
 
 // Returns whether the start is interactive (windows shown).

@@ -9,6 +9,7 @@
 #include "core/variables.h"
 #include "system/install_system_win.h"
 #include "win32/error.h"
+#include "win32/handle.h"
 #include "win32/registry.h"
 #include "win32/tray_icon.h"
 
@@ -52,15 +53,14 @@ DWORD BalloonFlags(BalloonIcon icon) {
 }  // namespace
 
 void RequestWindowsRestart() {
-  HANDLE token = nullptr;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+  winlib::unique_handle token;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) {
     TOKEN_PRIVILEGES privileges{};
     if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid)) {
       privileges.PrivilegeCount = 1;
       privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-      AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+      AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
     }
-    CloseHandle(token);
   }
   ExitWindowsEx(EWX_REBOOT, 0);
 }
