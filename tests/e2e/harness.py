@@ -310,8 +310,16 @@ class TvDraft:
         if not self.running():
             return
         try:
-            self.send("-c")
-            self.wait_exit()
+            rc = self.send("-c")
+            try:
+                self.wait_exit()
+            except HarnessError as e:
+                if os.environ.get("TV_E2E_DEBUG"):
+                    dump = subprocess.run([self.prefix.wine, "winedbg", "--command", "bt all"], env=self.prefix.env,
+                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+                    with open(os.environ["TV_E2E_DEBUG"], "wb") as f:
+                        f.write(dump.stdout)
+                raise HarnessError("%s (the \"-c\" instance ended with %d)" % (e, rc)) from None
         finally:
             if self.running():
                 self.proc.kill()
