@@ -133,6 +133,45 @@ class LightModeRun(base.SetupTest):
         self.assertEqual(len([l for l in s.log_lines() if l.startswith("    MessageBox: Probe: light=")]), 1)
         self.assert_given_file_back(light, content, "killed")
 
+    def test_a_file_left_aside_by_a_killed_setup_comes_back_with_the_next_run(self):
+        root = os.path.join(self.root, "aside")
+        os.makedirs(root)
+        started, finished = os.path.join(root, "started.txt"), os.path.join(root, "finished.txt")
+        # The box waits only in an attended run; the second, silent run goes to the end.
+        content = light_script(root, "Write to Text File | %s | started | FALSE\n"
+                               "MessageBox | Light | waiting to be killed | 0 | 0 |\n"
+                               "Write to Text File | %s | finished | FALSE\n"
+                               % (base.win_path(started), base.win_path(finished)))
+        light = self.light(content)
+        first = self.setup(script=outer_script(light, ""), support={"readme.txt": "outer"})
+        # A name of its own, so that only this setup is killed.
+        for ext in (".exe", ".res", ".msi"):
+            os.rename(os.path.join(first.dir, "setup" + ext), os.path.join(first.dir, "killed_setup" + ext))
+        first.exe = os.path.join(first.dir, "killed_setup.exe")
+        runner = threading.Thread(target=lambda: first.run(timeout_ms=120000))
+        runner.start()
+        self.addCleanup(runner.join)
+        for _ in range(1200):
+            if os.path.exists(started) or not runner.is_alive():
+                break
+            time.sleep(0.1)
+        self.assertTrue(os.path.exists(started), "the light-mode program never started")
+        for image in ("killed_setup.exe", "light.exe"):
+            with open(os.path.join(self.root, "taskkill.out"), "ab") as out:
+                subprocess.run([base.ENV["PKW_WINE_RUN"], "taskkill", "/f", "/im", image],
+                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, timeout=120, check=True)
+        runner.join()
+        with open(light.file + ".nox", "rb") as f:
+            self.assertEqual(f.read(), content, "the file waits moved aside")
+
+        second = self.setup(script=outer_script(light, "/s"), support={"readme.txt": "outer"})
+        self.assertEqual(second.run(), (0, []))
+        self.assertIn("    MessageBox: Probe: light=0", second.log_lines())
+        self.assertTrue(os.path.exists(finished), "the file's own script ran to its end")
+        self.assertEqual(light.content(), content)
+        self.assertNotIn("light.exe.nox", os.listdir(light.dir))
+        self.assertNotIn("light.exe.to", os.listdir(light.dir))
+
 
 if __name__ == "__main__":
     unittest.main()
