@@ -95,6 +95,13 @@ class LightModeRun(base.SetupTest):
                     with open(os.path.join(marker, "m.txt"), "rb") as f:
                         self.assertEqual(f.read(), b"ran in light mode\r\n")
 
+    def test_an_attended_setup_keeps_its_messages_going_while_it_waits(self):
+        content = light_script(self.root, "Terminate with Exit Code | 5\n")
+        light = self.light(content)
+        s = self.setup(script=outer_script(light, "/s"), support={"readme.txt": "outer"})
+        self.assertEqual(s.run(silent=False), (0, ["Probe|light=5"]))
+        self.assert_given_file_back(light, content, "attended")
+
     def test_a_missing_file_runs_nothing(self):
         light = self.light(b"")
         os.remove(light.file)
