@@ -16,6 +16,7 @@
 #include "install/components.h"
 #include "core/engine_state.h"
 #include "fake_install_system.h"
+#include "fake_light_mode.h"
 #include "fake_system.h"
 #include "seams/host.h"
 #include "messages/language_select.h"
@@ -165,6 +166,8 @@ class FakeHost : public IHost,
   IProcesses& Processes() override { return *this; }
   IDownloads& Downloads() override { return *this; }
   IPlugins& Plugins() override { return *this; }
+  FakeLightMode lightMode;
+  ILightMode& LightMode() override { return lightMode; }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
   void WaitForWorker(WorkerHandle) override {}

@@ -46,6 +46,7 @@ void EnsureBuiltIns() {
     RegisterApplyStatements();
     RegisterRegistryStatements();
     RegisterProcessStatements();
+    RegisterLightModeStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

@@ -2,9 +2,9 @@
 // What the engine asks of the setup program around it: the log, message boxes, the message
 // pump and worker waits, the process, the clock; and, through one accessor each, the narrow
 // seams of every kind of outside work: dialogs, tray, system information, registry, files and
-// Windows Installer, languages, programs and services, downloads, plug-ins. The engine holds
-// no window and no OS handle of its own; the setup program passes one IHost to RunScript, and
-// the tests pass a fake that answers from queues and records every call.
+// Windows Installer, languages, programs and services, downloads, plug-ins, the light-mode
+// program. The engine holds no window and no OS handle of its own; the setup program passes one
+// IHost to RunScript, and the tests pass a fake that answers from queues and records every call.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +14,7 @@
 #include "seams/files.h"
 #include "seams/install_system.h"
 #include "seams/language_system.h"
+#include "seams/light_mode.h"
 #include "seams/plugins.h"
 #include "seams/processes.h"
 #include "seams/registry.h"
@@ -84,6 +85,8 @@ class IHost {
   virtual IProcesses& Processes() = 0;
   virtual IDownloads& Downloads() = 0;
   virtual IPlugins& Plugins() = 0;
+  // The light-mode program's files and its run.
+  virtual ILightMode& LightMode() = 0;
 
   // ---- Messages, workers, progress ----
   // Handles every window message that waits.

@@ -9,6 +9,7 @@
 #include "core/int_text.h"
 #include "core/path_text.h"
 #include "core/variables.h"
+#include "install/installer_queries.h"
 #include "install/recorded_actions.h"
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
@@ -59,7 +60,7 @@ std::string RegistryText(ISystemProbes& probes, RegistryRoot root, std::string_v
 }
 
 bool IeVersionAtLeast(ISystemProbes& probes, const Version4& wanted) {
-  std::string text = RegistryText(probes, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version");
+  std::string text = GetIEVersion(probes);
   Version4 v;
   for (int64_t& part : v.part) part = NextVersionPart(text);
   return AtLeast(v, wanted);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/path_text.h"
+#include "install/installer_queries.h"
+#include "portable/scope_exit.h"
 #include "system/file_utils_win.h"
 #include "system/shell_utils_win.h"
 #include "win32/handle.h"
@@ -283,13 +285,10 @@ std::string WinSystemProbes::ExpandEnvironmentName(std::string_view name) {
 std::string WinSystemProbes::EnvironmentText() {
   char* block = GetEnvironmentStringsA();
   if (!block) return std::string();
-  std::string text;
-  for (const char* entry = block; *entry; entry += strlen(entry) + 1) {
-    if (!text.empty()) text += "$NEWLINE$";
-    text += entry;
-  }
-  FreeEnvironmentStringsA(block);
-  return text;
+  const auto free = winlib::ScopeExit([block] { FreeEnvironmentStringsA(block); });
+  const char* end = block;
+  while (*end != '\0') end += strlen(end) + 1;
+  return GetEnvironmentText(std::string_view(block, static_cast<size_t>(end - block)));
 }
 
 // ---- Files ----

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "seams/host.h"
+#include "system/light_mode_win.h"
 #include "system/processes_win.h"
 #include "system/system_probes_win.h"
 #include "ui/language_system_win.h"
@@ -60,6 +61,7 @@ class WinHost : public IHost,
   IProcesses& Processes() override { return processes_; }
   IDownloads& Downloads() override { return *this; }
   IPlugins& Plugins() override { return *this; }
+  ILightMode& LightMode() override { return lightMode_; }
 
   // The dialogs.
   void DetachDialog(std::string_view key) override;
@@ -116,6 +118,7 @@ class WinHost : public IHost,
   WinProcesses processes_;
   WinSystemProbes probes_;
   WinFiles files_;
+  WinLightMode lightMode_;
   std::uintptr_t activeWindow_ = 0;
   IDialogs* dialogs_ = nullptr;
   bool cancelRequested_ = false;

@@ -1,0 +1,47 @@
+// The machine queries on Win32, under Wine: the process environment as one text.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "install/installer_queries.h"
+#include "system/system_probes_win.h"
+
+using namespace pkw;
+
+namespace {
+
+std::vector<std::string> SplitEntries(const std::string& text) {
+  std::vector<std::string> entries;
+  const std::string separator = "$NEWLINE$";
+  size_t at = 0;
+  for (size_t next; (next = text.find(separator, at)) != std::string::npos; at = next + separator.size())
+    entries.push_back(text.substr(at, next - at));
+  entries.push_back(text.substr(at));
+  return entries;
+}
+
+TEST(MachineQueriesWin, EveryEnvironmentEntryUnchangedOnce) {
+  ASSERT_TRUE(SetEnvironmentVariableA("PKW_QUERY_TEST", "a=b;c"));
+  const std::vector<std::string> entries = SplitEntries(WinSystemProbes().EnvironmentText());
+  ASSERT_TRUE(SetEnvironmentVariableA("PKW_QUERY_TEST", nullptr));
+
+  std::vector<std::string> expected;
+  char* block = GetEnvironmentStringsA();
+  ASSERT_NE(block, nullptr);
+  for (const char* entry = block; *entry; entry += strlen(entry) + 1) expected.emplace_back(entry);
+  FreeEnvironmentStringsA(block);
+  expected.erase(std::remove(expected.begin(), expected.end(), "PKW_QUERY_TEST=a=b;c"), expected.end());
+  std::vector<std::string> without = entries;
+  const auto added = std::remove(without.begin(), without.end(), "PKW_QUERY_TEST=a=b;c");
+  EXPECT_EQ(without.end() - added, 1) << "the entry set for the test, once";
+  without.erase(added, without.end());
+  EXPECT_EQ(without, expected);
+}
+
+TEST(MachineQueriesWin, WineIsWindowsMeOrLater) { EXPECT_TRUE(IsWinMeOrLater(WinSystemProbes().OsVersion())); }
+
+}  // namespace
