@@ -112,6 +112,8 @@ class FakeHost : public IHost,
   std::uintptr_t activeWindow = 0;
   bool cancel = false;
   bool busy = false;
+  std::vector<DownloadRequest> downloads;   // every DownloadFile request
+  std::deque<DownloadOutcome> downloadAnswers;  // Failed when empty
   int64_t second = 0;
 
   void Log(std::string_view line) override { log.emplace_back(line); }
@@ -165,6 +167,13 @@ class FakeHost : public IHost,
   IProcesses& Processes() override { return *this; }
   IDownloads& Downloads() override { return *this; }
   IPlugins& Plugins() override { return *this; }
+  DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress&) override {
+    downloads.push_back(request);
+    if (downloadAnswers.empty()) return {DownloadResult::Failed, "no answer queued"};
+    DownloadOutcome answer = downloadAnswers.front();
+    downloadAnswers.pop_front();
+    return answer;
+  }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
   void WaitForWorker(WorkerHandle) override {}

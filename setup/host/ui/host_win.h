@@ -17,6 +17,7 @@
 #include "system/processes_win.h"
 #include "system/system_probes_win.h"
 #include "ui/language_system_win.h"
+#include "web/downloads_win.h"
 
 namespace winlib {
 class TrayIcon;
@@ -28,12 +29,7 @@ namespace pkw {
 // restart. The answer is not looked at: the setup ends its run either way.
 void RequestWindowsRestart();
 
-class WinHost : public IHost,
-                private IDialogs,
-                private ITray,
-                private ISystemInfo,
-                private IDownloads,
-                private IPlugins {
+class WinHost : public IHost, private IDialogs, private ITray, private ISystemInfo, private IPlugins {
  public:
   struct Options {
     // Receives every setup log line; none: the lines are dropped.
@@ -58,7 +54,7 @@ class WinHost : public IHost,
   ISystemProbes& SystemProbes() override { return probes_; }
   IFiles& Files() override { return files_; }
   IProcesses& Processes() override { return processes_; }
-  IDownloads& Downloads() override { return *this; }
+  IDownloads& Downloads() override { return downloads_; }
   IPlugins& Plugins() override { return *this; }
 
   // The dialogs.
@@ -116,6 +112,7 @@ class WinHost : public IHost,
   WinProcesses processes_;
   WinSystemProbes probes_;
   WinFiles files_;
+  WebDownloads downloads_;
   std::uintptr_t activeWindow_ = 0;
   IDialogs* dialogs_ = nullptr;
   bool cancelRequested_ = false;
