@@ -147,11 +147,15 @@ TEST_P(Download, CancelRemovesTheFileAndTheCacheCopy) {
   const DownloadOutcome out = Fetch(HttpUrl("/file/2000000/" + Key("cancel") + "/media.bin"), false, true);
   EXPECT_EQ(out.result, DownloadResult::Cancelled) << out.error;
   EXPECT_FALSE(Exists(target));
+  // The system client names its cache copy before the data ends; it must be gone too.
+  std::string cacheFile;
   for (const Report& r : reports) {
     const std::string cacheLine = "Saving download information ";
-    if (r.text.rfind(cacheLine, 0) == 0) {
-      EXPECT_FALSE(Exists(r.text.substr(cacheLine.size()))) << r.text;
-    }
+    if (r.text.rfind(cacheLine, 0) == 0) cacheFile = r.text.substr(cacheLine.size());
+  }
+  if (System()) {
+    ASSERT_FALSE(cacheFile.empty());
+    EXPECT_FALSE(Exists(cacheFile)) << cacheFile;
   }
 }
 
