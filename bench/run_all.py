@@ -34,7 +34,7 @@ BASELINES = {
 }
 # Kept short: a few minutes in all once the trees are built.
 MIN_TIME = "0.2"
-RUNS = {"startup": 10, "install": 3, "latency": 10}
+RUNS = {"startup": 10, "install": 3, "latency": 10, "download": 3}
 IDLE_SECONDS = 10
 
 TIME_UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
@@ -187,7 +187,7 @@ def main():
                                           [wine_run, os.path.join(win, "bench", exe + ".exe"), "--json"], 600)))
 
     scripts = [("startup", "setup_exe/startup.py"), ("install", "setup_install/install.py"),
-               ("latency", "e2e/latency.py")]
+               ("latency", "e2e/latency.py"), ("download", "web/download.py")]
     for key, script in scripts:
         collect(lambda: wine_rows(rows_of(script, [sys.executable, os.path.join(ROOT, "bench", script), "--build",
                                                    win, "--runs", str(RUNS[key]), "--json"], 900)))

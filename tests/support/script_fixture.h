@@ -113,6 +113,8 @@ class FakeHost : public IHost,
   std::uintptr_t activeWindow = 0;
   bool cancel = false;
   bool busy = false;
+  std::vector<DownloadRequest> downloads;   // every DownloadFile request
+  std::deque<DownloadOutcome> downloadAnswers;  // Failed when empty
   int64_t second = 0;
 
   void Log(std::string_view line) override { log.emplace_back(line); }
@@ -168,6 +170,13 @@ class FakeHost : public IHost,
   IPlugins& Plugins() override { return *this; }
   FakeLightMode lightMode;
   ILightMode& LightMode() override { return lightMode; }
+  DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress&) override {
+    downloads.push_back(request);
+    if (downloadAnswers.empty()) return {DownloadResult::Failed, "no answer queued"};
+    DownloadOutcome answer = downloadAnswers.front();
+    downloadAnswers.pop_front();
+    return answer;
+  }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
   void WaitForWorker(WorkerHandle) override {}

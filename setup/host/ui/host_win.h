@@ -18,6 +18,7 @@
 #include "system/processes_win.h"
 #include "system/system_probes_win.h"
 #include "ui/language_system_win.h"
+#include "web/downloads_win.h"
 
 namespace winlib {
 class TrayIcon;
@@ -29,12 +30,7 @@ namespace pkw {
 // restart. The answer is not looked at: the setup ends its run either way.
 void RequestWindowsRestart();
 
-class WinHost : public IHost,
-                private IDialogs,
-                private ITray,
-                private ISystemInfo,
-                private IDownloads,
-                private IPlugins {
+class WinHost : public IHost, private IDialogs, private ITray, private ISystemInfo, private IPlugins {
  public:
   struct Options {
     // Receives every setup log line; none: the lines are dropped.
@@ -59,7 +55,7 @@ class WinHost : public IHost,
   ISystemProbes& SystemProbes() override { return probes_; }
   IFiles& Files() override { return files_; }
   IProcesses& Processes() override { return processes_; }
-  IDownloads& Downloads() override { return *this; }
+  IDownloads& Downloads() override { return downloads_; }
   IPlugins& Plugins() override { return *this; }
   ILightMode& LightMode() override { return lightMode_; }
 
@@ -119,6 +115,7 @@ class WinHost : public IHost,
   WinSystemProbes probes_;
   WinFiles files_;
   WinLightMode lightMode_;
+  WebDownloads downloads_;
   std::uintptr_t activeWindow_ = 0;
   IDialogs* dialogs_ = nullptr;
   bool cancelRequested_ = false;

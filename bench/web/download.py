@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Download throughput under Wine: a 100 MB file on loopback through the system client
+(urlmon) and the fallback client (WinINet), beside curl fetching the same file in the same run.
+
+usage: bench/web/download.py [--build build/win64] [--runs 3] [--json]
+Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
+the measurements ran.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tests", "host", "web"))
+import web_server  # noqa: E402
+
+SIZE = 100 * 1000 * 1000
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
+    args = ap.parse_args()
+    b = os.path.abspath(args.build)
+    exe = os.path.join(b, "bench", "web", "bench_web_download_rate.exe")
+    with tempfile.TemporaryDirectory(prefix="web-bench-") as work:
+        http_server, tls_server = web_server.start_servers(work)
+        try:
+            url = "http://127.0.0.1:%d/big/%d/bench/media.bin" % (http_server.server_address[1], SIZE)
+            target = os.path.join(work, "media.bin")
+            rates = {"curl": [], "system": [], "fallback": []}
+            for _ in range(args.runs):
+                start = time.monotonic()
+                subprocess.run(["curl", "-s", "-f", "-o", target, url], check=True)
+                rates["curl"].append(os.path.getsize(target) / (time.monotonic() - start) / 1e6)
+                os.remove(target)
+                with open(os.path.join(work, "wine.out"), "w+") as out:
+                    subprocess.run([os.path.join(b, "wine-run"), exe, url, "Z:" + target.replace("/", "\\")],
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, check=True,
+                                   timeout=600)
+                    out.seek(0)
+                    for line in out:
+                        parts = line.split()
+                        if len(parts) == 3 and parts[0] in rates:
+                            rates[parts[0]].append(int(parts[2]) / float(parts[1]) / 1e6)
+        finally:
+            http_server.shutdown()
+            tls_server.shutdown()
+    curl = statistics.median(rates["curl"])
+    rows = [{"figure": "download 100 MB, %s client" % name, "value": statistics.median(rates[name]), "unit": "MB/s",
+             "baseline": "curl, same file", "baseline_value": curl} for name in ("system", "fallback")]
+    if args.json:
+        print(json.dumps(rows))
+    else:
+        for r in rows:
+            print("%s: %.1f MB/s (curl %.1f MB/s, ratio %.2f)" % (r["figure"], r["value"], curl, r["value"] / curl))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,30 @@
+#pragma once
+// The Downloads seam on Windows: urlmon's download functions while they can be bound, the
+// WinINet client once they are found missing (for the rest of the run) or when the owner
+// asks for it only.
+#include <mutex>
+#include <string>
+
+#include "seams/downloads.h"
+
+namespace pkw {
+
+class WebDownloads : public IDownloads {
+ public:
+  enum class Clients { SystemFirst, FallbackOnly };
+  explicit WebDownloads(Clients clients = Clients::SystemFirst)
+      : systemDownloadAvailable_(clients == Clients::SystemFirst) {}
+
+  DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress& progress) override;
+
+  bool SystemDownloadAvailable() const;
+  // The URL-cache file of the last system download.
+  std::string CacheFileName() const;
+
+ private:
+  mutable std::mutex lock_;
+  bool systemDownloadAvailable_;
+  std::string cacheFileName_;
+};
+
+}  // namespace pkw

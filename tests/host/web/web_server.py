@@ -1,0 +1,198 @@
+"""Loopback HTTP and HTTPS servers for the download tests, and the runner of the test program.
+
+    web_server.py --work DIR -- command...
+
+Starts both servers on port 0 (the HTTPS one with a self-signed certificate made here), runs the
+command with PKW_WEB_HTTP and PKW_WEB_HTTPS set to their ports and ends with its exit code.
+
+Paths (n is the body size; its bytes are Body(n)); segments after the ones named here are
+ignored, so that a URL can end in a file name as media URLs do:
+  /file/n            the file; a Range request gets 206 with the rest from its start
+  /norange/n         the whole file (200) whatever Range asks for
+  /drop/KEY/n        the first GET for KEY announces n bytes, sends half and drops the
+                     connection; later ones behave like /file/n
+  /nolength/n        the file without Content-Length, ended by closing the connection
+  /auth/n            the file for the user "ann" with the password "s3cret", else 401
+  /status/CODE       that status with a short page
+  /big/n             n bytes of a repeated random megabyte (for benchmarks: quick to serve)
+  /log/KEY           one line per request whose path held KEY: "METHOD RANGE AGENT" (RANGE
+                     "-" when none); requests that came over TLS are logged under "tls:"
+"""
+import base64
+import http.server
+import os
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+
+
+def body(n):
+    return bytes((i * 31 + (i >> 8) + (i >> 16)) & 0xFF for i in range(n))
+
+
+_bodies = {}
+_log = []
+_dropped = set()
+_lock = threading.Lock()
+
+
+def _big_block(size=1 << 20):
+    with _lock:
+        if "big" not in _bodies:
+            _bodies["big"] = os.urandom(size)
+        return _bodies["big"]
+
+
+def cached_body(n):
+    with _lock:
+        if n not in _bodies:
+            _bodies[n] = body(n)
+        return _bodies[n]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    tls = False
+
+    def log_message(self, *args):
+        pass
+
+    def do_HEAD(self):
+        self.answer(head=True)
+
+    def do_GET(self):
+        self.answer(head=False)
+
+    def record(self):
+        if self.path.startswith("/log/"):
+            return
+        with _lock:
+            _log.append((("tls:" if self.tls else "") + self.path, "%s %s %s" % (
+                self.command, self.headers.get("Range", "-"), self.headers.get("User-Agent", "-"))))
+
+    def send_body(self, data, status=200, extra=(), length=True):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        if length:
+            self.send_header("Content-Length", str(len(data)))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def send_ranged(self, n, honour_range=True):
+        data = cached_body(n)
+        wanted = self.headers.get("Range", "")
+        if honour_range and wanted.startswith("bytes=") and wanted.endswith("-"):
+            start = int(wanted[6:-1])
+            if start < n:
+                return self.send_body(data[start:], 206, [("Content-Range", "bytes %d-%d/%d" % (start, n - 1, n))])
+        self.send_body(data)
+
+    def send_big(self, n):
+        self.send_response(200)
+        self.send_header("Content-Length", str(n))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        block = _big_block()
+        while n > 0:
+            chunk = block[:n]
+            self.wfile.write(chunk)
+            n -= len(chunk)
+
+    def answer(self, head):
+        self.record()
+        parts = self.path.split("?")[0].strip("/").split("/")
+        kind = parts[0]
+        try:
+            if kind == "file":
+                return self.send_ranged(int(parts[1]))
+            if kind == "norange":
+                return self.send_ranged(int(parts[1]), honour_range=False)
+            if kind == "drop":
+                key, n = parts[1], int(parts[2])
+                with _lock:
+                    first = not head and key not in _dropped
+                    if first:
+                        _dropped.add(key)
+                if first:
+                    self.send_response(200)
+                    self.send_header("Content-Length", str(n))
+                    self.end_headers()
+                    self.wfile.write(cached_body(n)[: n // 2])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                    return
+                return self.send_ranged(n)
+            if kind == "nolength":
+                return self.send_body(cached_body(int(parts[1])), length=False)
+            if kind == "auth":
+                expected = "Basic " + base64.b64encode(b"ann:s3cret").decode()
+                if self.headers.get("Authorization") != expected:
+                    return self.send_body(b"who are you?", 401, [("WWW-Authenticate", 'Basic realm="test"')])
+                return self.send_ranged(int(parts[1]))
+            if kind == "big":
+                return self.send_big(int(parts[1]))
+            if kind == "status":
+                return self.send_body(b"status page", int(parts[1]))
+            if kind == "log":
+                with _lock:
+                    lines = [line for path, line in _log if parts[1] in path]
+                return self.send_body(("\n".join(lines) + "\n").encode())
+        except (ValueError, IndexError):
+            pass
+        self.send_body(b"no such path", 400)
+
+
+class TlsHandler(Handler):
+    tls = True
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+
+def self_signed(work):
+    cert, key = os.path.join(work, "cert.pem"), os.path.join(work, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, capture_output=True)
+    return cert, key
+
+
+def start_servers(work):
+    """The HTTP and HTTPS servers, serving on their own threads; shut them down when done."""
+    os.makedirs(work, exist_ok=True)
+    http_server = Server(("127.0.0.1", 0), Handler)
+    tls_server = Server(("127.0.0.1", 0), TlsHandler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(*self_signed(work))
+    tls_server.socket = context.wrap_socket(tls_server.socket, server_side=True)
+    for server in (http_server, tls_server):
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    return http_server, tls_server
+
+
+def main(argv):
+    split = argv.index("--")
+    options, command = argv[:split], argv[split + 1:]
+    http_server, tls_server = start_servers(options[options.index("--work") + 1])
+    env = dict(os.environ, PKW_WEB_HTTP=str(http_server.server_address[1]),
+               PKW_WEB_HTTPS=str(tls_server.server_address[1]))
+    try:
+        return subprocess.run(command, env=env, stdin=subprocess.DEVNULL).returncode
+    finally:
+        http_server.shutdown()
+        tls_server.shutdown()
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
