@@ -16,6 +16,7 @@
 #include "install/components.h"
 #include "core/engine_state.h"
 #include "fake_install_system.h"
+#include "fake_plugins.h"
 #include "fake_system.h"
 #include "seams/host.h"
 #include "messages/language_select.h"
@@ -86,8 +87,7 @@ class FakeHost : public IHost,
                  public ITray,
                  public ISystemInfo,
                  public IProcesses,
-                 public IDownloads,
-                 public IPlugins {
+                 public IDownloads {
  public:
   std::vector<std::string> log;
   std::vector<std::string> boxes;       // text of every message box
@@ -164,7 +164,8 @@ class FakeHost : public IHost,
   ISystemInfo& SystemInfo() override { return *this; }
   IProcesses& Processes() override { return *this; }
   IDownloads& Downloads() override { return *this; }
-  IPlugins& Plugins() override { return *this; }
+  FakePlugins plugins;
+  IPlugins& Plugins() override { return plugins; }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
   void WaitForWorker(WorkerHandle) override {}

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "seams/host.h"
+#include "system/plugins_win.h"
 #include "system/processes_win.h"
 #include "system/system_probes_win.h"
 #include "ui/language_system_win.h"
@@ -32,8 +33,7 @@ class WinHost : public IHost,
                 private IDialogs,
                 private ITray,
                 private ISystemInfo,
-                private IDownloads,
-                private IPlugins {
+                private IDownloads {
  public:
   struct Options {
     // Receives every setup log line; none: the lines are dropped.
@@ -59,7 +59,7 @@ class WinHost : public IHost,
   IFiles& Files() override { return files_; }
   IProcesses& Processes() override { return processes_; }
   IDownloads& Downloads() override { return *this; }
-  IPlugins& Plugins() override { return *this; }
+  IPlugins& Plugins() override { return plugins_; }
 
   // The dialogs.
   void DetachDialog(std::string_view key) override;
@@ -116,6 +116,7 @@ class WinHost : public IHost,
   WinProcesses processes_;
   WinSystemProbes probes_;
   WinFiles files_;
+  WinPlugins plugins_;
   std::uintptr_t activeWindow_ = 0;
   IDialogs* dialogs_ = nullptr;
   bool cancelRequested_ = false;
