@@ -17,6 +17,7 @@
 #include "core/engine_state.h"
 #include "fake_install_system.h"
 #include "fake_light_mode.h"
+#include "fake_plugins.h"
 #include "fake_system.h"
 #include "seams/host.h"
 #include "messages/language_select.h"
@@ -87,8 +88,7 @@ class FakeHost : public IHost,
                  public ITray,
                  public ISystemInfo,
                  public IProcesses,
-                 public IDownloads,
-                 public IPlugins {
+                 public IDownloads {
  public:
   std::vector<std::string> log;
   std::vector<std::string> boxes;       // text of every message box
@@ -167,7 +167,6 @@ class FakeHost : public IHost,
   ISystemInfo& SystemInfo() override { return *this; }
   IProcesses& Processes() override { return *this; }
   IDownloads& Downloads() override { return *this; }
-  IPlugins& Plugins() override { return *this; }
   FakeLightMode lightMode;
   ILightMode& LightMode() override { return lightMode; }
   DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress&) override {
@@ -177,6 +176,8 @@ class FakeHost : public IHost,
     downloadAnswers.pop_front();
     return answer;
   }
+  FakePlugins plugins;
+  IPlugins& Plugins() override { return plugins; }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
   void WaitForWorker(WorkerHandle) override {}

@@ -66,6 +66,29 @@ bool IsAbsoluteFolder(std::string_view path) {
   return (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || path.starts_with("\\\\");
 }
 
+}  // namespace
+
+void FindInstalledSetupDir(IRegistry& registry) {
+  Engine().paths.InstalledSetupDir.clear();
+  const std::string title = GetVariable("TITLE");
+  if (IsUsableTitle(title)) {
+    try {
+      std::string value;
+      if (registry.ReadRegistryString(InstanceRoot(), UninstallKey(title), "UninstallString", value))
+        Engine().paths.InstalledSetupDir = FolderOfUninstallString(value);
+    } catch (const std::exception&) {
+      Engine().paths.InstalledSetupDir.clear();
+    }
+  }
+  if (!Engine().paths.InstalledSetupDirOverride.empty()) Engine().paths.InstalledSetupDir = IncludeBackslash(Engine().paths.InstalledSetupDirOverride);
+}
+
+bool HoldsSetupIdentity(IHost& host, std::string_view folder) {
+  return !folder.empty() && !Engine().product.OverlayProductCode.empty() && host.SystemInfo().FileExists(std::string(folder) + Engine().product.OverlayProductCode);
+}
+
+namespace {
+
 class TApply {
  public:
   TApply(TScriptRun& run, bool patch)
@@ -77,7 +100,7 @@ class TApply {
         mode_(patch ? ApplyMode::Patch : ModeOf(run)) {}
 
   void Run() {
-    FindInstalledSetupDir();
+    FindInstalledSetupDir(system_);
     if (!LocateSources()) {
       DefineVariable("LASTERROR", SetupMessage(kMessageSourcesNotFound), kApplyChangesContext);
       // Here alone a result variable written as a $NAME$ reference names NAME.
@@ -105,25 +128,7 @@ class TApply {
     return TextToBool(run.Param(4)) ? ApplyMode::Remove : ApplyMode::Advertise;
   }
 
-  // The installed instance's setup folder from its uninstall entry; "/p=" overrides it.
-  void FindInstalledSetupDir() {
-    Engine().paths.InstalledSetupDir.clear();
-    const std::string title = GetVariable("TITLE");
-    if (IsUsableTitle(title)) {
-      try {
-        std::string value;
-        if (system_.ReadRegistryString(InstanceRoot(), UninstallKey(title), "UninstallString", value))
-          Engine().paths.InstalledSetupDir = FolderOfUninstallString(value);
-      } catch (const std::exception&) {
-        Engine().paths.InstalledSetupDir.clear();
-      }
-    }
-    if (!Engine().paths.InstalledSetupDirOverride.empty()) Engine().paths.InstalledSetupDir = IncludeBackslash(Engine().paths.InstalledSetupDirOverride);
-  }
-
-  bool HasIdentity(std::string_view folder) const {
-    return !folder.empty() && !Engine().product.OverlayProductCode.empty() && host_.SystemInfo().FileExists(std::string(folder) + Engine().product.OverlayProductCode);
-  }
+  bool HasIdentity(std::string_view folder) const { return HoldsSetupIdentity(host_, folder); }
 
   // False when the sources are needed and could not be found.
   bool LocateSources() {

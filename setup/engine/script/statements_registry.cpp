@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "statements/pending_parts.h"
+#include "statements/plugin_statements.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
 #include "script/statement_catalogue.h"
@@ -72,7 +73,7 @@ const StatementHandler* FindStatement(std::string_view command) {
 
 void DispatchStatement(TScriptRun& run) {
   if (Script().PluginCommands.IndexOf(run.command) >= 0) {
-    pending::RunPluginCommand(run);
+    RunPluginCommand(run);
     return;
   }
   if (const StatementHandler* handler = FindStatement(run.command)) (*handler)(run);

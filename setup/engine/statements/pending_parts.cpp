@@ -2,8 +2,6 @@
 
 namespace pkw::pending {
 
-void RunPluginCommand(TScriptRun&) {}
-
 void PrepareWebMedia(IHost&, std::string_view) {}
 
 }  // namespace pkw::pending

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for engine parts that are built separately: plug-in calls and web media.
+// Stand-ins for engine parts that are built separately: web media.
 // Each does the least the interpreter needs so that a script runs; the real parts replace
 // these functions one by one, keeping their shape.
 #include <string>
@@ -9,12 +9,7 @@
 
 namespace pkw {
 
-struct TScriptRun;
-
 namespace pending {
-
-// A plug-in command's statement.
-void RunPluginCommand(TScriptRun& run);
 
 // Makes a web media block available (media mode 2); raises an error when it cannot.
 void PrepareWebMedia(IHost& host, std::string_view block);

@@ -15,6 +15,7 @@
 
 #include "seams/host.h"
 #include "system/light_mode_win.h"
+#include "system/plugins_win.h"
 #include "system/processes_win.h"
 #include "system/system_probes_win.h"
 #include "ui/language_system_win.h"
@@ -30,7 +31,7 @@ namespace pkw {
 // restart. The answer is not looked at: the setup ends its run either way.
 void RequestWindowsRestart();
 
-class WinHost : public IHost, private IDialogs, private ITray, private ISystemInfo, private IPlugins {
+class WinHost : public IHost, private IDialogs, private ITray, private ISystemInfo {
  public:
   struct Options {
     // Receives every setup log line; none: the lines are dropped.
@@ -56,7 +57,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   IFiles& Files() override { return files_; }
   IProcesses& Processes() override { return processes_; }
   IDownloads& Downloads() override { return downloads_; }
-  IPlugins& Plugins() override { return *this; }
+  IPlugins& Plugins() override { return plugins_; }
   ILightMode& LightMode() override { return lightMode_; }
 
   // The dialogs.
@@ -116,6 +117,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   WinFiles files_;
   WinLightMode lightMode_;
   WebDownloads downloads_;
+  WinPlugins plugins_;
   std::uintptr_t activeWindow_ = 0;
   IDialogs* dialogs_ = nullptr;
   bool cancelRequested_ = false;

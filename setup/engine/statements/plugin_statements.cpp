@@ -1,0 +1,204 @@
+#include "statements/plugin_statements.h"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/path_text.h"
+#include "core/variables.h"
+#include "install/apply_changes.h"
+#include "install/recorded_actions.h"
+#include "messages/messages.h"
+#include "portable/scope_exit.h"
+#include "script/script_run.h"
+#include "seams/host.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr int kMessageLocateSources = 17;
+constexpr int kMessageSourcesNotFound = 18;
+constexpr int kMessageGeneralFailure = 19;
+constexpr std::string_view kMissingLibraryText =
+    "Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins are "
+    "installed.\r\rAction skipped";
+
+// A word the plug-ins may keep a value in from one call to the next, for the program's life.
+int32_t PluginData = 0;
+
+// What one plug-in statement hands to its worker and takes back; written before the worker
+// starts and read after it has ended.
+struct PluginCall {
+  std::string PluginDllPath;
+  std::string PluginVariables;
+  std::string PluginInput;
+  std::uintptr_t PluginWindow = 0;
+  std::string PluginOutput;
+  std::atomic<bool> PluginFinished{false};
+  std::exception_ptr failure;  // raised again on the main thread
+};
+
+// The worker that calls the plug-in; started by its constructor, joined by its destructor.
+class TScriptThread {
+ public:
+  TScriptThread(IPlugins& plugins, IDialogs& dialogs, PluginCall& call)
+      : plugins_(plugins), dialogs_(dialogs), call_(call), thread_([this] { Execute(); }) {}
+  ~TScriptThread() { thread_.join(); }
+  TScriptThread(const TScriptThread&) = delete;
+  TScriptThread& operator=(const TScriptThread&) = delete;
+
+  // The terminate request: the plug-in sees it as the answer 0 of its progress callback.
+  void Terminate() { terminated_ = true; }
+
+ private:
+  void Execute() {
+    call_.PluginOutput.clear();
+    try {
+      const PluginProgress progress = [this](std::string_view text, int32_t position) {
+        return PluginProgressCallback(text, position);
+      };
+      const int32_t result = RunPlugin(plugins_, call_.PluginWindow, call_.PluginDllPath, call_.PluginVariables,
+                                       call_.PluginInput, progress, &PluginData, call_.PluginOutput);
+      // A failed plug-in leaves the variables as they were.
+      if (result == kPluginFailed) call_.PluginOutput = call_.PluginVariables;
+    } catch (...) {
+      call_.failure = std::current_exception();
+    }
+    call_.PluginFinished = true;
+    plugins_.WakeMainThread();
+  }
+
+  // Runs on the plug-in's thread.
+  bool PluginProgressCallback(std::string_view text, int32_t position) {
+    dialogs_.SetProgressVariables(text, position, 100, 1);
+    return !terminated_;
+  }
+
+  IPlugins& plugins_;
+  IDialogs& dialogs_;
+  PluginCall& call_;
+  std::atomic<bool> terminated_{false};
+  std::thread thread_;  // last: starts once the members above are set
+};
+
+std::string MediaLibraryPath(std::string_view block, std::string_view library) {
+  return Engine().paths.MediaRootDir + std::string(block) + std::string(library);
+}
+
+// Media mode 3: the setup sources asked of the user until a folder (or its "data\") holds the
+// product's identity file. False when cancelled; an unattended run cancels at once.
+bool BrowseForSources(IHost& host) {
+  while (!Engine().run.SilentMode) {
+    std::string folder;
+    if (!host.InstallSystem().BrowseForFolder(host.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources),
+                                              folder))
+      return false;
+    folder = IncludeBackslash(folder);
+    if (!HoldsSetupIdentity(host, folder)) folder += "data\\";
+    if (HoldsSetupIdentity(host, folder)) {
+      Engine().paths.SetupDataDir = folder;
+      Engine().paths.MediaRootDir = folder;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Media mode 3 when the library is not under the media root: the installed setup's folder,
+// then the sources the user points to.
+std::string InstalledSourcesLibraryPath(IHost& host, std::string_view block, std::string_view library) {
+  SetupPaths& paths = Engine().paths;
+  FindInstalledSetupDir(host.InstallSystem());
+  if (HoldsSetupIdentity(host, paths.SetupDataDir)) paths.InstalledSetupDir = paths.SetupDataDir;
+  // Without a folder the path would be relative to whatever the current folder is.
+  if (!paths.InstalledSetupDir.empty()) paths.SetupDataDir = paths.MediaRootDir = paths.InstalledSetupDir;
+  std::string path = MediaLibraryPath(block, library);
+  if (host.SystemInfo().FileExists(path)) return path;
+  if (!BrowseForSources(host)) throw Exception(SetupMessage(kMessageSourcesNotFound));
+  return MediaLibraryPath(block, library);
+}
+
+// The library's full path; '' when the run ends because its web media block is missing.
+std::string PluginLibraryPath(TScriptRun& run) {
+  const int k = run.Index();
+  const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
+  const std::string library = run.Param(2);
+  // The support folder holds the plug-ins a script uses outside media blocks.
+  if (block.empty()) return Engine().paths.SupportDir + std::string(ExtractFileNamePart(library));
+  if (Script().MediaMode == Media::Web && !PrepareWebMediaForRun(run, block)) return std::string();
+  std::string path = MediaLibraryPath(block, library);
+  if (Script().MediaMode == Media::InstalledSources && !run.host.SystemInfo().FileExists(path))
+    path = InstalledSourcesLibraryPath(run.host, block, library);
+  return path;
+}
+
+void ReportMissingLibrary(TScriptRun& run) {
+  if (Engine().run.SilentMode) {
+    std::string line(kMissingLibraryText);
+    line.replace(line.find("\r\r"), 2, " ");
+    run.host.Log("    " + line);
+    return;
+  }
+  run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), kMissingLibraryText, WindowCaption(),
+                      kMbOk | kMbIconError);
+}
+
+// Runs the plug-in on its worker, handling messages meanwhile and passing a cancel on.
+void RunOnWorker(TScriptRun& run, PluginCall& call) {
+  IDialogs& dialogs = run.host.Dialogs();
+  IInstallSystem& system = run.host.InstallSystem();
+  const auto busy = WorkerBusyScope(dialogs);
+  const auto redirection = FsRedirectionOffScope(system);
+  SelectRegistryView(system);
+  const winlib::ScopeExit view([&system] { ForceRegistryView32(system); });
+  {
+    TScriptThread thread(run.host.Plugins(), dialogs, call);
+    // Silent: the thread's end is waited for where it is joined.
+    // A cancel that stands already is passed on before the first wait for a message.
+    while (!call.PluginFinished && !Engine().run.SilentMode) {
+      if (dialogs.CancelRequested()) thread.Terminate();
+      run.host.HandleMessage();
+    }
+  }
+  if (call.failure) std::rethrow_exception(call.failure);
+}
+
+}  // namespace
+
+int32_t RunPlugin(IPlugins& plugins, std::uintptr_t window, std::string_view path, const std::string& variables,
+                  const std::string& input, const PluginProgress& progress, int32_t* data, std::string& output) {
+  output.clear();
+  const std::unique_ptr<IPluginLibrary> library = plugins.LoadPlugin(path);
+  if (!library) return kPluginFailed;
+  const std::optional<int32_t> length =
+      library->Execute(window, variables.c_str(), input.c_str(), progress, data, nullptr);
+  // No other negative length can size a buffer either.
+  if (!length || *length < 0) return kPluginFailed;
+  std::string buffer(static_cast<size_t>(*length) + 1, '\0');
+  if (library->Execute(window, variables.c_str(), input.c_str(), progress, data, buffer.data()))
+    output.assign(buffer.c_str());
+  return *length;
+}
+
+void RunPluginCommand(TScriptRun& run) {
+  PluginCall call;
+  call.PluginDllPath = PluginLibraryPath(run);
+  if (call.PluginDllPath.empty()) return;
+  call.PluginVariables = ExportVariables();
+  call.PluginInput = run.Param(1);
+  if (!run.host.SystemInfo().FileExists(call.PluginDllPath)) {
+    ReportMissingLibrary(run);
+    return;
+  }
+  call.PluginWindow = run.host.Dialogs().ActiveWindowHandle();
+  RunOnWorker(run, call);
+  // An empty or garbled answer keeps the store as it was.
+  if (call.PluginOutput.empty() || !ImportVariables(call.PluginOutput))
+    throw Exception(SetupMessage(kMessageGeneralFailure));
+}
+
+}  // namespace pkw

@@ -1,0 +1,25 @@
+#pragma once
+// Plug-in libraries on Windows: loaded by full path with the dependency search limited to the
+// library's own folder and the system folder, "RunTimeExecute" called on a thread of its own so
+// that a fault inside the plug-in ends only that call, and unloaded when the engine lets go.
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
+
+#include "seams/plugins.h"
+
+namespace pkw {
+
+class WinPlugins : public IPlugins {
+ public:
+  // Messages for the main thread go to the thread that creates this.
+  WinPlugins();
+  std::unique_ptr<IPluginLibrary> LoadPlugin(std::string_view path) override;
+  void WakeMainThread() override;
+
+ private:
+  DWORD mainThread_;
+};
+
+}  // namespace pkw

@@ -1,0 +1,104 @@
+// The "(Un)Install MSI Setup" plug-in: removes an installed product silently through msi.dll.
+// Input: the product code or the upgrade code, then optionally a comma and the name of the
+// variable that receives the result (MSIRESULT when none): Windows Installer's answer as a
+// number, 0 when every product was removed, 1605 when no product has that code.
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <msi.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "portable/string_list.h"
+
+namespace {
+
+using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
+
+struct Msi {
+  decltype(&::MsiSetInternalUI) SetInternalUI = nullptr;
+  decltype(&::MsiConfigureProductA) ConfigureProductA = nullptr;
+  decltype(&::MsiEnumRelatedProductsA) EnumRelatedProductsA = nullptr;
+};
+
+std::string Output;  // kept from the length call for the buffer call
+
+template <typename F>
+bool Bind(HMODULE dll, F& fn, const char* name) {
+  fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+  return fn != nullptr;
+}
+
+UINT RemoveProduct(const Msi& msi, const std::string& code) {
+  return msi.ConfigureProductA(code.c_str(), INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT);
+}
+
+// A product code is removed as it is; an unknown one is taken for an upgrade code and every
+// related product is removed.
+UINT Remove(const Msi& msi, const std::string& code) {
+  const UINT direct = RemoveProduct(msi, code);
+  if (direct != ERROR_UNKNOWN_PRODUCT) return direct;
+  std::vector<std::string> related;
+  char product[39];
+  for (DWORD k = 0; msi.EnumRelatedProductsA(code.c_str(), 0, k, product) == ERROR_SUCCESS; ++k)
+    related.push_back(product);
+  if (related.empty()) return ERROR_UNKNOWN_PRODUCT;
+  UINT result = ERROR_SUCCESS;
+  for (const std::string& one : related)
+    if (const UINT r = RemoveProduct(msi, one); r != ERROR_SUCCESS) result = r;
+  return result;
+}
+
+UINT RemoveByMsi(const std::string& code) {
+  // By full path from the system folder, never from a folder others may write to.
+  char system[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return ERROR_FUNCTION_FAILED;
+  HMODULE dll = LoadLibraryA((std::string(system) + "\\msi.dll").c_str());
+  if (!dll) return ERROR_FUNCTION_FAILED;
+  Msi msi;
+  UINT result = ERROR_FUNCTION_FAILED;
+  if (Bind(dll, msi.SetInternalUI, "MsiSetInternalUI") && Bind(dll, msi.ConfigureProductA, "MsiConfigureProductA") &&
+      Bind(dll, msi.EnumRelatedProductsA, "MsiEnumRelatedProductsA")) {
+    const INSTALLUILEVEL before = msi.SetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    result = Remove(msi, code);
+    msi.SetInternalUI(before, nullptr);
+  }
+  FreeLibrary(dll);
+  return result;
+}
+
+std::string Work(const char* variables, const char* input, ProgressCallback progress) {
+  winlib::TStringList pairs;
+  pairs.SetCommaText(variables);
+  winlib::TStringList args;
+  args.SetCommaText(input);
+  const std::string code = args.Count() > 0 ? args[0] : std::string();
+  const std::string name = args.Count() > 1 && !args[1].empty() ? args[1] : std::string("MSIRESULT");
+  progress(0, "Removing the older version");
+  const UINT result = RemoveByMsi(code);
+  progress(100, "Removing the older version");
+  for (int k = 0; k + 1 < pairs.Count(); k += 2) {
+    if (pairs[k] != name) continue;
+    pairs.Delete(k);
+    pairs.Delete(k);
+    break;
+  }
+  pairs.Add(name);
+  pairs.Add(std::to_string(result));
+  return pairs.CommaText();
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int32_t WINAPI RunTimeExecute(std::uintptr_t, const char* variables, const char* input,
+                                                               ProgressCallback progress, int32_t*, char* buffer) {
+  if (!buffer) {
+    Output = Work(variables, input, progress);
+    return static_cast<int32_t>(Output.size());
+  }
+  std::memcpy(buffer, Output.c_str(), Output.size() + 1);
+  return static_cast<int32_t>(Output.size());
+}

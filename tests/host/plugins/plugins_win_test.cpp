@@ -1,0 +1,137 @@
+// Plug-in commands under Wine: the tests' own plug-in libraries (tests/host/plugins) loaded and
+// called by the engine through the Windows host.
+#include <windows.h>
+#undef MessageBox
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/variables.h"
+#include "messages/messages.h"
+#include "script/script_run.h"
+#include "script_fixture.h"
+#include "ui/host_win.h"
+
+namespace pkw::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string PluginDir() {
+  std::string dir = PKW_PLUGIN_DIR;
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  return dir;
+}
+
+class WinPluginCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+  void TearDown() override { ResetEngine(); }
+  void Fresh() {
+    ResetEngine();
+    log.clear();
+    Engine().paths.SupportDir = PluginDir();
+    for (const char* command : {"Echo", "Add", "Drop", "Crash", "Slow"}) Engine().script.PluginCommands.Add(command);
+  }
+  void Run(WinHost& host, const Lines& lines) {
+    LoadScript(lines);
+    RunScript(host, ScriptLists::Global(), nullptr, host.ProgramPath());
+  }
+  bool Logged(std::string_view text) const {
+    for (const std::string& line : log)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> log;
+  WinHost::Options Options() {
+    return {.log = [this](std::string_view line) { log.emplace_back(line); }, .reboot = nullptr};
+  }
+};
+
+TEST_F(WinPluginCommands, ThePluginsVariablesReplaceTheStore) {
+  struct Case {
+    const char* what;
+    std::string statement;
+    const char* a;
+    const char* added;
+  };
+  const Case cases[] = {
+      {"echo keeps every variable", "Echo||Plugins\\echo.dll", "x, \"quoted\"", ""},
+      {"add brings a new variable", "Add|ADDED=from the plug-in|Plugins\\add.dll", "x, \"quoted\"", "from the plug-in"},
+      {"drop removes one", "Drop|A|Plugins\\drop.dll", "", ""},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    WinHost host(Options());
+    Engine().run.SilentMode = true;
+    Run(host, {"Set Variable|A|x, \"quoted\"", "Set Variable|B|kept", c.statement, "Set Variable|AFTER|went on"});
+    EXPECT_EQ(GetVariable("A"), c.a) << c.what;
+    EXPECT_EQ(GetVariable("B"), "kept") << c.what;
+    EXPECT_EQ(GetVariable("ADDED"), c.added) << c.what;
+    EXPECT_EQ(GetVariable("AFTER"), "went on") << c.what;
+  }
+}
+
+TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
+  {
+    WinHost host(Options());
+    Engine().run.SilentMode = true;
+    Run(host, {"Set Variable|A|before", "Crash||crash.dll", "Set Variable|AFTER|went on"});
+    EXPECT_EQ(GetVariable("A"), "before");
+    EXPECT_EQ(GetVariable("AFTER"), "went on");
+    EXPECT_FALSE(Logged(SetupMessage(19)));
+  }
+  Fresh();
+  {
+    // A fault in the buffer call leaves no output: the statement's run-time error.
+    WinHost host(Options());
+    Engine().run.SilentMode = true;
+    Run(host, {"Set Variable|A|before", "Crash|second|crash.dll", "Set Variable|AFTER|went on"});
+    EXPECT_EQ(GetVariable("A"), "before");
+    EXPECT_TRUE(Logged(SetupMessage(19)));
+  }
+  // The library was unloaded after each call.
+  EXPECT_EQ(GetModuleHandleA((PluginDir() + "crash.dll").c_str()), nullptr);
+}
+
+TEST_F(WinPluginCommands, ACancelStopsTheSlowPluginAtItsNextReport) {
+  WinHost host(Options());
+  host.SetCancelRequested(true);
+  // Without the cancel the plug-in would report 10000 times.
+  Run(host, {"Slow|10000|slow.dll"});
+  EXPECT_EQ(GetVariable("STEPS"), "1");
+  EXPECT_EQ(GetModuleHandleA((PluginDir() + "slow.dll").c_str()), nullptr);
+}
+
+TEST_F(WinPluginCommands, TheSlowPluginsProgressArrivesWithoutCancel) {
+  WinHost host(Options());
+  Run(host, {"Slow|3|slow.dll"});
+  EXPECT_EQ(GetVariable("STEPS"), "3");
+}
+
+TEST_F(WinPluginCommands, AMissingLibraryIsLoggedInSilentModeAndSkipped) {
+  WinHost host(Options());
+  Engine().run.SilentMode = true;
+  Run(host, {"Echo||missing.dll", "Set Variable|AFTER|went on"});
+  EXPECT_TRUE(Logged("Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins "
+                     "are installed."));
+  EXPECT_EQ(GetVariable("AFTER"), "went on");
+}
+
+TEST_F(WinPluginCommands, OnlyAFullPathIsLoaded) {
+  WinPlugins plugins;
+  EXPECT_NE(plugins.LoadPlugin(PluginDir() + "echo.dll"), nullptr);
+  EXPECT_EQ(plugins.LoadPlugin("echo.dll"), nullptr);
+  EXPECT_EQ(plugins.LoadPlugin(PluginDir() + "missing.dll"), nullptr);
+  // A library without the export.
+  char kernel[MAX_PATH];
+  GetSystemDirectoryA(kernel, MAX_PATH);
+  EXPECT_EQ(plugins.LoadPlugin(std::string(kernel) + "\\version.dll"), nullptr);
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,75 @@
+// The tests' own plug-in libraries, one per kind (TEST_PLUGIN_KIND): each works out its output
+// in the length call and hands the same text over in the buffer call.
+//   echo   returns the variables unchanged
+//   add    input NAME=VALUE: adds that variable
+//   drop   input NAME: removes that variable
+//   crash  faults inside the length call; input "second": inside the buffer call
+//   slow   input N: reports progress N times, 50 ms apart, and stops when the callback answers
+//          0; STEPS holds the number of reports made
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "portable/string_list.h"
+
+namespace {
+
+using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
+
+enum class Kind { Echo, Add, Drop, Crash, Slow };
+constexpr Kind kKind = Kind::TEST_PLUGIN_KIND;
+
+std::string Output;  // kept from the length call for the buffer call
+
+void Fault() {
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+
+std::string Work(const char* variables, const char* input, ProgressCallback progress) {
+  winlib::TStringList pairs;
+  pairs.SetCommaText(variables);
+  const std::string in(input);
+  if constexpr (kKind == Kind::Add) {
+    const size_t equals = in.find('=');
+    pairs.Add(in.substr(0, equals));
+    pairs.Add(equals == std::string::npos ? std::string() : in.substr(equals + 1));
+  } else if constexpr (kKind == Kind::Drop) {
+    for (int k = 0; k + 1 < pairs.Count(); k += 2) {
+      if (pairs[k] != in) continue;
+      pairs.Delete(k);
+      pairs.Delete(k);
+      break;
+    }
+  } else if constexpr (kKind == Kind::Crash) {
+    if (in != "second") Fault();
+  } else if constexpr (kKind == Kind::Slow) {
+    const int steps = std::atoi(input);
+    int made = 0;
+    while (made < steps) {
+      ++made;
+      if (!progress(made * 100 / steps, "slow step")) break;
+      Sleep(50);
+    }
+    pairs.Add("STEPS");
+    pairs.Add(std::to_string(made));
+  }
+  return pairs.CommaText();
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int32_t WINAPI RunTimeExecute(std::uintptr_t, const char* variables, const char* input,
+                                                               ProgressCallback progress, int32_t* data, char* buffer) {
+  if (!buffer) {
+    Output = Work(variables, input, progress);
+    ++*data;
+    return static_cast<int32_t>(Output.size());
+  }
+  if (kKind == Kind::Crash) Fault();
+  std::memcpy(buffer, Output.c_str(), Output.size() + 1);
+  return static_cast<int32_t>(Output.size());
+}
