@@ -46,6 +46,7 @@ void EnsureBuiltIns() {
     RegisterApplyStatements();
     RegisterRegistryStatements();
     RegisterProcessStatements();
+    RegisterProgramStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

@@ -35,6 +35,7 @@ void RegisterStateStatements();
 void RegisterApplyStatements();
 void RegisterRegistryStatements();
 void RegisterProcessStatements();
+void RegisterProgramStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();
