@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -107,6 +108,7 @@ class FakeHost : public IHost,
   NoLanguageSystem noLanguages;
   int processMessagesCalls = 0;
   int handleMessageCalls = 0;
+  int workerWaits = 0;
   std::vector<std::string> progress;    // "text|position" of every SetProgressVariables
   std::vector<std::string> refreshes;   // "text|position" of every RefreshDialogProgress
   std::set<std::string> files{"C:\\setup\\pkwstub.msi"};
@@ -180,7 +182,7 @@ class FakeHost : public IHost,
   IPlugins& Plugins() override { return plugins; }
   void ProcessMessages() override { ++processMessagesCalls; }
   void HandleMessage() override { ++handleMessageCalls; }
-  void WaitForWorker(WorkerHandle) override {}
+  void WaitForWorker(WorkerHandle) override { ++workerWaits; }
   bool CancelRequested() override { return cancel; }
   void SetWorkerBusy(bool b) override { busy = b; }
   std::uintptr_t ActiveWindowHandle() override { return activeWindow; }
@@ -220,6 +222,45 @@ class FakeHost : public IHost,
     serviceQueries.push_back(key);
     auto it = serviceStates.find(key);
     return it == serviceStates.end() ? -1 : it->second;
+  }
+  // Programs started: each request as the start saw it; each run reports the next result
+  // (0 when none is queued) once programSteps wait steps have passed since its start, and is
+  // waited for through the worker handle 0x5150.
+  std::vector<RunAppRequest> shellRuns;
+  std::vector<RunAsRequest> runAsRuns;
+  std::deque<int32_t> programResults;
+  int programSteps = 1;
+  std::vector<bool> busyAtStart;  // the worker busy flag as each start found it
+  class FakeProgramRun : public IProgramRun {
+   public:
+    FakeProgramRun(const FakeHost& host, int32_t result)
+        : host_(host), result_(result), start_(host.WaitSteps()) {}
+    std::uintptr_t Worker() const override { return 0x5150; }
+    bool Finished() const override { return host_.WaitSteps() - start_ >= host_.programSteps; }
+    int32_t Result() const override { return result_; }
+
+   private:
+    const FakeHost& host_;
+    int32_t result_;
+    int start_;
+  };
+  int WaitSteps() const { return handleMessageCalls + workerWaits; }
+  std::unique_ptr<IProgramRun> NextProgramRun() {
+    busyAtStart.push_back(busy);
+    int32_t result = 0;
+    if (!programResults.empty()) {
+      result = programResults.front();
+      programResults.pop_front();
+    }
+    return std::make_unique<FakeProgramRun>(*this, result);
+  }
+  std::unique_ptr<IProgramRun> StartShellRun(const RunAppRequest& request) override {
+    shellRuns.push_back(request);
+    return NextProgramRun();
+  }
+  std::unique_ptr<IProgramRun> StartRunAs(const RunAsRequest& request) override {
+    runAsRuns.push_back(request);
+    return NextProgramRun();
   }
   // The resume values under either hive's Run key, as "HKLM|HKCU name=command".
   std::vector<std::string> ResumeEntries() const {

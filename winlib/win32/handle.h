@@ -64,5 +64,7 @@ using unique_hicon = UniqueHandle<HICON, ::DestroyIcon>;
 using unique_dc = UniqueHandle<HDC, ::DeleteDC>;  // from CreateDC
 using unique_menu = UniqueHandle<HMENU, ::DestroyMenu>;
 using unique_hwnd = UniqueHandle<HWND, ::DestroyWindow>;
+using unique_hwinsta = UniqueHandle<HWINSTA, ::CloseWindowStation>;  // from OpenWindowStation
+using unique_hdesk = UniqueHandle<HDESK, ::CloseDesktop>;            // from OpenDesktop
 
 }  // namespace winlib

@@ -126,6 +126,9 @@ struct RunState {
   winlib::TStringList PersistentVariables;
   winlib::TStringList ScriptLabels;
   winlib::TStringList RejectedLocalArchives;
+  // Names of variables that held a password given to "Run Program As": their values stay out
+  // of the setup log and the installer's log, as MSIHIDDENPROPERTIES' names do.
+  winlib::TStringList SecretVariableNames;
   bool StateSaveSuppressed = false;
   bool FullStateWritten = false;
   // The exit code the setup process ends with: 0 at the start of a run, set by "Terminate

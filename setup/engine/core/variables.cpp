@@ -134,6 +134,15 @@ bool ImportVariables(std::string_view text) {
   return true;
 }
 
+std::string HiddenPropertyNames() {
+  std::string names = GetVariable("MSIHIDDENPROPERTIES");
+  for (const std::string& name : Engine().run.SecretVariableNames) {
+    if (!names.empty()) names += ';';
+    names += name;
+  }
+  return names;
+}
+
 std::string DialogFilePath(std::string_view dialogName) {
   return Engine().paths.SupportDir + std::string(dialogName) + ".dfm";
 }

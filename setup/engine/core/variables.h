@@ -15,6 +15,10 @@ inline constexpr std::string_view kContextInjectOverride = "Inject Override Comm
 inline constexpr std::string_view kUndefinedValueNX = "$QARNNX$";
 inline constexpr std::string_view kNewlineMarker = "$NEWLINE$";
 
+// The names whose values stay out of logs: MSIHIDDENPROPERTIES, then the run's secret
+// variable names, ";" between them.
+std::string HiddenPropertyNames();
+
 // '' when undefined.
 std::string GetVariable(std::string_view name);
 // An empty name does nothing; a defined name is written through SetVariable (so the silent

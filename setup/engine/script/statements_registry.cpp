@@ -48,6 +48,7 @@ void EnsureBuiltIns() {
     RegisterRegistryStatements();
     RegisterProcessStatements();
     RegisterLightModeStatements();
+    RegisterProgramStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

@@ -36,6 +36,7 @@ void RegisterApplyStatements();
 void RegisterRegistryStatements();
 void RegisterProcessStatements();
 void RegisterLightModeStatements();
+void RegisterProgramStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();

@@ -266,7 +266,7 @@ void WriteRunHeader(const InstallerRun& run) {
   header.now = run.host->DateText() + " " + run.host->TimeText();
   header.variables = winlib::ParseCommaText(run.request.variables).items;
   header.properties = winlib::ParseCommaText(run.request.parLines).items;
-  header.hiddenProperties = GetVariable("MSIHIDDENPROPERTIES");
+  header.hiddenProperties = HiddenPropertyNames();
   header.packagePath = run.request.packagePath;
   header.productCode = run.request.productCode;
   header.dataDir = run.dataDir;
@@ -395,7 +395,7 @@ void ExecuteRun(InstallerRun& run) {
     std::vector<std::string> names(Engine().recorded.PropertyQueueNames.begin(), Engine().recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
-    const std::string hidden = MsiHiddenPropertiesValue(GetVariable("MSIHIDDENPROPERTIES"), names);
+    const std::string hidden = MsiHiddenPropertiesValue(HiddenPropertyNames(), names);
     WritePropertyTable(rq.packagePath);
     WriteMsiHiddenProperties(rq.packagePath, hidden);
   }

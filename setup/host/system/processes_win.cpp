@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include "core/path_text.h"
+#include "system/program_runs_win.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -46,5 +47,9 @@ int WinProcesses::ServiceState(std::string_view computer, std::string_view servi
   if (!QueryServiceStatus(handle.get(), &status)) return -1;
   return static_cast<int>(status.dwCurrentState);
 }
+
+std::unique_ptr<IProgramRun> WinProcesses::StartShellRun(const RunAppRequest& request) { return StartRunApp(request); }
+
+std::unique_ptr<IProgramRun> WinProcesses::StartRunAs(const RunAsRequest& request) { return pkw::StartRunAs(request); }
 
 }  // namespace pkw

@@ -1,6 +1,6 @@
 #pragma once
 // IProcesses on Win32: the process snapshot, the top-level windows and their close request,
-// and service states through the service control manager.
+// service states through the service control manager, and the program starts' workers.
 #include "seams/processes.h"
 
 namespace pkw {
@@ -11,6 +11,8 @@ class WinProcesses : public IProcesses {
   std::vector<TopLevelWindow> TopLevelWindows() override;
   void AskWindowToClose(std::uintptr_t window) override;
   int ServiceState(std::string_view computer, std::string_view service) override;
+  std::unique_ptr<IProgramRun> StartShellRun(const RunAppRequest& request) override;
+  std::unique_ptr<IProgramRun> StartRunAs(const RunAsRequest& request) override;
 };
 
 }  // namespace pkw

@@ -1,0 +1,144 @@
+// Running programs: "Run Program" starts a program or document through the shell, "Run Program
+// As" a command line directly, as another user when one is named. The start and the wait run on
+// a worker of the host; the statement keeps the wizard alive meanwhile and writes the result.
+#include "statements/program_statements.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/engine_state.h"
+#include "core/int_text.h"
+#include "core/path_text.h"
+#include "core/variables.h"
+#include "install/recorded_actions.h"
+#include "portable/scope_exit.h"
+#include "script/conditions.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "seams/host.h"
+
+namespace pkw {
+
+std::optional<std::string> RunAsCommandLine(std::string_view program, std::string_view parameters) {
+  if (program.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return std::nullopt;
+  std::string line;
+  line.reserve(program.size() + parameters.size() + 3);
+  line += '"';
+  line += program;
+  line += "\" ";
+  line += parameters;
+  return line;
+}
+
+std::optional<std::string> RunAsEnvironmentBlock(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::string block;
+  bool started = false;
+  for (size_t start = 0;;) {
+    const size_t end = text.find("\r\n", start);
+    const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    if (!line.empty()) started = true;
+    if (started) {
+      if (line.empty()) break;
+      block += line;
+      block += '\0';
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
+  block += '\0';
+  if (block.size() == 1) block += '\0';
+  return block;
+}
+
+int RunAsShowCommand(int32_t showMode) {
+  static const int kShowCommands[] = {5, 0, 3, 2, 7};
+  return showMode >= 0 && showMode <= 4 ? kShowCommands[showMode] : 0;
+}
+
+void WipeText(std::string& text) {
+  volatile char* p = text.data();
+  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+  text.clear();
+}
+
+namespace {
+
+// Keeps the wizard alive until the worker is done: the dialog progress from PROGRESSTEXT and
+// PROGRESS before every wait step. The user's cancel does not stop the program.
+int32_t WaitForProgram(TScriptRun& run, IProgramRun& program) {
+  do {
+    run.host.Dialogs().SetProgressVariables(GetVariable("PROGRESSTEXT"), ScriptInt(GetVariable("PROGRESS")), 100, 0);
+    WaitOrPump(run.host, program.Worker());
+  } while (!program.Finished());
+  return program.Result();
+}
+
+// The variables the password parameter refers to: their values are the password, so they stay
+// out of the logs from now on.
+void MarkSecretVariables(std::string_view rawPassword) {
+  winlib::TStringList& secrets = Engine().run.SecretVariableNames;
+  for (size_t open = rawPassword.find('$'); open != std::string_view::npos;) {
+    const size_t close = rawPassword.find('$', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = rawPassword.substr(open + 1, close - open - 1);
+    if (!name.empty() && IsVariableDefined(name)) {
+      if (secrets.IndexOf(name) < 0) secrets.Add(std::string(name));
+      open = rawPassword.find('$', close + 1);
+    } else {
+      open = close;
+    }
+  }
+}
+
+void RunProgram(TScriptRun& run) {
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  RunAppRequest request;
+  request.file = PathParam(run, 1);
+  request.show = !TextToBool(PathParam(run, 2));
+  request.parameters = PathParam(run, 3);
+  request.wait = TextToBool(PathParam(run, 4));
+  request.folder = IncludeBackslash(ExtractFolderPart(request.file));
+  int32_t result = 0;
+  {
+    const auto busy = WorkerBusyScope(run.host.Dialogs());
+    result = WaitForProgram(run, *run.host.Processes().StartShellRun(request));
+  }
+  WriteResultVariable(run.Param(5), std::to_string(result), ActionContext(run));
+}
+
+// The password is expanded without the path clean-up the other parameters get: a doubled
+// backslash in it is part of it.
+void RunProgramAs(TScriptRun& run) {
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  const std::string program = PathParam(run, 1), parameters = PathParam(run, 3);
+  RunAsRequest request;
+  const auto wipe = winlib::ScopeExit([&request] { WipeText(request.password); });
+  request.folder = PathParam(run, 2);
+  request.showMode = StrToInt(PathParam(run, 4));
+  request.userName = PathParam(run, 5);
+  MarkSecretVariables(run.Param(6));
+  request.password = ExpandVariables(run.Param(6));
+  request.domain = PathParam(run, 7);
+  request.wait = TextToBool(PathParam(run, 9));
+  request.environment = RunAsEnvironmentBlock(PathParam(run, 10));
+  int32_t result = request.userName.empty() ? kRunAsStartFailed : kRunAsStartOther;
+  if (const auto commandLine = RunAsCommandLine(program, parameters)) {
+    request.commandLine = *commandLine;
+    const auto busy = WorkerBusyScope(run.host.Dialogs());
+    const std::unique_ptr<IProgramRun> started = run.host.Processes().StartRunAs(request);
+    WipeText(request.password);
+    result = WaitForProgram(run, *started);
+  }
+  WriteResultVariable(run.Param(8), std::to_string(result), ActionContext(run));
+}
+
+}  // namespace
+
+void RegisterProgramStatements() {
+  RegisterStatement("Run Program", RunProgram);
+  RegisterStatement("Run Program As", RunProgramAs);
+}
+
+}  // namespace pkw

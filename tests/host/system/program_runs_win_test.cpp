@@ -1,0 +1,176 @@
+// Programs started as "Run Program" and "Run Program As" start them, under Wine with real
+// processes: exit codes, failures to start, the working folder, the environment block, a logon
+// with a wrong password, and a window that stays responsive while the setup waits.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "core/path_text.h"
+#include "statements/program_statements.h"
+#include "system/program_runs_win.h"
+#include "system/run_as_win.h"
+#include "system/shell_utils_win.h"
+#include "ui/host_win.h"
+
+namespace pkw {
+namespace {
+
+std::string OwnFolder() { return std::string(ExtractFolderPart(ParamStrSafe(0))); }
+
+// A fresh folder under the temporary folder, removed with what the test leaves in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    path_ = std::string(temp) + "pkw run " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count_);
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~ScratchFolder() {
+    DeleteFileA((path_ + "\\here.txt").c_str());
+    RemoveDirectoryA(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  static inline int count_ = 0;
+  std::string path_;
+};
+
+RunAsRequest Request(std::string_view program, std::string_view parameters) {
+  RunAsRequest request;
+  request.commandLine = *RunAsCommandLine(program, parameters);
+  request.showMode = 1;
+  return request;
+}
+
+TEST(RunAsUserWin, CurrentUserStartsTheCommandLine) {
+  struct Case {
+    const char* what;
+    std::string program;
+    const char* parameters;
+    const char* environment;
+    bool wait;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"exit code", "cmd", "/c exit 7", "", true, 7},
+      {"the program's own path in quotes", OwnFolder() + "host_exit_child.exe", "42", "", true, 42},
+      {"the environment block replaces the setup's", "cmd", "/c exit %PKW_CODE%", "PKW_CODE=9", true, 9},
+      {"no wait: still running", OwnFolder() + "host_exit_child.exe", "sleep 1", "", false, STILL_ACTIVE},
+      {"missing program", OwnFolder() + "no_such_program.exe", "", "", true, kRunAsStartFailed},
+  };
+  for (const Case& c : cases) {
+    RunAsRequest request = Request(c.program, c.parameters);
+    request.environment = RunAsEnvironmentBlock(c.environment);
+    request.wait = c.wait;
+    EXPECT_EQ(RunAsUser(request), c.result) << c.what;
+  }
+}
+
+// "cd" writes the folder the program runs in; a folder that does not exist leaves the setup's.
+TEST(RunAsUserWin, TheProgramRunsInTheWorkingFolderGiven) {
+  const ScratchFolder scratch;
+  char own[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, own);
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the folder given", scratch.path(), scratch.path()},
+      {"a folder that does not exist", scratch.path() + "\\missing", own},
+  };
+  for (const Case& c : cases) {
+    RunAsRequest request = Request("cmd", "/c cd > \"" + scratch.path() + "\\here.txt\"");
+    request.folder = c.folder;
+    ASSERT_EQ(RunAsUser(request), 0) << c.what;
+    std::ifstream file(scratch.path() + "\\here.txt");
+    std::string line;
+    std::getline(file, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_EQ(IncludeBackslash(line), IncludeBackslash(c.expected)) << c.what;
+  }
+}
+
+// Windows refuses a wrong password with ERROR_LOGON_FAILURE (-3). Wine's logon is a stub that
+// accepts any user and password and hands out a token that is no handle: the logon session's
+// SID cannot be read from it, so the start ends where the window station would be opened to
+// the logon (-6), and nothing runs. Either way the password is gone from the request once the
+// logon has used it.
+TEST(RunAsUserWin, WrongPasswordStartsNothing) {
+  RunAsRequest request = Request("cmd", "/c exit 7");
+  request.userName = "pkwnobody";
+  request.password = "Wr0ng-Passw0rd";
+  const int32_t result = RunAsUser(request);
+  EXPECT_EQ(result, kRunAsWindowStation);
+  EXPECT_TRUE(request.password.empty());
+}
+
+TEST(ProgramRunsWin, ShellStartGivesTheExitCodeOrMinusOne) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* parameters;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"exit code", "cmd.exe", "/c exit 7", 7},
+      {"missing program", OwnFolder() + "no_such_program.exe", "", -1},
+  };
+  for (const Case& c : cases) {
+    RunAppRequest request{c.file, c.parameters, IncludeBackslash(ExtractFolderPart(c.file)), false, true};
+    const std::unique_ptr<IProgramRun> run = StartRunApp(request);
+    // Silent form of the wait: the worker handle.
+    WaitForSingleObject(reinterpret_cast<HANDLE>(run->Worker()), INFINITE);
+    EXPECT_TRUE(run->Finished()) << c.what;
+    EXPECT_EQ(run->Result(), c.result) << c.what;
+  }
+}
+
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_APP) {
+    auto* state = reinterpret_cast<std::atomic<int>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    ++*state;
+    return 1;
+  }
+  return DefWindowProcA(window, message, wp, lp);
+}
+
+// While the setup waits for a program, a window of its thread answers another thread's message
+// before the program has ended.
+TEST(ProgramRunsWin, TheWindowAnswersWhileTheSetupWaits) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = CountingProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "PkwProgramWaitWindow";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "wait", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  std::atomic<int> handled{0};
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&handled));
+
+  WinHost host;
+  RunAsRequest request = Request(OwnFolder() + "host_exit_child.exe", "sleep 5");
+  const std::unique_ptr<IProgramRun> run = StartRunAs(request);
+  std::atomic<bool> answeredBeforeTheEnd{false};
+  std::thread other([&] { answeredBeforeTheEnd = SendMessageA(window, WM_APP, 0, 0) == 1 && !run->Finished(); });
+  do host.HandleMessage();
+  while (!run->Finished());
+  other.join();
+  EXPECT_TRUE(answeredBeforeTheEnd);
+  EXPECT_EQ(run->Result(), 5);
+  DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace pkw
