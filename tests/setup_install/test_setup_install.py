@@ -249,7 +249,8 @@ SERVICE_DIR = "C:\\PkwService\\"
 MARKER = SERVICE_DIR + "marker.txt"
 REG_KEY = "HKLM\\Software\\Pkw System Test"
 SERVICES = "HKLM\\System\\CurrentControlSet\\Services\\"
-SYSTEM_ENV = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment"
+ENVIRONMENTS = {"": "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                "user": "HKCU\\Environment"}
 
 SYSTEM_SCRIPT = """[Product]
 Code = %(code)s
@@ -265,7 +266,7 @@ Else
   @header=4D5E6F70 Write Registry | HKLM | string | Software\\Pkw System Test | Greeting | $GREETING$
   @header=5E6F7081 Install Service | svc\\setup_test_service.exe | %(service)s | demand | Pkw Test Service | The install tests' service | | | | | | | | %(dir)s | %(marker)s %(service)s |
   @header=6F708192 Control Service | %(service)s | start
-  @header=708192A3 Set Environment | | PKWTEST_GREETING=$GREETING$
+  @header=708192A3 Set Environment | %(scope)s | PKWTEST_GREETING=$GREETING$
   Apply Changes | | RESULT | TRUE | FALSE
 End
 If | RESULT | 0 | COMPLETE | TRUE
@@ -277,8 +278,8 @@ End
 @unittest.skipUnless(READY, "run through ctest in the win64 tree")
 class SystemChanges(unittest.TestCase):
     """"Write Registry", "Install Service", "Control Service" and "Set Environment" carried out by
-    the package in each registry view: installed, running and set after the install, gone after
-    the removal."""
+    the package in each registry view (and the system's or the user's environment): installed,
+    running and set after the install, gone after the removal."""
 
     def setUp(self):
         work = ENV["PKW_WORK"]
@@ -307,10 +308,11 @@ class SystemChanges(unittest.TestCase):
         return found.group(1) if found else ""
 
     def test_install_and_remove_in_each_view(self):
-        for n, (what, view) in enumerate((("Win32", 32), ("x64", 64))):
+        for n, (what, view, scope) in enumerate((("Win32", 32, ""), ("x64", 64, "user"))):
             with self.subTest(what=what):
+                environment = ENVIRONMENTS[scope]
                 script = SYSTEM_SCRIPT % dict(code=SYSTEM_CODE, revision=SYSTEM_REVISION, service=SERVICE,
-                                              dir=SERVICE_DIR, marker=MARKER, what=what,
+                                              dir=SERVICE_DIR, marker=MARKER, what=what, scope=scope,
                                               win32=str(view == 32).upper(), x64=str(view == 64).upper())
                 s = Setup(self.prefix, os.path.join(self.root, "setup%d" % n), script, self.payload, SYSTEM_CODE)
                 greeting = "hello from " + what
@@ -325,7 +327,9 @@ class SystemChanges(unittest.TestCase):
                                 entry["ImagePath"])
                 with open(self.prefix.unix(MARKER), newline="") as f:
                     self.assertEqual(f.read(), "running\r\n")
-                self.assertEqual(self.prefix.reg_query(SYSTEM_ENV, view=64).get("PKWTEST_GREETING"), greeting)
+                self.assertEqual(self.prefix.reg_query(environment, view=64).get("PKWTEST_GREETING"), greeting)
+                other = ENVIRONMENTS["" if scope else "user"]
+                self.assertNotIn("PKWTEST_GREETING", self.prefix.reg_query(other, view=64) or {})
                 self.assertEqual(self.environment(), greeting)
 
                 # The uninstall entry lies in the view of the package's platform too.
@@ -337,7 +341,7 @@ class SystemChanges(unittest.TestCase):
                 with open(self.prefix.unix(MARKER), newline="") as f:
                     self.assertEqual(f.read(), "running\r\nstopped\r\n")
                 self.assertFalse(os.path.exists(self.prefix.unix(SERVICE_DIR + "setup_test_service.exe")))
-                self.assertNotIn("PKWTEST_GREETING", self.prefix.reg_query(SYSTEM_ENV, view=64))
+                self.assertNotIn("PKWTEST_GREETING", self.prefix.reg_query(environment, view=64) or {})
                 self.assertEqual(self.environment(), "")
 
 
