@@ -2,8 +2,8 @@
 with the test package beside it (tools/testpkg), run through setup_probe with real process exits.
 
 Paths come from the environment (tests/setup_install/CMakeLists.txt sets them): PKW_STUB,
-PKW_LIB, PKW_PROBE, PKW_BUILD, PKW_TESTPKG, PKW_ACTIONS, PKW_WINE_RUN, PKW_PREFIX (the
-tree's ready prefix), PKW_PREFIX_TOOL (scripts/wine-prefix), PKW_WORK.
+PKW_LIB, PKW_PROBE, PKW_SERVICE (the tests' own service), PKW_BUILD, PKW_TESTPKG, PKW_ACTIONS,
+PKW_WINE_RUN, PKW_PREFIX (the tree's ready prefix), PKW_PREFIX_TOOL (scripts/wine-prefix), PKW_WORK.
 """
 import glob
 import os
@@ -15,7 +15,7 @@ import tempfile
 import zipfile
 
 ENV = {k: os.environ.get(k) for k in
-       ("PKW_STUB", "PKW_LIB", "PKW_PROBE", "PKW_BUILD", "PKW_TESTPKG", "PKW_ACTIONS",
+       ("PKW_STUB", "PKW_LIB", "PKW_PROBE", "PKW_SERVICE", "PKW_BUILD", "PKW_TESTPKG", "PKW_ACTIONS",
         "PKW_WINE_RUN", "PKW_PREFIX", "PKW_PREFIX_TOOL", "PKW_WORK")}
 READY = all(ENV[k] for k in ENV if k != "PKW_WORK")
 

@@ -1,5 +1,6 @@
 """The setup program installing, maintaining and removing a real Windows Installer package under
-Wine: files, shortcut, file type and registry entries from the recorded actions, the engine cache
+Wine: files, shortcut, file type and registry entries, a service installed and started and an
+environment variable set (in each registry view) from the recorded actions, the engine cache
 with its state files, the uninstall entry, the setup log with the installer's own log, and the
 exit codes the script sets from the installer's result.
 
@@ -239,6 +240,109 @@ class FailingPackage(InstallTest):
         for key in (UNINSTALL + CODE, UNINSTALL + TITLE, IDENT_CACHE):
             for view in (32, 64):
                 self.assertIsNone(self.prefix.reg_query(key, view=view), (key, view))
+
+
+SYSTEM_CODE = "{6F2A1B3C-4D5E-4F60-9A1B-2C3D4E5F6A7B}"
+SYSTEM_REVISION = "{B8C9D0E1-F2A3-4B4C-8D5E-6F7A8B9C0D1E}"
+SERVICE = "PkwTestSvc"
+SERVICE_DIR = "C:\\PkwService\\"
+MARKER = SERVICE_DIR + "marker.txt"
+REG_KEY = "HKLM\\Software\\Pkw System Test"
+SERVICES = "HKLM\\System\\CurrentControlSet\\Services\\"
+ENVIRONMENTS = {"": "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                "user": "HKCU\\Environment"}
+
+SYSTEM_SCRIPT = """[Product]
+Code = %(code)s
+Title = Pakworth System Test
+RevisionCode = %(revision)s
+
+[Script]
+If | REMOVE | 4 | TRUE | FALSE
+  Apply Changes | | RESULT | FALSE | TRUE
+Else
+  Set 64 Bit Mode | %(win32)s | FALSE | %(x64)s
+  Set Variable | GREETING | hello from %(what)s
+  @header=4D5E6F70 Write Registry | HKLM | string | Software\\Pkw System Test | Greeting | $GREETING$
+  @header=5E6F7081 Install Service | svc\\setup_test_service.exe | %(service)s | demand | Pkw Test Service | The install tests' service | | | | | | | | %(dir)s | %(marker)s %(service)s |
+  @header=6F708192 Control Service | %(service)s | start
+  @header=708192A3 Set Environment | %(scope)s | PKWTEST_GREETING=$GREETING$
+  Apply Changes | | RESULT | TRUE | FALSE
+End
+If | RESULT | 0 | COMPLETE | TRUE
+  Terminate with Exit Code | 33
+End
+"""
+
+
+@unittest.skipUnless(READY, "run through ctest in the win64 tree")
+class SystemChanges(unittest.TestCase):
+    """"Write Registry", "Install Service", "Control Service" and "Set Environment" carried out by
+    the package in each registry view (and the system's or the user's environment): installed,
+    running and set after the install, gone after the removal."""
+
+    def setUp(self):
+        work = ENV["PKW_WORK"]
+        if work:
+            os.makedirs(work, exist_ok=True)
+        self.root = tempfile.mkdtemp(prefix="system-", dir=work)
+        if not os.environ.get("PKW_KEEP"):
+            self.addCleanup(shutil.rmtree, self.root, True)
+        self.prefix = Prefix(self.root)
+        self.addCleanup(self.prefix.close)
+        self.payload = os.path.join(self.root, "payload")
+        os.makedirs(os.path.join(self.payload, "svc"))
+        shutil.copy(ENV["PKW_SERVICE"], os.path.join(self.payload, "svc", "setup_test_service.exe"))
+
+    def service(self):
+        """The service's state as `sc query` reports it (e.g. "RUNNING"), or None when it does
+        not exist."""
+        code, out = self.prefix.wine(["sc", "query", SERVICE])
+        state = re.search(r"STATE\s*:\s*\d+\s+(\w+)", out)
+        return state.group(1) if code == 0 and state else None
+
+    def environment(self):
+        """PKWTEST_GREETING as a new process sees it ("" when it is not set)."""
+        code, out = self.prefix.wine(["cmd", "/c", "set", "PKWTEST_"])
+        found = re.search(r"^PKWTEST_GREETING=(.*?)\r?$", out, re.M)
+        return found.group(1) if found else ""
+
+    def test_install_and_remove_in_each_view(self):
+        for n, (what, view, scope) in enumerate((("Win32", 32, ""), ("x64", 64, "user"))):
+            with self.subTest(what=what):
+                environment = ENVIRONMENTS[scope]
+                script = SYSTEM_SCRIPT % dict(code=SYSTEM_CODE, revision=SYSTEM_REVISION, service=SERVICE,
+                                              dir=SERVICE_DIR, marker=MARKER, what=what, scope=scope,
+                                              win32=str(view == 32).upper(), x64=str(view == 64).upper())
+                s = Setup(self.prefix, os.path.join(self.root, "setup%d" % n), script, self.payload, SYSTEM_CODE)
+                greeting = "hello from " + what
+                self.assertEqual(s.run(), 0, s.log_lines())
+                self.assertEqual(self.prefix.reg_query(REG_KEY, view=view), {"Greeting": greeting})
+                self.assertIsNone(self.prefix.reg_query(REG_KEY, view=96 - view))
+                self.assertEqual(self.service(), "RUNNING")
+                entry = self.prefix.reg_query(SERVICES + SERVICE, view=64)
+                self.assertEqual((entry["DisplayName"], entry["Description"], entry["Start"]),
+                                 ("Pkw Test Service", "The install tests' service", "0x3"))
+                self.assertTrue(entry["ImagePath"].endswith("setup_test_service.exe %s %s" % (MARKER, SERVICE)),
+                                entry["ImagePath"])
+                with open(self.prefix.unix(MARKER), newline="") as f:
+                    self.assertEqual(f.read(), "running\r\n")
+                self.assertEqual(self.prefix.reg_query(environment, view=64).get("PKWTEST_GREETING"), greeting)
+                other = ENVIRONMENTS["" if scope else "user"]
+                self.assertNotIn("PKWTEST_GREETING", self.prefix.reg_query(other, view=64) or {})
+                self.assertEqual(self.environment(), greeting)
+
+                # The uninstall entry lies in the view of the package's platform too.
+                uninstall = self.prefix.reg_query(UNINSTALL + "Pakworth System Test", view=view)["UninstallString"]
+                self.assertEqual(s.run(command=uninstall), 0, s.log_lines())
+                self.assertIsNone(self.prefix.reg_query(REG_KEY, view=view))
+                self.assertIsNone(self.service())
+                # The service was stopped before its program went.
+                with open(self.prefix.unix(MARKER), newline="") as f:
+                    self.assertEqual(f.read(), "running\r\nstopped\r\n")
+                self.assertFalse(os.path.exists(self.prefix.unix(SERVICE_DIR + "setup_test_service.exe")))
+                self.assertNotIn("PKWTEST_GREETING", self.prefix.reg_query(environment, view=64) or {})
+                self.assertEqual(self.environment(), "")
 
 
 if __name__ == "__main__":

@@ -21,6 +21,17 @@ RevisionCode, which becomes the package code. What each action statement does in
 - Write Registry: root from parameter 1 (HKCR, HKCU, HKLM, HKU or 0-3; else per machine or
   user), type from parameter 2 (string, expandable, integer), key [P<H>_1], name [P<H>_2],
   value [P<H>_3].
+- Install Service: the program of parameter 1 (a file under --payload) goes into the directory
+  "P<H>_6" (default Program Files\\<Title>) and is installed as the own-process service [P<H>_1]
+  with the display name [P<H>_2], the description [P<H>_3], the arguments [P<H>_7] and the start
+  type of parameter 3 (auto, demand or disabled; default demand); the removal stops and deletes
+  it.
+- Control Service: [P<H>_2] "start" starts the service [P<H>_1] during the install, "stop" stops
+  it (letter case ignored; one component per control, chosen by its condition).
+- Set Environment: parameter 2 is NAME=value; NAME is fixed when the package is built (it may
+  not hold a variable), the value is the text after the first "=" of [P<H>_1] (the package's
+  action SplitEnvironmentEntries puts it into PKWTEST_ENV_<H>). Parameter 1 "user" writes the
+  user's environment, anything else the system's; the removal takes the entry away.
 Every component is installed when its statement's "A<H>" is "TRUE" and removed by REMOVE=ALL.
 The package's custom actions (testpkg_actions.dll) turn "$QUOTE$" back into "'" and load the
 recorded properties from the setup's properties file; --fail adds one that fails the run, --capture WINPATH makes the
@@ -28,7 +39,7 @@ package copy the properties file to WINPATH while it runs and write the run's ow
 (ALLUSERS, ADDLOCAL, REINSTALL, REMOVE, SRCDIR ...) as NAME=value lines to WINPATH.run.
 
 wixl writes the package; msibuild adds what wixl cannot express (component conditions, the
-compressed flag of every file, the package code).
+compressed flag of every file, the Environment table, the package code).
 """
 import argparse
 import fnmatch
@@ -47,6 +58,8 @@ REGISTRY_ROOTS = {"HKCR": "HKCR", "HKEY_CLASSES_ROOT": "HKCR", "0": "HKCR",
                   "HKLM": "HKLM", "HKEY_LOCAL_MACHINE": "HKLM", "2": "HKLM",
                   "HKU": "HKU", "HKEY_USERS": "HKU", "3": "HKU"}
 SHORTCUT_COMMANDS = ("Create Shortcut", "Advertised Shortcut")
+SERVICE_START_TYPES = {"auto": "auto", "demand": "demand", "disabled": "disabled", "": "demand"}
+SERVICE_CONTROLS = {"start": 'Start="install"', "stop": 'Stop="install"'}
 FILE_COMPRESSED_VITAL = 0x4000 | 0x200
 
 
@@ -122,6 +135,8 @@ class Package:
         self.title = title
         self.sources = {}  # name in the work folder -> payload file
         self.program_dirs, self.menu_dirs, self.root_components = [], [], []
+        self.environment = []  # (row id, name with its flags, value, component id)
+        self.environment_headers = []
         self.conditions = {}  # component id -> condition
         self.flags = []
         self.file_count = 0
@@ -138,10 +153,17 @@ class Package:
                 self.file_type(s, h)
             elif s.command == "Write Registry":
                 self.registry(s, h)
+            elif s.command == "Install Service":
+                self.install_service(s, h, payload)
+            elif s.command == "Control Service":
+                self.control_service(s, h)
+            elif s.command == "Set Environment":
+                self.set_environment(s, h)
 
-    def component(self, cid, h, body):
+    def component(self, cid, h, body, also=None):
         # A remove run records every flag "FALSE" again; its components must still go.
-        self.conditions[cid] = 'A%s = "TRUE" OR REMOVE~="ALL"' % h
+        reached = 'A%s = "TRUE"' % h if also is None else '(A%s = "TRUE" AND %s)' % (h, also)
+        self.conditions[cid] = reached + ' OR REMOVE~="ALL"'
         return ('<Component Id="%s" Guid="%s">%s</Component>'
                 % (cid, guid(self.code, cid), body))
 
@@ -211,6 +233,47 @@ class Package:
                 % (root, h, h, typ, quoteattr(value)))
         self.root_components.append(self.component("CR" + h, h, body))
 
+    def install_service(self, s, h, payload):
+        if payload is None:
+            raise PackageError("%s: Install Service needs --payload" % s.where)
+        program = os.path.join(payload, param(s, 1).replace("\\", "/"))
+        if not param(s, 1) or not os.path.isfile(program):
+            raise PackageError("%s: Install Service: no service program %s" % (s.where, program))
+        start = SERVICE_START_TYPES.get(param(s, 3).strip().lower())
+        if start is None:
+            raise PackageError("%s: Install Service: unknown start type %r" % (s.where, param(s, 3)))
+        fid = "V" + h
+        self.sources[fid] = program
+        self.file_count += 1
+        body = ('<File Id="%(f)s" Name=%(name)s Source="%(f)s" KeyPath="yes"/>'
+                '<ServiceInstall Id="I%(h)s" Name="[P%(h)s_1]" DisplayName="[P%(h)s_2]" Description="[P%(h)s_3]" '
+                'Arguments="[P%(h)s_7]" Type="ownProcess" Start="%(start)s" ErrorControl="normal"/>'
+                # The removal takes the service away again, stopped first.
+                '<ServiceControl Id="X%(h)s" Name="[P%(h)s_1]" Stop="uninstall" Remove="uninstall" Wait="yes"/>'
+                % dict(f=fid, h=h, name=quoteattr(os.path.basename(program)), start=start))
+        self.program_dirs.append('<Directory Id="P%s_6" Name=%s>%s</Directory>'
+                                 % (h, quoteattr(self.title), self.component("C" + fid, h, body)))
+
+    def control_service(self, s, h):
+        # The control is a run-time value but a ServiceControl row's event is fixed: one
+        # component per control, installed when the recorded control names it.
+        for control, event in SERVICE_CONTROLS.items():
+            cid = "CK%s_%s" % (h, control)
+            body = ('<ServiceControl Id="K%s_%s" Name="[P%s_1]" %s Wait="yes"/>%s'
+                    % (h, control, h, event, self.keypath_value(cid)))
+            self.root_components.append(self.component(cid, h, body, 'P%s_2 ~= "%s"' % (h, control)))
+
+    def set_environment(self, s, h):
+        name = param(s, 2).split("=", 1)[0].strip()
+        if "=" not in param(s, 2) or not name or "$" in name:
+            raise PackageError("%s: Set Environment needs NAME=value with a fixed NAME (parameter 2)" % s.where)
+        # "=" sets it during the install, "-" removes it with the component, "*" the system's.
+        flags = "=-" + ("" if param(s, 1).strip().lower() == "user" else "*")
+        cid = "CE" + h
+        self.environment.append(("E" + h, flags + name, "[PKWTEST_ENV_%s]" % h, cid))
+        self.environment_headers.append(h)
+        self.root_components.append(self.component(cid, h, self.keypath_value(cid)))
+
 
 def make_wxs(product, pkg, fail, capture):
     version = product.get("version") or "1.0.0"
@@ -220,8 +283,14 @@ def make_wxs(product, pkg, fail, capture):
         props.append('<Property Id="PKWTEST_CAPTURE" Value=%s/>' % quoteattr(capture))
     actions = ['<Custom Action="UnquoteProperties" Sequence="790"/>',
                '<Custom Action="LoadSetupProperties" Sequence="791"/>']
+    names = ["UnquoteProperties", "LoadSetupProperties"]
+    if pkg.environment:
+        props.append('<Property Id="PKWTEST_ENVIRONMENT" Value="%s"/>'
+                     % ";".join(pkg.environment_headers))
+        actions.append('<Custom Action="SplitEnvironmentEntries" Sequence="792"/>')
+        names.append("SplitEnvironmentEntries")
     custom = ['<CustomAction Id="%s" BinaryKey="TestPkgActions" DllEntry="%s" Return="check"/>' % (n, n)
-              for n in ("UnquoteProperties", "LoadSetupProperties")]
+              for n in names]
     if fail:
         custom.append('<CustomAction Id="FailInstall" BinaryKey="TestPkgActions" DllEntry="FailInstall" '
                       'Return="check"/>')
@@ -263,6 +332,15 @@ def post_process(msi, pkg, revision, title):
                for cid, c in pkg.conditions.items()]
     if pkg.file_count:
         queries.append("UPDATE `File` SET `Attributes` = %d" % FILE_COMPRESSED_VITAL)
+    if pkg.environment:
+        # wixl has no element for the Environment table.
+        queries.append("CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL "
+                       "LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL "
+                       "PRIMARY KEY `Environment`)")
+        queries += ["INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) VALUES (%s)"
+                    % ", ".join(sql_text(v) for v in row) for row in pkg.environment]
+        queries += ["INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('%s', %d)" % a
+                    for a in (("RemoveEnvironmentStrings", 3300), ("WriteEnvironmentStrings", 5200))]
     for q in queries:
         run(["msibuild", msi, "-q", q])
     run(["msibuild", msi, "-s", title, "Pakworth Test Packages", "Intel;1033", revision])

@@ -9,6 +9,10 @@
 //                        hold them. With PKWTEST_CAPTURE set, the file is also copied there,
 //                        and the run's own properties (the setup's command line) are written
 //                        as NAME=value lines to PKWTEST_CAPTURE + ".run".
+//   SplitEnvironmentEntries  for each header H listed in PKWTEST_ENVIRONMENT (";" between
+//                        them), sets PKWTEST_ENV_<H> to the value part of the recorded entry
+//                        P<H>_1 ("NAME=value"): the Environment table's name is fixed, its
+//                        value comes from the run.
 //   FailInstall          ends the run with ERROR_INSTALL_FAILURE (a package made to fail).
 #include <windows.h>
 #include <msi.h>
@@ -152,6 +156,22 @@ extern "C" __declspec(dllexport) UINT __stdcall LoadSetupProperties(MSIHANDLE in
     return ERROR_SUCCESS;
   }
   LogInfo(install, "no properties file for " + productCode);
+  return ERROR_SUCCESS;
+}
+
+extern "C" __declspec(dllexport) UINT __stdcall SplitEnvironmentEntries(MSIHANDLE install) {
+  const std::string headers = GetProperty(install, "PKWTEST_ENVIRONMENT");
+  for (size_t start = 0; start < headers.size();) {
+    size_t end = headers.find(';', start);
+    if (end == std::string::npos) end = headers.size();
+    const std::string header = headers.substr(start, end - start);
+    start = end + 1;
+    if (header.empty()) continue;
+    const std::string entry = GetProperty(install, ("P" + header + "_1").c_str());
+    const size_t equals = entry.find('=');
+    const std::string value = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+    MsiSetPropertyA(install, ("PKWTEST_ENV_" + header).c_str(), value.c_str());
+  }
   return ERROR_SUCCESS;
 }
 
