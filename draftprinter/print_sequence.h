@@ -47,7 +47,7 @@ class ITextDevice {
   virtual ~ITextDevice() = default;
   virtual void BeginDocument() = 0;
   virtual void EndDocument() noexcept = 0;  // cannot fail: it also runs while an error unwinds
-  virtual void WriteChar(char c) = 0;  // drawn at once in the current font; 12 is a new page
+  virtual void WriteChar(char c) = 0;       // drawn at once in the current font; 12 is a new page
   virtual void LineEnd() = 0;
   virtual void SetBold(bool bold) = 0;
   virtual void SetRed(bool red) = 0;

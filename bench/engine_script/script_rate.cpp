@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 3; ++round) {
     int executed = 0;
     auto start = std::chrono::steady_clock::now();
-    RunScript(host, ScriptLists::Global(), [&](int) { return ++executed, true; }, test::kFixturePackage);
+    RunScript(
+        host, ScriptLists::Global(), [&](int) { return ++executed, true; }, test::kFixturePackage);
     best = std::max(best, executed / Seconds(start));
   }
 

@@ -10,8 +10,8 @@
 namespace {
 
 std::string FortyControlPage() {
-  static const char* const kClasses[] = {"TLabel", "TEdit", "TButton", "TRzCheckBox", "TRzRadioButton",
-                                         "TListBox", "TComboBox", "TMemo"};
+  static const char* const kClasses[] = {"TLabel",         "TEdit",    "TButton",   "TRzCheckBox",
+                                         "TRzRadioButton", "TListBox", "TComboBox", "TMemo"};
   std::string text = "object Page: TForm\n  Caption = 'Setup of $TITLE$'\n  ClientWidth = 462\n";
   for (int k = 0; k < 40; ++k) {
     const std::string cls = kClasses[k % 8];
@@ -19,7 +19,8 @@ std::string FortyControlPage() {
             "\n    Top = " + std::to_string(4 * k) + "\n    Width = 120\n    Height = 21\n    Hint = 'VAR" +
             std::to_string(k) + "'\n    Tag = " + std::to_string(k % 3) + "\n    Caption = 'Control " +
             std::to_string(k) + " of $TITLE$'\n    Font.Style = [fsBold]\n";
-    if (cls == "TListBox" || cls == "TComboBox") text += "    Items.Strings = (\n      'One'\n      'Two'\n      'Three')\n";
+    if (cls == "TListBox" || cls == "TComboBox")
+      text += "    Items.Strings = (\n      'One'\n      'Two'\n      'Three')\n";
     text += "  end\n";
   }
   return pkw::forms::WriteDesignerFile(pkw::forms::ReadTextForm(text + "end\n", "page.txt"));
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
   const std::string page = FortyControlPage();
   size_t seen = 0;
   const int rounds = 20000;
-  const double pages = PerSecond(rounds, [&] { seen += pkw::forms::LoadFormModel(page, "page.dfm").components.size(); });
+  const double pages =
+      PerSecond(rounds, [&] { seen += pkw::forms::LoadFormModel(page, "page.dfm").components.size(); });
   const double copies = PerSecond(rounds, [&] { seen += std::string(page).size(); });
   if (seen == 0) return 1;  // keeps the work from being optimised away
   bench::PrintFigures({{"designer file load, 40 controls", pages, "pages/s", "copy of its bytes", copies}},

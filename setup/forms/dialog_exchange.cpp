@@ -191,8 +191,8 @@ void PageExchange::FillDriveCombo(FormComponent& c, char drive) {
   c.items = system_.Drives();
   c.itemIndex = -1;
   for (size_t k = 0; k < c.items.size(); ++k)
-    if (!c.items[k].empty() && std::toupper(static_cast<unsigned char>(c.items[k][0])) ==
-                                   std::toupper(static_cast<unsigned char>(drive)))
+    if (!c.items[k].empty() &&
+        std::toupper(static_cast<unsigned char>(c.items[k][0])) == std::toupper(static_cast<unsigned char>(drive)))
       c.itemIndex = static_cast<int>(k);
   if (c.itemIndex >= 0) c.caption = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive))));
 }
@@ -224,9 +224,12 @@ void PageExchange::FillComponent(Page& page, FormComponent& c, int index, const 
     c.Hook("OnChange", c.Is("TDirectoryListBox") ? "DirectoryListBox1Change" : "PTShellTree1Change");
     if (value && exists(*value)) FillDirectoryList(c, *value);
     if (c.tag == 1) {
-      const std::string parent = FolderPart(existingTarget.empty() ? existingTarget : existingTarget.substr(0, existingTarget.size() - 1));
-      if (exists(existingTarget)) FillDirectoryList(c, existingTarget);
-      else if (exists(parent)) FillDirectoryList(c, parent);
+      const std::string parent =
+          FolderPart(existingTarget.empty() ? existingTarget : existingTarget.substr(0, existingTarget.size() - 1));
+      if (exists(existingTarget))
+        FillDirectoryList(c, existingTarget);
+      else if (exists(parent))
+        FillDirectoryList(c, parent);
     }
   }
   if (c.Is("TDriveComboBox") || c.Is("TPTShellCombo")) {
@@ -286,8 +289,10 @@ void PageExchange::FillComponent(Page& page, FormComponent& c, int index, const 
     shared_.texts.Add(page.model.form.hint, c.name, c.caption, {});
     c.caption = shared_.texts.Lookup(page.model.form.hint, c.name);
     c.readOnly = c.hint.empty();
-    if (value) c.caption = NewlineMarkersToCrLf(CollapseDoubleBackslashes(*value));
-    else if (c.hint.empty()) c.caption = NewlineMarkersToCrLf(ExpandVariables(c.caption));
+    if (value)
+      c.caption = NewlineMarkersToCrLf(CollapseDoubleBackslashes(*value));
+    else if (c.hint.empty())
+      c.caption = NewlineMarkersToCrLf(ExpandVariables(c.caption));
     if (c.tag == 1) LoadSupportText(c, rich ? SupportFile::ReadmeRich : SupportFile::ReadmeText);
     if (c.tag == 2) LoadSupportText(c, rich ? SupportFile::LicenceRich : SupportFile::LicenceText);
     int& slot = rich ? page.gatedRichEdit : page.gatedMemo;
@@ -400,8 +405,8 @@ void PageExchange::FillComponent(Page& page, FormComponent& c, int index, const 
 
 void PageExchange::Fill(Page& page) {
   if (shared_.silent) return;
-  const std::string existingTarget = ExistingFolderPart(
-      CollapseDoubleBackslashes(GetVariable("TARGETDIR")), [this](std::string_view p) { return system_.FolderExists(p); });
+  const std::string existingTarget = ExistingFolderPart(CollapseDoubleBackslashes(GetVariable("TARGETDIR")),
+                                                        [this](std::string_view p) { return system_.FolderExists(p); });
   {
     BusyScope busy(shared_.busy);
     shared_.busy = true;
@@ -475,8 +480,12 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
   page.resultCode = -1;
   if (shared_.busy) return;
   switch (c.tag) {
-    case 1: page.resultCode = 6; break;
-    case 2: page.resultCode = 7; break;
+    case 1:
+      page.resultCode = 6;
+      break;
+    case 2:
+      page.resultCode = 7;
+      break;
     case 3:
       if (system_.ConfirmCancel(SetupMessage(kMsgConfirmCancel), WindowCaption())) {
         shared_.cancelFlag = true;
@@ -501,7 +510,8 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
         RefreshBoundControls(page);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   Rules(page);
 }
@@ -572,7 +582,8 @@ void PageExchange::RunHandler(Page& page, std::string_view h, int component, boo
   if (h == "CheckListBox1ClickCheck") {
     if (c.tag == 1) {
       std::vector<FeatureCheckItem> items;
-      for (size_t k = 0; k < c.items.size(); ++k) items.push_back({c.items[k], k < c.itemChecked.size() && c.itemChecked[k]});
+      for (size_t k = 0; k < c.items.size(); ++k)
+        items.push_back({c.items[k], k < c.itemChecked.size() && c.itemChecked[k]});
       ReadFeatureCheckList(items);
       for (size_t k = 0; k < items.size() && k < c.itemChecked.size(); ++k) c.itemChecked[k] = items[k].checked;
       RefreshFeatureTexts(page);
@@ -658,7 +669,8 @@ void PageExchange::RunHandler(Page& page, std::string_view h, int component, boo
     }
     Write(c, path, handler);
     RefreshBoundControls(page);
-    if (c.tag == 1) SetTargetDirEdits(page, h == "FileListBox1Change" || h == "PTShellList1Change" ? FolderPart(path) : path);
+    if (c.tag == 1)
+      SetTargetDirEdits(page, h == "FileListBox1Change" || h == "PTShellList1Change" ? FolderPart(path) : path);
     Rules(page);
   }
 }
@@ -712,11 +724,21 @@ void PageExchange::RefreshFeatureTexts(Page& page) {
     if (!c.Is("TStaticText") || c.tag < 2 || c.tag > 6) continue;
     try {
       switch (c.tag) {
-        case 2: c.caption = NewlineMarkersToCrLf(GetComponentDescription(page.currentFeature)); break;
-        case 3: c.caption = FormatComponentSize(page.currentFeature); break;
-        case 4: c.caption = FormatRequiredSpace(); break;
-        case 5: c.caption = FormatFreeSpace(FreeBytesOfCurrentSystem); break;
-        case 6: c.caption = FormatRemainingSpace(FreeBytesOfCurrentSystem); break;
+        case 2:
+          c.caption = NewlineMarkersToCrLf(GetComponentDescription(page.currentFeature));
+          break;
+        case 3:
+          c.caption = FormatComponentSize(page.currentFeature);
+          break;
+        case 4:
+          c.caption = FormatRequiredSpace();
+          break;
+        case 5:
+          c.caption = FormatFreeSpace(FreeBytesOfCurrentSystem);
+          break;
+        case 6:
+          c.caption = FormatRemainingSpace(FreeBytesOfCurrentSystem);
+          break;
       }
     } catch (const std::exception&) {
       c.caption.clear();  // a figure that cannot be computed shows nothing
@@ -730,11 +752,16 @@ void PageExchange::RefreshBoundControls(Page& page) {
   for (FormComponent& c : page.model.components) {
     if (c.tag != 100 || c.hint.empty()) continue;
     const std::string v = ExpandPath(GetVariableValue(c.hint));
-    if (c.Is("TEdit") || c.Is("TMaskEdit")) c.caption = v;
-    else if (c.Is("TFileListBox") && (system_.FileExists(v) || system_.FolderExists(v))) FillFileList(c, system_.FolderExists(v) ? v : FolderPart(v));
-    else if ((c.Is("TDirectoryListBox") || c.Is("TPTShellTree") || c.Is("TPTShellList")) && system_.FolderExists(v)) FillDirectoryList(c, v);
-    else if (c.Is("TDriveComboBox") && !v.empty() && system_.FolderExists(v.substr(0, 1) + ":\\")) FillDriveCombo(c, v[0]);
-    else if (c.Is("TPTShellCombo") && system_.FolderExists(v)) c.directory = IncludeBackslash(v);
+    if (c.Is("TEdit") || c.Is("TMaskEdit"))
+      c.caption = v;
+    else if (c.Is("TFileListBox") && (system_.FileExists(v) || system_.FolderExists(v)))
+      FillFileList(c, system_.FolderExists(v) ? v : FolderPart(v));
+    else if ((c.Is("TDirectoryListBox") || c.Is("TPTShellTree") || c.Is("TPTShellList")) && system_.FolderExists(v))
+      FillDirectoryList(c, v);
+    else if (c.Is("TDriveComboBox") && !v.empty() && system_.FolderExists(v.substr(0, 1) + ":\\"))
+      FillDriveCombo(c, v[0]);
+    else if (c.Is("TPTShellCombo") && system_.FolderExists(v))
+      c.directory = IncludeBackslash(v);
   }
 }
 
@@ -760,10 +787,13 @@ void PageExchange::RefreshProgress(Page* current, std::string_view textIn, bool 
     if (c.name == kFormDesigner) continue;
     if (c.Is("TLabel")) c.Hook("OnClick", "Label1Click");
     if (c.Is("TButton") || c.Is("TRzBmpButton")) c.Hook("OnClick", "Button1Click");
-    if (c.Is("TLabel") || c.Is("TPanel") || c.Is("TTabSheet") || c.Is("TButton") || c.Is("TRzBmpButton")) textRefresh(c, c.name);
+    if (c.Is("TLabel") || c.Is("TPanel") || c.Is("TTabSheet") || c.Is("TButton") || c.Is("TRzBmpButton"))
+      textRefresh(c, c.name);
     if (c.Is("TStaticText")) {
-      if (c.tag == 1) c.caption = text;
-      else textRefresh(c, c.name);
+      if (c.tag == 1)
+        c.caption = text;
+      else
+        textRefresh(c, c.name);
     }
     const bool bar = c.Is("TProgressBar"), gauge = c.Is("TGauge");
     if ((bar || gauge) && c.tag == 1) {
@@ -774,7 +804,8 @@ void PageExchange::RefreshProgress(Page* current, std::string_view textIn, bool 
         const BarRange r = ScaleProgress(position, max, min);
         c.max = r.max, c.min = r.min, c.position = r.position;
       } else {
-        c.max = static_cast<int32_t>(max), c.min = static_cast<int32_t>(min), c.position = static_cast<int32_t>(position);
+        c.max = static_cast<int32_t>(max), c.min = static_cast<int32_t>(min),
+        c.position = static_cast<int32_t>(position);
       }
     } else if ((bar || gauge) && c.tag == 100) {
       c.max = 100, c.min = 0;

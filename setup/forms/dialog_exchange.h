@@ -67,8 +67,8 @@ struct Page {
   std::string currentFeature;
   int gatedMemo = -1, gatedRichEdit = -1;  // the read-only texts whose scroll gate is hooked
   int focusRequest = -1;                   // auto-advance: the component to focus next
-  std::string link;          // the hot spot clicked last (the viewer sets it before its handler)
-  bool linkHandled = false;  // the handler took the link; otherwise the viewer opens it
+  std::string link;                        // the hot spot clicked last (the viewer sets it before its handler)
+  bool linkHandled = false;                // the handler took the link; otherwise the viewer opens it
 };
 
 inline constexpr int64_t kGateOpen = 2147483647;

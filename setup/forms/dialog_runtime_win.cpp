@@ -166,10 +166,12 @@ HWND DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
     PumpPending();
   }
   const std::optional<std::string> bytes = ReadWholeFile(designerFile);
-  if (!bytes) throw std::runtime_error("Cannot open file \"" + designerFile + "\". The system cannot find the file specified");
+  if (!bytes)
+    throw std::runtime_error("Cannot open file \"" + designerFile + "\". The system cannot find the file specified");
   const std::optional<std::string> rules = ReadWholeFile(designerFile + ".pkwf");
   if (!rules)
-    throw std::runtime_error("Cannot open file \"" + designerFile + ".pkwf\". The system cannot find the file specified");
+    throw std::runtime_error("Cannot open file \"" + designerFile +
+                             ".pkwf\". The system cannot find the file specified");
   auto page = std::make_unique<Page>();
   page->model = LoadFormModel(*bytes, designerFile);
   page->rules = *rules;
@@ -220,7 +222,7 @@ void DialogRuntime::SetMinimizedToTray(bool minimized) {
 }
 
 std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string_view, bool modal,
-                                                std::string& control) {
+                                               std::string& control) {
   Follow();
   shared_.cancelFlag = false;
   currentKey_ = key;

@@ -96,8 +96,10 @@ std::string UrlToLocalPath(std::string_view url) {
   }
   if (s.find('/') == std::string::npos) return s;
   const std::string upper = Upper(s);
-  if (size_t p = upper.find("FILE:///"); p != std::string::npos) s.erase(p, 8);
-  else if (size_t q = upper.find("FILE://"); q != std::string::npos) s.erase(q, 7);
+  if (size_t p = upper.find("FILE:///"); p != std::string::npos)
+    s.erase(p, 8);
+  else if (size_t q = upper.find("FILE://"); q != std::string::npos)
+    s.erase(q, 7);
   std::replace(s.begin(), s.end(), '|', ':');
   std::replace(s.begin(), s.end(), '/', '\\');
   return s;
@@ -125,12 +127,16 @@ HotSpot ClassifyHotSpot(std::string_view url) {
 std::vector<std::string> SupportFileCandidates(SupportFile kind, std::string_view language) {
   const std::string lang(language);
   switch (kind) {
-    case SupportFile::ReadmeText: return {"readme." + lang + ".txt", "readme.txt"};
-    case SupportFile::LicenceText: return {"license." + lang + ".txt", "license.txt"};
-    case SupportFile::ReadmeRich: return {"readme." + lang + ".rtf", "readme.rtf", "readme." + lang + ".txt", "readme.txt"};
+    case SupportFile::ReadmeText:
+      return {"readme." + lang + ".txt", "readme.txt"};
+    case SupportFile::LicenceText:
+      return {"license." + lang + ".txt", "license.txt"};
+    case SupportFile::ReadmeRich:
+      return {"readme." + lang + ".rtf", "readme.rtf", "readme." + lang + ".txt", "readme.txt"};
     case SupportFile::LicenceRich:
       return {"license." + lang + ".rtf", "license.rtf", "license." + lang + ".txt", "license.txt"};
-    case SupportFile::HtmlPage: return {"index." + lang + ".htm", "index.htm"};
+    case SupportFile::HtmlPage:
+      return {"index." + lang + ".htm", "index.htm"};
   }
   return {};
 }
@@ -139,8 +145,10 @@ std::string MissingSupportFileText(SupportFile kind, std::string_view language) 
   const std::string lang(language);
   const std::string tail = " file to your project as a support file/creative to display it here.";
   switch (kind) {
-    case SupportFile::ReadmeText: return "Add a readme." + lang + ".txt or readme.txt" + tail;
-    case SupportFile::LicenceText: return "Add a license." + lang + ".txt or license.txt" + tail;
+    case SupportFile::ReadmeText:
+      return "Add a readme." + lang + ".txt or readme.txt" + tail;
+    case SupportFile::LicenceText:
+      return "Add a license." + lang + ".txt or license.txt" + tail;
     case SupportFile::ReadmeRich:
       return "Add a readme." + lang + ".rtf or readme.rtf, or readme." + lang + ".txt or readme.txt" + tail;
     case SupportFile::LicenceRich:
@@ -170,4 +178,3 @@ bool ProgressPercent(std::string_view value, bool emptyCounts, int& percent) {
 }
 
 }  // namespace pkw::forms
-

@@ -12,7 +12,8 @@ namespace {
 // the reader's hottest comparison).
 constexpr char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
 }
 
 using K = ControlKind;
@@ -32,30 +33,41 @@ struct Catalogue {
 
   Catalogue() {
     const ClassInfo* control = Add("TControl", nullptr, K::NonVisual,
-                                   {{"Left", F::Left}, {"Top", F::Top}, {"Width", F::Width}, {"Height", F::Height},
-                                    {"Hint", F::Hint}, {"Tag", F::Tag}, {"Visible", F::Visible},
-                                    {"Enabled", F::Enabled}, {"Caption", F::Caption}, {"Color", F::Color},
-                                    {"Font.Name", F::FontName}, {"Font.Height", F::FontHeight},
+                                   {{"Left", F::Left},
+                                    {"Top", F::Top},
+                                    {"Width", F::Width},
+                                    {"Height", F::Height},
+                                    {"Hint", F::Hint},
+                                    {"Tag", F::Tag},
+                                    {"Visible", F::Visible},
+                                    {"Enabled", F::Enabled},
+                                    {"Caption", F::Caption},
+                                    {"Color", F::Color},
+                                    {"Font.Name", F::FontName},
+                                    {"Font.Height", F::FontHeight},
                                     {"Font.Style", F::FontStyle}},
                                    {"OnClick", "OnMouseUp"});
     const ClassInfo* graphic = Add("TGraphicControl", control, K::NonVisual);
     const ClassInfo* win = Add("TWinControl", control, K::NonVisual, {{"TabOrder", F::TabOrder}}, {"OnKeyUp"});
-    const ClassInfo* edit = Add("TCustomEdit", win, K::Edit,
-                                {{"Text", F::Text}, {"MaxLength", F::MaxLength}, {"ReadOnly", F::ReadOnly},
-                                 {"PasswordChar", F::PasswordChar}},
-                                {"OnChange"});
+    const ClassInfo* edit = Add(
+        "TCustomEdit", win, K::Edit,
+        {{"Text", F::Text}, {"MaxLength", F::MaxLength}, {"ReadOnly", F::ReadOnly}, {"PasswordChar", F::PasswordChar}},
+        {"OnChange"});
     const ClassInfo* memo = Add("TCustomMemo", edit, K::Memo,
-                                {{"Lines.Strings", F::Lines}, {"ScrollBars", F::ScrollBars}, {"WordWrap", F::WordWrap},
+                                {{"Lines.Strings", F::Lines},
+                                 {"ScrollBars", F::ScrollBars},
+                                 {"WordWrap", F::WordWrap},
                                  {"Alignment", F::Alignment}});
     const ClassInfo* button = Add("TButtonControl", win, K::Button);
-    const ClassInfo* list = Add("TCustomListBox", win, K::ListBox,
-                                {{"Items.Strings", F::Items}, {"ItemIndex", F::ItemIndex},
-                                 {"MultiSelect", F::MultiSelect}});
-    const ClassInfo* combo = Add("TCustomComboBox", win, K::ComboBox,
-                                 {{"Items.Strings", F::Items}, {"ItemIndex", F::ItemIndex}, {"Style", F::Style},
-                                  {"Text", F::Text}},
-                                 {"OnChange"});
-    const ClassInfo* panel = Add("TCustomPanel", win, K::Panel, {{"BorderStyle", F::BorderStyle}, {"Alignment", F::Alignment}});
+    const ClassInfo* list =
+        Add("TCustomListBox", win, K::ListBox,
+            {{"Items.Strings", F::Items}, {"ItemIndex", F::ItemIndex}, {"MultiSelect", F::MultiSelect}});
+    const ClassInfo* combo =
+        Add("TCustomComboBox", win, K::ComboBox,
+            {{"Items.Strings", F::Items}, {"ItemIndex", F::ItemIndex}, {"Style", F::Style}, {"Text", F::Text}},
+            {"OnChange"});
+    const ClassInfo* panel =
+        Add("TCustomPanel", win, K::Panel, {{"BorderStyle", F::BorderStyle}, {"Alignment", F::Alignment}});
     const ClassInfo* tree = Add("TCustomTreeView", win, K::TreeView, {{"ReadOnly", F::ReadOnly}}, {"OnChange"});
     const ClassInfo* range = Add("TRangeControl", win, K::ProgressBar,
                                  {{"Min", F::Min}, {"Max", F::Max}, {"Position", F::Position}}, {"OnChange"});
@@ -95,8 +107,8 @@ struct Catalogue {
     reg(Add("TCheckListBox", list, K::CheckListBox, {}, {"OnClickCheck"}));
     reg(Add("TTreeView", tree, K::TreeView));
     reg(Add("THTMLViewer", win, K::HtmlViewer, {}, {"OnMetaRefresh", "OnHotSpotClick"}));
-    reg(Add("TFileListBox", list, K::FileList, {{"Directory", F::Directory}, {"FileName", F::FileName}, {"Mask", F::Mask}},
-            {"OnChange"}));
+    reg(Add("TFileListBox", list, K::FileList,
+            {{"Directory", F::Directory}, {"FileName", F::FileName}, {"Mask", F::Mask}}, {"OnChange"}));
     reg(Add("TDirectoryListBox", list, K::DirectoryList, {{"Directory", F::Directory}}, {"OnChange"}));
     reg(Add("TDriveComboBox", combo, K::DriveCombo));
     reg(Add("TFilterComboBox", combo, K::FilterCombo, {{"Filter", F::Filter}}));
@@ -153,15 +165,42 @@ bool HasEvent(const ClassInfo& cls, std::string_view eventName) {
 
 const std::vector<std::string_view>& PublishedHandlers() {
   static const std::vector<std::string_view> handlers = {
-      "Label1Click",          "Button1Click",         "BitBtn1Click",          "SpeedButton1Click",
-      "Image1Click",          "Shape1MouseUp",        "RzBmpButton1Click",     "Edit1Change",
-      "MaskEdit1Change",      "MaskEdit1KeyUp",       "Memo1Change",           "RichEdit1Change",
-      "CheckBox1Click",       "RadioButton1Click",    "ListBox1Click",         "ComboBox1Change",
-      "ComboBox1Click",       "TrackBar1Change",      "CheckListBox1Click",    "CheckListBox1ClickCheck",
-      "TreeView1Change",      "TreeView1MouseUp",     "TreeView1KeyUp",        "FileListBox1Change",
-      "DirectoryListBox1Change", "DriveComboBox1Change", "PTShellTree1Change", "PTShellList1Change",
-      "PTShellCombo1Change",  "htmlLite1HotSpotClick", "htmlLite1MetaRefresh", "MetaTimerTimer",
-      "Timer1Timer",          "FormCreate",           "FormShow",              "FormCloseQuery",
+      "Label1Click",
+      "Button1Click",
+      "BitBtn1Click",
+      "SpeedButton1Click",
+      "Image1Click",
+      "Shape1MouseUp",
+      "RzBmpButton1Click",
+      "Edit1Change",
+      "MaskEdit1Change",
+      "MaskEdit1KeyUp",
+      "Memo1Change",
+      "RichEdit1Change",
+      "CheckBox1Click",
+      "RadioButton1Click",
+      "ListBox1Click",
+      "ComboBox1Change",
+      "ComboBox1Click",
+      "TrackBar1Change",
+      "CheckListBox1Click",
+      "CheckListBox1ClickCheck",
+      "TreeView1Change",
+      "TreeView1MouseUp",
+      "TreeView1KeyUp",
+      "FileListBox1Change",
+      "DirectoryListBox1Change",
+      "DriveComboBox1Change",
+      "PTShellTree1Change",
+      "PTShellList1Change",
+      "PTShellCombo1Change",
+      "htmlLite1HotSpotClick",
+      "htmlLite1MetaRefresh",
+      "MetaTimerTimer",
+      "Timer1Timer",
+      "FormCreate",
+      "FormShow",
+      "FormCloseQuery",
       "FormDestroy",
   };
   return handlers;

@@ -12,7 +12,8 @@ namespace {
 // the reader's hottest comparison).
 constexpr char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
 }
 
 [[noreturn]] void Fail(std::string_view file, size_t offset, const std::string& what) {
@@ -47,19 +48,48 @@ int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN,
 void Apply(FormComponent& c, Field f, const FormValue& v) {
   int64_t n = 0;
   switch (f) {
-    case Field::Left: if (AsInt(v, n)) c.left = ToInt(n); break;
-    case Field::Top: if (AsInt(v, n)) c.top = ToInt(n); break;
-    case Field::Width: case Field::ClientWidth: if (AsInt(v, n)) c.width = ToInt(n); break;
-    case Field::Height: case Field::ClientHeight: if (AsInt(v, n)) c.height = ToInt(n); break;
-    case Field::Caption: case Field::Text: AsText(v, c.caption); break;
-    case Field::Hint: AsText(v, c.hint); break;
-    case Field::Tag: AsInt(v, c.tag); break;
-    case Field::Visible: AsBool(v, c.visible); break;
-    case Field::Enabled: AsBool(v, c.enabled); break;
-    case Field::ReadOnly: AsBool(v, c.readOnly); break;
-    case Field::Checked: AsBool(v, c.checked); break;
-    case Field::TabOrder: if (AsInt(v, n)) c.tabOrder = ToInt(n); break;
-    case Field::MaxLength: AsInt(v, c.maxLength); break;
+    case Field::Left:
+      if (AsInt(v, n)) c.left = ToInt(n);
+      break;
+    case Field::Top:
+      if (AsInt(v, n)) c.top = ToInt(n);
+      break;
+    case Field::Width:
+    case Field::ClientWidth:
+      if (AsInt(v, n)) c.width = ToInt(n);
+      break;
+    case Field::Height:
+    case Field::ClientHeight:
+      if (AsInt(v, n)) c.height = ToInt(n);
+      break;
+    case Field::Caption:
+    case Field::Text:
+      AsText(v, c.caption);
+      break;
+    case Field::Hint:
+      AsText(v, c.hint);
+      break;
+    case Field::Tag:
+      AsInt(v, c.tag);
+      break;
+    case Field::Visible:
+      AsBool(v, c.visible);
+      break;
+    case Field::Enabled:
+      AsBool(v, c.enabled);
+      break;
+    case Field::ReadOnly:
+      AsBool(v, c.readOnly);
+      break;
+    case Field::Checked:
+      AsBool(v, c.checked);
+      break;
+    case Field::TabOrder:
+      if (AsInt(v, n)) c.tabOrder = ToInt(n);
+      break;
+    case Field::MaxLength:
+      AsInt(v, c.maxLength);
+      break;
     case Field::Items:
     case Field::Lines:
       if (v.type == ValueType::List) {
@@ -68,31 +98,84 @@ void Apply(FormComponent& c, Field f, const FormValue& v) {
           if (item.IsText()) c.items.push_back(item.text);
       }
       break;
-    case Field::ItemIndex: if (AsInt(v, n)) c.itemIndex = ToInt(n); break;
-    case Field::Style: AsText(v, c.style); break;
-    case Field::Min: case Field::MinValue: AsInt(v, c.min); break;
-    case Field::Max: case Field::MaxValue: AsInt(v, c.max); break;
-    case Field::Position: case Field::Progress: AsInt(v, c.position); break;
-    case Field::Picture: if (v.type == ValueType::Binary) c.picture = v.text; break;
-    case Field::Color: AsInt(v, c.color); break;
-    case Field::FontName: AsText(v, c.fontName); break;
-    case Field::FontHeight: AsInt(v, c.fontHeight); break;
-    case Field::FontStyle: if (v.type == ValueType::Set) c.fontStyle = v.set; break;
-    case Field::Alignment: AsText(v, c.alignment); break;
-    case Field::WordWrap: AsBool(v, c.wordWrap); break;
-    case Field::Kind: AsText(v, c.kind); break;
-    case Field::ScrollBars: AsText(v, c.scrollBars); break;
-    case Field::MultiSelect: AsBool(v, c.multiSelect); break;
-    case Field::ActivePage: AsText(v, c.activePage); break;
-    case Field::PasswordChar: AsText(v, c.passwordChar); break;
-    case Field::EditMask: AsText(v, c.editMask); break;
-    case Field::ShapeType: AsText(v, c.shapeType); break;
-    case Field::BorderStyle: AsText(v, c.borderStyle); break;
-    case Field::Directory: AsText(v, c.directory); break;
-    case Field::FileName: AsText(v, c.fileName); break;
-    case Field::Mask: AsText(v, c.mask); break;
-    case Field::Filter: AsText(v, c.filter); break;
-    case Field::Stretch: AsBool(v, c.stretch); break;
+    case Field::ItemIndex:
+      if (AsInt(v, n)) c.itemIndex = ToInt(n);
+      break;
+    case Field::Style:
+      AsText(v, c.style);
+      break;
+    case Field::Min:
+    case Field::MinValue:
+      AsInt(v, c.min);
+      break;
+    case Field::Max:
+    case Field::MaxValue:
+      AsInt(v, c.max);
+      break;
+    case Field::Position:
+    case Field::Progress:
+      AsInt(v, c.position);
+      break;
+    case Field::Picture:
+      if (v.type == ValueType::Binary) c.picture = v.text;
+      break;
+    case Field::Color:
+      AsInt(v, c.color);
+      break;
+    case Field::FontName:
+      AsText(v, c.fontName);
+      break;
+    case Field::FontHeight:
+      AsInt(v, c.fontHeight);
+      break;
+    case Field::FontStyle:
+      if (v.type == ValueType::Set) c.fontStyle = v.set;
+      break;
+    case Field::Alignment:
+      AsText(v, c.alignment);
+      break;
+    case Field::WordWrap:
+      AsBool(v, c.wordWrap);
+      break;
+    case Field::Kind:
+      AsText(v, c.kind);
+      break;
+    case Field::ScrollBars:
+      AsText(v, c.scrollBars);
+      break;
+    case Field::MultiSelect:
+      AsBool(v, c.multiSelect);
+      break;
+    case Field::ActivePage:
+      AsText(v, c.activePage);
+      break;
+    case Field::PasswordChar:
+      AsText(v, c.passwordChar);
+      break;
+    case Field::EditMask:
+      AsText(v, c.editMask);
+      break;
+    case Field::ShapeType:
+      AsText(v, c.shapeType);
+      break;
+    case Field::BorderStyle:
+      AsText(v, c.borderStyle);
+      break;
+    case Field::Directory:
+      AsText(v, c.directory);
+      break;
+    case Field::FileName:
+      AsText(v, c.fileName);
+      break;
+    case Field::Mask:
+      AsText(v, c.mask);
+      break;
+    case Field::Filter:
+      AsText(v, c.filter);
+      break;
+    case Field::Stretch:
+      AsBool(v, c.stretch);
+      break;
   }
 }
 
@@ -106,12 +189,16 @@ void ApplyProperties(FormComponent& c, const FormObject& o, std::string_view fil
     if (IsEventProperty(p)) {
       if (!IsPublishedHandler(p.value.text))
         Fail(file, p.offset, "unknown handler \"" + p.value.text + "\" for " + p.name);
-      if (HasEvent(*c.cls, p.name)) c.events.emplace_back(p.name, p.value.text);
-      else c.unknown.push_back(p);
+      if (HasEvent(*c.cls, p.name))
+        c.events.emplace_back(p.name, p.value.text);
+      else
+        c.unknown.push_back(p);
       continue;
     }
-    if (const PropertyDef* def = FindProperty(*c.cls, p.name)) Apply(c, def->field, p.value);
-    else c.unknown.push_back(p);
+    if (const PropertyDef* def = FindProperty(*c.cls, p.name))
+      Apply(c, def->field, p.value);
+    else
+      c.unknown.push_back(p);
   }
 }
 
@@ -234,26 +321,72 @@ bool GetProperty(const FormComponent& c, std::string_view property, std::string&
   if (!def) return false;
   const auto b = [](bool v) { return std::string(v ? "TRUE" : "FALSE"); };
   switch (def->field) {
-    case Field::Left: value = std::to_string(c.left); break;
-    case Field::Top: value = std::to_string(c.top); break;
-    case Field::Width: case Field::ClientWidth: value = std::to_string(c.width); break;
-    case Field::Height: case Field::ClientHeight: value = std::to_string(c.height); break;
-    case Field::Caption: case Field::Text: value = c.caption; break;
-    case Field::Hint: value = c.hint; break;
-    case Field::Tag: value = std::to_string(c.tag); break;
-    case Field::Visible: value = b(c.visible); break;
-    case Field::Enabled: value = b(c.enabled); break;
-    case Field::ReadOnly: value = b(c.readOnly); break;
-    case Field::Checked: value = b(c.checked); break;
-    case Field::TabOrder: value = std::to_string(c.tabOrder); break;
-    case Field::MaxLength: value = std::to_string(c.maxLength); break;
-    case Field::Items: case Field::Lines: value = Joined(c.items); break;
-    case Field::ItemIndex: value = std::to_string(c.itemIndex); break;
-    case Field::Min: case Field::MinValue: value = std::to_string(c.min); break;
-    case Field::Max: case Field::MaxValue: value = std::to_string(c.max); break;
-    case Field::Position: case Field::Progress: value = std::to_string(c.position); break;
-    case Field::Style: value = c.style; break;
-    default: return false;
+    case Field::Left:
+      value = std::to_string(c.left);
+      break;
+    case Field::Top:
+      value = std::to_string(c.top);
+      break;
+    case Field::Width:
+    case Field::ClientWidth:
+      value = std::to_string(c.width);
+      break;
+    case Field::Height:
+    case Field::ClientHeight:
+      value = std::to_string(c.height);
+      break;
+    case Field::Caption:
+    case Field::Text:
+      value = c.caption;
+      break;
+    case Field::Hint:
+      value = c.hint;
+      break;
+    case Field::Tag:
+      value = std::to_string(c.tag);
+      break;
+    case Field::Visible:
+      value = b(c.visible);
+      break;
+    case Field::Enabled:
+      value = b(c.enabled);
+      break;
+    case Field::ReadOnly:
+      value = b(c.readOnly);
+      break;
+    case Field::Checked:
+      value = b(c.checked);
+      break;
+    case Field::TabOrder:
+      value = std::to_string(c.tabOrder);
+      break;
+    case Field::MaxLength:
+      value = std::to_string(c.maxLength);
+      break;
+    case Field::Items:
+    case Field::Lines:
+      value = Joined(c.items);
+      break;
+    case Field::ItemIndex:
+      value = std::to_string(c.itemIndex);
+      break;
+    case Field::Min:
+    case Field::MinValue:
+      value = std::to_string(c.min);
+      break;
+    case Field::Max:
+    case Field::MaxValue:
+      value = std::to_string(c.max);
+      break;
+    case Field::Position:
+    case Field::Progress:
+      value = std::to_string(c.position);
+      break;
+    case Field::Style:
+      value = c.style;
+      break;
+    default:
+      return false;
   }
   return true;
 }
@@ -265,26 +398,83 @@ bool SetProperty(FormComponent& c, std::string_view property, std::string_view v
   const bool isInt = ParseInt(value, n);
   const bool truth = SameText(value, "TRUE") || value == "-1";
   switch (def->field) {
-    case Field::Left: if (!isInt) return false; c.left = ToInt(n); break;
-    case Field::Top: if (!isInt) return false; c.top = ToInt(n); break;
-    case Field::Width: case Field::ClientWidth: if (!isInt) return false; c.width = ToInt(n); break;
-    case Field::Height: case Field::ClientHeight: if (!isInt) return false; c.height = ToInt(n); break;
-    case Field::Caption: case Field::Text: c.caption = value; break;
-    case Field::Hint: c.hint = value; break;
-    case Field::Tag: if (!isInt) return false; c.tag = n; break;
-    case Field::Visible: c.visible = truth; break;
-    case Field::Enabled: c.enabled = truth; break;
-    case Field::ReadOnly: c.readOnly = truth; break;
-    case Field::Checked: c.checked = truth; break;
-    case Field::TabOrder: if (!isInt) return false; c.tabOrder = ToInt(n); break;
-    case Field::MaxLength: if (!isInt) return false; c.maxLength = n; break;
-    case Field::Items: case Field::Lines: c.items = SplitLines(value); break;
-    case Field::ItemIndex: if (!isInt) return false; c.itemIndex = ToInt(n); break;
-    case Field::Min: case Field::MinValue: if (!isInt) return false; c.min = n; break;
-    case Field::Max: case Field::MaxValue: if (!isInt) return false; c.max = n; break;
-    case Field::Position: case Field::Progress: if (!isInt) return false; c.position = n; break;
-    case Field::Style: c.style = value; break;
-    default: return false;
+    case Field::Left:
+      if (!isInt) return false;
+      c.left = ToInt(n);
+      break;
+    case Field::Top:
+      if (!isInt) return false;
+      c.top = ToInt(n);
+      break;
+    case Field::Width:
+    case Field::ClientWidth:
+      if (!isInt) return false;
+      c.width = ToInt(n);
+      break;
+    case Field::Height:
+    case Field::ClientHeight:
+      if (!isInt) return false;
+      c.height = ToInt(n);
+      break;
+    case Field::Caption:
+    case Field::Text:
+      c.caption = value;
+      break;
+    case Field::Hint:
+      c.hint = value;
+      break;
+    case Field::Tag:
+      if (!isInt) return false;
+      c.tag = n;
+      break;
+    case Field::Visible:
+      c.visible = truth;
+      break;
+    case Field::Enabled:
+      c.enabled = truth;
+      break;
+    case Field::ReadOnly:
+      c.readOnly = truth;
+      break;
+    case Field::Checked:
+      c.checked = truth;
+      break;
+    case Field::TabOrder:
+      if (!isInt) return false;
+      c.tabOrder = ToInt(n);
+      break;
+    case Field::MaxLength:
+      if (!isInt) return false;
+      c.maxLength = n;
+      break;
+    case Field::Items:
+    case Field::Lines:
+      c.items = SplitLines(value);
+      break;
+    case Field::ItemIndex:
+      if (!isInt) return false;
+      c.itemIndex = ToInt(n);
+      break;
+    case Field::Min:
+    case Field::MinValue:
+      if (!isInt) return false;
+      c.min = n;
+      break;
+    case Field::Max:
+    case Field::MaxValue:
+      if (!isInt) return false;
+      c.max = n;
+      break;
+    case Field::Position:
+    case Field::Progress:
+      if (!isInt) return false;
+      c.position = n;
+      break;
+    case Field::Style:
+      c.style = value;
+      break;
+    default:
+      return false;
   }
   return true;
 }

@@ -66,7 +66,7 @@ struct FormComponent {
 };
 
 struct FormModel {
-  std::string file;  // the designer file's name without folder (the form's Hint)
+  std::string file;    // the designer file's name without folder (the form's Hint)
   FormComponent form;  // the page itself (cls = TForm)
   std::vector<FormComponent> components;
 

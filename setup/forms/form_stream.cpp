@@ -166,24 +166,46 @@ class BinaryReader {
     }
     v.type = static_cast<ValueType>(tag);
     switch (v.type) {
-      case ValueType::Null: pos_ = at; Fail("missing value");
-      case ValueType::Int8: v.integer = static_cast<int8_t>(LittleEndian(1)); break;
-      case ValueType::Int16: v.integer = static_cast<int16_t>(LittleEndian(2)); break;
-      case ValueType::Int32: v.integer = static_cast<int32_t>(LittleEndian(4)); break;
-      case ValueType::Int64: v.integer = static_cast<int64_t>(LittleEndian(8)); break;
-      case ValueType::Extended: v.real = Real(10); break;
-      case ValueType::Single: v.real = Real(4); break;
-      case ValueType::Double: v.real = Real(8); break;
-      case ValueType::Date: v.real = Real(8); break;
+      case ValueType::Null:
+        pos_ = at;
+        Fail("missing value");
+      case ValueType::Int8:
+        v.integer = static_cast<int8_t>(LittleEndian(1));
+        break;
+      case ValueType::Int16:
+        v.integer = static_cast<int16_t>(LittleEndian(2));
+        break;
+      case ValueType::Int32:
+        v.integer = static_cast<int32_t>(LittleEndian(4));
+        break;
+      case ValueType::Int64:
+        v.integer = static_cast<int64_t>(LittleEndian(8));
+        break;
+      case ValueType::Extended:
+        v.real = Real(10);
+        break;
+      case ValueType::Single:
+        v.real = Real(4);
+        break;
+      case ValueType::Double:
+        v.real = Real(8);
+        break;
+      case ValueType::Date:
+        v.real = Real(8);
+        break;
       case ValueType::Currency:
         v.integer = static_cast<int64_t>(LittleEndian(8));
         v.real = static_cast<double>(v.integer) / 10000.0;
         break;
       case ValueType::String:
-      case ValueType::Ident: v.text = ShortString(); break;
+      case ValueType::Ident:
+        v.text = ShortString();
+        break;
       case ValueType::LString:
       case ValueType::Binary:
-      case ValueType::Utf8String: v.text = LongString(); break;
+      case ValueType::Utf8String:
+        v.text = LongString();
+        break;
       case ValueType::WString: {
         const size_t lengthAt = pos_;
         const uint64_t units = LittleEndian(4);
@@ -196,7 +218,8 @@ class BinaryReader {
       }
       case ValueType::False:
       case ValueType::True:
-      case ValueType::Nil: break;
+      case ValueType::Nil:
+        break;
       case ValueType::Set:
         for (std::string s = ShortString(); !s.empty(); s = ShortString()) v.set.push_back(std::move(s));
         break;
@@ -274,8 +297,8 @@ class TextReader {
     SkipBlanks();
     if (pos_ >= t_.size() || !IdentStart(t_[pos_])) Fail("expected a name");
     const size_t start = pos_;
-    while (pos_ < t_.size() && (IdentChar(t_[pos_]) || (dotted && t_[pos_] == '.' && pos_ + 1 < t_.size() &&
-                                                          IdentStart(t_[pos_ + 1]))))
+    while (pos_ < t_.size() &&
+           (IdentChar(t_[pos_]) || (dotted && t_[pos_] == '.' && pos_ + 1 < t_.size() && IdentStart(t_[pos_ + 1]))))
       ++pos_;
     if (pos_ - start > 255) Fail("name longer than 255 characters");
     return std::string(t_.substr(start, pos_ - start));
@@ -290,7 +313,8 @@ class TextReader {
   static bool SameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t k = 0; k < a.size(); ++k)
-      if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+      if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
+        return false;
     return true;
   }
 
@@ -307,9 +331,12 @@ class TextReader {
     SkipBlanks();
     o.offset = pos_;
     const std::string word = Ident();
-    if (SameWord(word, "inherited")) o.inherited = true;
-    else if (SameWord(word, "inline")) o.isInline = true;
-    else if (!SameWord(word, "object")) Fail("expected \"object\"");
+    if (SameWord(word, "inherited"))
+      o.inherited = true;
+    else if (SameWord(word, "inline"))
+      o.isInline = true;
+    else if (!SameWord(word, "object"))
+      Fail("expected \"object\"");
     std::string first = Ident();
     if (Peek() == ':') {
       ++pos_;
@@ -386,10 +413,20 @@ class TextReader {
       v.type = ValueType::Extended;
       if (pos_ < t_.size()) {
         switch (t_[pos_]) {
-          case 's': v.type = ValueType::Single; ++pos_; break;
-          case 'c': v.type = ValueType::Currency; ++pos_; break;
-          case 'd': v.type = ValueType::Date; ++pos_; break;
-          default: break;
+          case 's':
+            v.type = ValueType::Single;
+            ++pos_;
+            break;
+          case 'c':
+            v.type = ValueType::Currency;
+            ++pos_;
+            break;
+          case 'd':
+            v.type = ValueType::Date;
+            ++pos_;
+            break;
+          default:
+            break;
         }
       }
       v.real = std::strtod(digits.c_str(), nullptr);
@@ -558,10 +595,14 @@ class TextReader {
     }
     if (IdentStart(c)) {
       v.text = Ident(true);
-      if (SameWord(v.text, "True")) v.type = ValueType::True;
-      else if (SameWord(v.text, "False")) v.type = ValueType::False;
-      else if (SameWord(v.text, "nil")) v.type = ValueType::Nil;
-      else v.type = ValueType::Ident;
+      if (SameWord(v.text, "True"))
+        v.type = ValueType::True;
+      else if (SameWord(v.text, "False"))
+        v.type = ValueType::False;
+      else if (SameWord(v.text, "nil"))
+        v.type = ValueType::Nil;
+      else
+        v.type = ValueType::Ident;
       if (v.type != ValueType::Ident) v.text.clear();
       return v;
     }
@@ -606,10 +647,14 @@ class BinaryWriter {
     out.append(s.substr(0, n));
   }
   void Integer(int64_t n) {
-    if (n >= -128 && n <= 127) Tag(ValueType::Int8), Little(static_cast<uint64_t>(n), 1);
-    else if (n >= -32768 && n <= 32767) Tag(ValueType::Int16), Little(static_cast<uint64_t>(n), 2);
-    else if (n >= INT32_MIN && n <= INT32_MAX) Tag(ValueType::Int32), Little(static_cast<uint64_t>(n), 4);
-    else Tag(ValueType::Int64), Little(static_cast<uint64_t>(n), 8);
+    if (n >= -128 && n <= 127)
+      Tag(ValueType::Int8), Little(static_cast<uint64_t>(n), 1);
+    else if (n >= -32768 && n <= 32767)
+      Tag(ValueType::Int16), Little(static_cast<uint64_t>(n), 2);
+    else if (n >= INT32_MIN && n <= INT32_MAX)
+      Tag(ValueType::Int32), Little(static_cast<uint64_t>(n), 4);
+    else
+      Tag(ValueType::Int64), Little(static_cast<uint64_t>(n), 8);
   }
   void Extended(double d) {
     uint64_t mantissa = 0;
@@ -630,8 +675,12 @@ class BinaryWriter {
       case ValueType::Int8:
       case ValueType::Int16:
       case ValueType::Int32:
-      case ValueType::Int64: Integer(v.integer); return;
-      case ValueType::Extended: Tag(v.type), Extended(v.real); return;
+      case ValueType::Int64:
+        Integer(v.integer);
+        return;
+      case ValueType::Extended:
+        Tag(v.type), Extended(v.real);
+        return;
       case ValueType::Single: {
         Tag(v.type);
         float f = static_cast<float>(v.real);
@@ -648,24 +697,32 @@ class BinaryWriter {
         Little(bits, 8);
         return;
       }
-      case ValueType::Currency: Tag(v.type), Little(static_cast<uint64_t>(v.integer), 8); return;
+      case ValueType::Currency:
+        Tag(v.type), Little(static_cast<uint64_t>(v.integer), 8);
+        return;
       case ValueType::String:
         if (v.text.size() > 255) {
           Tag(ValueType::LString), Little(v.text.size(), 4), out += v.text;
           return;
         }
         [[fallthrough]];
-      case ValueType::Ident: Tag(v.type), Short(v.text); return;
+      case ValueType::Ident:
+        Tag(v.type), Short(v.text);
+        return;
       case ValueType::LString:
       case ValueType::Binary:
-      case ValueType::Utf8String: Tag(v.type), Little(v.text.size(), 4), out += v.text; return;
+      case ValueType::Utf8String:
+        Tag(v.type), Little(v.text.size(), 4), out += v.text;
+        return;
       case ValueType::WString:
         Tag(v.type), Little(v.text.size(), 4);
         for (char c : v.text) Little(static_cast<uint8_t>(c), 2);
         return;
       case ValueType::False:
       case ValueType::True:
-      case ValueType::Nil: Tag(v.type); return;
+      case ValueType::Nil:
+        Tag(v.type);
+        return;
       case ValueType::Set:
         Tag(v.type);
         for (const std::string& s : v.set) Short(s);
@@ -689,14 +746,18 @@ class BinaryWriter {
         }
         out += '\0';
         return;
-      case ValueType::Null: Tag(ValueType::Nil); return;
+      case ValueType::Null:
+        Tag(ValueType::Nil);
+        return;
     }
   }
 };
 
 }  // namespace
 
-FormObject ReadBinaryForm(std::string_view bytes, std::string_view file) { return BinaryReader(bytes, file).ReadRoot(); }
+FormObject ReadBinaryForm(std::string_view bytes, std::string_view file) {
+  return BinaryReader(bytes, file).ReadRoot();
+}
 
 FormObject ReadTextForm(std::string_view text, std::string_view file) { return TextReader(text, file).ReadRoot(); }
 

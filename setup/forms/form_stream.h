@@ -15,9 +15,28 @@ namespace pkw::forms {
 
 // The stream's value tags, with their numbers in the binary form.
 enum class ValueType : uint8_t {
-  Null = 0, List = 1, Int8 = 2, Int16 = 3, Int32 = 4, Extended = 5, String = 6, Ident = 7, False = 8,
-  True = 9, Binary = 10, Set = 11, LString = 12, Nil = 13, Collection = 14, Single = 15, Currency = 16,
-  Date = 17, WString = 18, Int64 = 19, Utf8String = 20, Double = 21,
+  Null = 0,
+  List = 1,
+  Int8 = 2,
+  Int16 = 3,
+  Int32 = 4,
+  Extended = 5,
+  String = 6,
+  Ident = 7,
+  False = 8,
+  True = 9,
+  Binary = 10,
+  Set = 11,
+  LString = 12,
+  Nil = 13,
+  Collection = 14,
+  Single = 15,
+  Currency = 16,
+  Date = 17,
+  WString = 18,
+  Int64 = 19,
+  Utf8String = 20,
+  Double = 21,
 };
 
 struct FormValue;
@@ -31,11 +50,11 @@ struct CollectionItem {
 
 struct FormValue {
   ValueType type = ValueType::Null;
-  int64_t integer = 0;           // Int8..Int64; Currency in ten-thousandths
-  double real = 0;               // Extended, Single, Currency, Date, Double
-  std::string text;              // String, LString, Ident, Binary; WString/Utf8String as ANSI bytes
-  std::vector<std::string> set;  // Set
-  std::vector<FormValue> list;   // List
+  int64_t integer = 0;                // Int8..Int64; Currency in ten-thousandths
+  double real = 0;                    // Extended, Single, Currency, Date, Double
+  std::string text;                   // String, LString, Ident, Binary; WString/Utf8String as ANSI bytes
+  std::vector<std::string> set;       // Set
+  std::vector<FormValue> list;        // List
   std::vector<CollectionItem> items;  // Collection
 
   bool IsInteger() const;

@@ -30,7 +30,8 @@ HBITMAP BitmapFromPicture(const std::string& data) {
   if (data.substr(1, nameLength) != "TBitmap") return nullptr;
   const size_t start = 1 + nameLength + 4;
   const std::string bmp = data.substr(start);
-  if (bmp.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bmp[0] != 'B' || bmp[1] != 'M') return nullptr;
+  if (bmp.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bmp[0] != 'B' || bmp[1] != 'M')
+    return nullptr;
   BITMAPFILEHEADER file;
   std::memcpy(&file, bmp.data(), sizeof file);
   if (file.bfOffBits >= bmp.size()) return nullptr;
@@ -46,9 +47,12 @@ std::string HtmlAsText(const std::string& html) {
   std::string out;
   bool inTag = false;
   for (char c : html) {
-    if (c == '<') inTag = true;
-    else if (c == '>') inTag = false;
-    else if (!inTag) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    if (c == '<')
+      inTag = true;
+    else if (c == '>')
+      inTag = false;
+    else if (!inTag)
+      out += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   return out;
 }
@@ -64,7 +68,8 @@ void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
     ins.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
     // The check mark stands for the feature's selection; bare path parts show none.
     ins.item.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1) | TVIS_EXPANDED;
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    HTREEITEM item =
+        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
     AddNodes(tree, item, n.children);
   }
 }
@@ -103,7 +108,7 @@ PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
     : page_(page), exchange_(exchange), shared_(shared) {
   static const bool registered = [] {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                           ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
+                                             ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&icc);
     WNDCLASSA wc{};
     wc.lpfnWndProc = Proc;
@@ -163,10 +168,20 @@ void PageWindow::CreateControls() {
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD ex = 0;
     switch (c.cls->kind) {
-      case ControlKind::Label: cls = "STATIC"; style |= SS_NOTIFY; break;
-      case ControlKind::StaticText: cls = "STATIC"; style |= SS_NOTIFY; break;
+      case ControlKind::Label:
+        cls = "STATIC";
+        style |= SS_NOTIFY;
+        break;
+      case ControlKind::StaticText:
+        cls = "STATIC";
+        style |= SS_NOTIFY;
+        break;
       case ControlKind::Edit:
-      case ControlKind::MaskEdit: cls = "EDIT"; style |= WS_TABSTOP | ES_AUTOHSCROLL; ex = WS_EX_CLIENTEDGE; break;
+      case ControlKind::MaskEdit:
+        cls = "EDIT";
+        style |= WS_TABSTOP | ES_AUTOHSCROLL;
+        ex = WS_EX_CLIENTEDGE;
+        break;
       case ControlKind::Memo:
       case ControlKind::RichEdit:
       case ControlKind::HtmlViewer:
@@ -174,9 +189,18 @@ void PageWindow::CreateControls() {
         style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
         ex = WS_EX_CLIENTEDGE;
         break;
-      case ControlKind::Button: cls = "BUTTON"; style |= WS_TABSTOP | BS_PUSHBUTTON; break;
-      case ControlKind::CheckBox: cls = "BUTTON"; style |= WS_TABSTOP | BS_AUTOCHECKBOX; break;
-      case ControlKind::RadioButton: cls = "BUTTON"; style |= WS_TABSTOP | BS_AUTORADIOBUTTON; break;
+      case ControlKind::Button:
+        cls = "BUTTON";
+        style |= WS_TABSTOP | BS_PUSHBUTTON;
+        break;
+      case ControlKind::CheckBox:
+        cls = "BUTTON";
+        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+        break;
+      case ControlKind::RadioButton:
+        cls = "BUTTON";
+        style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
+        break;
       case ControlKind::ListBox:
       case ControlKind::FileList:
       case ControlKind::DirectoryList:
@@ -195,21 +219,49 @@ void PageWindow::CreateControls() {
       case ControlKind::FilterCombo:
       case ControlKind::ShellCombo:
         cls = "COMBOBOX";
-        style |= WS_TABSTOP | WS_VSCROLL | (c.style == "csDropDownList" || c.cls->kind != ControlKind::ComboBox
-                                                 ? CBS_DROPDOWNLIST
-                                                 : CBS_DROPDOWN | CBS_AUTOHSCROLL);
+        style |= WS_TABSTOP | WS_VSCROLL |
+                 (c.style == "csDropDownList" || c.cls->kind != ControlKind::ComboBox ? CBS_DROPDOWNLIST
+                                                                                      : CBS_DROPDOWN | CBS_AUTOHSCROLL);
         break;
-      case ControlKind::GroupBox: cls = "BUTTON"; style |= BS_GROUPBOX; break;
-      case ControlKind::Panel: cls = "STATIC"; style |= SS_CENTER | SS_CENTERIMAGE; ex = WS_EX_STATICEDGE; break;
-      case ControlKind::Bevel: cls = "STATIC"; style |= SS_ETCHEDFRAME; break;
-      case ControlKind::Shape: cls = "STATIC"; style |= SS_BLACKFRAME | SS_NOTIFY; break;
-      case ControlKind::Image: cls = "STATIC"; style |= SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL; break;
+      case ControlKind::GroupBox:
+        cls = "BUTTON";
+        style |= BS_GROUPBOX;
+        break;
+      case ControlKind::Panel:
+        cls = "STATIC";
+        style |= SS_CENTER | SS_CENTERIMAGE;
+        ex = WS_EX_STATICEDGE;
+        break;
+      case ControlKind::Bevel:
+        cls = "STATIC";
+        style |= SS_ETCHEDFRAME;
+        break;
+      case ControlKind::Shape:
+        cls = "STATIC";
+        style |= SS_BLACKFRAME | SS_NOTIFY;
+        break;
+      case ControlKind::Image:
+        cls = "STATIC";
+        style |= SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL;
+        break;
       case ControlKind::Gauge:
-      case ControlKind::ProgressBar: cls = PROGRESS_CLASSA; break;
-      case ControlKind::PageControl: cls = WC_TABCONTROLA; style |= WS_TABSTOP | WS_CLIPSIBLINGS; break;
-      case ControlKind::TabSheet: cls = "STATIC"; break;
-      case ControlKind::TrackBar: cls = TRACKBAR_CLASSA; style |= WS_TABSTOP | TBS_AUTOTICKS; break;
-      case ControlKind::UpDown: cls = UPDOWN_CLASSA; break;
+      case ControlKind::ProgressBar:
+        cls = PROGRESS_CLASSA;
+        break;
+      case ControlKind::PageControl:
+        cls = WC_TABCONTROLA;
+        style |= WS_TABSTOP | WS_CLIPSIBLINGS;
+        break;
+      case ControlKind::TabSheet:
+        cls = "STATIC";
+        break;
+      case ControlKind::TrackBar:
+        cls = TRACKBAR_CLASSA;
+        style |= WS_TABSTOP | TBS_AUTOTICKS;
+        break;
+      case ControlKind::UpDown:
+        cls = UPDOWN_CLASSA;
+        break;
       case ControlKind::TreeView:
       case ControlKind::ShellTree:
         cls = WC_TREEVIEWA;
@@ -218,7 +270,8 @@ void PageWindow::CreateControls() {
         ex = WS_EX_CLIENTEDGE;
         break;
       case ControlKind::Form:
-      case ControlKind::NonVisual: break;
+      case ControlKind::NonVisual:
+        break;
     }
     Control control;
     control.index = static_cast<int>(k);
@@ -283,7 +336,9 @@ void PageWindow::ShowTabSheets() {
       const int selected = pc.hwnd ? static_cast<int>(SendMessageA(pc.hwnd, TCM_GETCURSEL, 0, 0)) : 0;
       int tab = 0;
       for (int j = 0; j < k; ++j)
-        if (comps[static_cast<size_t>(j)].cls->kind == ControlKind::TabSheet && comps[static_cast<size_t>(j)].parent == c.parent) ++tab;
+        if (comps[static_cast<size_t>(j)].cls->kind == ControlKind::TabSheet &&
+            comps[static_cast<size_t>(j)].parent == c.parent)
+          ++tab;
       if (tab != selected) return false;
     }
     return true;
@@ -336,7 +391,8 @@ void PageWindow::PushControl(const Control& control) {
     case ControlKind::Edit:
     case ControlKind::MaskEdit:
       SendMessageA(w, EM_SETREADONLY, c.readOnly, 0);
-      SendMessageA(w, EM_LIMITTEXT, c.maxLength > 0 && c.maxLength < kGateOpen ? static_cast<WPARAM>(c.maxLength) : 0, 0);
+      SendMessageA(w, EM_LIMITTEXT, c.maxLength > 0 && c.maxLength < kGateOpen ? static_cast<WPARAM>(c.maxLength) : 0,
+                   0);
       if (!c.passwordChar.empty()) SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<WPARAM>(c.passwordChar[0]), 0);
       SetTextIfDifferent(w, c.caption);
       break;
@@ -357,7 +413,10 @@ void PageWindow::PushControl(const Control& control) {
         SetWindowLongPtrA(w, GWLP_USERDATA, 0);
       }
       break;
-    case ControlKind::HtmlViewer: SetTextIfDifferent(w, HtmlAsText(c.caption)); SendMessageA(w, EM_SETREADONLY, TRUE, 0); break;
+    case ControlKind::HtmlViewer:
+      SetTextIfDifferent(w, HtmlAsText(c.caption));
+      SendMessageA(w, EM_SETREADONLY, TRUE, 0);
+      break;
     case ControlKind::ListBox:
     case ControlKind::FileList:
     case ControlKind::DirectoryList:
@@ -366,7 +425,8 @@ void PageWindow::PushControl(const Control& control) {
       bool same = count == static_cast<int>(c.items.size());
       for (int k = 0; same && k < count; ++k) {
         char buffer[512] = {};
-        if (SendMessageA(w, LB_GETTEXTLEN, k, 0) < 511) SendMessageA(w, LB_GETTEXT, k, reinterpret_cast<LPARAM>(buffer));
+        if (SendMessageA(w, LB_GETTEXTLEN, k, 0) < 511)
+          SendMessageA(w, LB_GETTEXT, k, reinterpret_cast<LPARAM>(buffer));
         same = c.items[static_cast<size_t>(k)] == buffer;
       }
       if (!same) {
@@ -405,8 +465,10 @@ void PageWindow::PushControl(const Control& control) {
         SendMessageA(w, CB_RESETCONTENT, 0, 0);
         for (const std::string& i : c.items) SendMessageA(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(i.c_str()));
       }
-      if (c.itemIndex >= 0) SendMessageA(w, CB_SETCURSEL, static_cast<WPARAM>(c.itemIndex), 0);
-      else if (!(GetWindowLongPtrA(w, GWL_STYLE) & CBS_DROPDOWNLIST & ~CBS_DROPDOWN)) SetTextIfDifferent(w, c.caption);
+      if (c.itemIndex >= 0)
+        SendMessageA(w, CB_SETCURSEL, static_cast<WPARAM>(c.itemIndex), 0);
+      else if (!(GetWindowLongPtrA(w, GWL_STYLE) & CBS_DROPDOWNLIST & ~CBS_DROPDOWN))
+        SetTextIfDifferent(w, c.caption);
       break;
     }
     case ControlKind::Gauge:
@@ -451,7 +513,8 @@ void PageWindow::PushControl(const Control& control) {
     case ControlKind::Shape:
     case ControlKind::Image:
     case ControlKind::Form:
-    case ControlKind::NonVisual: break;
+    case ControlKind::NonVisual:
+      break;
   }
 }
 
@@ -509,8 +572,7 @@ void PageWindow::OnCommand(HWND child, int code) {
     case ControlKind::ShellList:
       if (code != LBN_SELCHANGE) break;
       c.itemIndex = static_cast<int>(SendMessageA(child, LB_GETCURSEL, 0, 0));
-      for (size_t k = 0; k < c.itemSelected.size(); ++k)
-        c.itemSelected[k] = SendMessageA(child, LB_GETSEL, k, 0) > 0;
+      for (size_t k = 0; k < c.itemSelected.size(); ++k) c.itemSelected[k] = SendMessageA(child, LB_GETSEL, k, 0) > 0;
       fire(c.cls->kind == ControlKind::ListBox ? "OnClick" : "OnChange");
       break;
     case ControlKind::ComboBox:
@@ -528,7 +590,8 @@ void PageWindow::OnCommand(HWND child, int code) {
         fire("OnChange");
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (fired) Push();
 }
@@ -645,7 +708,8 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       for (Control& c : controls_)
         if (c.hwnd) delete static_cast<std::string*>(RemovePropA(c.hwnd, "PkwSignature"));
       break;
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcA(hwnd_, msg, wp, lp);
 }

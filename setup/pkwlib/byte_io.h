@@ -105,7 +105,10 @@ inline uint64_t Le64(const uint8_t* p) { return Le32(p) | static_cast<uint64_t>(
 class LeWriter {
  public:
   explicit LeWriter(std::vector<uint8_t>& out) : out_(out) {}
-  LeWriter& U8(uint8_t v) { out_.push_back(v); return *this; }
+  LeWriter& U8(uint8_t v) {
+    out_.push_back(v);
+    return *this;
+  }
   LeWriter& U16(uint16_t v) { return U8(static_cast<uint8_t>(v)).U8(static_cast<uint8_t>(v >> 8)); }
   LeWriter& U32(uint32_t v) { return U16(static_cast<uint16_t>(v)).U16(static_cast<uint16_t>(v >> 16)); }
   LeWriter& U64(uint64_t v) { return U32(static_cast<uint32_t>(v)).U32(static_cast<uint32_t>(v >> 32)); }

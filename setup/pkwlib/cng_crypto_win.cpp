@@ -67,7 +67,8 @@ CngCrypto::CngCrypto() {
   hmacSha1_ = hmac;
   Check(BCryptOpenAlgorithmProvider(&aes, BCRYPT_AES_ALGORITHM, nullptr, 0), "BCryptOpenAlgorithmProvider(AES)");
   aesEcb_ = aes;
-  Check(BCryptSetProperty(aes, BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
+  Check(BCryptSetProperty(aes, BCRYPT_CHAINING_MODE,
+                          reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
                           sizeof(BCRYPT_CHAIN_MODE_ECB), 0),
         "BCryptSetProperty(ECB)");
 }
@@ -79,10 +80,11 @@ CngCrypto::~CngCrypto() {
 
 void CngCrypto::Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, uint32_t iterations,
                                std::span<uint8_t> out) {
-  Check(BCryptDeriveKeyPBKDF2(hmacSha1_, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
-                              static_cast<ULONG>(password.size()), const_cast<PUCHAR>(salt.data()),
-                              static_cast<ULONG>(salt.size()), iterations, out.data(), static_cast<ULONG>(out.size()), 0),
-        "BCryptDeriveKeyPBKDF2");
+  Check(
+      BCryptDeriveKeyPBKDF2(hmacSha1_, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
+                            static_cast<ULONG>(password.size()), const_cast<PUCHAR>(salt.data()),
+                            static_cast<ULONG>(salt.size()), iterations, out.data(), static_cast<ULONG>(out.size()), 0),
+      "BCryptDeriveKeyPBKDF2");
 }
 
 std::unique_ptr<BlockEncryptor> CngCrypto::NewAes(std::span<const uint8_t> key) {

@@ -141,14 +141,22 @@ NameVerdict CheckEntryName(std::string_view name, EntryPath& path) {
 
 const char* NameVerdictText(NameVerdict verdict) {
   switch (verdict) {
-    case NameVerdict::Safe: return "safe";
-    case NameVerdict::Empty: return "empty name";
-    case NameVerdict::Absolute: return "absolute path";
-    case NameVerdict::Colon: return "drive or stream name";
-    case NameVerdict::DotSegment: return "\".\", \"..\" or empty folder name";
-    case NameVerdict::TrailingDotOrBlank: return "name ends with a dot or blank";
-    case NameVerdict::BadCharacter: return "character a file name cannot hold";
-    case NameVerdict::DeviceName: return "device name";
+    case NameVerdict::Safe:
+      return "safe";
+    case NameVerdict::Empty:
+      return "empty name";
+    case NameVerdict::Absolute:
+      return "absolute path";
+    case NameVerdict::Colon:
+      return "drive or stream name";
+    case NameVerdict::DotSegment:
+      return "\".\", \"..\" or empty folder name";
+    case NameVerdict::TrailingDotOrBlank:
+      return "name ends with a dot or blank";
+    case NameVerdict::BadCharacter:
+      return "character a file name cannot hold";
+    case NameVerdict::DeviceName:
+      return "device name";
   }
   return "unknown";
 }

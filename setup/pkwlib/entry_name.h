@@ -16,13 +16,13 @@ bool IsValidUtf8(std::string_view text);
 
 enum class NameVerdict {
   Safe,
-  Empty,            // nothing, or only separators
-  Absolute,         // starts with "/" or "\" (also UNC "\\server\share")
-  Colon,            // a drive ("C:x") or an alternate stream ("a:b")
-  DotSegment,       // "..", "." or an empty segment ("a//b")
+  Empty,       // nothing, or only separators
+  Absolute,    // starts with "/" or "\" (also UNC "\\server\share")
+  Colon,       // a drive ("C:x") or an alternate stream ("a:b")
+  DotSegment,  // "..", "." or an empty segment ("a//b")
   TrailingDotOrBlank,
-  BadCharacter,     // control characters, < > " | ? *, malformed UTF-8
-  DeviceName,       // CON, NUL, COM1, LPT1 ... with or without extension
+  BadCharacter,  // control characters, < > " | ? *, malformed UTF-8
+  DeviceName,    // CON, NUL, COM1, LPT1 ... with or without extension
 };
 
 struct EntryPath {

@@ -25,8 +25,8 @@ std::string ObtainPassword(const std::string& given, ExtractEvents& events) {
 // Hands bytes on to the file and reports progress about every MiB.
 class ProgressSink : public ByteSink {
  public:
-  ProgressSink(ByteSink& out, ExtractEvents& events, const ZipEntry& entry, size_t index, size_t number,
-               uint64_t done, uint64_t total)
+  ProgressSink(ByteSink& out, ExtractEvents& events, const ZipEntry& entry, size_t index, size_t number, uint64_t done,
+               uint64_t total)
       : out_(out), events_(events), entry_(entry), index_(index), number_(number), done_(done), total_(total) {}
   void Write(const void* data, size_t n) override {
     out_.Write(data, n);
@@ -95,7 +95,8 @@ void ExtractEntries(const ZipArchive& archive, const std::vector<size_t>& select
     RequireSupported(e, options.crypto);
     PlannedEntry p{index, {}};
     NameVerdict verdict = CheckEntryName(e.name, p.path);
-    if (verdict != NameVerdict::Safe) Fail(kPkwUnsafeName, "unsafe entry name \"" + e.name + "\": " + NameVerdictText(verdict));
+    if (verdict != NameVerdict::Safe)
+      Fail(kPkwUnsafeName, "unsafe entry name \"" + e.name + "\": " + NameVerdictText(verdict));
     if (e.folder || p.path.folder) {
       if (options.flat) continue;
       p.path.folder = true;
@@ -127,19 +128,27 @@ void ExtractEntries(const ZipArchive& archive, const std::vector<size_t>& select
       done += step;
       continue;
     }
-    if (p.path.segments.size() > 1)
-      target.MakeFolder({p.path.segments.begin(), p.path.segments.end() - 1});
+    if (p.path.segments.size() > 1) target.MakeFolder({p.path.segments.begin(), p.path.segments.end() - 1});
     if (auto existing = target.FindFile(p.path.segments)) {
       bool overwrite;
       if (overwriteAll) {
         overwrite = *overwriteAll;
       } else {
         switch (events.AskOverwrite(*existing, e, number)) {
-          case kPkwOverwriteYes: overwrite = true; break;
-          case kPkwOverwriteNo: overwrite = false; break;
-          case kPkwOverwriteYesToAll: overwrite = true, overwriteAll = true; break;
-          case kPkwOverwriteNoToAll: overwrite = false, overwriteAll = false; break;
-          default: Fail(kPkwStopped, "stopped at an existing file");
+          case kPkwOverwriteYes:
+            overwrite = true;
+            break;
+          case kPkwOverwriteNo:
+            overwrite = false;
+            break;
+          case kPkwOverwriteYesToAll:
+            overwrite = true, overwriteAll = true;
+            break;
+          case kPkwOverwriteNoToAll:
+            overwrite = false, overwriteAll = false;
+            break;
+          default:
+            Fail(kPkwStopped, "stopped at an existing file");
         }
       }
       if (!overwrite) {

@@ -71,8 +71,8 @@ std::vector<size_t> SelectEntries(const std::vector<std::string>& listedNames,
                                   const std::vector<std::string>& requested);
 
 struct ExtractOptions {
-  bool flat = false;       // drop the entries' folders
-  std::string password;    // used when not empty; else ExtractEvents::AskPassword
+  bool flat = false;     // drop the entries' folders
+  std::string password;  // used when not empty; else ExtractEvents::AskPassword
   CryptoProvider* crypto = nullptr;
 };
 

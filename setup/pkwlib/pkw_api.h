@@ -58,13 +58,13 @@ struct TSZW_TARGETFILES {
 
 // One entry of a listing, 48 bytes on both widths.
 struct TSZW_ARCHIVEENTRY {
-  const char* FileName;                 // folder inside the archive with "\" separators, no trailing "\"
-  alignas(8) int64_t Size;              // uncompressed bytes
-  alignas(8) int64_t PackedSize;        // bytes stored in the archive
-  alignas(8) int64_t Reserved;          // 0
-  alignas(8) PkwFileTime ModifiedUtc;   // last write time
-  int32_t Attributes;                   // Windows file attributes (0x10 for a folder)
-  int32_t Crc32;                        // as recorded; 0 for AE-2 encrypted entries
+  const char* FileName;                // folder inside the archive with "\" separators, no trailing "\"
+  alignas(8) int64_t Size;             // uncompressed bytes
+  alignas(8) int64_t PackedSize;       // bytes stored in the archive
+  alignas(8) int64_t Reserved;         // 0
+  alignas(8) PkwFileTime ModifiedUtc;  // last write time
+  int32_t Attributes;                  // Windows file attributes (0x10 for a folder)
+  int32_t Crc32;                       // as recorded; 0 for AE-2 encrypted entries
 };
 
 static_assert(sizeof(PkwFileTime) == 8);
@@ -89,9 +89,9 @@ typedef int32_t(PKW_CALL* PkwProgressCallback)(int32_t EntryNumber, int32_t Perc
 // half), the entry's position in the extraction and 0. Answers kPkwOverwrite...; anything
 // else stops.
 typedef int32_t(PKW_CALL* PkwOverwriteCallback)(int32_t ExistingSizeLow, int32_t ExistingSizeHigh,
-                                                int32_t ExistingTimeLow, int32_t ExistingTimeHigh,
-                                                int32_t NewSizeLow, int32_t NewSizeHigh, int32_t NewTimeLow,
-                                                int32_t NewTimeHigh, int32_t EntryNumber, int32_t Reserved);
+                                                int32_t ExistingTimeLow, int32_t ExistingTimeHigh, int32_t NewSizeLow,
+                                                int32_t NewSizeHigh, int32_t NewTimeLow, int32_t NewTimeHigh,
+                                                int32_t EntryNumber, int32_t Reserved);
 
 enum PkwOverwriteAnswer : int32_t {
   kPkwOverwriteStop = 0,
@@ -113,16 +113,14 @@ enum PkwExtractMode : int32_t {
 PKW_API int32_t PKW_CALL ExtractArchive(const char* ArchiveName, int32_t Reserved, const char* TargetDir,
                                         const TSZW_TARGETFILES* Files, int32_t Mode, const char* Password,
                                         PkwPasswordCallback PasswordCallback, PkwFileCallback FileCallback,
-                                        PkwProgressCallback ProgressCallback,
-                                        PkwOverwriteCallback OverwriteCallback);
+                                        PkwProgressCallback ProgressCallback, PkwOverwriteCallback OverwriteCallback);
 
 // Lists the archive; the entries stay valid until CloseListArchive. A password is needed only
 // when the archive holds encrypted entries, and is checked against the first one of them.
 // The three Unused arguments are 0. Answers 0 on failure.
-PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t Reserved,
-                                       PkwPasswordCallback PasswordCallback, void* Unused1, void* Unused2,
-                                       void* Unused3, const char* Password, TSZW_ARCHIVEENTRY** Entries,
-                                       int32_t* Count);
+PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t Reserved, PkwPasswordCallback PasswordCallback,
+                                       void* Unused1, void* Unused2, void* Unused3, const char* Password,
+                                       TSZW_ARCHIVEENTRY** Entries, int32_t* Count);
 
 PKW_API void PKW_CALL CloseListArchive(void* Handle);
 

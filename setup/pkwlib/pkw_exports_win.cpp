@@ -51,9 +51,7 @@ ZipOpenOptions OpenOptions() {
   return options;
 }
 
-std::string PasswordArgument(const char* password) {
-  return password ? std::string(password) : std::string();
-}
+std::string PasswordArgument(const char* password) { return password ? std::string(password) : std::string(); }
 
 // The exports' callbacks behind the portable extraction's questions.
 class CallbackEvents : public ExtractEvents {
@@ -87,10 +85,9 @@ class CallbackEvents : public ExtractEvents {
     if (!overwrite_) return kPkwOverwriteYes;
     auto lo = [](uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
     auto hi = [](uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v >> 32)); };
-    return static_cast<PkwOverwriteAnswer>(overwrite_(lo(existing.size), hi(existing.size), lo(existing.modifiedUtc),
-                                                      hi(existing.modifiedUtc), lo(entry.size), hi(entry.size),
-                                                      lo(entry.modifiedUtc), hi(entry.modifiedUtc),
-                                                      static_cast<int32_t>(number), 0));
+    return static_cast<PkwOverwriteAnswer>(overwrite_(
+        lo(existing.size), hi(existing.size), lo(existing.modifiedUtc), hi(existing.modifiedUtc), lo(entry.size),
+        hi(entry.size), lo(entry.modifiedUtc), hi(entry.modifiedUtc), static_cast<int32_t>(number), 0));
   }
 
  private:
@@ -129,9 +126,9 @@ CngCrypto* Crypto() {
 extern "C" {
 
 PKW_API int32_t PKW_CALL ExtractArchive(const char* ArchiveName, int32_t /*Reserved*/, const char* TargetDir,
-                                const TSZW_TARGETFILES* Files, int32_t Mode, const char* Password,
-                                PkwPasswordCallback PasswordCallback, PkwFileCallback FileCallback,
-                                PkwProgressCallback ProgressCallback, PkwOverwriteCallback OverwriteCallback) {
+                                        const TSZW_TARGETFILES* Files, int32_t Mode, const char* Password,
+                                        PkwPasswordCallback PasswordCallback, PkwFileCallback FileCallback,
+                                        PkwProgressCallback ProgressCallback, PkwOverwriteCallback OverwriteCallback) {
   return Guarded<int32_t>(0, [&]() -> int32_t {
     if (!ArchiveName || !Files || Files->Count < 0 || (Files->Count > 0 && !Files->Files) ||
         (Mode != kPkwKeepFolders && Mode != kPkwFlat))
@@ -159,9 +156,10 @@ PKW_API int32_t PKW_CALL ExtractArchive(const char* ArchiveName, int32_t /*Reser
   });
 }
 
-PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t /*Reserved*/, PkwPasswordCallback PasswordCallback,
-                               void* /*Unused1*/, void* /*Unused2*/, void* /*Unused3*/, const char* Password,
-                               TSZW_ARCHIVEENTRY** Entries, int32_t* Count) {
+PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t /*Reserved*/,
+                                       PkwPasswordCallback PasswordCallback, void* /*Unused1*/, void* /*Unused2*/,
+                                       void* /*Unused3*/, const char* Password, TSZW_ARCHIVEENTRY** Entries,
+                                       int32_t* Count) {
   if (Entries) *Entries = nullptr;
   if (Count) *Count = 0;
   return Guarded<void*>(nullptr, [&]() -> void* {

@@ -132,7 +132,8 @@ Win32Target::Win32Target(const std::wstring& root) {
   if (root.empty() || root.find_first_of(L"*?") != std::wstring::npos)
     Fail(kPkwIllegalPath, "illegal target folder \"" + WideToUtf8(root) + "\"");
   std::wstring full = FullPath(root);
-  if (full.empty() || StartsWith(full, L"\\\\.\\")) Fail(kPkwIllegalPath, "illegal target folder \"" + WideToUtf8(root) + "\"");
+  if (full.empty() || StartsWith(full, L"\\\\.\\"))
+    Fail(kPkwIllegalPath, "illegal target folder \"" + WideToUtf8(root) + "\"");
   // No trailing backslash, except for a drive's root ("C:\\").
   while (full.size() > 3 && full.back() == L'\\') full.pop_back();
   root_ = full;
@@ -186,8 +187,10 @@ std::optional<ExistingFile> Win32Target::FindFile(const std::vector<std::string>
   if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
     Fail(kPkwUnsafeName, "file is a link that may lead out of the target: " + WideToUtf8(path));
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Fail(kPkwWriteFailed, "a folder is in the way of " + WideToUtf8(path));
-  return ExistingFile{static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow, FromFileTime(data.ftLastWriteTime)};
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    Fail(kPkwWriteFailed, "a folder is in the way of " + WideToUtf8(path));
+  return ExistingFile{static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
+                      FromFileTime(data.ftLastWriteTime)};
 }
 
 std::unique_ptr<OutputFile> Win32Target::CreateOutput(const std::vector<std::string>& segments) {

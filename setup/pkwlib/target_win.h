@@ -40,7 +40,7 @@ class Win32Target : public ExtractTarget {
   // root\seg1\...\segN, checked to stay below the root once normalised.
   std::wstring PathOf(const std::vector<std::string>& segments, size_t count) const;
 
-  std::wstring root_;  // full path; a trailing backslash only for a drive's root
+  std::wstring root_;                         // full path; a trailing backslash only for a drive's root
   std::unordered_set<std::wstring> folders_;  // made or checked already
 };
 

@@ -39,7 +39,7 @@ class AesCtrStream {
   std::unique_ptr<BlockEncryptor> aes_;
   std::unique_ptr<HmacSha1> mac_;
   std::array<uint8_t, 16> counter_{};
-  std::vector<uint8_t> counters_;   // a run of counter blocks, encrypted in one call
+  std::vector<uint8_t> counters_;  // a run of counter blocks, encrypted in one call
   std::vector<uint8_t> keystream_;
   size_t used_;
 };

@@ -96,7 +96,8 @@ EndRecord FindEndRecord(ByteSource& source) {
       uint8_t loc[kZip64LocatorSize];
       ReadExact(source, end.position - kZip64LocatorSize, loc, sizeof loc, "the ZIP64 locator");
       if (Le32(loc) == kZip64LocatorSig) {
-        if (Le32(loc + 4) != 0 || Le32(loc + 16) > 1) Fail(kPkwCannotOpen, "archives that span disks are not supported");
+        if (Le32(loc + 4) != 0 || Le32(loc + 16) > 1)
+          Fail(kPkwCannotOpen, "archives that span disks are not supported");
         const uint64_t stated = Le64(loc + 8);
         const uint64_t locatorPos = end.position - kZip64LocatorSize;
         uint8_t rec[kZip64EndSize];
@@ -203,7 +204,8 @@ const char* UnsupportedReason(const ZipEntry& e) {
     if (e.aesStrength < 1 || e.aesStrength > 3) return "unknown AES key length";
     if (!e.encrypted) return "AES method without the encryption flag";
   }
-  if (e.method != kMethodStored && e.method != kMethodDeflate) return "compression method other than stored and deflate";
+  if (e.method != kMethodStored && e.method != kMethodDeflate)
+    return "compression method other than stored and deflate";
   return nullptr;
 }
 
@@ -220,9 +222,7 @@ uint64_t UnixTimeToFileTime(int64_t seconds) {
   return static_cast<uint64_t>(seconds + 11644473600LL) * 10000000ULL;
 }
 
-int64_t FileTimeToUnixTime(uint64_t fileTime) {
-  return static_cast<int64_t>(fileTime / 10000000ULL) - 11644473600LL;
-}
+int64_t FileTimeToUnixTime(uint64_t fileTime) { return static_cast<int64_t>(fileTime / 10000000ULL) - 11644473600LL; }
 
 uint64_t DosTimeToFileTime(uint16_t dosDate, uint16_t dosTime) {
   std::tm tm{};
@@ -353,8 +353,7 @@ uint64_t EntryDataStart(const ZipArchive& archive, const ZipEntry& entry) {
     Fail(kPkwDamaged, "the local header of " + entry.rawName + " disagrees with the central directory");
   std::string localName(nameLen, '\0');
   ReadExact(archive.Source(), entry.localHeaderOffset + kLocalHeaderSize, localName.data(), nameLen, "a local header");
-  if (localName != entry.rawName)
-    Fail(kPkwDamaged, "the local header of " + entry.rawName + " names " + localName);
+  if (localName != entry.rawName) Fail(kPkwDamaged, "the local header of " + entry.rawName + " names " + localName);
   uint64_t start = entry.localHeaderOffset + kLocalHeaderSize + nameLen + extraLen;
   if (start > archive.DataLimit() || archive.DataLimit() - start < entry.compressedSize)
     Fail(kPkwDamaged, "the data of " + entry.rawName + " runs into the central directory");
@@ -463,7 +462,8 @@ void EntryDecoder::Decode(const ZipArchive& archive, const ZipEntry& entry, Byte
         break;
       }
     } while (z.avail_in > 0 || z.avail_out == 0);
-    if (streamEnded && z.avail_in > 0) Fail(kPkwDamaged, entry.rawName + " has data after the end of its deflate stream");
+    if (streamEnded && z.avail_in > 0)
+      Fail(kPkwDamaged, entry.rawName + " has data after the end of its deflate stream");
   }
   if (!streamEnded) Fail(kPkwDamaged, entry.rawName + ": deflate data ends early");
   if (produced != entry.size) Fail(kPkwDamaged, entry.rawName + " unpacks to less than its recorded size");

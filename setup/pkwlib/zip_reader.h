@@ -14,25 +14,25 @@
 namespace pkwlib {
 
 struct ZipEntry {
-  std::string rawName;            // as stored
-  std::string name;               // UTF-8
+  std::string rawName;  // as stored
+  std::string name;     // UTF-8
   bool folder = false;
   uint16_t versionMadeBy = 0;
   uint16_t flags = 0;
-  uint16_t headerMethod = 0;      // as in the headers (99 for AES)
-  uint16_t method = 0;            // compression of the data itself
+  uint16_t headerMethod = 0;  // as in the headers (99 for AES)
+  uint16_t method = 0;        // compression of the data itself
   uint32_t crc = 0;
-  uint64_t compressedSize = 0;    // everything between local header and the next record
+  uint64_t compressedSize = 0;  // everything between local header and the next record
   uint64_t size = 0;
-  uint64_t localHeaderOffset = 0; // from the start of the source
+  uint64_t localHeaderOffset = 0;  // from the start of the source
   uint16_t dosTime = 0;
   uint16_t dosDate = 0;
-  uint64_t modifiedUtc = 0;       // FILETIME, from an NTFS or Unix time field, else the DOS time as local time
+  uint64_t modifiedUtc = 0;  // FILETIME, from an NTFS or Unix time field, else the DOS time as local time
   uint32_t externalAttributes = 0;
   uint32_t windowsAttributes = 0;
   bool encrypted = false;
-  uint8_t aesStrength = 0;        // 1-3 (AES-128/192/256) for WinZip AES entries
-  uint16_t aesVersion = 0;        // 1 (CRC kept) or 2 (CRC 0)
+  uint8_t aesStrength = 0;            // 1-3 (AES-128/192/256) for WinZip AES entries
+  uint16_t aesVersion = 0;            // 1 (CRC kept) or 2 (CRC 0)
   const char* unsupported = nullptr;  // why this entry cannot be unpacked, when it cannot
 };
 

@@ -43,7 +43,8 @@ void FileTimeToDosTime(uint64_t fileTime, uint16_t& dosDate, uint16_t& dosTime) 
     dosTime = 0;
     return;
   }
-  if (tm.tm_year > 80 + 127) tm = {.tm_sec = 58, .tm_min = 59, .tm_hour = 23, .tm_mday = 31, .tm_mon = 11, .tm_year = 207};
+  if (tm.tm_year > 80 + 127)
+    tm = {.tm_sec = 58, .tm_min = 59, .tm_hour = 23, .tm_mday = 31, .tm_mon = 11, .tm_year = 207};
   dosDate = static_cast<uint16_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
   dosTime = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
 }
@@ -150,7 +151,8 @@ void ZipWriter::AddEntry(std::string_view name, ByteSource* data, bool folder, c
   uLong crc = crc32(0, nullptr, 0);
   uint64_t at = 0;
   do {
-    size_t n = data ? data->ReadAt(at, in_.data(), static_cast<size_t>(std::min<uint64_t>(in_.size(), c.size - at))) : 0;
+    size_t n =
+        data ? data->ReadAt(at, in_.data(), static_cast<size_t>(std::min<uint64_t>(in_.size(), c.size - at))) : 0;
     if (at + n < c.size && n == 0) throw std::runtime_error("input of " + c.name + " ended early");
     at += n;
     crc = crc32(crc, in_.data(), static_cast<uInt>(n));
@@ -180,7 +182,9 @@ void ZipWriter::AddEntry(std::string_view name, ByteSource* data, bool folder, c
 
   const uint64_t after = sink_.Position();
   std::vector<uint8_t> sizes;
-  LeWriter(sizes).U32(c.crc).U32(zip64Local ? kMax32 : static_cast<uint32_t>(c.compressedSize))
+  LeWriter(sizes)
+      .U32(c.crc)
+      .U32(zip64Local ? kMax32 : static_cast<uint32_t>(c.compressedSize))
       .U32(zip64Local ? kMax32 : static_cast<uint32_t>(c.size));
   sink_.Seek(c.offset + 14);
   sink_.Write(sizes.data(), sizes.size());
@@ -215,7 +219,8 @@ void ZipWriter::Finish(std::string_view comment) {
     LeWriter w(cd);
     w.U32(kCentralHeaderSig).U16(kHostMsDos << 8 | 63).U16(needed).U16(c.flags).U16(c.method);
     w.U16(c.dosTime).U16(c.dosDate).U32(c.crc);
-    w.U32(bigPacked ? kMax32 : static_cast<uint32_t>(c.compressedSize)).U32(bigSize ? kMax32 : static_cast<uint32_t>(c.size));
+    w.U32(bigPacked ? kMax32 : static_cast<uint32_t>(c.compressedSize))
+        .U32(bigSize ? kMax32 : static_cast<uint32_t>(c.size));
     w.U16(static_cast<uint16_t>(c.name.size())).U16(static_cast<uint16_t>(zip64.size() + c.extra.size())).U16(0);
     w.U16(0).U16(0).U32(c.attributes).U32(bigOffset ? kMax32 : static_cast<uint32_t>(c.offset));
     w.Bytes(c.name.data(), c.name.size()).Bytes(zip64.data(), zip64.size()).Bytes(c.extra.data(), c.extra.size());

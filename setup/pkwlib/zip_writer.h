@@ -16,9 +16,9 @@ namespace pkwlib {
 
 struct ZipEntryOptions {
   bool deflate = true;
-  int level = 6;                     // zlib level 1-9 when deflating
-  uint64_t modifiedUtc = 0;          // FILETIME; 0 writes 1980-01-01
-  uint32_t windowsAttributes = 0;    // read-only, hidden, system, archive
+  int level = 6;                   // zlib level 1-9 when deflating
+  uint64_t modifiedUtc = 0;        // FILETIME; 0 writes 1980-01-01
+  uint32_t windowsAttributes = 0;  // read-only, hidden, system, archive
 };
 
 class ZipWriter {

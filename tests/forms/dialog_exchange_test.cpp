@@ -172,8 +172,10 @@ TEST_F(PageTest, NavigationResultsAndTheCancelQuestion) {
     int result;
   };
   const Row rows[] = {
-      {"Next", "Next", false, 6},          {"Back", "Back", false, 7},
-      {"named result", "Custom", false, 8}, {"Cancel answered No", "Quit", false, -1},
+      {"Next", "Next", false, 6},
+      {"Back", "Back", false, 7},
+      {"named result", "Custom", false, 8},
+      {"Cancel answered No", "Quit", false, -1},
       {"Cancel answered Yes", "Quit", true, 2},
   };
   for (const Row& row : rows) {

@@ -38,10 +38,10 @@ TEST(FormClasses, AncestryAsTheDataExchangeSeesIt) {
     bool is;
   };
   const Row rows[] = {
-      {"TBitBtn", "TButton", true},          {"TRzBmpButton", "TButton", false},
-      {"TMaskEdit", "TEdit", false},         {"TMaskEdit", "TCustomEdit", true},
-      {"TRichEdit", "TMemo", false},         {"TRichEdit", "TCustomMemo", true},
-      {"TCheckListBox", "TListBox", false},  {"TPTShellTree", "TTreeView", false},
+      {"TBitBtn", "TButton", true},           {"TRzBmpButton", "TButton", false},
+      {"TMaskEdit", "TEdit", false},          {"TMaskEdit", "TCustomEdit", true},
+      {"TRichEdit", "TMemo", false},          {"TRichEdit", "TCustomMemo", true},
+      {"TCheckListBox", "TListBox", false},   {"TPTShellTree", "TTreeView", false},
       {"TDriveComboBox", "TComboBox", false}, {"TEdit", "TEdit", true},
   };
   for (const Row& row : rows) {

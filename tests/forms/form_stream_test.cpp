@@ -38,12 +38,14 @@ TEST(DesignerFile, TextBinaryAndHeaderedFormsReadToTheSameTree) {
   EXPECT_EQ(resource.substr(4 + name.size(), 2), std::string("\x30\x10", 2));
   const size_t sizeAt = 6 + name.size();
   const uint32_t size = static_cast<uint8_t>(resource[sizeAt]) | static_cast<uint8_t>(resource[sizeAt + 1]) << 8 |
-                        static_cast<uint8_t>(resource[sizeAt + 2]) << 16 | static_cast<uint8_t>(resource[sizeAt + 3]) << 24;
+                        static_cast<uint8_t>(resource[sizeAt + 2]) << 16 |
+                        static_cast<uint8_t>(resource[sizeAt + 3]) << 24;
   EXPECT_EQ(size, stream.size());
   EXPECT_EQ(resource.substr(sizeAt + 4), stream);
   EXPECT_EQ(stream.substr(0, 4), "TPF0");
 
-  for (const auto& [what, bytes] : {std::pair<const char*, std::string>{"headered", resource}, {"bare stream", stream},
+  for (const auto& [what, bytes] : {std::pair<const char*, std::string>{"headered", resource},
+                                    {"bare stream", stream},
                                     {"text", std::string(kPage)}}) {
     const FormObject read = ReadDesignerFile(bytes, "welcome.dfm");
     EXPECT_EQ(WriteBinaryForm(read), stream) << what;
@@ -97,11 +99,11 @@ TEST(DesignerFile, EveryValueTypeSurvivesTheRoundTrip) {
   }
 
   // The composite values.
-  const FormObject o = ReadTextForm(
-      "object F: TForm\n Font.Style = [fsBold, fsItalic]\n Items.Strings = (\n 'A'\n 'B')\n"
-      " Ratio = 1.5\n Columns = <\n item\n Width = 64\n end\n item\n Caption = 'x'\n end>\n"
-      " object P: TPanel [2]\n end\nend",
-      "c.dfm");
+  const FormObject o =
+      ReadTextForm("object F: TForm\n Font.Style = [fsBold, fsItalic]\n Items.Strings = (\n 'A'\n 'B')\n"
+                   " Ratio = 1.5\n Columns = <\n item\n Width = 64\n end\n item\n Caption = 'x'\n end>\n"
+                   " object P: TPanel [2]\n end\nend",
+                   "c.dfm");
   const FormObject back = ReadDesignerFile(WriteDesignerFile(o), "c.dfm");
   EXPECT_EQ(back.properties[0].value.set, (std::vector<std::string>{"fsBold", "fsItalic"}));
   ASSERT_EQ(back.properties[1].value.list.size(), 2u);
@@ -136,7 +138,10 @@ TEST(DesignerFile, MalformedFilesNameFileAndOffset) {
   std::string deepBinary = "TPF0";
   for (int k = 0; k < 40; ++k) deepBinary += std::string("\x06TPanel\x01P\x00", 10);
   // An LString claiming more bytes than the file holds.
-  const std::string wrongLength = std::string("TPF0\x05TForm\x01" "F\x01P\x0C\xFF\xFF\xFF\x7F", 19) + "abc";
+  const std::string wrongLength = std::string("TPF0\x05TForm\x01"
+                                              "F\x01P\x0C\xFF\xFF\xFF\x7F",
+                                              19) +
+                                  "abc";
   struct Row {
     const char* what;
     std::string bytes;
@@ -144,12 +149,24 @@ TEST(DesignerFile, MalformedFilesNameFileAndOffset) {
     const char* reason;
   };
   const Row rows[] = {
-      {"no signature", std::string("\xFF\x0A\x00" "F\x00\x30\x10\x04\x00\x00\x00" "TPF1", 15), 11,
-       "no \"TPF0\" signature"},
+      {"no signature",
+       std::string("\xFF\x0A\x00"
+                   "F\x00\x30\x10\x04\x00\x00\x00"
+                   "TPF1",
+                   15),
+       11, "no \"TPF0\" signature"},
       {"length beyond the end", wrongLength, 15, "length beyond the end of the stream"},
-      {"unknown value type", std::string("TPF0\x05TForm\x01" "F\x01P\x63", 15), 14, "unknown value type 99"},
-      {"header size beyond the end", std::string("\xFF\x0A\x00" "F\x00\x30\x10\xFF\x00\x00\x00", 11) + stream, 7,
-       "resource size beyond the end of the file"},
+      {"unknown value type",
+       std::string("TPF0\x05TForm\x01"
+                   "F\x01P\x63",
+                   15),
+       14, "unknown value type 99"},
+      {"header size beyond the end",
+       std::string("\xFF\x0A\x00"
+                   "F\x00\x30\x10\xFF\x00\x00\x00",
+                   11) +
+           stream,
+       7, "resource size beyond the end of the file"},
       {"header of another type", std::string("\xFF\x0B\x00", 3), 1, "not a form resource"},
       {"deep text nesting", deep, 0, "components nested too deep"},
       {"deep binary nesting", deepBinary, 0, "components nested too deep"},
@@ -157,9 +174,16 @@ TEST(DesignerFile, MalformedFilesNameFileAndOffset) {
       {"missing end", "object F: TForm\n  Tag = 1\n", 26, "missing \"end\""},
       {"no value", "object F: TForm\n  Tag = )\nend", 24, "expected a value"},
       // A header written from such a name would end at its NUL and read back as another page.
-      {"class name with a NUL", std::string("TPF0\x06TF\x00rm\x01" "F\x00\x00", 15), 4, "class name is no identifier"},
-      {"component name with a blank", std::string("TPF0\x05TForm\x02" "F G\x00\x00", 15), 10,
-       "component name is no identifier"},
+      {"class name with a NUL",
+       std::string("TPF0\x06TF\x00rm\x01"
+                   "F\x00\x00",
+                   15),
+       4, "class name is no identifier"},
+      {"component name with a blank",
+       std::string("TPF0\x05TForm\x02"
+                   "F G\x00\x00",
+                   15),
+       10, "component name is no identifier"},
   };
   for (const Row& row : rows) {
     try {

@@ -73,7 +73,8 @@ bool Step(const std::string& step) {
     const size_t colon = step.find(':', 5);
     HWND c = Control(step.substr(5, colon - 5));
     if (!c || colon == std::string::npos) return false;
-    for (char ch : step.substr(colon + 1)) PostMessageA(c, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 1);
+    for (char ch : step.substr(colon + 1))
+      PostMessageA(c, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 1);
     return true;
   }
   if (step == "close") {

@@ -29,8 +29,9 @@ void* PKW_CALL SpyOpenList(const char* a, int32_t b, PkwPasswordCallback c, void
   if (g_spy.throwOnList) throw std::runtime_error("the class library failed");
   return ::OpenListArchive(a, b, c, d, e, f, g, h, i);
 }
-int32_t PKW_CALL SpyExtract(const char* a, int32_t b, const char* c, const TSZW_TARGETFILES* d, int32_t e, const char* f,
-                            PkwPasswordCallback g, PkwFileCallback h, PkwProgressCallback i, PkwOverwriteCallback j) {
+int32_t PKW_CALL SpyExtract(const char* a, int32_t b, const char* c, const TSZW_TARGETFILES* d, int32_t e,
+                            const char* f, PkwPasswordCallback g, PkwFileCallback h, PkwProgressCallback i,
+                            PkwOverwriteCallback j) {
   ++g_spy.extracts;
   g_spy.lastCount = d->Count;
   return ::ExtractArchive(a, b, c, d, e, f, g, h, i, j);

@@ -45,9 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     WindowsAliases, RejectedNames,
     ::testing::Values(NameCase{"a.", NameVerdict::TrailingDotOrBlank}, NameCase{"a ", NameVerdict::TrailingDotOrBlank},
-                      NameCase{"... ", NameVerdict::TrailingDotOrBlank}, NameCase{"dir./x", NameVerdict::TrailingDotOrBlank},
-                      NameCase{"a*b", NameVerdict::BadCharacter}, NameCase{"a?b", NameVerdict::BadCharacter},
-                      NameCase{"a|b", NameVerdict::BadCharacter}, NameCase{"a\x01" "b", NameVerdict::BadCharacter},
+                      NameCase{"... ", NameVerdict::TrailingDotOrBlank},
+                      NameCase{"dir./x", NameVerdict::TrailingDotOrBlank}, NameCase{"a*b", NameVerdict::BadCharacter},
+                      NameCase{"a?b", NameVerdict::BadCharacter}, NameCase{"a|b", NameVerdict::BadCharacter},
+                      NameCase{"a\x01"
+                               "b",
+                               NameVerdict::BadCharacter},
                       NameCase{"bad\xC3(utf8", NameVerdict::BadCharacter},
                       NameCase{"overlong\xC0\xAF", NameVerdict::BadCharacter}));
 
@@ -85,8 +88,12 @@ TEST(EntryNames, StoredNamesDecodeByFlagUnicodeFieldOrHost) {
   const uint16_t dos = 0x0014, unix = 0x0314;  // version made by: host in the high byte
   auto unicodeField = [](uint32_t crcOfRaw, const std::string& utf8) {
     std::vector<uint8_t> extra;
-    pkwlib::LeWriter(extra).U16(0x7075).U16(static_cast<uint16_t>(5 + utf8.size())).U8(1).U32(crcOfRaw).Bytes(
-        utf8.data(), utf8.size());
+    pkwlib::LeWriter(extra)
+        .U16(0x7075)
+        .U16(static_cast<uint16_t>(5 + utf8.size()))
+        .U8(1)
+        .U32(crcOfRaw)
+        .Bytes(utf8.data(), utf8.size());
     return extra;
   };
   const uint32_t crcOfXTxt = 0xAC1B0249;
@@ -99,9 +106,11 @@ TEST(EntryNames, StoredNamesDecodeByFlagUnicodeFieldOrHost) {
       {"UTF-8 flag", pkwtest::HandMadeZip("caf\xC3\xA9.txt", 0x0800, dos), "caf\xC3\xA9.txt"},
       {"DOS code page", pkwtest::HandMadeZip("caf\x82.txt", 0, dos), "caf\xC3\xA9.txt"},
       {"UTF-8 bytes from a Unix tool", pkwtest::HandMadeZip("caf\xC3\xA9.txt", 0, unix), "caf\xC3\xA9.txt"},
-      {"UTF-8 bytes from a DOS tool", pkwtest::HandMadeZip("caf\xC3\xA9.txt", 0, dos), "caf\xE2\x94\x9C\xE2\x8C\x90.txt"},
+      {"UTF-8 bytes from a DOS tool", pkwtest::HandMadeZip("caf\xC3\xA9.txt", 0, dos),
+       "caf\xE2\x94\x9C\xE2\x8C\x90.txt"},
       {"not UTF-8 from a Unix tool", pkwtest::HandMadeZip("caf\x82.txt", 0, unix), "caf\xC3\xA9.txt"},
-      {"Unicode path field", pkwtest::HandMadeZip("x.txt", 0, dos, unicodeField(crcOfXTxt, "\xC3\xBC.txt")), "\xC3\xBC.txt"},
+      {"Unicode path field", pkwtest::HandMadeZip("x.txt", 0, dos, unicodeField(crcOfXTxt, "\xC3\xBC.txt")),
+       "\xC3\xBC.txt"},
       {"stale Unicode path field", pkwtest::HandMadeZip("x.txt", 0, dos, unicodeField(1, "\xC3\xBC.txt")), "x.txt"},
   };
   for (const Case& c : cases) {

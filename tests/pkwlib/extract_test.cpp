@@ -95,8 +95,8 @@ std::vector<size_t> All(const ZipArchive& archive) {
 }
 
 TEST(Extract, AnUnsafeNameStopsTheRunBeforeAnythingIsWritten) {
-  for (const char* evil : {"../evil", "/abs", "C:x", "a/../../b", "\\\\server\\share\\x", "CON", "a:b", "dir/nul.txt",
-                           "trailing./x"}) {
+  for (const char* evil :
+       {"../evil", "/abs", "C:x", "a/../../b", "\\\\server\\share\\x", "CON", "a:b", "dir/nul.txt", "trailing./x"}) {
     auto zip = BuildZip([&](ZipWriter& w) {
       w.AddFolder("good");
       w.AddFile("good/first.txt", "fine");
@@ -126,7 +126,8 @@ TEST(Extract, FoldersAreKeptOrDropped) {
     FakeTarget target;
     ScriptedEvents events;
     ExtractEntries(archive, All(archive), {}, target, events);
-    EXPECT_EQ(target.files, (std::map<std::string, std::string>{{"docs/a.txt", "A"}, {"docs/deep/b.txt", "B"}, {"c.txt", "C"}}));
+    EXPECT_EQ(target.files,
+              (std::map<std::string, std::string>{{"docs/a.txt", "A"}, {"docs/deep/b.txt", "B"}, {"c.txt", "C"}}));
     EXPECT_EQ(target.folders, (std::set<std::string>{"docs", "docs/deep"}));
   }
   {

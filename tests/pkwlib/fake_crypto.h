@@ -24,8 +24,8 @@ class FakeCrypto : public pkwlib::CryptoProvider {
  public:
   void Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, uint32_t iterations,
                       std::span<uint8_t> out) override {
-    uint64_t h = Mix(0xcbf29ce484222325ULL + iterations, reinterpret_cast<const uint8_t*>(password.data()),
-                     password.size());
+    uint64_t h =
+        Mix(0xcbf29ce484222325ULL + iterations, reinterpret_cast<const uint8_t*>(password.data()), password.size());
     h = Mix(h, salt.data(), salt.size());
     for (size_t i = 0; i < out.size(); ++i) {
       uint8_t b = static_cast<uint8_t>(i);
@@ -39,7 +39,8 @@ class FakeCrypto : public pkwlib::CryptoProvider {
       void EncryptBlocks(const uint8_t* in, uint8_t* out, size_t n) override {
         for (size_t b = 0; b < n; b += 16) {
           uint64_t h = Mix(k, in + b, 16);
-          for (size_t i = 0; i < 16; ++i) out[b + i] = static_cast<uint8_t>(h >> (8 * (i % 8))) ^ static_cast<uint8_t>(i * 37);
+          for (size_t i = 0; i < 16; ++i)
+            out[b + i] = static_cast<uint8_t>(h >> (8 * (i % 8))) ^ static_cast<uint8_t>(i * 37);
         }
       }
     };

@@ -253,8 +253,9 @@ TEST_F(Dll, NonAsciiNamesKeepTheirCharacters) {
 // ---- hostile archives ---------------------------------------------------------------------
 
 TEST_F(Dll, ZipSlipEntriesAreRefusedAndNothingIsWritten) {
-  const char* evil[] = {"../evil",  "/abs",  "C:x",   "a/../../b", "\\\\server\\share\\x", "CON",
-                        "a:b",      "..\\evil2", "sub/NUL.txt", "LPT1", "x/com1.log", "dots./x", "blank /x"};
+  const char* evil[] = {"../evil",    "/abs",    "C:x",       "a/../../b",   "\\\\server\\share\\x",
+                        "CON",        "a:b",     "..\\evil2", "sub/NUL.txt", "LPT1",
+                        "x/com1.log", "dots./x", "blank /x"};
   for (const char* name : evil) {
     const std::string archive = root_ + "\\slip.zip";
     WriteZip(archive, [&](pkwlib::ZipWriter& w) {

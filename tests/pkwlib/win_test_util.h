@@ -43,8 +43,8 @@ inline bool PathExists(const std::string& path) { return GetFileAttributesA(path
 inline std::set<std::string> TreeOf(const std::string& dir) {
   std::set<std::string> found;
   std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); it != std::filesystem::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     std::string rel = std::filesystem::relative(it->path(), dir).string();
     found.insert(it->is_directory() ? rel + "\\" : rel);
   }

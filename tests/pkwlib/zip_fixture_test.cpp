@@ -36,8 +36,8 @@ class Fixtures : public ::testing::Test {
 };
 
 TEST_F(Fixtures, InfoZipArchivesReadBack) {
-  const std::set<std::string> names = {"readme.txt", "empty.txt", "empty/", "docs/", "docs/deep/",
-                                       "docs/deep/noise.bin", "docs/numbers.txt"};
+  const std::set<std::string> names = {"readme.txt", "empty.txt",           "empty/",          "docs/",
+                                       "docs/deep/", "docs/deep/noise.bin", "docs/numbers.txt"};
   for (const char* zip : {"zip_stored.zip", "zip_deflate.zip", "zip64.zip"}) {
     StdioFile file(Path(zip), StdioFile::Mode::Read);
     ZipArchive archive(file);

@@ -16,9 +16,9 @@ namespace {
 // a.txt stored, b.txt deflated, and where their records lie.
 struct Sample {
   std::vector<uint8_t> bytes;
-  size_t end = 0;              // end record
-  std::vector<size_t> central; // central records, in order
-  std::vector<size_t> local;   // local headers, in order
+  size_t end = 0;               // end record
+  std::vector<size_t> central;  // central records, in order
+  std::vector<size_t> local;    // local headers, in order
 
   Sample() {
     bytes = BuildZip([](ZipWriter& w) {
@@ -33,8 +33,12 @@ struct Sample {
       at += zipfmt::kCentralHeaderSize + Le16(&bytes[at + 28]) + Le16(&bytes[at + 30]) + Le16(&bytes[at + 32]);
     }
   }
-  void Put16(size_t at, uint16_t v) { bytes[at] = static_cast<uint8_t>(v), bytes[at + 1] = static_cast<uint8_t>(v >> 8); }
-  void Put32(size_t at, uint32_t v) { Put16(at, static_cast<uint16_t>(v)), Put16(at + 2, static_cast<uint16_t>(v >> 16)); }
+  void Put16(size_t at, uint16_t v) {
+    bytes[at] = static_cast<uint8_t>(v), bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  void Put32(size_t at, uint32_t v) {
+    Put16(at, static_cast<uint16_t>(v)), Put16(at + 2, static_cast<uint16_t>(v >> 16));
+  }
 };
 
 // Opens and unpacks everything; answers the first failure's code.
@@ -67,8 +71,13 @@ TEST(ZipMalformed, DamagedStructuresAreRefused) {
     PkwError code;
   };
   const Case cases[] = {
-      {"not an archive", [](Sample& s) { s.bytes.assign({'h', 'e', 'l', 'l', 'o'}); }, kPkwCannotOpen},
-      {"end record counts three entries", [](Sample& s) { s.Put16(s.end + 8, 3), s.Put16(s.end + 10, 3); }, kPkwDamaged},
+      {"not an archive",
+       [](Sample& s) {
+         s.bytes.assign({'h', 'e', 'l', 'l', 'o'});
+       },
+       kPkwCannotOpen},
+      {"end record counts three entries", [](Sample& s) { s.Put16(s.end + 8, 3), s.Put16(s.end + 10, 3); },
+       kPkwDamaged},
       {"directory offset past the end", [](Sample& s) { s.Put32(s.end + 16, 0x7FFFFFFF); }, kPkwDamaged},
       {"directory larger than the file", [](Sample& s) { s.Put32(s.end + 12, 0x10000000); }, kPkwDamaged},
       {"spans disks", [](Sample& s) { s.Put16(s.end + 4, 1); }, kPkwCannotOpen},

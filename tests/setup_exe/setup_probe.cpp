@@ -31,8 +31,10 @@ std::string OneLine(const std::string& text) {
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\r' || text[i] == '\n') line += "\\n";
-    else line += text[i];
+    if (text[i] == '\r' || text[i] == '\n')
+      line += "\\n";
+    else
+      line += text[i];
   }
   return line;
 }

@@ -24,12 +24,10 @@ class FakeInstallSystem : public IInstallSystem {
   std::set<std::string> hidden, compressed, uncompressed;
   std::vector<std::string> rebootDeletes;
   std::set<std::string> lockedFiles;  // survive RemoveFolderTree (files in use)
-  std::map<int, std::string> specialFolders{{kCsidlCommonAppData, "C:\\ProgramData"},
-                                            {kCsidlLocalAppData, "C:\\Users\\u\\AppData\\Local"},
-                                            {kCsidlAppData, "C:\\Users\\u\\AppData\\Roaming"},
-                                            {kCsidlProgramFiles, "C:\\Program Files"},
-                                            {kCsidlPersonal, "C:\\Users\\u\\Documents"},
-                                            {kCsidlDesktop, "C:\\Users\\u\\Desktop"}};
+  std::map<int, std::string> specialFolders{
+      {kCsidlCommonAppData, "C:\\ProgramData"},          {kCsidlLocalAppData, "C:\\Users\\u\\AppData\\Local"},
+      {kCsidlAppData, "C:\\Users\\u\\AppData\\Roaming"}, {kCsidlProgramFiles, "C:\\Program Files"},
+      {kCsidlPersonal, "C:\\Users\\u\\Documents"},       {kCsidlDesktop, "C:\\Users\\u\\Desktop"}};
   int osMajor = 10;
   bool wow64 = false;
   int redirectionDepth = 0;  // DisableFsRedirection minus RevertFsRedirection
@@ -37,12 +35,12 @@ class FakeInstallSystem : public IInstallSystem {
   // (root, key) -> value name -> value; key without trailing backslash.
   std::map<std::pair<RegistryRoot, std::string>, std::map<std::string, std::string>> registry;
   bool failRegistryWrites = false;
-  std::map<std::string, int> productStates;        // product code -> state
+  std::map<std::string, int> productStates;         // product code -> state
   std::map<std::string, std::string> packageCodes;  // product code -> package code
   std::vector<InstallerRunRequest> runs;
   std::deque<std::pair<int, std::string>> runResults;  // (result, error text); complete when empty
-  std::vector<std::string> tableEdits;  // "shortcut|<package>|<triples comma text>", "progid|..."
-  std::deque<std::string> browseAnswers;  // a folder, or "" for cancel; cancel when empty
+  std::vector<std::string> tableEdits;                 // "shortcut|<package>|<triples comma text>", "progid|..."
+  std::deque<std::string> browseAnswers;               // a folder, or "" for cancel; cancel when empty
   std::vector<std::string> browseTitles;
 
   static std::string Trim(std::string_view p) {
@@ -94,15 +92,15 @@ class FakeInstallSystem : public IInstallSystem {
     std::string p = Trim(path) + "\\";
     bool kept = false;
     for (auto it = files.begin(); it != files.end();) {
-      if (it->first.rfind(p, 0) == 0 && !lockedFiles.count(it->first)) it = files.erase(it);
+      if (it->first.rfind(p, 0) == 0 && !lockedFiles.count(it->first))
+        it = files.erase(it);
       else {
         if (it->first.rfind(p, 0) == 0) kept = true;
         ++it;
       }
     }
     if (kept) return false;
-    for (auto it = folders.begin(); it != folders.end();)
-      it = it->rfind(p, 0) == 0 ? folders.erase(it) : std::next(it);
+    for (auto it = folders.begin(); it != folders.end();) it = it->rfind(p, 0) == 0 ? folders.erase(it) : std::next(it);
     folders.erase(Trim(path));
     return true;
   }
@@ -212,7 +210,7 @@ class FakeInstallSystem : public IInstallSystem {
   std::map<HiveKey, std::map<std::string, RegistryValue>> hives;
   std::set<HiveKey> refusedKeys;
   bool failRegistryReads = false;
-  std::vector<unsigned> registryViews;     // the view flag of every registry statement call
+  std::vector<unsigned> registryViews;       // the view flag of every registry statement call
   std::vector<std::string> registryDeletes;  // "tree|key64|value <key>[|<name>]" as asked
   static HiveKey KeyOf(RegistryHive hive, unsigned view, std::string_view key) {
     return {hive, view == 0x200, Trim(key)};
@@ -241,8 +239,9 @@ class FakeInstallSystem : public IInstallSystem {
     const HiveKey k = KeyOf(hive, view, key);
     if (std::get<2>(k).empty() || !hives.count(k)) return false;
     for (auto it = hives.begin(); it != hives.end();) {
-      const bool below = std::get<0>(it->first) == hive && std::get<1>(it->first) == std::get<1>(k) &&
-                         (std::get<2>(it->first) == std::get<2>(k) || std::get<2>(it->first).rfind(std::get<2>(k) + "\\", 0) == 0);
+      const bool below =
+          std::get<0>(it->first) == hive && std::get<1>(it->first) == std::get<1>(k) &&
+          (std::get<2>(it->first) == std::get<2>(k) || std::get<2>(it->first).rfind(std::get<2>(k) + "\\", 0) == 0);
       it = below ? hives.erase(it) : std::next(it);
     }
     return true;

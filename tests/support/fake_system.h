@@ -50,7 +50,9 @@ class FakeSystemProbes : public ISystemProbes {
   int ScreenDpi() override { return dpi; }
   int SystemMetric(int index) override { return metrics.count(index) ? metrics[index] : 0; }
   int WindowsLanguage() override { return language; }
-  std::string LanguageName(int id) override { return id == 1033 ? "English (United States)" : "Language " + std::to_string(id); }
+  std::string LanguageName(int id) override {
+    return id == 1033 ? "English (United States)" : "Language " + std::to_string(id);
+  }
   std::string TokenUserName(bool wantUser) override { return wantUser ? user : domain; }
   std::string ComputerName() override { return computer; }
   FileVersionParts FileVersion(std::string_view path) override {
@@ -105,12 +107,12 @@ class FakeFiles : public IFiles {
     bool readOnly = false;
     winlib::TStringList lines;
   };
-  std::map<std::string, Node> nodes;  // path without trailing backslash -> node
-  std::vector<std::string> deleted;   // every path deleted or removed, in order
+  std::map<std::string, Node> nodes;             // path without trailing backslash -> node
+  std::vector<std::string> deleted;              // every path deleted or removed, in order
   std::map<std::string, std::string> longNames;  // path -> the name as the file system spells it
   std::map<std::string, std::string> shortPaths;
   std::map<std::string, std::pair<uint64_t, uint64_t>> disks;  // path -> free, total
-  std::map<std::string, std::string> ini;  // "file|section|key" -> value
+  std::map<std::string, std::string> ini;                      // "file|section|key" -> value
   std::vector<std::string> iniReads;
   std::set<std::string> lockedFiles;  // cannot be replaced
   int tempCount = 0;
@@ -136,8 +138,8 @@ class FakeFiles : public IFiles {
       return false;
     }
     if (name.empty()) return false;
-    return (mask[0] == '?' || std::tolower(static_cast<unsigned char>(mask[0])) ==
-                                  std::tolower(static_cast<unsigned char>(name[0]))) &&
+    return (mask[0] == '?' ||
+            std::tolower(static_cast<unsigned char>(mask[0])) == std::tolower(static_cast<unsigned char>(name[0]))) &&
            Matches(mask.substr(1), name.substr(1));
   }
 

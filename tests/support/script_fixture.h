@@ -84,24 +84,19 @@ struct ProcessEnded {
   int exitCode;
 };
 
-class FakeHost : public IHost,
-                 public IDialogs,
-                 public ITray,
-                 public ISystemInfo,
-                 public IProcesses,
-                 public IDownloads {
+class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo, public IProcesses, public IDownloads {
  public:
   std::vector<std::string> log;
-  std::vector<std::string> boxes;       // text of every message box
+  std::vector<std::string> boxes;  // text of every message box
   std::vector<std::string> boxCaptions;
   std::vector<unsigned> boxStyles;
   std::vector<std::uintptr_t> boxOwners;
-  std::deque<int> boxAnswers;           // kIdOk when empty
-  std::vector<std::string> dialogs;     // name of every dialog shown
-  std::deque<int> dialogAnswers;        // kDialogNext when empty (modal dialogs)
+  std::deque<int> boxAnswers;              // kIdOk when empty
+  std::vector<std::string> dialogs;        // name of every dialog shown
+  std::deque<int> dialogAnswers;           // kDialogNext when empty (modal dialogs)
   std::uintptr_t modelessWindow = 0x1234;  // returned for a modeless dialog
-  std::vector<std::string> dialogCalls;  // "detach K", "fill K", "show K modal|modeless", "hide K"
-  std::vector<std::string> trayCalls;    // "icon <hint>", "hide icon", "balloon ...", "hide window N", "restore N"
+  std::vector<std::string> dialogCalls;    // "detach K", "fill K", "show K modal|modeless", "hide K"
+  std::vector<std::string> trayCalls;      // "icon <hint>", "hide icon", "balloon ...", "hide window N", "restore N"
   bool minimizedToTray = false;
   int reboots = 0;
   ILanguageSystem* languageSystem = nullptr;  // none: a system without translations
@@ -109,13 +104,13 @@ class FakeHost : public IHost,
   int processMessagesCalls = 0;
   int handleMessageCalls = 0;
   int workerWaits = 0;
-  std::vector<std::string> progress;    // "text|position" of every SetProgressVariables
-  std::vector<std::string> refreshes;   // "text|position" of every RefreshDialogProgress
+  std::vector<std::string> progress;   // "text|position" of every SetProgressVariables
+  std::vector<std::string> refreshes;  // "text|position" of every RefreshDialogProgress
   std::set<std::string> files{"C:\\setup\\pkwstub.msi"};
   std::uintptr_t activeWindow = 0;
   bool cancel = false;
   bool busy = false;
-  std::vector<DownloadRequest> downloads;   // every DownloadFile request
+  std::vector<DownloadRequest> downloads;       // every DownloadFile request
   std::deque<DownloadOutcome> downloadAnswers;  // Failed when empty
   int64_t second = 0;
 
@@ -233,8 +228,7 @@ class FakeHost : public IHost,
   std::vector<bool> busyAtStart;  // the worker busy flag as each start found it
   class FakeProgramRun : public IProgramRun {
    public:
-    FakeProgramRun(const FakeHost& host, int32_t result)
-        : host_(host), result_(result), start_(host.WaitSteps()) {}
+    FakeProgramRun(const FakeHost& host, int32_t result) : host_(host), result_(result), start_(host.WaitSteps()) {}
     std::uintptr_t Worker() const override { return 0x5150; }
     bool Finished() const override { return host_.WaitSteps() - start_ >= host_.programSteps; }
     int32_t Result() const override { return result_; }

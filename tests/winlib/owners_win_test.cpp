@@ -63,7 +63,9 @@ TEST(UniqueHandle, FileAndFindOwnersTakeInvalidHandleValueForNone) {
 
 TEST(ScopeExit, RunsOnEveryWayOutUnlessReleased) {
   int runs = 0;
-  { winlib::ScopeExit guard([&runs] { ++runs; }); }
+  {
+    winlib::ScopeExit guard([&runs] { ++runs; });
+  }
   EXPECT_EQ(runs, 1);
   EXPECT_THROW(
       {

@@ -41,11 +41,10 @@ struct Options {
 };
 
 int Usage() {
-  std::fputs(
-      "usage: pkwpack [-0 | -1..-9] [-p PASSWORD] [--zip64] ARCHIVE PATH...   (PATH/ packs what PATH holds)\n"
-      "       pkwpack -l ARCHIVE\n"
-      "       pkwpack -t [-p PASSWORD] ARCHIVE\n",
-      stderr);
+  std::fputs("usage: pkwpack [-0 | -1..-9] [-p PASSWORD] [--zip64] ARCHIVE PATH...   (PATH/ packs what PATH holds)\n"
+             "       pkwpack -l ARCHIVE\n"
+             "       pkwpack -t [-p PASSWORD] ARCHIVE\n",
+             stderr);
   return 2;
 }
 
@@ -61,8 +60,8 @@ uint64_t FileTimeOf(const fs::path& path) {
   std::error_code ec;
   auto t = fs::last_write_time(path, ec);
   if (ec) return 0;
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::file_clock::to_sys(t).time_since_epoch());
+  auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(t).time_since_epoch());
   return UnixTimeToFileTime(seconds.count());
 }
 

@@ -34,9 +34,9 @@ constexpr std::string_view kQuoteEscape = "$QUOTE$";
 
 // What the setup's command line and package edits decide about the run.
 constexpr const char* kRunProperties[] = {
-    "ALLUSERS", "ADDLOCAL", "ADVERTISE", "REINSTALL", "REINSTALLMODE", "REMOVE", "ARPSYSTEMCOMPONENT",
-    "ARPNOREMOVE", "ARPNOMODIFY", "ARPNOREPAIR", "ARPINSTALLLOCATION", "SRCDIR", "SOURCELIST",
-    "MEDIAPACKAGEPATH", "REBOOT", "Installed", "MsiHiddenProperties",
+    "ALLUSERS",           "ADDLOCAL",         "ADVERTISE",   "REINSTALL",   "REINSTALLMODE",       "REMOVE",
+    "ARPSYSTEMCOMPONENT", "ARPNOREMOVE",      "ARPNOMODIFY", "ARPNOREPAIR", "ARPINSTALLLOCATION",  "SRCDIR",
+    "SOURCELIST",         "MEDIAPACKAGEPATH", "REBOOT",      "Installed",   "MsiHiddenProperties",
 };
 
 std::string GetProperty(MSIHANDLE install, const char* name) {
@@ -87,9 +87,9 @@ std::vector<std::string> PropertyTableNames(MSIHANDLE install) {
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
-  winlib::unique_file file(
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  winlib::unique_file file(CreateFileA(path.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   text.clear();
   char buffer[4096];

@@ -56,8 +56,7 @@ std::string AnsiLowerCase(std::string_view s) {
 bool AnsiSameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (kCase.upper[static_cast<unsigned char>(a[i])] != kCase.upper[static_cast<unsigned char>(b[i])])
-      return false;
+    if (kCase.upper[static_cast<unsigned char>(a[i])] != kCase.upper[static_cast<unsigned char>(b[i])]) return false;
   }
   return true;
 }
@@ -167,8 +166,7 @@ TStringList::TStringList(std::initializer_list<std::string_view> lines) {
 }
 
 void TStringList::CheckIndex(int index, int limit) const {
-  if (index < 0 || index >= limit)
-    throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= limit) throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 const std::string& TStringList::Get(int index) const {
@@ -237,10 +235,7 @@ void TStringList::SetCommaText(std::string_view text) {
 
 // ---- THashedStringList ------------------------------------------------------------------
 
-THashedStringList::THashedStringList(std::initializer_list<std::string_view> lines)
-    : TStringList(lines) {
-  Rebuild();
-}
+THashedStringList::THashedStringList(std::initializer_list<std::string_view> lines) : TStringList(lines) { Rebuild(); }
 
 uint32_t THashedStringList::HashLine(std::string_view s) const {
   // FNV-1a over the folded bytes, so lines that IndexOf calls equal share a slot chain.

@@ -7,7 +7,11 @@
 namespace winlib {
 
 TrayIcon::TrayIcon(HWND owner, UINT id, UINT callbackMessage, HICON icon, std::string tip)
-    : owner_(owner), id_(id), callback_(callbackMessage), icon_(icon), tip_(std::move(tip)),
+    : owner_(owner),
+      id_(id),
+      callback_(callbackMessage),
+      icon_(icon),
+      tip_(std::move(tip)),
       taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")) {}
 
 TrayIcon::~TrayIcon() { Remove(); }

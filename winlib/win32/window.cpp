@@ -43,8 +43,8 @@ void Window::RegisterClassOnce(const char* className, HICON icon) {
 
 void Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,
                     int height, HWND parent, HMENU menu) {
-  HWND h = CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu,
-                           Application::Instance(), this);
+  HWND h = CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu, Application::Instance(),
+                           this);
   if (!h) ThrowLastError(std::string("Cannot create window ") + className);
 }
 

@@ -21,8 +21,8 @@ class Window {
  protected:
   // Registers the class once (icon may be null).
   static void RegisterClassOnce(const char* className, HICON icon);
-  void Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,
-              int height, HWND parent = nullptr, HMENU menu = nullptr);
+  void Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width, int height,
+              HWND parent = nullptr, HMENU menu = nullptr);
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void Destroy();
 

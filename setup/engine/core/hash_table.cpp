@@ -18,8 +18,7 @@ namespace {
 // Round half to even, as the threshold has always been computed; saturates at 32 bits.
 uint32_t ThresholdFor(uint32_t buckets, double loadFactor) {
   double t = std::nearbyint(static_cast<double>(buckets) * loadFactor);
-  if (t >= static_cast<double>(std::numeric_limits<uint32_t>::max()))
-    return std::numeric_limits<uint32_t>::max();
+  if (t >= static_cast<double>(std::numeric_limits<uint32_t>::max())) return std::numeric_limits<uint32_t>::max();
   return static_cast<uint32_t>(t);
 }
 
@@ -29,8 +28,7 @@ const char kIterating[] = "Can not modify a collection while iterating";
 
 TCustomHashTable::TCustomHashTable(uint32_t capacity, double loadFactor)
     : initialCapacity_(capacity), loadFactor_(loadFactor) {
-  if (!(loadFactor >= 0.1 && loadFactor <= 7.0))
-    throw EArgumentOutOfRangeException("Argument out of range");
+  if (!(loadFactor >= 0.1 && loadFactor <= 7.0)) throw EArgumentOutOfRangeException("Argument out of range");
   SetBuckets(capacity);
 }
 

@@ -107,8 +107,7 @@ class TCustomHashTable {
     if (!buckets_) return nullptr;
     for (const THashEntry* e = buckets_[BucketOf(hash)]; e; e = e->Next) {
       // The store's own equality is called directly so that it inlines.
-      if (e->Hash == hash && (keyEquals_ == SameTextKey ? SameTextKey(key, e->Key) : keyEquals_(key, e->Key)))
-        return e;
+      if (e->Hash == hash && (keyEquals_ == SameTextKey ? SameTextKey(key, e->Key) : keyEquals_(key, e->Key))) return e;
     }
     return nullptr;
   }

@@ -15,9 +15,9 @@ namespace pkw {
 // as written, like a reference to an undefined name. Beyond the limits below, the rest of the
 // text is left as it stands.
 struct ExpansionLimits {
-  size_t maxReplacements = 100000;     // references replaced in one call
-  size_t maxDepth = 256;               // values nested inside values
-  size_t maxInsertedBytes = 16u << 20; // bytes of values inserted in one call
+  size_t maxReplacements = 100000;      // references replaced in one call
+  size_t maxDepth = 256;                // values nested inside values
+  size_t maxInsertedBytes = 16u << 20;  // bytes of values inserted in one call
 };
 
 class TVariableManager {

@@ -32,10 +32,14 @@ std::string PatchPathOf(std::string_view packagePath) { return ChangeFileExt(pac
 
 std::string InstallerResultText(int result) {
   switch (result) {
-    case kInstallerCancelled: return "CANCEL";
-    case kInstallerComplete: return "COMPLETE";
-    case kInstallerRebootNeeded: return "REBOOT";
-    default: return "ERROR";
+    case kInstallerCancelled:
+      return "CANCEL";
+    case kInstallerComplete:
+      return "COMPLETE";
+    case kInstallerRebootNeeded:
+      return "REBOOT";
+    default:
+      return "ERROR";
   }
 }
 
@@ -80,11 +84,13 @@ void FindInstalledSetupDir(IRegistry& registry) {
       Engine().paths.InstalledSetupDir.clear();
     }
   }
-  if (!Engine().paths.InstalledSetupDirOverride.empty()) Engine().paths.InstalledSetupDir = IncludeBackslash(Engine().paths.InstalledSetupDirOverride);
+  if (!Engine().paths.InstalledSetupDirOverride.empty())
+    Engine().paths.InstalledSetupDir = IncludeBackslash(Engine().paths.InstalledSetupDirOverride);
 }
 
 bool HoldsSetupIdentity(IHost& host, std::string_view folder) {
-  return !folder.empty() && !Engine().product.OverlayProductCode.empty() && host.SystemInfo().FileExists(std::string(folder) + Engine().product.OverlayProductCode);
+  return !folder.empty() && !Engine().product.OverlayProductCode.empty() &&
+         host.SystemInfo().FileExists(std::string(folder) + Engine().product.OverlayProductCode);
 }
 
 namespace {
@@ -133,7 +139,8 @@ class TApply {
   // False when the sources are needed and could not be found.
   bool LocateSources() {
     if (Script().MediaMode == Media::InstalledSources) {
-      if (!HasIdentity(Engine().paths.InstalledSetupDir) && HasIdentity(Engine().paths.SetupDataDir)) Engine().paths.InstalledSetupDir = Engine().paths.SetupDataDir;
+      if (!HasIdentity(Engine().paths.InstalledSetupDir) && HasIdentity(Engine().paths.SetupDataDir))
+        Engine().paths.InstalledSetupDir = Engine().paths.SetupDataDir;
       if (HasIdentity(Engine().paths.InstalledSetupDir)) return true;
     } else if (HasIdentity(Engine().paths.SetupDataDir)) {
       return true;
@@ -144,7 +151,8 @@ class TApply {
     if (Script().MediaMode == Media::Web) return true;
     while (!Engine().run.SilentMode) {
       std::string folder;
-      if (!system_.BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder)) break;
+      if (!system_.BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder))
+        break;
       folder = IncludeBackslash(folder);
       if (!HasIdentity(folder)) folder += "data\\";
       if (HasIdentity(folder)) {
@@ -187,8 +195,11 @@ class TApply {
   void KeepInstalledState() {
     const std::string root = GetEngineCacheRoot(system_, TextToBool(GetVariable("ALLUSERS")));
     // Only <root><GUID>\ is ever created or emptied here.
-    const std::string cache = IsAbsoluteFolder(root) ? CacheFolderOf(root, Engine().product.RevisionCode) : std::string();
-    if (cache.empty()) host_.Log("    Engine cache not kept: no cache folder for revision code \"" + Engine().product.RevisionCode + "\"");
+    const std::string cache =
+        IsAbsoluteFolder(root) ? CacheFolderOf(root, Engine().product.RevisionCode) : std::string();
+    if (cache.empty())
+      host_.Log("    Engine cache not kept: no cache folder for revision code \"" + Engine().product.RevisionCode +
+                "\"");
     if (!cache.empty()) {
       // A later installer run tells an advertised instance by this folder.
       const std::string marker = cache + "__ad";
@@ -198,8 +209,10 @@ class TApply {
       } else {
         system_.RemoveEmptyFolder(marker);
       }
-      if (mode_ == ApplyMode::Remove) RemoveCache(root, cache);
-      else WriteCache(cache);
+      if (mode_ == ApplyMode::Remove)
+        RemoveCache(root, cache);
+      else
+        WriteCache(cache);
     }
     if (mode_ == ApplyMode::Remove) {
       Engine().run.StateSaveSuppressed = true;
@@ -219,28 +232,34 @@ class TApply {
   void WriteCache(const std::string& cache) {
     system_.ForceFolders(cache);
     system_.CompressPath(cache, CompressCache());
-    if (Script().MediaMode == Media::Web && IsBracedGuid(Engine().product.ProductCode)) system_.WriteLines(cache + Engine().product.ProductCode, winlib::TStringList());
+    if (Script().MediaMode == Media::Web && IsBracedGuid(Engine().product.ProductCode))
+      system_.WriteLines(cache + Engine().product.ProductCode, winlib::TStringList());
 
     const std::string program = host_.ProgramPath();
     const std::string programName = ProgramName();
     const std::string setupDir = IncludeBackslash(ExtractFolderPart(program));
     const std::string setupName = SetupNameOf(run_.packagePath);
     CopyInto(program, cache + programName);
-    CopyInto(Engine().paths.InstancePackagePath.empty() ? setupDir + setupName + ".msi" : Engine().paths.InstancePackagePath,
-             cache + setupName + ".msi");
+    CopyInto(
+        Engine().paths.InstancePackagePath.empty() ? setupDir + setupName + ".msi" : Engine().paths.InstancePackagePath,
+        cache + setupName + ".msi");
     for (const std::string& name : {setupName + ".res", std::string("pkw.lib"), std::string("setup.bmp")})
       CopyInto(setupDir + name, cache + name);
 
     SaveStateFile(host_, cache + setupName + ".dat", false, true);
     system_.WriteLines(cache + setupName + ".par", Engine().recorded.ParLines);
     const std::string language = ActiveLanguage();
-    if (!language.empty()) system_.WriteLines(cache + setupName + ".lan", winlib::TStringList{language});
-    else system_.RemoveFile(cache + setupName + ".lan");
+    if (!language.empty())
+      system_.WriteLines(cache + setupName + ".lan", winlib::TStringList{language});
+    else
+      system_.RemoveFile(cache + setupName + ".lan");
     Engine().run.FullStateWritten = true;
     Engine().run.StateSaveSuppressed = false;
 
     WriteRegistryEntries(cache, setupName, programName);
-    system_.WriteLines(cache + "instance.dat", winlib::TStringList{Engine().product.ProductCode, Engine().product.RevisionCode, GetVariable("TITLE")});
+    system_.WriteLines(
+        cache + "instance.dat",
+        winlib::TStringList{Engine().product.ProductCode, Engine().product.RevisionCode, GetVariable("TITLE")});
   }
 
   // A registry error passes on to the interpreter's runtime-error report; what was written
@@ -249,7 +268,8 @@ class TApply {
     const RegistryRoot root = InstanceRoot();
     const bool productKeys = IsBracedGuid(Engine().product.ProductCode);
     if (productKeys && system_.OsMajorVersion() >= 5)
-      system_.WriteRegistryString(root, UninstallKey(Engine().product.ProductCode), "UninstallString", cache + setupName + ".exe");
+      system_.WriteRegistryString(root, UninstallKey(Engine().product.ProductCode), "UninstallString",
+                                  cache + setupName + ".exe");
 
     const std::string title = GetVariable("TITLE");
     if (IsUsableTitle(title)) {
@@ -274,7 +294,8 @@ class TApply {
   }
 
   void RemoveCache(const std::string& root, const std::string& cache) {
-    if (Script().MediaMode == Media::Web && IsBracedGuid(Engine().product.ProductCode)) system_.RemoveFile(cache + Engine().product.ProductCode);
+    if (Script().MediaMode == Media::Web && IsBracedGuid(Engine().product.ProductCode))
+      system_.RemoveFile(cache + Engine().product.ProductCode);
     system_.RemoveFolderTree(cache);
     if (!system_.FolderExists(cache)) return;
     // Files in use (the running setup program): the folder moves aside and goes at the next
@@ -296,7 +317,8 @@ class TApply {
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
       if (IsUsableTitle(title)) system_.DeleteRegistryTree(root, UninstallKey(title));
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-      if (IsBracedGuid(Engine().product.ProductCode)) system_.DeleteRegistryTree(root, IdentCacheKey(Engine().product.ProductCode));
+      if (IsBracedGuid(Engine().product.ProductCode))
+        system_.DeleteRegistryTree(root, IdentCacheKey(Engine().product.ProductCode));
   }
 
   TScriptRun& run_;

@@ -70,7 +70,8 @@ std::string PreviousInstanceStateFile(IHost& host) {
   for (const std::string& name : candidates) {
     const std::string stem = folder + ExtractFileTitle(name);
     bool complete = true;
-    for (std::string_view ext : kCompanions) complete = complete && host.SystemInfo().FileExists(stem + std::string(ext));
+    for (std::string_view ext : kCompanions)
+      complete = complete && host.SystemInfo().FileExists(stem + std::string(ext));
     if (complete) return folder + name;
   }
   return std::string();
@@ -175,7 +176,8 @@ void BootStrap(IHost& host, std::string_view packagePath) {
     if (std::string file = PreviousInstanceStateFile(host); !file.empty()) LoadStateFile(host, file, false, true);
   }
 
-  const bool newInstance = !fromCache && (TextToBool(GetVariable("MAINTENANCE")) || TextToBool(GetVariable("NEEDSUPGRADE")));
+  const bool newInstance =
+      !fromCache && (TextToBool(GetVariable("MAINTENANCE")) || TextToBool(GetVariable("NEEDSUPGRADE")));
   DefineVariable("NEWINSTANCE", BoolToText(newInstance), kContextInitialization);
 }
 
@@ -196,7 +198,8 @@ void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
         command.clear();
       }
     }
-    Engine().product.RevisionCode = std::string(ExtractFileNamePart(ExcludeBackslash(FolderOfUninstallString(command))));
+    Engine().product.RevisionCode =
+        std::string(ExtractFileNamePart(ExcludeBackslash(FolderOfUninstallString(command))));
     Engine().product.InstalledRevisionCode = Engine().product.RevisionCode;
     const std::string folder = CacheFolderOf(StateLookupRoot(host, packagePath), Engine().product.RevisionCode);
     if (!folder.empty()) {
@@ -233,8 +236,10 @@ void SaveInstalledState(IHost& host, std::string_view packagePath) {
   if (!Engine().run.FullStateWritten && !system.ReadLines(file, existing)) return;
   if (!system.ForceFolders(folder)) return;
   system.CompressPath(folder, compressed);
-  if (Engine().run.FullStateWritten) SaveStateFile(host, file, false, true);
-  else SaveStateVariables(host, file, existing);
+  if (Engine().run.FullStateWritten)
+    SaveStateFile(host, file, false, true);
+  else
+    SaveStateVariables(host, file, existing);
 }
 
 }  // namespace pkw

@@ -86,8 +86,12 @@ bool IsComponentDeleted(std::string_view name) { return Engine().components.Dele
 bool IsComponentHidden(std::string_view name) { return Engine().components.HiddenComponents.IndexOf(name) >= 0; }
 bool IsComponentLocked(std::string_view name) { return Engine().components.LockedComponents.IndexOf(name) >= 0; }
 
-bool IsComponentOrParentHidden(std::string_view name) { return SelfOrParentListed(Engine().components.HiddenComponents, name); }
-bool IsComponentOrParentLocked(std::string_view name) { return SelfOrParentListed(Engine().components.LockedComponents, name); }
+bool IsComponentOrParentHidden(std::string_view name) {
+  return SelfOrParentListed(Engine().components.HiddenComponents, name);
+}
+bool IsComponentOrParentLocked(std::string_view name) {
+  return SelfOrParentListed(Engine().components.LockedComponents, name);
+}
 
 bool IsComponentSelected(std::string_view name) {
   int index = IndexOfComponent(name);
@@ -107,7 +111,8 @@ void DefineComponent(std::string_view name, std::string_view description, bool s
   int index = IndexOfComponent(name);
   const bool existed = index >= 0;
   if (existed) {
-    if (int deleted = Engine().components.DeletedComponents.IndexOf(name); deleted >= 0) Engine().components.DeletedComponents.Delete(deleted);
+    if (int deleted = Engine().components.DeletedComponents.IndexOf(name); deleted >= 0)
+      Engine().components.DeletedComponents.Delete(deleted);
   } else {
     index = Engine().components.ComponentNames.Add(name);
   }
@@ -119,12 +124,14 @@ void DefineComponent(std::string_view name, std::string_view description, bool s
   Engine().components.ComponentDescriptions.Put(index, description);
   // An earlier choice (an earlier definition, the installed state, the user) stays.
   PadTo(Engine().components.ComponentSelected, index);
-  if (!existed || Engine().components.ComponentSelected[index].empty()) Engine().components.ComponentSelected.Put(index, BoolToText(selected));
+  if (!existed || Engine().components.ComponentSelected[index].empty())
+    Engine().components.ComponentSelected.Put(index, BoolToText(selected));
 }
 
 void ClearComponents() {
-  for (winlib::TStringList* list : {&Engine().components.ComponentNames, &Engine().components.ComponentSelected, &Engine().components.ComponentDescriptions,
-                                    &Engine().components.DeletedComponents, &Engine().components.HiddenComponents, &Engine().components.LockedComponents})
+  for (winlib::TStringList* list : {&Engine().components.ComponentNames, &Engine().components.ComponentSelected,
+                                    &Engine().components.ComponentDescriptions, &Engine().components.DeletedComponents,
+                                    &Engine().components.HiddenComponents, &Engine().components.LockedComponents})
     list->Clear();
 }
 

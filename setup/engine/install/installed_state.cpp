@@ -36,8 +36,10 @@ std::string ValueLine(std::string_view value) {
   if (!HasLineBreak(text)) return text;
   std::string out;
   for (char c : text) {
-    if (c == '\r' || c == '\n') out += kNewlineMarker;
-    else out += c;
+    if (c == '\r' || c == '\n')
+      out += kNewlineMarker;
+    else
+      out += c;
   }
   return out;
 }
@@ -69,7 +71,10 @@ std::string SetupNameOf(std::string_view packagePath) { return ExtractFileTitle(
 std::string UninstallKey(std::string_view name) { return std::string(kUninstallKey) + std::string(name); }
 std::string IdentCacheKey(std::string_view code) { return std::string(kIdentCacheKey) + std::string(code); }
 
-const std::string& StateRevisionCode() { return Script().MediaMode == Media::InstalledSources ? Engine().product.InstalledRevisionCode : Engine().product.RevisionCode; }
+const std::string& StateRevisionCode() {
+  return Script().MediaMode == Media::InstalledSources ? Engine().product.InstalledRevisionCode
+                                                       : Engine().product.RevisionCode;
+}
 
 std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers) {
   std::string root;
@@ -120,7 +125,8 @@ winlib::TStringList StateFileLines(std::string_view dataDirLine) {
   for (int k : stored) out.Add(Engine().components.ComponentNames[k]);
   out.Add(kSeparator);
   for (int k : stored) {
-    const std::string selected = k < Engine().components.ComponentSelected.Count() ? Engine().components.ComponentSelected[k] : std::string();
+    const std::string selected =
+        k < Engine().components.ComponentSelected.Count() ? Engine().components.ComponentSelected[k] : std::string();
     out.Add(FitsListLine(selected) ? selected : std::string("FALSE"));
   }
   out.Add(kSeparator);
@@ -131,7 +137,9 @@ winlib::TStringList StateFileLines(std::string_view dataDirLine) {
   AddStorable(out, Engine().components.LockedComponents);
   out.Add(kSeparator);
   for (int k = 0; k + 1 < Engine().components.ComponentSizes.Count(); k += 2) {
-    if (!FitsListLine(Engine().components.ComponentSizes[k]) || !FitsListLine(Engine().components.ComponentSizes[k + 1])) continue;
+    if (!FitsListLine(Engine().components.ComponentSizes[k]) ||
+        !FitsListLine(Engine().components.ComponentSizes[k + 1]))
+      continue;
     out.Add(Engine().components.ComponentSizes[k]);
     out.Add(Engine().components.ComponentSizes[k + 1]);
   }
@@ -152,8 +160,10 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
   int pos = 0;
   const int count = lines.Count();
   for (; pos < count && separators < kListSections; ++pos) {
-    if (lines[pos] == kSeparator) ++separators;
-    else sections[static_cast<size_t>(separators)].Add(lines[pos]);
+    if (lines[pos] == kSeparator)
+      ++separators;
+    else
+      sections[static_cast<size_t>(separators)].Add(lines[pos]);
   }
 
   const winlib::TStringList& names = sections[kNames];
@@ -193,7 +203,8 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
   if (selectionsOnly) {
     for (int k = 0; k < names.Count() && k < selections.Count(); ++k)
       for (int c = 0; c < Engine().components.ComponentNames.Count(); ++c)
-        if (winlib::AnsiSameText(Engine().components.ComponentNames[c], names[k]) && c < Engine().components.ComponentSelected.Count())
+        if (winlib::AnsiSameText(Engine().components.ComponentNames[c], names[k]) &&
+            c < Engine().components.ComponentSelected.Count())
           Engine().components.ComponentSelected.Put(c, selections[k]);
     // Only lists the file holds completely replace the current ones.
     if (separators > kDeleted) Engine().components.DeletedComponents = sections[kDeleted];
@@ -236,7 +247,8 @@ void LoadStateFile(IHost& host, std::string_view file, bool selectionsOnly, bool
 void SaveStateFile(IHost& host, std::string_view file, bool selectionsFile, bool full) {
   IInstallSystem& system = host.InstallSystem();
   if (full) {
-    system.WriteLines(file, StateFileLines(selectionsFile ? std::string_view() : std::string_view(Engine().paths.SetupDataDir)));
+    system.WriteLines(
+        file, StateFileLines(selectionsFile ? std::string_view() : std::string_view(Engine().paths.SetupDataDir)));
     return;
   }
   winlib::TStringList old;

@@ -59,11 +59,15 @@ void ResetRecordedActions() {
 }
 
 void SelectRegistryView(IInstallSystem& system) {
-  if (!system.IsWow64()) Engine().recorded.RegistryViewFlag = 0;
-  else Engine().recorded.RegistryViewFlag = Is64BitMode() ? kKeyWow64_64Key : kKeyWow64_32Key;
+  if (!system.IsWow64())
+    Engine().recorded.RegistryViewFlag = 0;
+  else
+    Engine().recorded.RegistryViewFlag = Is64BitMode() ? kKeyWow64_64Key : kKeyWow64_32Key;
 }
 
-void ForceRegistryView32(IInstallSystem& system) { Engine().recorded.RegistryViewFlag = system.IsWow64() ? kKeyWow64_32Key : 0; }
+void ForceRegistryView32(IInstallSystem& system) {
+  Engine().recorded.RegistryViewFlag = system.IsWow64() ? kKeyWow64_32Key : 0;
+}
 
 void DisableFsRedirection(IInstallSystem& system) {
   if (system.IsWow64() && Is64BitMode()) system.DisableFsRedirection();
@@ -87,8 +91,10 @@ bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
   } catch (const std::exception& e) {
     // Without the block the installation cannot go on; an unattended run leaves the reason in
     // the log instead of waiting at a box.
-    if (Engine().run.SilentMode) run.host.Log("    " + std::string(e.what()));
-    else run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), e.what(), WindowCaption(), kMbOk | kMbIconError);
+    if (Engine().run.SilentMode)
+      run.host.Log("    " + std::string(e.what()));
+    else
+      run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), e.what(), WindowCaption(), kMbOk | kMbIconError);
     run.endRequested = true;
     return false;
   }

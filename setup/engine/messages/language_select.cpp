@@ -121,7 +121,8 @@ LanguageSelection SelectLanguageBeforeRun(const LanguageSelectionInput& input, I
   if (languages.empty()) return LanguageSelection::Continue;
   std::string active;
   for (const std::string& language : languages)
-    if (!Script().DefaultLanguage.empty() && winlib::AnsiSameText(language, Script().DefaultLanguage)) active = Script().DefaultLanguage;
+    if (!Script().DefaultLanguage.empty() && winlib::AnsiSameText(language, Script().DefaultLanguage))
+      active = Script().DefaultLanguage;
 
   const bool maintenance = TextToBool(GetVariable("MAINTENANCE"));
   const bool patch = !input.patchFile.empty() && system.FileExists(input.patchFile);
@@ -154,7 +155,8 @@ void CheckLanguageChange(ILanguageSystem& system) {
       // Everything is read first and put in effect together, so a failure leaves nothing
       // half-loaded behind.
       winlib::THashedStringList map = ReadTranslationList(Engine().paths.SupportDir + "translations.Map");
-      winlib::THashedStringList texts = ReadTranslationList(Engine().paths.SupportDir + std::string(kTranslationsPrefix) + language);
+      winlib::THashedStringList texts =
+          ReadTranslationList(Engine().paths.SupportDir + std::string(kTranslationsPrefix) + language);
       winlib::THashedStringList originals = ReadTranslationList(Engine().paths.SupportDir + "translations.Original");
       winlib::THashedStringList keys = ReadTranslationList(MtxPath());
       std::optional<SetupMessageTable> messages;
@@ -189,8 +191,8 @@ std::string LocalizeParam(std::string_view value, std::string_view key, int item
   const int k = FindKey(Engine().translations.TranslationKeys, key);
   if (k < 0) return result;
   const int line = k + item - 1;
-  if (winlib::AnsiSameText(mode, "NEWONLY") &&
-      (line >= Engine().translations.TranslationOriginals.Count() || Engine().translations.TranslationOriginals[line] != value))
+  if (winlib::AnsiSameText(mode, "NEWONLY") && (line >= Engine().translations.TranslationOriginals.Count() ||
+                                                Engine().translations.TranslationOriginals[line] != value))
     return result;
   if (line >= Engine().translations.TranslationTexts.Count()) return result;
   return ExpandCompilerVariables(Engine().translations.TranslationTexts[line]);
@@ -201,8 +203,7 @@ void LocalizationVariable(std::string_view nameParam, std::string_view valuePara
   if (name.empty()) name.assign(nameParam);
   if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", kLocalizationVariableContext);
   std::string value = ExpandVariables(valueParam);
-  if (!ActiveLanguage().empty())
-    value = ExpandVariables(LocalizeParam(value, "KESTRAVO$" + name + "$KESTRAVO", 1));
+  if (!ActiveLanguage().empty()) value = ExpandVariables(LocalizeParam(value, "KESTRAVO$" + name + "$KESTRAVO", 1));
   SetVariable(name, value, kLocalizationVariableContext);
 }
 

@@ -39,11 +39,16 @@ bool CompareByForm(std::string_view form, std::string_view v, std::string_view c
   auto nv = TryScriptInt(v), nc = TryScriptInt(c);
   if (nv && nc) return form[0] == '2' ? *nv > *nc : *nv == *nc;
   switch (form[0]) {
-    case '0': return v == c;
-    case '1': return !c.empty() && v.find(c) != std::string_view::npos;
-    case '2': return v.compare(c) > 0;
-    case '3': return !c.empty() && winlib::AnsiUpperCase(v).find(winlib::AnsiUpperCase(c)) != std::string::npos;
-    default: return winlib::AsciiSameText(v, c);
+    case '0':
+      return v == c;
+    case '1':
+      return !c.empty() && v.find(c) != std::string_view::npos;
+    case '2':
+      return v.compare(c) > 0;
+    case '3':
+      return !c.empty() && winlib::AnsiUpperCase(v).find(winlib::AnsiUpperCase(c)) != std::string::npos;
+    default:
+      return winlib::AsciiSameText(v, c);
   }
 }
 
@@ -79,9 +84,12 @@ class ExpressionReader {
       std::string_view connective = Word();
       int b = Primary();
       if (b == kError) return kError;
-      if (connective == "and") a = (a == kTrue && b == kTrue) ? kTrue : kFalse;
-      else if (connective == "or") a = (a == kTrue || b == kTrue) ? kTrue : kFalse;
-      else return kError;
+      if (connective == "and")
+        a = (a == kTrue && b == kTrue) ? kTrue : kFalse;
+      else if (connective == "or")
+        a = (a == kTrue || b == kTrue) ? kTrue : kFalse;
+      else
+        return kError;
     }
   }
 

@@ -153,9 +153,12 @@ bool FetchNextStatement(TScriptRun& run) {
 }
 
 void SetWizardDirection(TScriptRun& run, const std::string& result) {
-  if (result == "NEXT") run.wizardDirection = 1;
-  else if (result == "BACK") run.wizardDirection = -1;
-  else if (result == "CANCEL") run.wizardDirection = 0;
+  if (result == "NEXT")
+    run.wizardDirection = 1;
+  else if (result == "BACK")
+    run.wizardDirection = -1;
+  else if (result == "CANCEL")
+    run.wizardDirection = 0;
 }
 
 void RegisterControlFlowStatements() {

@@ -19,14 +19,61 @@ namespace {
 constexpr std::string_view kCompilation = "Compilation";
 constexpr std::string_view kPersistenceMarker = "$QARN$QARN$";
 
-constexpr std::string_view kPredeclared[] = {
-    "QARN_COMPRESSCACHE", "QARN_DISABLEROLLBACK", "QARN_DISABLEVISTARESTARTMANAGER", "QARNLOGO", "TIME", "DATE",
-    "NEWINSTANCE", "SELECTED", "WINDOWHANDLE", "EXEDIR", "EXEFILE", "UNINSTALLLINK", "ENGINECACHE", "COPYWEBLOCK",
-    "ABORT", "SILENT", "LOGGED", "CMDLINE", "REBOOTNOW", "SFXPATH", "SFXFILE", "LASTERROR", "PROGRESSMODE",
-    "PROGRESSTEXT", "PROGRESS", "LICENSE", "USERNAME", "USERCOMPANY", "REBOOTCOMPUTER", "RUNAPP", "WIZARD",
-    "VERSION", "TARGETDIR", "STARTMENU", "ADVERTISE", "ALLUSERS", "COMPLETE", "MINIMUM", "PERSONALIZED", "MODIFY",
-    "REPAIR", "REMOVE", "DATADIR", "PRODUCTCODE", "REVISIONCODE", "ROOTDIR", "MAINTENANCE", "NEWLINE",
-    "NEEDSUPGRADE", "TITLE", "COMPANY", "TEMPDIR", "SUPPORTDIR", "MSIFILE", "LANGUAGE"};
+constexpr std::string_view kPredeclared[] = {"QARN_COMPRESSCACHE",
+                                             "QARN_DISABLEROLLBACK",
+                                             "QARN_DISABLEVISTARESTARTMANAGER",
+                                             "QARNLOGO",
+                                             "TIME",
+                                             "DATE",
+                                             "NEWINSTANCE",
+                                             "SELECTED",
+                                             "WINDOWHANDLE",
+                                             "EXEDIR",
+                                             "EXEFILE",
+                                             "UNINSTALLLINK",
+                                             "ENGINECACHE",
+                                             "COPYWEBLOCK",
+                                             "ABORT",
+                                             "SILENT",
+                                             "LOGGED",
+                                             "CMDLINE",
+                                             "REBOOTNOW",
+                                             "SFXPATH",
+                                             "SFXFILE",
+                                             "LASTERROR",
+                                             "PROGRESSMODE",
+                                             "PROGRESSTEXT",
+                                             "PROGRESS",
+                                             "LICENSE",
+                                             "USERNAME",
+                                             "USERCOMPANY",
+                                             "REBOOTCOMPUTER",
+                                             "RUNAPP",
+                                             "WIZARD",
+                                             "VERSION",
+                                             "TARGETDIR",
+                                             "STARTMENU",
+                                             "ADVERTISE",
+                                             "ALLUSERS",
+                                             "COMPLETE",
+                                             "MINIMUM",
+                                             "PERSONALIZED",
+                                             "MODIFY",
+                                             "REPAIR",
+                                             "REMOVE",
+                                             "DATADIR",
+                                             "PRODUCTCODE",
+                                             "REVISIONCODE",
+                                             "ROOTDIR",
+                                             "MAINTENANCE",
+                                             "NEWLINE",
+                                             "NEEDSUPGRADE",
+                                             "TITLE",
+                                             "COMPANY",
+                                             "TEMPDIR",
+                                             "SUPPORTDIR",
+                                             "MSIFILE",
+                                             "LANGUAGE"};
 
 // Statements whose only check is that they declare their result variable: parameter numbers.
 struct Declaration {
@@ -34,18 +81,37 @@ struct Declaration {
   int first;
   int second;  // 0: none
 };
-constexpr Declaration kDeclarations[] = {
-    {"Get Folder Location", 1, 0}, {"Mathematics", 4, 0},         {"Get INI File Settings", 1, 0},
-    {"Extract 7Zip Archive", 3, 0}, {"Run Light Mode Setup", 2, 0}, {"Read from Text File", 2, 3},
-    {"Parse String", 3, 4},        {"Check File Version", 1, 0},  {"Get System Settings", 1, 0},
-    {"Get OS or SP Level", 1, 0},  {"Read Registry", 1, 0},       {"Check Registry", 1, 0},
-    {"Does File/Folder Exist", 1, 0}, {"Run Program", 4, 0},      {"Run Program As", 8, 0},
-    {"Localization Variable", 1, 0}, {"Get Temporary File", 1, 0}, {"Get IIS Property", 6, 0},
-    {"Get File Version", 2, 0},    {"Get Environment", 2, 0},     {"Get IIS Site Index", 2, 0},
-    {"Get IIS Site List", 1, 0},   {"MessageBox", 5, 0},          {"Check Service", 3, 0},
-    {"Check Process", 2, 0},       {"Register Library", 3, 0},    {"Apply Changes", 2, 0},
-    {"Apply Patch", 1, 0},         {"Get Component State", 2, 0}, {"Get Component Space", 2, 0},
-    {"IIS Anonymous User", 1, 0}};
+constexpr Declaration kDeclarations[] = {{"Get Folder Location", 1, 0},
+                                         {"Mathematics", 4, 0},
+                                         {"Get INI File Settings", 1, 0},
+                                         {"Extract 7Zip Archive", 3, 0},
+                                         {"Run Light Mode Setup", 2, 0},
+                                         {"Read from Text File", 2, 3},
+                                         {"Parse String", 3, 4},
+                                         {"Check File Version", 1, 0},
+                                         {"Get System Settings", 1, 0},
+                                         {"Get OS or SP Level", 1, 0},
+                                         {"Read Registry", 1, 0},
+                                         {"Check Registry", 1, 0},
+                                         {"Does File/Folder Exist", 1, 0},
+                                         {"Run Program", 4, 0},
+                                         {"Run Program As", 8, 0},
+                                         {"Localization Variable", 1, 0},
+                                         {"Get Temporary File", 1, 0},
+                                         {"Get IIS Property", 6, 0},
+                                         {"Get File Version", 2, 0},
+                                         {"Get Environment", 2, 0},
+                                         {"Get IIS Site Index", 2, 0},
+                                         {"Get IIS Site List", 1, 0},
+                                         {"MessageBox", 5, 0},
+                                         {"Check Service", 3, 0},
+                                         {"Check Process", 2, 0},
+                                         {"Register Library", 3, 0},
+                                         {"Apply Changes", 2, 0},
+                                         {"Apply Patch", 1, 0},
+                                         {"Get Component State", 2, 0},
+                                         {"Get Component Space", 2, 0},
+                                         {"IIS Anonymous User", 1, 0}};
 
 void Declare(std::string_view name) {
   if (!name.empty()) DefineVariable(winlib::AnsiUpperCase(name), "", kCompilation);
@@ -150,9 +216,8 @@ class TScriptCheck {
       if (!TextToBool(p(3)) && !TextToBool(p(4))) return Fail(k, "At least one delete mode must be selected");
     } else if (c == "Install Files") {
       if (p(3).empty())
-        return Fail(k,
-                    "A target folder must be specified for files that are being installed.\rThe value $TARGETDIR$ "
-                    "represents the destination folder chosen by the user.");
+        return Fail(k, "A target folder must be specified for files that are being installed.\rThe value $TARGETDIR$ "
+                       "represents the destination folder chosen by the user.");
     } else if (c == "Convert Path" || c == "Convert Case" || c == "Extract Path" || c == "Replace String") {
       if (!IsVariableDefined(p(1))) return undefined(p(1));
     } else if (c == "Evaluate Expression") {
@@ -166,7 +231,8 @@ class TScriptCheck {
       if (marker != std::string::npos) name.resize(marker);
       Declare(name);
     } else if (c == "GoTo Label") {
-      if (Engine().run.ScriptLabels.IndexOf(winlib::AnsiUpperCase(p(1))) < 0) return Fail(k, "LABEL undefined: " + p(1));
+      if (Engine().run.ScriptLabels.IndexOf(winlib::AnsiUpperCase(p(1))) < 0)
+        return Fail(k, "LABEL undefined: " + p(1));
     } else if (c == "Find All Files" || c == "Check Disk Space") {
       int n = c == "Find All Files" ? 4 : 1;
       if (p(n).empty()) return Fail(k, "Variable required");
@@ -208,9 +274,7 @@ class TScriptCheck {
 
 }  // namespace
 
-int CompileStatements(const ScriptLists& script, std::string& message) {
-  return TScriptCheck(script, message).Run();
-}
+int CompileStatements(const ScriptLists& script, std::string& message) { return TScriptCheck(script, message).Run(); }
 
 int CompileScript(const ScriptLists& script, std::string& message) { return CompileStatements(script, message); }
 

@@ -57,8 +57,8 @@ std::string ExpandCompilerVariables(std::string_view text) {
     if (current.find('#') == std::string::npos) return current;
     std::string result = current;
     for (int i = 0; i + 1 < Script().CompilerVariables.Count() && result.size() <= kMaxCompilerExpansionBytes; i += 2) {
-      result = ReplaceAllIgnoreCase(result, "#" + Script().CompilerVariables[i] + "#", Script().CompilerVariables[i + 1],
-                                    kMaxCompilerExpansionBytes);
+      result = ReplaceAllIgnoreCase(result, "#" + Script().CompilerVariables[i] + "#",
+                                    Script().CompilerVariables[i + 1], kMaxCompilerExpansionBytes);
     }
     if (walk >= kMaxCompilerVariableWalks || result.size() >= kMaxCompilerExpansionBytes ||
         result.find('$') == std::string::npos || result == current)

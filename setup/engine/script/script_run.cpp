@@ -34,13 +34,15 @@ std::string ScriptLists::Param(int k, int n) const {
 }
 
 ScriptLists ScriptLists::Global() {
-  return ScriptLists{Script().ScriptCommands, Script().ScriptStatementIds, Script().ScriptStatementFlags, Script().ScriptStatementMedia,
-                     Script().ParameterLists()};
+  return ScriptLists{Script().ScriptCommands, Script().ScriptStatementIds, Script().ScriptStatementFlags,
+                     Script().ScriptStatementMedia, Script().ParameterLists()};
 }
 
 void WaitOrPump(IHost& host, WorkerHandle worker) {
-  if (!Engine().run.SilentMode) host.HandleMessage();
-  else if (worker != 0) host.WaitForWorker(worker);
+  if (!Engine().run.SilentMode)
+    host.HandleMessage();
+  else if (worker != 0)
+    host.WaitForWorker(worker);
 }
 
 std::string StatementErrorText(int statementNumber, std::string_view message) {
@@ -91,7 +93,8 @@ class TStatementLoop {
     run_.i = 0;
     DefineComponent(kPredefinedComponent, "", true);
     DefineInitializationVariables();
-    if (host_.SystemInfo().FileExists(ChangeFileExt(packagePath_, ".msp"))) TakeOverPatchedInstance(host_, packagePath_);
+    if (host_.SystemInfo().FileExists(ChangeFileExt(packagePath_, ".msp")))
+      TakeOverPatchedInstance(host_, packagePath_);
     // The resume entry is named after the product code; nothing is touched without a proper one.
     if (std::string name = ResumeValueName(Engine().product.ProductCode); !name.empty()) RemoveResumeEntry(host_, name);
     RecordInitialActions(run_.script.Count());
@@ -102,8 +105,10 @@ class TStatementLoop {
     KeepRunOwnValues();
     for (int p = 0; p + 1 < Engine().run.CommandLineOverrides.Count(); p += 2) {
       std::string name = winlib::AnsiUpperCase(Engine().run.CommandLineOverrides[p]);
-      if (IsVariableDefined(name)) SetVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
-      else DefineVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
+      if (IsVariableDefined(name))
+        SetVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
+      else
+        DefineVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
     }
     return true;
   }
@@ -150,8 +155,8 @@ class TStatementLoop {
   static bool IsRunOwnValue(std::string_view name) {
     // Where this run's files lie: a command line that moved them would make the run read and
     // delete in folders that are not its own.
-    static constexpr std::string_view kRunFolders[] = {"SUPPORTDIR", "TEMPDIR", "ROOTDIR", "EXEDIR", "EXEFILE",
-                                                       "MSIFILE", "DATADIR", "ENGINECACHE", "UNINSTALLLINK"};
+    static constexpr std::string_view kRunFolders[] = {
+        "SUPPORTDIR", "TEMPDIR", "ROOTDIR", "EXEDIR", "EXEFILE", "MSIFILE", "DATADIR", "ENGINECACHE", "UNINSTALLLINK"};
     for (std::string_view folder : kRunFolders)
       if (winlib::AnsiSameText(name, folder)) return true;
     return Engine().run.SilentSwitch && winlib::AnsiSameText(name, "SILENT");
@@ -186,9 +191,13 @@ class TStatementLoop {
     define("LOGGED", Engine().paths.LogFileName);
     define("CMDLINE", Engine().run.CommandLineTail);
     define("REBOOTNOW", "OK");
-    define("SFXPATH", Engine().paths.SfxPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(Engine().paths.SfxPackagePath)));
+    define("SFXPATH", Engine().paths.SfxPackagePath.empty()
+                          ? std::string()
+                          : IncludeBackslash(ExtractFolderPart(Engine().paths.SfxPackagePath)));
     define("SFXFILE", ExtractFileNamePart(Engine().paths.SfxPackagePath));
-    define("GPOPATH", Engine().paths.GpoPackagePath.empty() ? std::string() : IncludeBackslash(ExtractFolderPart(Engine().paths.GpoPackagePath)));
+    define("GPOPATH", Engine().paths.GpoPackagePath.empty()
+                          ? std::string()
+                          : IncludeBackslash(ExtractFolderPart(Engine().paths.GpoPackagePath)));
     define("COMPLETE", "TRUE");
     define("NEWLINE", "\r\n");
     define("MINIMUM", "FALSE");
@@ -322,7 +331,8 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   Engine().run.ScriptLabels.Clear();
   BuildLabelTable(script);
 
-  if ((packagePath.empty() || !host.SystemInfo().FileExists(packagePath)) && !host.SystemInfo().FileExists(ChangeFileExt(packagePath, ".msp")))
+  if ((packagePath.empty() || !host.SystemInfo().FileExists(packagePath)) &&
+      !host.SystemInfo().FileExists(ChangeFileExt(packagePath, ".msp")))
     return;
 
   host.Log("    <qarn>");
@@ -343,7 +353,8 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   host.Log("    </ExitScript>");
 }
 
-void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& callback, std::string_view packagePath) {
+void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
+               std::string_view packagePath) {
   try {
     ExecuteScript(host, script, callback, packagePath);
   } catch (...) {

@@ -10,7 +10,24 @@
 namespace pkw {
 
 // The families of statements, one per Register…Statements() list.
-enum class StatementFamily { ControlFlow, Condition, Dialog, Ending, Text, Language, Component, State, Action, Apply, SystemInfo, File, Registry, Process, LightMode, Program };
+enum class StatementFamily {
+  ControlFlow,
+  Condition,
+  Dialog,
+  Ending,
+  Text,
+  Language,
+  Component,
+  State,
+  Action,
+  Apply,
+  SystemInfo,
+  File,
+  Registry,
+  Process,
+  LightMode,
+  Program
+};
 
 // The most parameter lines a catalogued statement has ("Install Service").
 inline constexpr int kMaxStatementParams = 15;

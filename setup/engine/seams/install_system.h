@@ -28,10 +28,10 @@ inline constexpr int kInstallStateDefault = 5;
 // One Windows Installer run as "Apply Changes" and "Apply Patch" hand it over.
 struct InstallerRunRequest {
   bool applyPatch = false;
-  std::string packagePath;     // the ".msi", or the ".msp" of a patch run
-  std::string dialogFile;      // the progress dialog's designer file; '' for none
-  std::string variables;       // ExportVariables
-  std::string parLines;        // ParLines as comma text
+  std::string packagePath;  // the ".msi", or the ".msp" of a patch run
+  std::string dialogFile;   // the progress dialog's designer file; '' for none
+  std::string variables;    // ExportVariables
+  std::string parLines;     // ParLines as comma text
   std::string productCode;
   bool install = false;
   bool advertise = false;

@@ -69,7 +69,9 @@ void SetComponentVisibilityStatement(TScriptRun& run) {
   MarkComponent(Engine().components.HiddenComponents, ComponentParam(run), !TextToBool(run.Param(2)));
 }
 
-void DeleteComponentStatement(TScriptRun& run) { MarkComponent(Engine().components.DeletedComponents, ComponentParam(run), true); }
+void DeleteComponentStatement(TScriptRun& run) {
+  MarkComponent(Engine().components.DeletedComponents, ComponentParam(run), true);
+}
 
 }  // namespace
 

@@ -17,17 +17,24 @@ namespace pkw {
 
 std::string DialogResultText(int code, std::string_view control) {
   switch (code) {
-    case 0: return "NOTMODAL";
-    case kDialogCancel: return "CANCEL";
-    case kDialogNext: return "NEXT";
-    case kDialogBack: return "BACK";
-    case kDialogControl: return winlib::AnsiUpperCase(control);
-    default: return std::string();
+    case 0:
+      return "NOTMODAL";
+    case kDialogCancel:
+      return "CANCEL";
+    case kDialogNext:
+      return "NEXT";
+    case kDialogBack:
+      return "BACK";
+    case kDialogControl:
+      return winlib::AnsiUpperCase(control);
+    default:
+      return std::string();
   }
 }
 
 std::string MessageBoxResultText(int id) {
-  static constexpr std::array<std::string_view, 8> kTexts = {"", "OK", "CANCEL", "ABORT", "RETRY", "IGNORE", "YES", "NO"};
+  static constexpr std::array<std::string_view, 8> kTexts = {"",      "OK",     "CANCEL", "ABORT",
+                                                             "RETRY", "IGNORE", "YES",    "NO"};
   return id >= 0 && id < static_cast<int>(kTexts.size()) ? std::string(kTexts[static_cast<size_t>(id)]) : std::string();
 }
 
@@ -93,11 +100,14 @@ void DisplayDialogStatement(TScriptRun& run) {
   std::string control;
   int code;
   if (modal) {
-    code = Engine().run.SilentMode ? kDialogNext : static_cast<int>(host.Dialogs().ShowDialogWindow(key, run.Param(1), true, control));
+    code = Engine().run.SilentMode
+               ? kDialogNext
+               : static_cast<int>(host.Dialogs().ShowDialogWindow(key, run.Param(1), true, control));
     run.lastDialogKey = key;
     if (!run.wizardMode) SetActiveWindow(run, 0);
   } else {
-    std::uintptr_t window = Engine().run.SilentMode ? 0 : host.Dialogs().ShowDialogWindow(key, run.Param(1), false, control);
+    std::uintptr_t window =
+        Engine().run.SilentMode ? 0 : host.Dialogs().ShowDialogWindow(key, run.Param(1), false, control);
     SetActiveWindow(run, window);
     code = 0;
   }
@@ -105,9 +115,12 @@ void DisplayDialogStatement(TScriptRun& run) {
   // The direction follows the code, so a control that happens to be named "Next" or "Back"
   // keeps the direction like any other control.
   if (run.wizardMode) {
-    if (code == kDialogNext) run.wizardDirection = 1;
-    else if (code == kDialogBack) run.wizardDirection = -1;
-    else if (code == kDialogCancel) run.wizardDirection = 0;
+    if (code == kDialogNext)
+      run.wizardDirection = 1;
+    else if (code == kDialogBack)
+      run.wizardDirection = -1;
+    else if (code == kDialogCancel)
+      run.wizardDirection = 0;
   }
 }
 
@@ -130,10 +143,17 @@ void MessageBoxStatement(TScriptRun& run) {
 void MessageBalloonStatement(TScriptRun& run) {
   auto [title, text] = TranslatedTexts(run);
   switch (StrToInt(run.Param(3))) {
-    case 0: run.lastBalloonIcon = BalloonIcon::Information; break;
-    case 1: run.lastBalloonIcon = BalloonIcon::Warning; break;
-    case 2: run.lastBalloonIcon = BalloonIcon::Error; break;
-    default: break;  // the previous balloon's icon
+    case 0:
+      run.lastBalloonIcon = BalloonIcon::Information;
+      break;
+    case 1:
+      run.lastBalloonIcon = BalloonIcon::Warning;
+      break;
+    case 2:
+      run.lastBalloonIcon = BalloonIcon::Error;
+      break;
+    default:
+      break;  // the previous balloon's icon
   }
   const int seconds = BalloonTimeoutSeconds(run.Param(4));
   if (Engine().run.SilentMode) return;

@@ -41,8 +41,10 @@ void RebootComputer(TScriptRun& run) {
 void RebootAndResume(TScriptRun& run) {
   const std::string name = ResumeValueName(Engine().product.ProductCode);
   if (!name.empty()) {
-    const std::string program = Engine().paths.SfxPackagePath.empty() ? run.host.ProgramPath() : Engine().paths.SfxPackagePath;
-    WriteResumeEntry(run.host, name, ResumeCommand(program, Engine().run.CommandLineTail), TextToBool(GetVariable("ALLUSERS")));
+    const std::string program =
+        Engine().paths.SfxPackagePath.empty() ? run.host.ProgramPath() : Engine().paths.SfxPackagePath;
+    WriteResumeEntry(run.host, name, ResumeCommand(program, Engine().run.CommandLineTail),
+                     TextToBool(GetVariable("ALLUSERS")));
   }
   RebootComputer(run);
 }

@@ -209,8 +209,10 @@ void WriteToTextFile(TScriptRun& run) {
   winlib::TStringList lines;
   if (!files.ReadLines(path, lines)) lines.Clear();
   // A text holding line breaks becomes several lines of the file.
-  if (TextToBool(ExpandVariables(run.Param(3)))) lines.Insert(0, text);
-  else lines.Add(text);
+  if (TextToBool(ExpandVariables(run.Param(3))))
+    lines.Insert(0, text);
+  else
+    lines.Add(text);
   if (!files.ReplaceLines(path, lines)) run.host.Log("  Write to Text File could not write \"" + path + "\"");
 }
 
@@ -218,14 +220,22 @@ void WriteToTextFile(TScriptRun& run) {
 
 std::string ExtractPathPart(std::string_view path, int part) {
   switch (part) {
-    case 0: return std::string(ExtractFileNamePart(path));
-    case 1: return FileNameWithoutExt(path);
-    case 2: return ExtractFileExtNoDot(path);
-    case 3: return IncludeBackslash(ExtractFolderPart(path));
-    case 4: return IncludeBackslash(ExtractFolderPart(ExcludeBackslash(ExtractFolderPart(path))));
-    case 5: return IncludeBackslash(ExtractDrive(path));
-    case 6: return ReplaceDoubledBackslashes(path);
-    default: return std::string(path);
+    case 0:
+      return std::string(ExtractFileNamePart(path));
+    case 1:
+      return FileNameWithoutExt(path);
+    case 2:
+      return ExtractFileExtNoDot(path);
+    case 3:
+      return IncludeBackslash(ExtractFolderPart(path));
+    case 4:
+      return IncludeBackslash(ExtractFolderPart(ExcludeBackslash(ExtractFolderPart(path))));
+    case 5:
+      return IncludeBackslash(ExtractDrive(path));
+    case 6:
+      return ReplaceDoubledBackslashes(path);
+    default:
+      return std::string(path);
   }
 }
 

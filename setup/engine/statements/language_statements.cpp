@@ -7,8 +7,7 @@
 namespace pkw {
 
 void RegisterLanguageStatements() {
-  RegisterStatement("Localization Variable",
-                    [](TScriptRun& run) { LocalizationVariable(run.Param(1), run.Param(2)); });
+  RegisterStatement("Localization Variable", [](TScriptRun& run) { LocalizationVariable(run.Param(1), run.Param(2)); });
 }
 
 }  // namespace pkw

@@ -40,17 +40,25 @@ std::string ReadValueText(IRegistry& registry, int32_t index, std::string_view k
   try {
     RegistryValue value;
     switch (registry.ReadRegistryValue(*hive, View(), key, name, value)) {
-      case RegistryReadResult::NoKey: return std::string(kNoKey);
-      case RegistryReadResult::NoValue: return std::string(kNoValue);
-      case RegistryReadResult::Failed: return std::string(kReadError);
-      case RegistryReadResult::Read: break;
+      case RegistryReadResult::NoKey:
+        return std::string(kNoKey);
+      case RegistryReadResult::NoValue:
+        return std::string(kNoValue);
+      case RegistryReadResult::Failed:
+        return std::string(kReadError);
+      case RegistryReadResult::Read:
+        break;
     }
     switch (value.type) {
       case RegistryValueType::String:
-      case RegistryValueType::ExpandString: return value.text;
-      case RegistryValueType::Number32: return std::to_string(static_cast<int32_t>(value.number));
-      case RegistryValueType::Binary: return std::string(kBinaryValue);
-      case RegistryValueType::Other: break;
+      case RegistryValueType::ExpandString:
+        return value.text;
+      case RegistryValueType::Number32:
+        return std::to_string(static_cast<int32_t>(value.number));
+      case RegistryValueType::Binary:
+        return std::string(kBinaryValue);
+      case RegistryValueType::Other:
+        break;
     }
     return std::string(kUnknownType);
   } catch (const std::exception&) {
@@ -85,8 +93,10 @@ void ReadRegistry(TScriptRun& run) {
 
 void DeleteKey(IRegistry& registry, IInstallSystem& system, RegistryHive hive, std::string_view key) {
   if (NamesNoKey(key)) return;
-  if (system.IsWow64() && Is64BitMode()) registry.DeleteRegistryKey64(hive, key);
-  else registry.DeleteRegistryKeyTree(hive, View(), key);
+  if (system.IsWow64() && Is64BitMode())
+    registry.DeleteRegistryKey64(hive, key);
+  else
+    registry.DeleteRegistryKeyTree(hive, View(), key);
 }
 
 void DeleteRegistry(TScriptRun& run) {
@@ -95,8 +105,10 @@ void DeleteRegistry(TScriptRun& run) {
   try {
     const RegistryHive hive = HiveOf(StrToInt(run.Param(1))).value_or(RegistryHive::CurrentUser);
     const std::string key = PathParam(run, 2);
-    if (TextToBool(run.Param(4))) DeleteKey(run.host.Registry(), system, hive, key);
-    else run.host.Registry().DeleteRegistryValueIn(hive, View(), key, PathParam(run, 3));
+    if (TextToBool(run.Param(4)))
+      DeleteKey(run.host.Registry(), system, hive, key);
+    else
+      run.host.Registry().DeleteRegistryValueIn(hive, View(), key, PathParam(run, 3));
   } catch (const std::exception&) {
     // The statement reports nothing: a missing key, refused access or a bad root alike.
   }

@@ -88,10 +88,10 @@ constexpr int kMemoryMegabytes[] = {32, 64, 128, 256, 512, 1024, 2048};
 constexpr int kScreens[][2] = {{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}, {1920, 1440}};
 constexpr int kColorBits[] = {8, 16, 24, 32};
 constexpr int kWindowsVersions[][2] = {{4, 0}, {4, 10}, {4, 11}, {4, 90}, {4, 0}, {5, 0}, {5, 1}, {5, 2}};
-const Version4 kShdocvw[] = {{{6, 0, 2800, 1106}}, {{6, 0, 2600, 0}},   {{5, 5, 4807, 2300}}, {{5, 5, 4522, 1800}},
-                             {{5, 5, 4134, 100}},  {{5, 0, 3502, 5400}}, {{5, 0, 3314, 2100}}, {{5, 0, 2919, 6307}},
-                             {{5, 0, 2014, 213}},  {{4, 72, 3612, 1707}}, {{4, 72, 3110, 3}},  {{4, 72, 2106, 7}},
-                             {{4, 71, 1712, 5}},   {{4, 70, 1300, 0}},   {{4, 70, 1215, 0}},  {{4, 70, 1155, 0}}};
+const Version4 kShdocvw[] = {{{6, 0, 2800, 1106}}, {{6, 0, 2600, 0}},     {{5, 5, 4807, 2300}}, {{5, 5, 4522, 1800}},
+                             {{5, 5, 4134, 100}},  {{5, 0, 3502, 5400}},  {{5, 0, 3314, 2100}}, {{5, 0, 2919, 6307}},
+                             {{5, 0, 2014, 213}},  {{4, 72, 3612, 1707}}, {{4, 72, 3110, 3}},   {{4, 72, 2106, 7}},
+                             {{4, 71, 1712, 5}},   {{4, 70, 1300, 0}},    {{4, 70, 1215, 0}},   {{4, 70, 1155, 0}}};
 constexpr int kIisVersions[] = {60, 51, 50, 40, 30, 20};
 
 // The kinds that answer a yes or no question.
@@ -154,8 +154,8 @@ void GetOsOrSpLevel(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.InstallSystem());
   DefineResultVariable(run.Param(1), ActionContext(run));
   const OsVersionInfo version = OsVersionOf(run.host.SystemProbes());
-  const std::string value = TextToBool(run.Param(2)) ? OsLevelName(version)
-                                                     : std::to_string(ServicePackNumber(version.servicePack));
+  const std::string value =
+      TextToBool(run.Param(2)) ? OsLevelName(version) : std::to_string(ServicePackNumber(version.servicePack));
   SetVariable(run.Param(1), value, ActionContext(run));
 }
 
@@ -204,8 +204,8 @@ std::string OsLevelName(const OsVersionInfo& v) {
     int major, minor;
     const char* name;
   };
-  static const Name kNames[] = {{true, 4, 0, "NT4"},  {true, 5, 0, "2000"},  {true, 5, 1, "XP"},
-                                {true, 5, 2, "2003"}, {true, 6, 0, "VISTA"}, {false, 4, 0, "95"},
+  static const Name kNames[] = {{true, 4, 0, "NT4"},  {true, 5, 0, "2000"},   {true, 5, 1, "XP"},
+                                {true, 5, 2, "2003"}, {true, 6, 0, "VISTA"},  {false, 4, 0, "95"},
                                 {false, 4, 10, "98"}, {false, 4, 11, "98SE"}, {false, 4, 90, "ME"}};
   for (const Name& n : kNames)
     if (n.nt == v.isNT && n.major == v.major && n.minor == v.minor) return n.name;
@@ -233,14 +233,22 @@ std::string SystemSettingValue(IHost& host, int kind) {
                           OsVersionOf(probes).isNT ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
                                                    : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                           "RegisteredOrganization");
-    case 59: return DefaultAnonymousUser();
-    case 60: return probes.TokenUserName(true);
-    case 61: return probes.ComputerName();
-    case 62: return OsVersionOf(probes).isNT ? probes.TokenUserName(false) : std::string();
-    case 63: return OsVersionOf(probes).isNT ? UserLevel(probes) : "ADMIN";
-    case 64: return std::to_string(probes.ScreenDpi());
-    case 75: return probes.NativeArchitecture();
-    default: break;
+    case 59:
+      return DefaultAnonymousUser();
+    case 60:
+      return probes.TokenUserName(true);
+    case 61:
+      return probes.ComputerName();
+    case 62:
+      return OsVersionOf(probes).isNT ? probes.TokenUserName(false) : std::string();
+    case 63:
+      return OsVersionOf(probes).isNT ? UserLevel(probes) : "ADMIN";
+    case 64:
+      return std::to_string(probes.ScreenDpi());
+    case 75:
+      return probes.NativeArchitecture();
+    default:
+      break;
   }
   if (kind < 0 || kind > 75) return std::string();
   return BoolToText(SettingTest(host, kind));

@@ -45,7 +45,8 @@ void SetVariableStatement(TScriptRun& run) {
   }
   name = NameWithoutMarks(name);
   WriteResultVariable(name, value, context);
-  if (persistent && !name.empty() && Engine().run.PersistentVariables.IndexOf(name) < 0) Engine().run.PersistentVariables.Add(name);
+  if (persistent && !name.empty() && Engine().run.PersistentVariables.IndexOf(name) < 0)
+    Engine().run.PersistentVariables.Add(name);
 
   const auto busy = WorkerBusyScope(run.host.Dialogs());
   if (winlib::AnsiSameText(name, "PROGRESS") || winlib::AnsiSameText(name, "PROGRESSTEXT"))
@@ -55,8 +56,7 @@ void SetVariableStatement(TScriptRun& run) {
 void ConvertCaseStatement(TScriptRun& run) {
   std::string name = run.Param(1);
   std::string v = ExpandPath(GetVariable(name));
-  SetVariable(name, TextToBool(run.Param(2)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v),
-              ActionContext(run));
+  SetVariable(name, TextToBool(run.Param(2)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v), ActionContext(run));
 }
 
 void ReplaceStringStatement(TScriptRun& run) {
@@ -181,9 +181,15 @@ std::optional<std::string> Calculate(std::string_view operation, std::string_vie
   const auto shiftCount = [&] { return static_cast<unsigned>(B & 0xFF); };
   int64_t r = 0;
   switch (*op) {
-    case 0: r = A + B; break;
-    case 1: r = A - B; break;
-    case 2: r = A * B; break;
+    case 0:
+      r = A + B;
+      break;
+    case 1:
+      r = A - B;
+      break;
+    case 2:
+      r = A * B;
+      break;
     case 3:
       if (B == 0) return std::nullopt;
       r = A / B;
@@ -192,18 +198,31 @@ std::optional<std::string> Calculate(std::string_view operation, std::string_vie
       if (B == 0) return std::nullopt;
       r = A % B;
       break;
-    case 5: r = A & B; break;
-    case 6: r = A | B; break;
-    case 7: r = A ^ B; break;
+    case 5:
+      r = A & B;
+      break;
+    case 6:
+      r = A | B;
+      break;
+    case 7:
+      r = A ^ B;
+      break;
     // Counts of 64 and more move every bit out.
-    case 8: r = shiftCount() >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(A) << shiftCount()); break;
-    case 9: r = shiftCount() >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(A) >> shiftCount()); break;
-    case 10: r = ~A; break;
+    case 8:
+      r = shiftCount() >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(A) << shiftCount());
+      break;
+    case 9:
+      r = shiftCount() >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(A) >> shiftCount());
+      break;
+    case 10:
+      r = ~A;
+      break;
     case 11:
       if (a.empty()) return std::nullopt;
       r = static_cast<unsigned char>(a[0]);
       break;
-    case 12: return std::string(1, static_cast<char>(A & 0xFF));
+    case 12:
+      return std::string(1, static_cast<char>(A & 0xFF));
     case 13:
       MathRandom.multiplier = static_cast<int32_t>(A);
       MathRandom.increment = static_cast<int32_t>(B);

@@ -44,10 +44,14 @@ void SetArchiveLibrary(const ArchiveLibrary* library) { g_library = library ? li
 
 std::string ListErrorText(int32_t code) {
   switch (code) {
-    case kPkwArchiveNotFound: return kArchiveNotFoundText;
-    case kPkwIllegalPath: return kIllegalPathText;
-    case kPkwCannotOpen: return kCannotOpenText;
-    default: return kGeneralFailureText;
+    case kPkwArchiveNotFound:
+      return kArchiveNotFoundText;
+    case kPkwIllegalPath:
+      return kIllegalPathText;
+    case kPkwCannotOpen:
+      return kCannotOpenText;
+    default:
+      return kGeneralFailureText;
   }
 }
 
@@ -90,8 +94,8 @@ std::string FileTimeToDateTime(const FILETIME& utc) {
       !DosDateTimeToFileTime(dosDate, dosTime, &rounded) || !FileTimeToSystemTime(&rounded, &st))
     return {};
   char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
-                st.wMinute, st.wSecond);
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                st.wSecond);
   return text;
 }
 
@@ -130,8 +134,8 @@ bool ListArchive(const std::string& archive, const std::string& password, std::s
   }
 }
 
-bool ExtractArchiveEx(const std::string& archive, const std::string& password, const std::string& targetDir,
-                      bool flag, bool overwriteAll, std::string& errorText, const StringList* fileList,
+bool ExtractArchiveEx(const std::string& archive, const std::string& password, const std::string& targetDir, bool flag,
+                      bool overwriteAll, std::string& errorText, const StringList* fileList,
                       PkwFileCallback fileCallback, PkwOverwriteCallback overwriteCallback,
                       PkwProgressCallback progressCallback, PkwPasswordCallback passwordCallback) {
   errorText.clear();

@@ -39,8 +39,8 @@ std::string ArchiveErrorText(int32_t code);
 // targetDir. flag keeps the archive's folders (mode 0); without it every file lands in
 // targetDir itself. Missing callbacks are replaced by the defaults below, primed with password
 // and overwriteAll. On failure answers false with errorText set.
-bool ExtractArchiveEx(const std::string& archive, const std::string& password, const std::string& targetDir,
-                      bool flag, bool overwriteAll, std::string& errorText, const StringList* fileList = nullptr,
+bool ExtractArchiveEx(const std::string& archive, const std::string& password, const std::string& targetDir, bool flag,
+                      bool overwriteAll, std::string& errorText, const StringList* fileList = nullptr,
                       PkwFileCallback fileCallback = nullptr, PkwOverwriteCallback overwriteCallback = nullptr,
                       PkwProgressCallback progressCallback = nullptr, PkwPasswordCallback passwordCallback = nullptr);
 

@@ -137,8 +137,10 @@ std::string PackageValue(std::string_view queued) {
   std::string quoted;
   quoted.reserve(text.size());
   for (char c : text) {
-    if (c == '\'') quoted += "$QUOTE$";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "$QUOTE$";
+    else
+      quoted += c;
   }
   return quoted;
 }
@@ -164,7 +166,8 @@ void WriteQueuedProperties(std::string_view packagePath) {
       Engine().paths.InstancePackagePath = std::string(packagePath);
     }
     const std::string& name = Engine().recorded.PropertyQueueNames[i];
-    const std::string value = PackageValue(i < Engine().recorded.PropertyQueueValues.Count() ? Engine().recorded.PropertyQueueValues[i] : "");
+    const std::string value =
+        PackageValue(i < Engine().recorded.PropertyQueueValues.Count() ? Engine().recorded.PropertyQueueValues[i] : "");
     SetProperty(db, name, value);
   }
   Commit(db);

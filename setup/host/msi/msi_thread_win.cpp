@@ -58,7 +58,7 @@ struct InstallerRun {
   std::uintptr_t boxOwner = 0;
   bool silent = false;
   DWORD mainThreadId = 0;
-  std::string tempDir;  // the host's temporary folder, asked for on the main thread
+  std::string tempDir;             // the host's temporary folder, asked for on the main thread
   winlib::unique_handle finished;  // manual reset, set once the thread is done
 
   // Computed by the thread.
@@ -178,14 +178,15 @@ bool WritePrivateFile(const std::string& path, std::string_view bytes) {
   DWORD systemSize = sizeof systemSid;
   if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, systemSid, &systemSize)) return false;
 
-  const DWORD aclSize = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) + GetLengthSid(user) +
-                        GetLengthSid(systemSid);
+  const DWORD aclSize =
+      sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) + GetLengthSid(user) + GetLengthSid(systemSid);
   std::vector<unsigned char> aclBuffer(aclSize);
   PACL acl = reinterpret_cast<PACL>(aclBuffer.data());
   SECURITY_DESCRIPTOR sd;
   if (!InitializeAcl(acl, aclSize, ACL_REVISION) || !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) ||
       !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, systemSid) ||
-      !InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) || !SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE) ||
+      !InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE) ||
       !SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
     return false;
   SECURITY_ATTRIBUTES attributes{sizeof attributes, &sd, FALSE};
@@ -392,7 +393,8 @@ void ExecuteRun(InstallerRun& run) {
   if (!rq.applyPatch) {
     // Windows Installer keeps the values of these properties out of its own log too. The
     // queued names are taken before the queue is written and emptied.
-    std::vector<std::string> names(Engine().recorded.PropertyQueueNames.begin(), Engine().recorded.PropertyQueueNames.end());
+    std::vector<std::string> names(Engine().recorded.PropertyQueueNames.begin(),
+                                   Engine().recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
     const std::string hidden = MsiHiddenPropertiesValue(HiddenPropertyNames(), names);

@@ -69,8 +69,8 @@ bool CopyAppendedData(const std::string& fileName, const std::string& targetName
   const auto range = RangeOf(in.get(), module, offset);
   std::string data;
   if (!range || range->size == 0 || !ReadRange(in.get(), *range, data)) return false;
-  const unique_file out(CreateFileA(targetName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
+  const unique_file out(
+      CreateFileA(targetName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return false;
   DWORD written = 0;
   return WriteFile(out.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&

@@ -122,7 +122,8 @@ InstallScript OverlayRead(std::string_view bytes) {
   line(21, "default language", s.defaultLanguage);
   list(22, "command headers", s.commandHeaders);
   list(23, "compiler variables", s.compilerVariables);
-  if (!in.AtEnd()) OverlayLines::Fail("more text follows its last section after line " + std::to_string(in.LineNumber()));
+  if (!in.AtEnd())
+    OverlayLines::Fail("more text follows its last section after line " + std::to_string(in.LineNumber()));
 
   // A parameter line "$" travels escaped, since it would end the section.
   for (std::string& p : s.parameters)
@@ -131,8 +132,8 @@ InstallScript OverlayRead(std::string_view bytes) {
   const size_t statements = s.commands.size();
   auto sameLength = [&](const std::vector<std::string>& l, int n, std::string_view name) {
     if (l.size() != statements)
-      OverlayLines::Fail("section " + std::to_string(n) + " (" + std::string(name) + ") has " + std::to_string(l.size()) +
-                         " lines for " + std::to_string(statements) + " statements");
+      OverlayLines::Fail("section " + std::to_string(n) + " (" + std::string(name) + ") has " +
+                         std::to_string(l.size()) + " lines for " + std::to_string(statements) + " statements");
   };
   sameLength(s.statementIds, 2, "statement identifiers");
   sameLength(s.statementFlags, 4, "statement flags");

@@ -11,12 +11,12 @@
 namespace pkw {
 
 struct SetupCommandLine {
-  std::string tail;  // the command line without the program path
-  bool silent = false;       // switch "s" or "qn"
-  bool update = false;       // switch "update" or "updatesetup": no start-up windows
-  std::string logFile;       // "/l=" or "-l=", lower case
-  std::string gpoPackage;    // "/g="
-  std::string sfxPackage;    // "/m="
+  std::string tail;               // the command line without the program path
+  bool silent = false;            // switch "s" or "qn"
+  bool update = false;            // switch "update" or "updatesetup": no start-up windows
+  std::string logFile;            // "/l=" or "-l=", lower case
+  std::string gpoPackage;         // "/g="
+  std::string sfxPackage;         // "/m="
   std::string installedSetupDir;  // "/p=" or "-p="
   // NAME, VALUE, NAME, VALUE ... in argument order; names upper case.
   std::vector<std::string> overrides;

@@ -25,8 +25,8 @@ bool SetupLogHidesName(std::string_view name, std::string_view hiddenProperties)
 std::string SetupLogSafeCommaText(const std::vector<std::string>& pairs, std::string_view hiddenProperties);
 
 struct InstallerRunHeader {
-  std::string caption;  // the setup's window caption
-  std::string now;      // local date and time, short date and long time format
+  std::string caption;                  // the setup's window caption
+  std::string now;                      // local date and time, short date and long time format
   std::vector<std::string> variables;   // name, value pairs
   std::vector<std::string> properties;  // name, value pairs
   std::string hiddenProperties;         // the variable MSIHIDDENPROPERTIES

@@ -64,7 +64,8 @@ bool WriteText(HANDLE file, std::wstring_view text) {
 void CreateParentFolders(const std::string& file) {
   const size_t last = file.find_last_of("\\/");
   if (last == std::string::npos || last == 0) return;
-  for (size_t p = file.find_first_of("\\/", 1); p != std::string::npos && p <= last; p = file.find_first_of("\\/", p + 1)) {
+  for (size_t p = file.find_first_of("\\/", 1); p != std::string::npos && p <= last;
+       p = file.find_first_of("\\/", p + 1)) {
     if (p > 0 && file[p - 1] == ':') continue;  // drive root
     CreateDirectoryA(file.substr(0, p).c_str(), nullptr);
   }

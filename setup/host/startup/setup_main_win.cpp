@@ -213,8 +213,10 @@ void OpenStartupWindows() {
     }
   }
   Windows.init = std::make_unique<TSetupInit>();
-  if (Windows.splash) Windows.init->PlaceBelow(*Windows.splash);
-  else Windows.init->CenterOnScreen();
+  if (Windows.splash)
+    Windows.init->PlaceBelow(*Windows.splash);
+  else
+    Windows.init->CenterOnScreen();
   Windows.init->Show();
 }
 
@@ -251,7 +253,8 @@ void LoadStartupDialogs(forms::DialogRuntime& dialogs) {
 // A properties file that a killed run of this product left holds recorded values, passwords
 // among them: it goes as soon as the product code is known.
 void RemoveStalePropertiesFile() {
-  if (const std::optional<std::string> stale = PropertiesFilePath(Engine().paths.SetupTempDir, Engine().product.ProductCode))
+  if (const std::optional<std::string> stale =
+          PropertiesFilePath(Engine().paths.SetupTempDir, Engine().product.ProductCode))
     DeleteFileA(stale->c_str());
 }
 
@@ -294,7 +297,8 @@ void PrepareAndRun(WinHost& host) {
   if (!FileExistsA(SupportArchive)) EndStartup(kExitNoSupportArchive, SetupMessage(kMsgResourceNotFound));
   SupportArchiveError.clear();
   if (!ExtractArchiveEx(SupportArchive, "", Engine().paths.SupportDir, true, true, SupportArchiveError))
-    EndStartup(kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression), ArchiveFailureDetail(SupportArchiveError));
+    EndStartup(kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression),
+               ArchiveFailureDetail(SupportArchiveError));
   WriteSetupLog("    </ExtractArchive>");
 
   WriteSetupLog("    <ExtractResource>");
@@ -314,7 +318,7 @@ void PrepareAndRun(WinHost& host) {
 
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs({Engine().paths.SupportDir, [] { return static_cast<bool>(Engine().run.SilentMode); },
-                                 [] { return ActiveLanguage(); }});
+                                [] { return ActiveLanguage(); }});
   LoadStartupDialogs(dialogs);
   host.UseDialogs(&dialogs);
   // The pages go before the runtime does, whatever way the run ends.

@@ -25,9 +25,7 @@ constexpr RECT kLabel = {56, 16, 56 + 297, 16 + 33};
 constexpr RECT kIcon = {16, 16, 16 + 32, 16 + 32};
 constexpr RECT kProgress = {16, 56, 16 + 337, 56 + 17};
 
-HBITMAP SplashBitmap(HWND window) {
-  return reinterpret_cast<HBITMAP>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
+HBITMAP SplashBitmap(HWND window) { return reinterpret_cast<HBITMAP>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
 LRESULT CALLBACK SplashProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
@@ -133,7 +131,8 @@ TSetupInit::TSetupInit() {
   ReleaseDC(window_.get(), dc);
 
   HWND icon = Child(window_.get(), "STATIC", "", SS_ICON, kIcon, nullptr);
-  SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
+  SendMessageA(icon, STM_SETICON,
+               reinterpret_cast<WPARAM>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
   Child(window_.get(), "STATIC", SetupMessage(kMsgPreparing), SS_LEFT, kLabel, font_.get());
   progress_ = Child(window_.get(), PROGRESS_CLASSA, "", 0, kProgress, nullptr);
 }

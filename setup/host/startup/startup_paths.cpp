@@ -7,9 +7,12 @@ std::string CreateSupportDir(std::string_view tempDir,
   for (int n = 1; n <= kMaxSupportDirTries; ++n) {
     std::string dir = std::string(tempDir) + "pkw" + std::to_string(n);
     switch (createFolder(dir)) {
-      case FolderCreation::Created: return dir + "\\";
-      case FolderCreation::NameTaken: continue;
-      case FolderCreation::Failed: return {};
+      case FolderCreation::Created:
+        return dir + "\\";
+      case FolderCreation::NameTaken:
+        continue;
+      case FolderCreation::Failed:
+        return {};
     }
   }
   return {};

@@ -171,9 +171,7 @@ void WinInstallSystem::SetHidden(std::string_view path) {
   SetFileAttributesA(target.c_str(), (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN);
 }
 
-void WinInstallSystem::CompressPath(std::string_view path, bool compressed) {
-  pkw::CompressPath(path, compressed);
-}
+void WinInstallSystem::CompressPath(std::string_view path, bool compressed) { pkw::CompressPath(path, compressed); }
 
 std::vector<std::string> WinInstallSystem::ListFiles(std::string_view pattern) {
   std::vector<std::string> names;
@@ -246,8 +244,8 @@ bool WinInstallSystem::ReadRegistryString(RegistryRoot root, std::string_view ke
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD type = 0;
     DWORD size = static_cast<DWORD>(data.size());
-    const LONG rc = RegQueryValueExA(handle.get(), name.c_str(), nullptr, &type,
-                                     reinterpret_cast<BYTE*>(data.data()), &size);
+    const LONG rc =
+        RegQueryValueExA(handle.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
     if (rc == ERROR_MORE_DATA) {
       data.resize(size + 1);
       continue;
@@ -266,12 +264,12 @@ void WinInstallSystem::WriteRegistryString(RegistryRoot root, std::string_view k
                                            std::string_view value) {
   const std::string path = RelativeKey(key);
   HKEY created = nullptr;
-  LONG rc = RegCreateKeyExA(RootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | PackageView(), nullptr,
-                            &created, nullptr);
+  LONG rc = RegCreateKeyExA(RootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_SET_VALUE | PackageView(), nullptr, &created, nullptr);
   if (rc != ERROR_SUCCESS)
-    throw winlib::Win32Error("Unable to create key " + RootName(root) + "\\" + path + ": " +
-                                 winlib::SystemErrorText(static_cast<DWORD>(rc)),
-                             static_cast<DWORD>(rc));
+    throw winlib::Win32Error(
+        "Unable to create key " + RootName(root) + "\\" + path + ": " + winlib::SystemErrorText(static_cast<DWORD>(rc)),
+        static_cast<DWORD>(rc));
   winlib::unique_hkey handle(created);
   const std::string name(valueName), text(value);
   rc = RegSetValueExA(handle.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),

@@ -39,7 +39,8 @@ void WinProcesses::AskWindowToClose(std::uintptr_t window) {
 
 int WinProcesses::ServiceState(std::string_view computer, std::string_view service) {
   const std::string machine(computer);
-  winlib::unique_service manager(OpenSCManagerA(machine.empty() ? nullptr : machine.c_str(), nullptr, SC_MANAGER_CONNECT));
+  winlib::unique_service manager(
+      OpenSCManagerA(machine.empty() ? nullptr : machine.c_str(), nullptr, SC_MANAGER_CONNECT));
   if (!manager) return -1;
   winlib::unique_service handle(OpenServiceA(manager.get(), std::string(service).c_str(), SERVICE_QUERY_STATUS));
   if (!handle) return -1;

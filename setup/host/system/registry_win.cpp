@@ -14,11 +14,16 @@ namespace {
 
 HKEY HiveKey(RegistryHive hive) {
   switch (hive) {
-    case RegistryHive::ClassesRoot: return HKEY_CLASSES_ROOT;
-    case RegistryHive::CurrentUser: return HKEY_CURRENT_USER;
-    case RegistryHive::LocalMachine: return HKEY_LOCAL_MACHINE;
-    case RegistryHive::Users: return HKEY_USERS;
-    case RegistryHive::CurrentConfig: break;
+    case RegistryHive::ClassesRoot:
+      return HKEY_CLASSES_ROOT;
+    case RegistryHive::CurrentUser:
+      return HKEY_CURRENT_USER;
+    case RegistryHive::LocalMachine:
+      return HKEY_LOCAL_MACHINE;
+    case RegistryHive::Users:
+      return HKEY_USERS;
+    case RegistryHive::CurrentConfig:
+      break;
   }
   return HKEY_CURRENT_CONFIG;
 }
@@ -95,8 +100,12 @@ RegistryReadResult WinInstallSystem::ReadRegistryValue(RegistryHive hive, unsign
         value.type = RegistryValueType::Number32;
         value.number = *reinterpret_cast<const DWORD*>(data.data());
         return RegistryReadResult::Read;
-      case REG_BINARY: value.type = RegistryValueType::Binary; return RegistryReadResult::Read;
-      default: value.type = RegistryValueType::Other; return RegistryReadResult::Read;
+      case REG_BINARY:
+        value.type = RegistryValueType::Binary;
+        return RegistryReadResult::Read;
+      default:
+        value.type = RegistryValueType::Other;
+        return RegistryReadResult::Read;
     }
   }
   return RegistryReadResult::Failed;
@@ -115,8 +124,7 @@ bool WinInstallSystem::DeleteRegistryKey64(RegistryHive hive, std::string_view k
   const size_t last = path.rfind('\\');
   if (last == std::string::npos) return false;
   HKEY opened = nullptr;
-  if (RegOpenKeyExA(HiveKey(hive), path.substr(0, last).c_str(), 0, KEY_WRITE, &opened) != ERROR_SUCCESS)
-    return false;
+  if (RegOpenKeyExA(HiveKey(hive), path.substr(0, last).c_str(), 0, KEY_WRITE, &opened) != ERROR_SUCCESS) return false;
   winlib::unique_hkey parent(opened);
   // The system refuses a key that still has subkeys.
   return DeleteKeyIn(parent.get(), path.substr(last + 1), KEY_WOW64_64KEY) == ERROR_SUCCESS;
@@ -125,8 +133,7 @@ bool WinInstallSystem::DeleteRegistryKey64(RegistryHive hive, std::string_view k
 bool WinInstallSystem::DeleteRegistryValueIn(RegistryHive hive, unsigned view, std::string_view key,
                                              std::string_view valueName) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExA(HiveKey(hive), RelativePath(key).c_str(), 0, KEY_READ | KEY_WRITE | view, &opened) !=
-      ERROR_SUCCESS)
+  if (RegOpenKeyExA(HiveKey(hive), RelativePath(key).c_str(), 0, KEY_READ | KEY_WRITE | view, &opened) != ERROR_SUCCESS)
     return false;
   winlib::unique_hkey handle(opened);
   return RegDeleteValueA(handle.get(), std::string(valueName).c_str()) == ERROR_SUCCESS;

@@ -232,10 +232,14 @@ std::string WinSystemProbes::NativeArchitecture() {
   SYSTEM_INFO info{};
   get(&info);
   switch (info.wProcessorArchitecture) {
-    case PROCESSOR_ARCHITECTURE_INTEL: return "X86";
-    case PROCESSOR_ARCHITECTURE_IA64: return "IA64";
-    case PROCESSOR_ARCHITECTURE_AMD64: return "AMD64";
-    default: return "UNKNOWN";
+    case PROCESSOR_ARCHITECTURE_INTEL:
+      return "X86";
+    case PROCESSOR_ARCHITECTURE_IA64:
+      return "IA64";
+    case PROCESSOR_ARCHITECTURE_AMD64:
+      return "AMD64";
+    default:
+      return "UNKNOWN";
   }
 }
 
@@ -266,8 +270,8 @@ bool WinSystemProbes::ReadRegistryText(RegistryRoot root, std::string_view key, 
   return true;
 }
 
-bool WinSystemProbes::ReadRegistryNumber(RegistryRoot root, std::string_view key, std::string_view name,
-                                         unsigned view, uint32_t& value) {
+bool WinSystemProbes::ReadRegistryNumber(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
+                                         uint32_t& value) {
   DWORD type = 0;
   std::vector<char> data;
   if (!QueryValue(root, key, name, view, type, data) || type != REG_DWORD || data.size() < 5) return false;

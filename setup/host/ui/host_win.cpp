@@ -43,10 +43,14 @@ std::string CurrentVersionValue(const char* name) {
 
 DWORD BalloonFlags(BalloonIcon icon) {
   switch (icon) {
-    case BalloonIcon::Information: return NIIF_INFO;
-    case BalloonIcon::Warning: return NIIF_WARNING;
-    case BalloonIcon::Error: return NIIF_ERROR;
-    default: return NIIF_NONE;
+    case BalloonIcon::Information:
+      return NIIF_INFO;
+    case BalloonIcon::Warning:
+      return NIIF_WARNING;
+    case BalloonIcon::Error:
+      return NIIF_ERROR;
+    default:
+      return NIIF_NONE;
   }
 }
 
@@ -128,8 +132,8 @@ winlib::TrayIcon* WinHost::TrayIconFor(std::string_view hint) {
   if (!owner) return nullptr;
   tray_.reset();  // a new hint means a new icon
   trayHint_ = std::string(hint);
-  tray_ = std::make_unique<winlib::TrayIcon>(owner, kTrayId, kTrayMessage, LoadIconA(nullptr, IDI_APPLICATION),
-                                             trayHint_);
+  tray_ =
+      std::make_unique<winlib::TrayIcon>(owner, kTrayId, kTrayMessage, LoadIconA(nullptr, IDI_APPLICATION), trayHint_);
   tray_->Add();  // the shell may refuse the icon without a desktop: never an error
   return tray_.get();
 }
@@ -145,10 +149,10 @@ void WinHost::HideTrayIcon() {
 
 // Windows of today choose the balloon's time on screen themselves; the time-out is kept for
 // the systems that still read it.
-void WinHost::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int,
-                          std::string_view hint) {
+void WinHost::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int, std::string_view hint) {
   if (Engine().run.SilentMode) return;
-  if (winlib::TrayIcon* tray = TrayIconFor(hint)) tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon));
+  if (winlib::TrayIcon* tray = TrayIconFor(hint))
+    tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon));
 }
 
 void WinHost::HideWindow(std::uintptr_t window) {
@@ -256,8 +260,10 @@ std::string WinHost::TimeText() {
 }
 
 void WinHost::RebootSystem() {
-  if (options_.reboot) options_.reboot();
-  else RequestWindowsRestart();
+  if (options_.reboot)
+    options_.reboot();
+  else
+    RequestWindowsRestart();
 }
 
 IInstallSystem& WinHost::InstallSystem() {

@@ -43,8 +43,8 @@ TSetLanguage::TSetLanguage() {
   Image1 = CreateIconImage(h, kIdImage1, MAKEINTRESOURCEA(32516) /* IDI_INFORMATION */, modern);
   Image2 = CreateIconImage(h, kIdImage2, MAKEINTRESOURCEA(32512) /* IDI_APPLICATION */, !modern);
   Label1 = winlib::CreateControl(h, "STATIC", "", SS_LEFT, 56, 12, 173, 30, kIdLabel, font);
-  LangCombo = winlib::CreateControl(h, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 56, 50, 173,
-                                    160, kIdCombo, font);
+  LangCombo = winlib::CreateControl(h, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 56, 50, 173, 160,
+                                    kIdCombo, font);
   BitBtn1 = winlib::CreateControl(h, "BUTTON", "", BS_DEFPUSHBUTTON | WS_TABSTOP, 73, 90, 75, 25, IDOK, font);
   BitBtn2 = winlib::CreateControl(h, "BUTTON", "", BS_PUSHBUTTON | WS_TABSTOP, 154, 90, 75, 25, IDCANCEL, font);
 }

@@ -39,8 +39,14 @@ std::string MessageOf(const std::function<void()>& f) {
 
 // Values computed independently of this code.
 TEST(HashTable, HashValuesArePinned) {
-  struct Case { const char* key; uint32_t str, text; };
-  for (Case c : {Case{"", 0, 0}, {"A", 0x41, 0x61}, {"AB", 0x862, 0xC42}, {"TARGETDIR", 0x0A7B4F6E, 0x486BEA46},
+  struct Case {
+    const char* key;
+    uint32_t str, text;
+  };
+  for (Case c : {Case{"", 0, 0},
+                 {"A", 0x41, 0x61},
+                 {"AB", 0x862, 0xC42},
+                 {"TARGETDIR", 0x0A7B4F6E, 0x486BEA46},
                  {"QARN_thProgress", 0x5E3A6448, 0x4E3A6D0A}}) {
     EXPECT_EQ(HashStrKey(c.key), c.str) << c.key;
     EXPECT_EQ(HashTextKey(c.key), c.text) << c.key;
@@ -78,7 +84,11 @@ TEST(HashTable, GrowsByDoublingAtTheThreshold) {
 }
 
 TEST(HashTable, ThresholdRoundsHalfToEven) {
-  struct Case { uint32_t capacity; double load; uint32_t threshold; };
+  struct Case {
+    uint32_t capacity;
+    double load;
+    uint32_t threshold;
+  };
   for (Case c : {Case{5, 0.5, 2}, {7, 0.5, 4}, {32, 0.1, 3}, {3, 2.5, 8}, {1, 0.5, 0}}) {
     TStringHashTable t(true, c.load, c.capacity);
     EXPECT_EQ(t.Threshold(), c.threshold) << c.capacity << " x " << c.load;
@@ -124,9 +134,9 @@ TEST(HashTable, EmptyKeyIsIgnored) {
 // which reverses colliding entries that move together.
 TEST(HashTable, EnumerationOrderIsPinned) {
   TStringHashTable t(true, 0.1, 0);  // 32 buckets, threshold 3
-  t.Put("A", "");  // 0x41: bucket 1 of 32, 1 of 64
-  t.Put("a", "");  // 0x61: bucket 1 of 32, 33 of 64
-  t.Put("!", "");  // 0x21: bucket 1 of 32, 33 of 64
+  t.Put("A", "");                    // 0x41: bucket 1 of 32, 1 of 64
+  t.Put("a", "");                    // 0x61: bucket 1 of 32, 33 of 64
+  t.Put("!", "");                    // 0x21: bucket 1 of 32, 33 of 64
   EXPECT_EQ(Keys(t), (std::vector<std::string>{"!", "a", "A"}));
   t.Put("B", "");  // count 3 reaches the threshold: grows to 64 first
   EXPECT_EQ(t.BucketCount(), 64u);
@@ -259,9 +269,9 @@ TEST(HashTableStream, TruncatedOrLyingStreamsFailAndKeepTheTable) {
   for (size_t cut = 1; cut < good.size(); ++cut) {
     if (cut != Record("key", "value").size()) bad.push_back(good.substr(0, cut));
   }
-  bad.push_back(std::string("\xFF\xFF\xFF\x7F", 4) + "k");           // key longer than what is left
-  bad.push_back(std::string("\xFF\xFF\xFF\xFF", 4));                 // negative length
-  bad.push_back(Record("k", "") .substr(0, 5) + std::string("\x00\x00\x00\x80", 4));  // value length negative
+  bad.push_back(std::string("\xFF\xFF\xFF\x7F", 4) + "k");                           // key longer than what is left
+  bad.push_back(std::string("\xFF\xFF\xFF\xFF", 4));                                 // negative length
+  bad.push_back(Record("k", "").substr(0, 5) + std::string("\x00\x00\x00\x80", 4));  // value length negative
   bad.push_back(Record("k", "v") + std::string("\x10\x00\x00\x00", 4) + "short");
   for (const std::string& data : bad) {
     TStringHashTable t(false, 2.0, 0);

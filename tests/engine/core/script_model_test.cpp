@@ -18,7 +18,8 @@ class ScriptModel : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeScriptExec();
-    Engine().script.ScriptParameters = winlib::THashedStringList{kId1, "$TARGETDIR$", "RESULT", kId2, "only", kId1, "second block"};
+    Engine().script.ScriptParameters =
+        winlib::THashedStringList{kId1, "$TARGETDIR$", "RESULT", kId2, "only", kId1, "second block"};
     Engine().script.CommandHeaders = winlib::THashedStringList{"D5C74851", "3", "0A0B0C0D", "165"};
     Engine().run.QuietHeaderLookup = false;
   }
@@ -76,11 +77,11 @@ TEST_F(ScriptModel, CompilerVariables) {
       {{"LOCMODE", "VARSONLY"}, "#locmode#", "VARSONLY"},
       {{"LOCMODE", "VARSONLY"}, "#LOCMODE##LOCMODE#-#LOCMODE", "VARSONLYVARSONLY-#LOCMODE"},
       {{"A", "#B#", "B", "x"}, "#A#", "x"},
-      {{"B", "x", "A", "#B#"}, "#A#", "#B#"},           // no "$": not walked again
-      {{"B", "x", "A", "#B#$"}, "#A#", "x$"},           // "$" and changed: walked again
-      {{"T", "1", "T", "2"}, "#T#", "1"},               // pairs apply in list order
-      {{"ODD"}, "#ODD#", "#ODD#"},                      // a name without value line is ignored
-      {{"A", "#A#$"}, "#A#", "#A#$$$$$$$$"},            // grows each walk: ends after 8 walks
+      {{"B", "x", "A", "#B#"}, "#A#", "#B#"},  // no "$": not walked again
+      {{"B", "x", "A", "#B#$"}, "#A#", "x$"},  // "$" and changed: walked again
+      {{"T", "1", "T", "2"}, "#T#", "1"},      // pairs apply in list order
+      {{"ODD"}, "#ODD#", "#ODD#"},             // a name without value line is ignored
+      {{"A", "#A#$"}, "#A#", "#A#$$$$$$$$"},   // grows each walk: ends after 8 walks
       {{"TITLE", "Draft"}, "no marks", "no marks"},
   };
   for (const auto& c : cases) {
@@ -99,16 +100,35 @@ TEST_F(ScriptModel, CompilerVariableBlowUpIsCut) {
 }
 
 TEST_F(ScriptModel, VariableMarks) {
-  struct Case { const char* text; const char* stripped; };
-  for (Case c : {Case{"$TARGETDIR$", "TARGETDIR"}, {"TARGETDIR", ""}, {"$A$B$", ""}, {"$A", ""}, {"$$", ""},
-                 {"$", ""}, {"", ""}, {"x$A$", ""}, {"$A$ ", ""}}) {
+  struct Case {
+    const char* text;
+    const char* stripped;
+  };
+  for (Case c : {Case{"$TARGETDIR$", "TARGETDIR"},
+                 {"TARGETDIR", ""},
+                 {"$A$B$", ""},
+                 {"$A", ""},
+                 {"$$", ""},
+                 {"$", ""},
+                 {"", ""},
+                 {"x$A$", ""},
+                 {"$A$ ", ""}}) {
     EXPECT_EQ(StripVariableMarks(c.text), c.stripped) << c.text;
   }
   DefineVariable("DEFINED", "", kContextInitialization);
-  struct Check { const char* text; bool referenceOnly; bool ok; };
-  for (Check c : {Check{"$DEFINED$", false, true}, {"DEFINED", false, true}, {"$MISSING$", false, false},
-                  {"MISSING", false, false}, {"$DEFINED$", true, true}, {"$MISSING$", true, false},
-                  {"literal text", true, true}, {"MISSING", true, true}}) {
+  struct Check {
+    const char* text;
+    bool referenceOnly;
+    bool ok;
+  };
+  for (Check c : {Check{"$DEFINED$", false, true},
+                  {"DEFINED", false, true},
+                  {"$MISSING$", false, false},
+                  {"MISSING", false, false},
+                  {"$DEFINED$", true, true},
+                  {"$MISSING$", true, false},
+                  {"literal text", true, true},
+                  {"MISSING", true, true}}) {
     EXPECT_EQ(CheckVariableReference(c.text, c.referenceOnly), c.ok) << c.text << " " << c.referenceOnly;
   }
 }

@@ -8,17 +8,26 @@ using winlib::AnsiLowerChar;
 using winlib::AnsiUpperChar;
 using winlib::ParseCommaText;
 using winlib::THashedStringList;
-using winlib::TStringList;
 using winlib::ToCommaText;
+using winlib::TStringList;
 
 namespace {
 
 using Items = std::vector<std::string>;
 
 TEST(AnsiCase, MapsCodePage1252Letters) {
-  struct Pair { unsigned char lower, upper; };
-  for (Pair p : {Pair{'a', 'A'}, {'z', 'Z'}, {0xE0, 0xC0}, {0xE9, 0xC9}, {0xFE, 0xDE}, {0x9A, 0x8A},
-                 {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}}) {
+  struct Pair {
+    unsigned char lower, upper;
+  };
+  for (Pair p : {Pair{'a', 'A'},
+                 {'z', 'Z'},
+                 {0xE0, 0xC0},
+                 {0xE9, 0xC9},
+                 {0xFE, 0xDE},
+                 {0x9A, 0x8A},
+                 {0x9C, 0x8C},
+                 {0x9E, 0x8E},
+                 {0xFF, 0x9F}}) {
     EXPECT_EQ(AnsiUpperChar(p.lower), p.upper) << int(p.lower);
     EXPECT_EQ(AnsiLowerChar(p.upper), p.lower) << int(p.upper);
   }
@@ -123,8 +132,8 @@ TEST(StringList, IndexOutOfBoundsRaisesTheListError) {
 
 TEST(StringList, IndexOfFindsFirstLineIgnoringCodePageCase) {
   for (bool hashed : {false, true}) {
-    std::unique_ptr<TStringList> list = hashed ? std::unique_ptr<TStringList>(new THashedStringList)
-                                               : std::make_unique<TStringList>();
+    std::unique_ptr<TStringList> list =
+        hashed ? std::unique_ptr<TStringList>(new THashedStringList) : std::make_unique<TStringList>();
     for (const char* s : {"Alpha", "\xC9t\xE9", "alpha", "beta"}) list->Add(s);
     EXPECT_EQ(list->IndexOf("ALPHA"), 0) << hashed;
     EXPECT_EQ(list->IndexOf("\xE9T\xC9"), 1) << hashed;

@@ -10,16 +10,30 @@ using namespace pkw;
 namespace {
 
 TEST(IntText, ReadsDecimalHexAndSign) {
-  struct Case { const char* text; int32_t value; };
-  for (Case c : {Case{"0", 0}, {"42", 42}, {"  -17", -17}, {"+5", 5}, {"$1F", 31}, {"0x1f", 31}, {"0XFF", 255},
-                 {"-$10", -16}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"$7FFFFFFF", INT32_MAX},
-                 {"$FFFFFFFF", -1}, {"$80000000", INT32_MIN}, {"007", 7}}) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  for (Case c : {Case{"0", 0},
+                 {"42", 42},
+                 {"  -17", -17},
+                 {"+5", 5},
+                 {"$1F", 31},
+                 {"0x1f", 31},
+                 {"0XFF", 255},
+                 {"-$10", -16},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", INT32_MIN},
+                 {"$7FFFFFFF", INT32_MAX},
+                 {"$FFFFFFFF", -1},
+                 {"$80000000", INT32_MIN},
+                 {"007", 7}}) {
     auto v = TryStrToInt(c.text);
     ASSERT_TRUE(v.has_value()) << c.text;
     EXPECT_EQ(*v, c.value) << c.text;
   }
-  for (const char* bad : {"", " ", "-", "$", "0x", "12 ", "1.5", "2147483648", "-2147483649", "$100000000",
-                          "x1F", "1e3", "\t1", "--1", "0x-1"}) {
+  for (const char* bad : {"", " ", "-", "$", "0x", "12 ", "1.5", "2147483648", "-2147483649", "$100000000", "x1F",
+                          "1e3", "\t1", "--1", "0x-1"}) {
     EXPECT_FALSE(TryStrToInt(bad).has_value()) << bad;
   }
   EXPECT_EQ(StrToIntDef("oops", -3), -3);
@@ -32,19 +46,35 @@ TEST(IntText, ReadsDecimalHexAndSign) {
 }
 
 TEST(PathText, Backslashes) {
-  struct Case { const char* in; const char* include; const char* exclude; };
-  for (Case c : {Case{"", "", ""}, {"C:\\d", "C:\\d\\", "C:\\d"}, {"C:\\d\\", "C:\\d\\", "C:\\d"},
-                 {"C:\\d\\\\", "C:\\d\\\\", "C:\\d\\"}, {"\\", "\\", ""}}) {
+  struct Case {
+    const char* in;
+    const char* include;
+    const char* exclude;
+  };
+  for (Case c : {Case{"", "", ""},
+                 {"C:\\d", "C:\\d\\", "C:\\d"},
+                 {"C:\\d\\", "C:\\d\\", "C:\\d"},
+                 {"C:\\d\\\\", "C:\\d\\\\", "C:\\d\\"},
+                 {"\\", "\\", ""}}) {
     EXPECT_EQ(IncludeBackslash(c.in), c.include) << c.in;
     EXPECT_EQ(ExcludeBackslash(c.in), c.exclude) << c.in;
   }
 }
 
 TEST(PathText, FileTitlesAndExtensions) {
-  struct Case { const char* path; const char* title; const char* ext; };
-  for (Case c : {Case{"C:\\a.cpp.c", "a.cpp", "c"}, {"x.tar.gz", "x.tar", "gz"}, {"C:\\dir.d\\name", "name", ""},
-                 {"README", "README", ""}, {"C:file.txt", "file", "txt"}, {"C:\\d\\.hidden", "", "hidden"},
-                 {"trailing.", "trailing", ""}, {"", "", ""}}) {
+  struct Case {
+    const char* path;
+    const char* title;
+    const char* ext;
+  };
+  for (Case c : {Case{"C:\\a.cpp.c", "a.cpp", "c"},
+                 {"x.tar.gz", "x.tar", "gz"},
+                 {"C:\\dir.d\\name", "name", ""},
+                 {"README", "README", ""},
+                 {"C:file.txt", "file", "txt"},
+                 {"C:\\d\\.hidden", "", "hidden"},
+                 {"trailing.", "trailing", ""},
+                 {"", "", ""}}) {
     EXPECT_EQ(ExtractFileTitle(c.path), c.title) << c.path;
     EXPECT_EQ(FileNameWithoutExt(c.path), c.title) << c.path;
     EXPECT_EQ(ExtractFileExtNoDot(c.path), c.ext) << c.path;
@@ -66,16 +96,11 @@ TEST(PathText, LegalFileNameJudgesOnlyTheNamePart) {
     bool legal;
   };
   const Case cases[] = {
-      {"plain name", "setup.exe", true},
-      {"folder part may hold anything", "C:\\a*b?\\setup.exe", true},
-      {"a colon cuts too", "a<b:setup", true},
-      {"wildcard in the name", "C:\\dir\\set*.exe", false},
-      {"question mark", "a?b", false},
-      {"slash", "a/b", false},
-      {"double quote", "a\"b", false},
-      {"angle brackets", "a<b", false},
-      {"vertical bar", "a|b", false},
-      {"empty", "", true},
+      {"plain name", "setup.exe", true},       {"folder part may hold anything", "C:\\a*b?\\setup.exe", true},
+      {"a colon cuts too", "a<b:setup", true}, {"wildcard in the name", "C:\\dir\\set*.exe", false},
+      {"question mark", "a?b", false},         {"slash", "a/b", false},
+      {"double quote", "a\"b", false},         {"angle brackets", "a<b", false},
+      {"vertical bar", "a|b", false},          {"empty", "", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsLegalFileName(c.name), c.legal) << c.what;
 }
@@ -110,8 +135,8 @@ namespace {
 
 TEST(PathText, DriveAndShareRoots) {
   for (const char* root : {"", "\\", "C:", "C:\\", "c:\\\\", "\\\\server", "\\\\server\\", "\\\\server\\share",
-                           "\\\\server\\share\\", "\\\\?\\C:\\", "\\\\?\\UNC\\server\\share\\", "\\\\.\\C:",
-                           "\\\\?\\Volume{0b1e2c3d-0000-0000-0000-100000000000}\\", "\\??\\D:\\"}) {
+                           "\\\\server\\share\\", "\\\\?\\C:\\", "\\\\?\\UNC\\server\\share\\",
+                           "\\\\.\\C:", "\\\\?\\Volume{0b1e2c3d-0000-0000-0000-100000000000}\\", "\\??\\D:\\"}) {
     EXPECT_TRUE(IsDriveOrShareRoot(root)) << root;
   }
   for (const char* folder : {"C:\\Temp", "C:\\Temp\\", "\\\\server\\share\\dir", "\\\\?\\C:\\Temp",

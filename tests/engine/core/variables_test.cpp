@@ -47,8 +47,10 @@ TEST_F(Variables, SilentModeLocksCommandLineValues) {
     std::string_view context;
     const char* expected;
   };
-  for (Case c : {Case{true, "Set Variable Action", "5"}, {true, "Edit1Change", "5"},
-                 {true, "inject override command line", "5"}, {true, kContextInjectOverride, "7"},
+  for (Case c : {Case{true, "Set Variable Action", "5"},
+                 {true, "Edit1Change", "5"},
+                 {true, "inject override command line", "5"},
+                 {true, kContextInjectOverride, "7"},
                  {false, "Set Variable Action", "7"}}) {
     Reset();
     Engine().run.CommandLineOverrides.Add("X");
@@ -93,10 +95,18 @@ TEST_F(Variables, TextBooleans) {
 TEST_F(Variables, ExpandPath) {
   DefineVariable("TARGETDIR", "C:\\Program Files\\", kContextInitialization);
   DefineVariable("SHARE", "\\\\server\\share\\", kContextInitialization);
-  struct Case { const char* in; const char* out; };
-  for (Case c : {Case{"$TARGETDIR$\\bin", "C:\\Program Files\\bin"}, {"$SHARE$\\x", "\\\\server\\share\\x"},
-                 {"\\\\host\\s\\\\d", "\\\\host\\s\\d"}, {"a\\\\\\b", "a\\\\b"}, {"a\\\\\\\\b", "a\\\\b"},
-                 {"$TARGETDIR$", "C:\\Program Files\\"}, {"plain/$UNDEF$", "plain/$UNDEF$"}, {"", ""}}) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (Case c : {Case{"$TARGETDIR$\\bin", "C:\\Program Files\\bin"},
+                 {"$SHARE$\\x", "\\\\server\\share\\x"},
+                 {"\\\\host\\s\\\\d", "\\\\host\\s\\d"},
+                 {"a\\\\\\b", "a\\\\b"},
+                 {"a\\\\\\\\b", "a\\\\b"},
+                 {"$TARGETDIR$", "C:\\Program Files\\"},
+                 {"plain/$UNDEF$", "plain/$UNDEF$"},
+                 {"", ""}}) {
     EXPECT_EQ(ExpandPath(c.in), c.out) << c.in;
   }
 }
@@ -112,10 +122,19 @@ TEST_F(Variables, GetVariableValueByNameOrReference) {
   DefineVariable("DIR", "$BASE$\\sub", kContextInitialization);
   DefineVariable("BASE", "C:", kContextInitialization);
   DefineVariable("EMPTY", "", kContextInitialization);
-  struct Case { const char* ref; const char* value; const char* valueNX; };
-  for (Case c : {Case{"DIR", "C:\\sub", "C:\\sub"}, {"$DIR$", "C:\\sub", "C:\\sub"}, {"$dir$", "C:\\sub", "C:\\sub"},
-                 {"EMPTY", "", ""}, {"MISSING", "", "$QARNNX$"}, {"$MISSING$", "", "$QARNNX$"},
-                 {"$$", "", "$QARNNX$"}, {"$DIR", "", "$QARNNX$"}}) {
+  struct Case {
+    const char* ref;
+    const char* value;
+    const char* valueNX;
+  };
+  for (Case c : {Case{"DIR", "C:\\sub", "C:\\sub"},
+                 {"$DIR$", "C:\\sub", "C:\\sub"},
+                 {"$dir$", "C:\\sub", "C:\\sub"},
+                 {"EMPTY", "", ""},
+                 {"MISSING", "", "$QARNNX$"},
+                 {"$MISSING$", "", "$QARNNX$"},
+                 {"$$", "", "$QARNNX$"},
+                 {"$DIR", "", "$QARNNX$"}}) {
     EXPECT_EQ(GetVariableValue(c.ref), c.value) << c.ref;
     EXPECT_EQ(GetVariableValueNX(c.ref), c.valueNX) << c.ref;
   }
@@ -130,9 +149,9 @@ TEST_F(Variables, ExportOrderFollowsTheTable) {
 
 TEST_F(Variables, ImportOfExportRestoresTheStore) {
   const std::pair<std::string, std::string> vars[] = {
-      {"PLAIN", "value"},         {"BLANK", "two words"},        {"QUOTE", "say \"hi\""},
-      {"COMMA", "a,b"},           {"EMPTY", ""},                 {"CRLF", "line\r\nnext"},
-      {"NUL", std::string("a\0b", 3)}, {"DOLLAR", "$TARGETDIR$"}, {"HIGH", "\xE9t\xE9"}};
+      {"PLAIN", "value"},   {"BLANK", "two words"},   {"QUOTE", "say \"hi\""},         {"COMMA", "a,b"},
+      {"EMPTY", ""},        {"CRLF", "line\r\nnext"}, {"NUL", std::string("a\0b", 3)}, {"DOLLAR", "$TARGETDIR$"},
+      {"HIGH", "\xE9t\xE9"}};
   for (const auto& [n, v] : vars) DefineVariable(n, v, kContextInitialization);
   std::string text = ExportVariables();
   ScriptVariables.Clear();
@@ -185,10 +204,18 @@ TEST_F(Variables, ConcurrentWritesReadsAndExports) {
         for (int i = 0; i < 2000; ++i) {
           std::string name = "V" + std::to_string((i * 7 + t) % 300);
           switch ((i + t) % 4) {
-            case 0: SetVariable(name, std::to_string(i), "Worker Action"); break;
-            case 1: GetVariable(name); break;
-            case 2: ExpandVariables("$" + name + "$/$V1$"); break;
-            case 3: if (i % 50 == 3) ExportVariables(); break;
+            case 0:
+              SetVariable(name, std::to_string(i), "Worker Action");
+              break;
+            case 1:
+              GetVariable(name);
+              break;
+            case 2:
+              ExpandVariables("$" + name + "$/$V1$");
+              break;
+            case 3:
+              if (i % 50 == 3) ExportVariables();
+              break;
           }
         }
       } catch (...) {

@@ -43,8 +43,8 @@ TEST_F(RecordedRuns, ActionInALoopRecordsEveryPassInOrder) {
   Run({"Set Variable|DIR|C:\\one", "Label|again", "Install Files|*.*|src|$DIR$", "If|DIR|0|C:\\one|FALSE",
        "Set Variable|DIR|C:\\two", "GoTo Label|again", "End", "Apply Changes|progress|RESULT|TRUE|FALSE"});
   // The package takes the queue in order, so the second pass's values are the ones it keeps.
-  const Lines expected = {"A0000ABCD=FALSE", "A0000ABCD=TRUE",  "P0000ABCD_1=C:\\one", "A0000ABCD=TRUE",
-                          "P0000ABCD_1=C:\\two", "MSINTEMP=C:\\temp\\pkw\\"};
+  const Lines expected = {"A0000ABCD=FALSE", "A0000ABCD=TRUE",      "P0000ABCD_1=C:\\one",
+                          "A0000ABCD=TRUE",  "P0000ABCD_1=C:\\two", "MSINTEMP=C:\\temp\\pkw\\"};
   EXPECT_EQ(QueuedProperties(), expected);
   EXPECT_EQ(RunParPairs(), expected);
 }
@@ -71,13 +71,17 @@ TEST_F(ActionStatements, EachActionRecordsItsValuesPathExpandedAndItsEditTriple)
   const Lines shortcutTriple = {"P0000000A_1", "Demo T~1|Demo Tool", "Runs the demo"};
   const Case cases[] = {
       {"Install Files|*.*|src|$APP$\\\\bin", {"P0000000A_1=C:\\Apps\\Demo\\bin"}, {}, {}},
-      {"Create Shortcut|$APP$\\demo.exe|Demo Tool|$MENU$|Runs the demo|/x|$APP$|7|8|9", shortcutValues,
-       shortcutTriple, {}},
-      {"Advertised Shortcut|$APP$\\demo.exe|Demo Tool|$MENU$|Runs the demo|/x|$APP$|7|8|9", shortcutValues,
-       shortcutTriple, {}},
+      {"Create Shortcut|$APP$\\demo.exe|Demo Tool|$MENU$|Runs the demo|/x|$APP$|7|8|9",
+       shortcutValues,
+       shortcutTriple,
+       {}},
+      {"Advertised Shortcut|$APP$\\demo.exe|Demo Tool|$MENU$|Runs the demo|/x|$APP$|7|8|9",
+       shortcutValues,
+       shortcutTriple,
+       {}},
       {"Create File Type|Demo $KIND$|$APP$\\demo.exe|About $KIND$s|%1|$APP$\\\\demo.ico,0|.dmo|open",
-       {"P0000000A_1=Demo file", "P0000000A_2=C:\\Apps\\Demo\\demo.exe", "P0000000A_3=About files",
-        "P0000000A_4=%1", "P0000000A_5=C:\\Apps\\Demo\\demo.ico,0"},
+       {"P0000000A_1=Demo file", "P0000000A_2=C:\\Apps\\Demo\\demo.exe", "P0000000A_3=About files", "P0000000A_4=%1",
+        "P0000000A_5=C:\\Apps\\Demo\\demo.ico,0"},
        {},
        {}},
       {"Advertised File Type|Demo $KIND$|x|About $KIND$s", {}, {}, {"Demo $KIND$", "Demo file", "About files"}},

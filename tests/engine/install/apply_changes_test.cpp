@@ -105,8 +105,10 @@ TEST_F(ApplyChanges, ModeDecidesInstallAndAdvertiseOfTheRun) {
     bool runInstall;
     bool runAdvertise;
   };
-  const Case cases[] = {{"TRUE", "FALSE", true, false},  {"TRUE", "TRUE", true, false},
-                        {"FALSE", "TRUE", false, false}, {"FALSE", "FALSE", true, true},
+  const Case cases[] = {{"TRUE", "FALSE", true, false},
+                        {"TRUE", "TRUE", true, false},
+                        {"FALSE", "TRUE", false, false},
+                        {"FALSE", "FALSE", true, true},
                         {"-1", "x", true, false},
                         // Read as written: a reference is no true value.
                         {"$WANT$", "$WANT$", true, true}};
@@ -139,11 +141,11 @@ TEST_F(ApplyChanges, ResultTextsAndTheVariablesBesideThem) {
     const char* reboot;
     bool cacheWritten;
   };
-  const Case cases[] = {{kInstallerFailed, "Fatal error during installation", "ERROR", "Fatal error during installation",
-                         "FALSE", false},
-                        {kInstallerCancelled, "", "CANCEL", "", "FALSE", false},
-                        {kInstallerComplete, "", "COMPLETE", "", "FALSE", true},
-                        {kInstallerRebootNeeded, "", "REBOOT", "", "TRUE", true}};
+  const Case cases[] = {
+      {kInstallerFailed, "Fatal error during installation", "ERROR", "Fatal error during installation", "FALSE", false},
+      {kInstallerCancelled, "", "CANCEL", "", "FALSE", false},
+      {kInstallerComplete, "", "COMPLETE", "", "FALSE", true},
+      {kInstallerRebootNeeded, "", "REBOOT", "", "TRUE", true}};
   for (const Case& c : cases) {
     host = FakeHost();
     SetUp();
@@ -238,7 +240,8 @@ TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
   for (const Case& c : cases) {
     host = FakeHost();
     SetUp();
-    if (*c.uninstallString) host.system.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = c.uninstallString;
+    if (*c.uninstallString)
+      host.system.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = c.uninstallString;
     Engine().paths.InstalledSetupDirOverride = c.override_;
     Apply(kInstallLine);
     EXPECT_EQ(OnlyRun().patchSourceDir, c.folder) << c.uninstallString;
@@ -388,8 +391,8 @@ TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
   host.system.ForceFolders(cache + "__ad");
   host.system.AddFile(Root() + "other\\keep.txt");
   for (RegistryRoot root : {kMachine, kUser}) {
-    for (const std::string& key : {kUninstall + "TvDraft", kIdentCache + kProduct, kUninstall + "Other",
-                                   kIdentCache + kOtherProduct})
+    for (const std::string& key :
+         {kUninstall + "TvDraft", kIdentCache + kProduct, kUninstall + "Other", kIdentCache + kOtherProduct})
       host.system.registry[{root, key}]["x"] = "1";
   }
   Apply(kRemoveLine);
@@ -427,9 +430,9 @@ TEST_F(ApplyChanges, MalformedCodesOrTitleTouchNothingOutsideTheInstance) {
     const char* revision;
     const char* title;
   };
-  const Case cases[] = {{kProduct, "", "TvDraft"},           {kProduct, "..\\..", "TvDraft"},
-                        {"", kRevision, "TvDraft"},          {"{CAFBA073}", kRevision, "TvDraft"},
-                        {kProduct, kRevision, ""},           {kProduct, kRevision, "\\"},
+  const Case cases[] = {{kProduct, "", "TvDraft"},         {kProduct, "..\\..", "TvDraft"},
+                        {"", kRevision, "TvDraft"},        {"{CAFBA073}", kRevision, "TvDraft"},
+                        {kProduct, kRevision, ""},         {kProduct, kRevision, "\\"},
                         {kProduct, kRevision, "..\\Other"}};
   for (const Case& c : cases) {
     for (const std::string& statement : {kInstallLine, kRemoveLine}) {

@@ -136,15 +136,17 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
     const char* what;
     bool loadOldData;
     RegistryRoot root;
-    Lines files;          // in oldFolder; each ".dat" holds one component named after itself
-    const char* loaded;   // '' when none
+    Lines files;         // in oldFolder; each ".dat" holds one component named after itself
+    const char* loaded;  // '' when none
   };
   const Case cases[] = {
       {"one state file", true, RegistryRoot::LocalMachine, {"instance.dat", "old.dat"}, "old.dat"},
       {"user hive", true, RegistryRoot::CurrentUser, {"INSTANCE.DAT", "old.dat"}, "old.dat"},
-      {"the one with its setup beside it", true, RegistryRoot::LocalMachine,
-       {"instance.dat", "a.dat", "pkwstub.dat", "pkwstub.exe", "pkwstub.res", "pkwstub.msi", "pkwstub.par",
-        "a.exe", "a.res", "a.msi"},
+      {"the one with its setup beside it",
+       true,
+       RegistryRoot::LocalMachine,
+       {"instance.dat", "a.dat", "pkwstub.dat", "pkwstub.exe", "pkwstub.res", "pkwstub.msi", "pkwstub.par", "a.exe",
+        "a.res", "a.msi"},
        "pkwstub.dat"},
       {"none complete", true, RegistryRoot::LocalMachine, {"a.dat", "b.dat"}, ""},
       {"not asked for", false, RegistryRoot::LocalMachine, {"instance.dat", "old.dat"}, ""},
@@ -161,7 +163,8 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
     host.system.WriteRegistryString(c.root, std::string(kIdentCacheKey) + kProduct, "", oldFolder);
     for (const std::string& name : c.files) {
       if (name.size() > 4 && name.substr(name.size() - 4) == ".dat" && name != "instance.dat")
-        AddFile(oldFolder + name, {name, "$", "TRUE", "$", "$", "$", "$", name, "77", "$", "C:\\Old\\", "TRUE", "M", ""});
+        AddFile(oldFolder + name,
+                {name, "$", "TRUE", "$", "$", "$", "$", name, "77", "$", "C:\\Old\\", "TRUE", "M", ""});
       else
         AddFile(oldFolder + name, {"x"});
     }
@@ -174,7 +177,8 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
     if (*c.loaded) names.push_back(c.loaded);
     EXPECT_EQ(LinesOf(Engine().components.ComponentNames), names) << c.what;
     EXPECT_EQ(GetVariable("TARGETDIR"), *c.loaded ? "C:\\Old\\" : "C:\\Program Files\\TvDraft\\") << c.what;
-    for (const std::string& line : Engine().components.ComponentSizes) EXPECT_NE(line, "77") << c.what;  // sizes skipped
+    for (const std::string& line : Engine().components.ComponentSizes)
+      EXPECT_NE(line, "77") << c.what;  // sizes skipped
   }
 }
 
@@ -278,7 +282,8 @@ TEST_F(Bootstrap, EngineCacheRootFallsBackThroughTheSpecialFolders) {
       {false, {{kCsidlCommonAppData, "C:\\ProgramData"}, {kCsidlLocalAppData, "C:\\Local\\"}}, "C:\\Local\\"},
       {false, {{kCsidlAppData, "C:\\Roaming"}}, "C:\\Roaming\\"},
       {false, {{kCsidlDesktop, "C:\\Users\\u\\Desktop"}}, "C:\\Users\\u\\Application Data\\"},
-      {true, {{kCsidlLocalAppData, "C:\\Local"}, {kCsidlDesktop, "C:\\Users\\u\\Desktop\\"}},
+      {true,
+       {{kCsidlLocalAppData, "C:\\Local"}, {kCsidlDesktop, "C:\\Users\\u\\Desktop\\"}},
        "C:\\Users\\u\\Application Data\\"},
       {true, {}, ""},
       {false, {{kCsidlDesktop, "Desktop"}}, ""},

@@ -32,8 +32,8 @@ TEST_F(ComponentStatements, DeletedComponentIsUnselectedAndFreeUntilDefinedAgain
   Engine().components.ComponentSizes.SetCommaText("QARN-PREDEF-COMPONENT,1000,Tools,300");
   Run({"Define Component|Tools|TRUE|", "Delete Component|TOOLS", "Delete Component|Tools",
        "Get Component State|Tools|DELETEDSTATE", "Get Component Space||DELETEDSPACE",
-       "Get Component Space|Tools|TOOLSSIZE", "Define Component|Tools|FALSE|back",
-       "Get Component State|Tools|STATE", "Get Component Space||SPACE"});
+       "Get Component Space|Tools|TOOLSSIZE", "Define Component|Tools|FALSE|back", "Get Component State|Tools|STATE",
+       "Get Component Space||SPACE"});
   EXPECT_EQ(GetVariable("DELETEDSTATE"), "FALSE");
   EXPECT_EQ(GetVariable("DELETEDSPACE"), "1000");
   EXPECT_EQ(GetVariable("TOOLSSIZE"), "300");
@@ -124,8 +124,8 @@ TEST_F(ComponentStatements, TranslatedNameTakesTheSizeOfTheScriptsName) {
   host.languageSystem = &languages;
   Engine().components.ComponentSizes.SetCommaText("Program,500");
 
-  Run({"Set Variable|LANGUAGE|German", "Define Component|Program|TRUE|Main files",
-       "Define Component|Tools|TRUE|Tools", "Get Component Space||SPACE"});
+  Run({"Set Variable|LANGUAGE|German", "Define Component|Program|TRUE|Main files", "Define Component|Tools|TRUE|Tools",
+       "Get Component Space||SPACE"});
   Engine().paths.SupportDir.clear();
 
   EXPECT_TRUE(host.boxes.empty());

@@ -68,8 +68,7 @@ TEST_F(ComponentTest, SelectionByNameAndByNumber) {
 }
 
 TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
-  for (std::string_view name : {"Program", "Program\\Help", "Docs\\Api"})
-    DefineComponent(name, "", true);
+  for (std::string_view name : {"Program", "Program\\Help", "Docs\\Api"}) DefineComponent(name, "", true);
   Engine().components.HiddenComponents.Add("program");
   Engine().components.LockedComponents.Add("Docs\\API");
   Engine().components.DeletedComponents.Add("Program");
@@ -78,9 +77,12 @@ TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
     bool hidden, hiddenOrParent, lockedOrParent;
   };
   const Case cases[] = {
-      {"Program", true, true, false},        {"PROGRAM\\Help\\Deep", false, true, false},
-      {"Programs\\Help", false, false, false}, {"Docs", false, false, false},
-      {"Docs\\Api", false, false, true},     {"Docs\\Api\\Samples", false, false, true},
+      {"Program", true, true, false},
+      {"PROGRAM\\Help\\Deep", false, true, false},
+      {"Programs\\Help", false, false, false},
+      {"Docs", false, false, false},
+      {"Docs\\Api", false, false, true},
+      {"Docs\\Api\\Samples", false, false, true},
       {"", false, false, false},
   };
   for (const Case& c : cases) {
@@ -137,7 +139,8 @@ TEST_F(ComponentTest, SettingASizeReplacesItsEntryOrAppendsAPair) {
   SetComponentSize("a", 5000000000);
   SetComponentSize("New", -3);
   SetComponentSize("B", 9);  // "B" at an odd position is a size, not a name
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(),
+              ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
 }
 
 TEST_F(ComponentTest, RequiredSpaceCountsSelectedNotDeletedComponentsLessTheInstalledSize) {
@@ -222,10 +225,14 @@ TEST_F(ComponentTest, FreeAndRemainingSpaceOfTheTargetFolder) {
 
 TEST_F(ComponentTest, ClearingKeepsTheSizes) {
   DefineComponent("A", "about", true);
-  for (winlib::TStringList* list : {&Engine().components.DeletedComponents, &Engine().components.HiddenComponents, &Engine().components.LockedComponents}) list->Add("A");
+  for (winlib::TStringList* list : {&Engine().components.DeletedComponents, &Engine().components.HiddenComponents,
+                                    &Engine().components.LockedComponents})
+    list->Add("A");
   ClearComponents();
-  for (const winlib::TStringList* list : {&Engine().components.ComponentNames, &Engine().components.ComponentSelected, &Engine().components.ComponentDescriptions,
-                                          &Engine().components.DeletedComponents, &Engine().components.HiddenComponents, &Engine().components.LockedComponents})
+  for (const winlib::TStringList* list :
+       {&Engine().components.ComponentNames, &Engine().components.ComponentSelected,
+        &Engine().components.ComponentDescriptions, &Engine().components.DeletedComponents,
+        &Engine().components.HiddenComponents, &Engine().components.LockedComponents})
     EXPECT_EQ(list->Count(), 0);
   EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("A", "0"));
 }

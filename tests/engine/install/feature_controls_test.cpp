@@ -96,13 +96,14 @@ TEST_F(FeatureControls, CheckingAnItemChangesItsComponentAndTheOnesBelowOnly) {
 
 TEST_F(FeatureControls, LockedComponentsKeepTheirChoiceAndSnapTheItemBack) {
   Define({{"A", true}, {"A\\B", true}, {"C", false}, {"C\\D", false}, {"E", false}, {"E\\F", false}});
-  Engine().components.LockedComponents.Add("a");    // locks A\B as well
+  Engine().components.LockedComponents.Add("a");     // locks A\B as well
   Engine().components.LockedComponents.Add("C\\D");  // the last component under C keeps its entry
   std::vector<FeatureCheckItem> items = FillFeatureCheckList();
   ASSERT_EQ(Render(items), "A+ C- E-");
   for (FeatureCheckItem& item : items) item.checked = !item.checked;
   ReadFeatureCheckList(items);
-  EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "TRUE"));
+  EXPECT_THAT(Engine().components.ComponentSelected.Lines(),
+              ElementsAre("TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "TRUE"));
   // Each item ends showing the entry of the last component it covers.
   EXPECT_EQ(Render(items), "A+ C- E+");
 }

@@ -17,12 +17,8 @@ using RecordedActions = ActionTest;
 
 TEST(ShortAndLongNameTest, SixCharactersTrimmedThenTheWholeName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"My Application", "My App~1|My Application"},
-      {"Editor", "Editor~1|Editor"},
-      {"Ed", "Ed~1|Ed"},
-      {"  Ab cdefg", "Ab c~1|  Ab cdefg"},
-      {"Tools Menu", "Tools~1|Tools Menu"},
-      {"", "~1|"},
+      {"My Application", "My App~1|My Application"}, {"Editor", "Editor~1|Editor"},        {"Ed", "Ed~1|Ed"},
+      {"  Ab cdefg", "Ab c~1|  Ab cdefg"},           {"Tools Menu", "Tools~1|Tools Menu"}, {"", "~1|"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(ShortAndLongName(name), expected) << name;
 }
@@ -31,8 +27,7 @@ TEST_F(RecordedActions, PropertyIsQueuedAndWrittenAsTwoParLinesWithNewlineMarker
   // Qualified: the test class has a RecordProperty of its own.
   pkw::RecordProperty("P0000000A_1", "line one\r\nline two");
   RecordMsiProperty("ProductLanguage", "1031");
-  EXPECT_EQ(QueuedProperties(),
-            (Lines{"P0000000A_1=line one$NEWLINE$line two", "ProductLanguage=1031"}));
+  EXPECT_EQ(QueuedProperties(), (Lines{"P0000000A_1=line one$NEWLINE$line two", "ProductLanguage=1031"}));
   EXPECT_EQ(Engine().recorded.ParLines.Lines(), (Lines{"P0000000A_1", "line one$NEWLINE$line two"}));
 }
 

@@ -41,7 +41,8 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   Fill(Engine().components.DeletedComponents, {"Docs"});
   Fill(Engine().components.HiddenComponents, {"Program\\Help"});
   Fill(Engine().components.LockedComponents, {"Program"});
-  Fill(Engine().components.ComponentSizes, {"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
+  Fill(Engine().components.ComponentSizes,
+       {"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
   DefineVariable("TARGETDIR", "C:\\Program Files\\TvDraft\\", "Test");
   DefineVariable("ALLUSERS", "TRUE", "Test");
   DefineVariable("STARTMENU", "TvDraft", "Test");
@@ -54,18 +55,49 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
 
   SaveStateFile(host, kFile, false, true);
 
-  const Lines expected = {"QARN-PREDEF-COMPONENT", "Program", "Program\\Help", "Docs", "$",
-                          "TRUE", "TRUE", "FALSE", "TRUE", "$",
-                          "Docs", "$",
-                          "Program\\Help", "$",
-                          "Program", "$",
-                          "QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5", "$",
-                          "C:\\Program Files\\TvDraft\\", "TRUE", "TvDraft", "C:\\setup\\data\\",
-                          "PORT", "COM1", "NOTE", "line 1$NEWLINE$line 2", "DOLLAR", "$", "EMPTY", "",
-                          "QARN64WOW", "x64"};
+  const Lines expected = {"QARN-PREDEF-COMPONENT",
+                          "Program",
+                          "Program\\Help",
+                          "Docs",
+                          "$",
+                          "TRUE",
+                          "TRUE",
+                          "FALSE",
+                          "TRUE",
+                          "$",
+                          "Docs",
+                          "$",
+                          "Program\\Help",
+                          "$",
+                          "Program",
+                          "$",
+                          "QARN-PREDEF-COMPONENT",
+                          "100",
+                          "Program",
+                          "2000",
+                          "PROGRAM\\HELP",
+                          "30",
+                          "Unused",
+                          "5",
+                          "$",
+                          "C:\\Program Files\\TvDraft\\",
+                          "TRUE",
+                          "TvDraft",
+                          "C:\\setup\\data\\",
+                          "PORT",
+                          "COM1",
+                          "NOTE",
+                          "line 1$NEWLINE$line 2",
+                          "DOLLAR",
+                          "$",
+                          "EMPTY",
+                          "",
+                          "QARN64WOW",
+                          "x64"};
   ASSERT_EQ(FileLines(kFile), expected);
 
-  const Lines names = LinesOf(Engine().components.ComponentNames), selected = LinesOf(Engine().components.ComponentSelected),
+  const Lines names = LinesOf(Engine().components.ComponentNames),
+              selected = LinesOf(Engine().components.ComponentSelected),
               sizes = LinesOf(Engine().components.ComponentSizes);
   Forget();
   LoadStateFile(host, kFile, false, false);
@@ -170,8 +202,9 @@ TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) 
   Fill(Engine().components.DeletedComponents, {"Extra"});
   Fill(Engine().components.HiddenComponents, {"Help"});
   Fill(Engine().components.ComponentSizes, {"Program", "10"});
-  AddFile(kFile, {"PROGRAM", "Gone", "Help", "$", "TRUE", "TRUE", "FALSE", "$", "$", "Program", "$", "Gone", "$",
-                  "PROGRAM", "999", "$", "C:\\Sel\\", "TRUE", "Menu", "", "PORT", "COM4", "QARN64WOW", "Win32"});
+  AddFile(kFile, {"PROGRAM",   "Gone",    "Help", "$",    "TRUE", "TRUE",    "FALSE",     "$",
+                  "$",         "Program", "$",    "Gone", "$",    "PROGRAM", "999",       "$",
+                  "C:\\Sel\\", "TRUE",    "Menu", "",     "PORT", "COM4",    "QARN64WOW", "Win32"});
 
   LoadStateFile(host, kFile, true, false);
 
@@ -198,8 +231,8 @@ TEST_F(StateFile, SelectionsFromAnIncompleteFileLeaveTheUnreadListsAlone) {
 }
 
 TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
-  const Lines firstPart = {"Program", "$", "TRUE", "$", "$", "$", "$", "Program", "2048", "$",
-                           "C:\\Apps\\", "FALSE", "Menu", "C:\\DATA~1\\"};
+  const Lines firstPart = {"Program", "$",    "TRUE", "$",          "$",     "$",    "$",
+                           "Program", "2048", "$",    "C:\\Apps\\", "FALSE", "Menu", "C:\\DATA~1\\"};
   struct Case {
     const char* what;
     Lines oldPairs;
@@ -214,7 +247,7 @@ TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
     Forget();
     Persist("PORT", "COM2");
     Persist("NEW", "n\r\nx");
-    Engine().recorded.PackagePlatformMode = "x64";                     // only a full save writes the current one
+    Engine().recorded.PackagePlatformMode = "x64";      // only a full save writes the current one
     DefineVariable("TARGETDIR", "D:\\Else\\", "Test");  // and the current folders
     Lines old = firstPart;
     old.insert(old.end(), c.oldPairs.begin(), c.oldPairs.end());
@@ -231,7 +264,7 @@ TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
 
 TEST_F(StateFile, VariablesOnlySaveLeavesIncompleteFilesAsTheyAre) {
   const std::vector<Lines> files = {
-      {"A", "$", "TRUE", "$", "$", "$", "PORT", "COM1"},             // five separators
+      {"A", "$", "TRUE", "$", "$", "$", "PORT", "COM1"},                    // five separators
       {"A", "$", "TRUE", "$", "$", "$", "$", "$", "C:\\T\\", "TRUE", "M"},  // three fixed lines
   };
   Persist("PORT", "COM2");

@@ -41,8 +41,10 @@ inline std::vector<std::string> LinesOf(const winlib::TStringList& list) { retur
 // A whole state file: components Program (selected, 2048 bytes) and Extras (not selected,
 // 4096 bytes), the target folders and one kept variable, PORT.
 inline std::vector<std::string> SampleState(const std::string& targetDir = "C:\\Apps\\TvDraft\\") {
-  return {"Program", "Extras", "$", "TRUE", "FALSE", "$", "$", "$", "$", "Program", "2048", "Extras", "4096", "$",
-          targetDir, "FALSE", "TvDraft Menu", "C:\\setup\\data\\", "PORT", "COM3", "QARN64WOW", "x64"};
+  return {"Program", "Extras", "$",         "TRUE",    "FALSE",        "$",
+          "$",       "$",      "$",         "Program", "2048",         "Extras",
+          "4096",    "$",      targetDir,   "FALSE",   "TvDraft Menu", "C:\\setup\\data\\",
+          "PORT",    "COM3",   "QARN64WOW", "x64"};
 }
 
 class StateTest : public ::testing::Test {

@@ -127,8 +127,8 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   EXPECT_EQ(Engine().components.ComponentNames.Count(), 0);
 
   // A size that is no number fails the take-over, which passes the error on.
-  host.system.WriteRegistryString(RegistryRoot::CurrentUser, std::string(kUninstallKey) + "TvDraft",
-                                  "UninstallString", folder + "pkwstub.exe");
+  host.system.WriteRegistryString(RegistryRoot::CurrentUser, std::string(kUninstallKey) + "TvDraft", "UninstallString",
+                                  folder + "pkwstub.exe");
   Lines damaged = SampleState();
   damaged[10] = "lots";
   AddFile(folder + "pkwstub.dat", damaged);
@@ -151,15 +151,10 @@ TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
 
 TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {
   host.system.ForceFolders("C:\\sel");
-  RunLines({"Define Component|Program|TRUE|Program files",
-            "Define Component|Extras|FALSE|Samples",
-            "Set Variable|SEL|C:\\sel\\choice",
-            "Save Feature Selections|$SEL$.sel",
-            "Set Component State|Program|FALSE",
-            "Set Component State|Extras|TRUE",
-            "Load Feature Selections|$SEL$.sel",
-            "Get Component State|Program|P",
-            "Get Component State|Extras|E"});
+  RunLines({"Define Component|Program|TRUE|Program files", "Define Component|Extras|FALSE|Samples",
+            "Set Variable|SEL|C:\\sel\\choice", "Save Feature Selections|$SEL$.sel",
+            "Set Component State|Program|FALSE", "Set Component State|Extras|TRUE", "Load Feature Selections|$SEL$.sel",
+            "Get Component State|Program|P", "Get Component State|Extras|E"});
   EXPECT_EQ(GetVariable("P"), "TRUE");
   EXPECT_EQ(GetVariable("E"), "FALSE");
   const Lines file = FileLines("C:\\sel\\choice.sel");

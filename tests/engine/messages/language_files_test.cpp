@@ -57,7 +57,8 @@ TEST(TextLines, LineEnds) {
 
 TEST(SetupMessageTable, EnglishDefaults) {
   const SetupMessageTable table = CurrentSetupMessages();
-  EXPECT_EQ(table[0], "Please install the common controls update from Microsoft before attempting to install this product.");
+  EXPECT_EQ(table[0],
+            "Please install the common controls update from Microsoft before attempting to install this product.");
   EXPECT_EQ(SetupMessage(5), "Runtime error in install: ");
   EXPECT_EQ(SetupMessage(20), "Runtime error in setup script:");
   EXPECT_EQ(SetupMessage(21), "% complete");
@@ -72,9 +73,9 @@ TEST(SetupMessageTable, EnglishDefaults) {
 
 TEST(SetupMessageTable, BlockLinesOfEntries) {
   // Entries 1-22 take lines 1-22; the rest are moved around; lines 91-111 are not used.
-  const std::pair<int, int> entryToLine[] = {{1, 1},   {22, 22},  {23, 40},  {24, 43},  {29, 48},  {30, 54},
-                                             {64, 88}, {65, 112}, {66, 23},  {82, 39},  {83, 41},  {84, 42},
-                                             {85, 49}, {89, 53},  {90, 89},  {91, 90},  {92, 113}, {94, 115}};
+  const std::pair<int, int> entryToLine[] = {{1, 1},   {22, 22},  {23, 40}, {24, 43}, {29, 48},  {30, 54},
+                                             {64, 88}, {65, 112}, {66, 23}, {82, 39}, {83, 41},  {84, 42},
+                                             {85, 49}, {89, 53},  {90, 89}, {91, 90}, {92, 113}, {94, 115}};
   for (auto [entry, line] : entryToLine) EXPECT_EQ(SetupMessageBlockLine(entry), line) << "entry " << entry;
 
   std::set<int> used;
@@ -115,8 +116,8 @@ TEST_F(LanguageFiles, LinesAreTakenByteForByte) {
   std::vector<std::string> lines(kLanguageBlockLines, "x");
   lines[0] = "  Bitte \xE4\xF6\xFC\xDF installieren\t ";  // blanks, tab and 8-bit letters kept
   lines[39] = "Wirklich abbrechen?\rJa";                  // a lone CR is part of the text
-  lines[22] = std::string("Pakworth\0Assistent", 18);    // so is a NUL
-  lines[53] = "%s \\n $NEWLINE$ \"quoted\"";            // no escapes of any kind
+  lines[22] = std::string("Pakworth\0Assistent", 18);     // so is a NUL
+  lines[53] = "%s \\n $NEWLINE$ \"quoted\"";              // no escapes of any kind
   std::string text;
   for (const auto& line : lines) text += line + "\n";
   LoadLanguageFile(folder.Write("lang.loc", text), "");

@@ -11,7 +11,7 @@ using namespace pkw;
 
 namespace {
 
-const char kBoxId[] = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";  // a MessageBox: text and caption
+const char kBoxId[] = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";   // a MessageBox: text and caption
 const char kLastId[] = "{11111111-2222-3333-4444-555555555555}";  // its text line is missing
 const char kVarKey[] = "KESTRAVO$Greeting$KESTRAVO";
 
@@ -144,7 +144,7 @@ TEST_F(Translations, LocalizeParamByMode) {
       {"", "x", kVarKey, 1, "Servus $WHO$"},  // variable references are the caller's
       {"", "x", "KESTRAVO$GREETING$KESTRAVO", 1, "Servus $WHO$"},
       {"", "x", "{99999999-2222-3333-4444-555555555555}", 1, "x"},  // unknown key
-      {"", "x", kLastId, 1, "x"},                                     // no text line for it
+      {"", "x", kLastId, 1, "x"},                                   // no text line for it
       {"", "x", kBoxId, 0, "x"},
       {"OTHER", "x", kBoxId, 1, "Hallo"},
       // VARSONLY: only localization variables.
@@ -166,9 +166,7 @@ TEST_F(Translations, LocalizeParamByMode) {
   }
 }
 
-TEST_F(Translations, LocalizeParamWithoutLanguage) {
-  EXPECT_EQ(LocalizeParam("Hello", kBoxId, 1), "Hello");
-}
+TEST_F(Translations, LocalizeParamWithoutLanguage) { EXPECT_EQ(LocalizeParam("Hello", kBoxId, 1), "Hello"); }
 
 TEST_F(Translations, LocalizationVariable) {
   struct Case {

@@ -18,12 +18,27 @@ TEST(ScriptIntTest, ReadsWhatScriptTextsWrite) {
     std::optional<int32_t> value;
   };
   const Case cases[] = {
-      {"10", 10},          {"  -7", -7},         {"+3", 3},           {"$1F", 31},
-      {"x1F", 31},         {"X1f", 31},          {"0x10", 16},        {"0X10", 16},
-      {"-x10", -16},       {"$FFFFFFFF", -1},    {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},                {"2147483648", std::nullopt},
-      {"10 ", std::nullopt}, {"", std::nullopt}, {"x", std::nullopt}, {"0x", std::nullopt},
-      {"1.5", std::nullopt}, {"abc", std::nullopt}, {"$100000000", std::nullopt}, {"\t1", std::nullopt},
+      {"10", 10},
+      {"  -7", -7},
+      {"+3", 3},
+      {"$1F", 31},
+      {"x1F", 31},
+      {"X1f", 31},
+      {"0x10", 16},
+      {"0X10", 16},
+      {"-x10", -16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"10 ", std::nullopt},
+      {"", std::nullopt},
+      {"x", std::nullopt},
+      {"0x", std::nullopt},
+      {"1.5", std::nullopt},
+      {"abc", std::nullopt},
+      {"$100000000", std::nullopt},
+      {"\t1", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(TryScriptInt(c.text), c.value) << c.text;
   EXPECT_THROW(ScriptInt("ten"), EConvertError);
@@ -37,15 +52,29 @@ TEST(ConditionTest, FormsNumericOrTextual) {
     bool result;
   };
   const Case cases[] = {
-      {"0", "10", "$A", true},   // numeric: 10 = $A
-      {"0", "abc", "abc", true},  {"0", "abc", "ABC", false},  {"0", "", "", true},
-      {"1", "10", "1", false},    // numeric: equality
-      {"1", "a10", "10", true},   {"1", "abc", "", false},      {"1", "abc", "B", false},
-      {"2", "10", "9", true},     {"2", "-1", "0", false},      {"2", "abc", "abd", false},
-      {"2", "abd", "abc", true},  {"2", "ab", "abc", false},    {"2", "\xE9", "z", true},  // bytes unsigned
-      {"3", "Hello World", "WORLD", true}, {"3", "x", "", false}, {"3", "\xE9t\xE9", "\xC9T", true},
-      {"4", "Yes", "YES", true},  {"4", "\xE9", "\xC9", false}, {"4", "0x0A", "10", true},
-      {"6", "a", "a", false},     {"", "a", "a", false},        {"00", "a", "a", false},
+      {"0", "10", "$A", true},  // numeric: 10 = $A
+      {"0", "abc", "abc", true},
+      {"0", "abc", "ABC", false},
+      {"0", "", "", true},
+      {"1", "10", "1", false},  // numeric: equality
+      {"1", "a10", "10", true},
+      {"1", "abc", "", false},
+      {"1", "abc", "B", false},
+      {"2", "10", "9", true},
+      {"2", "-1", "0", false},
+      {"2", "abc", "abd", false},
+      {"2", "abd", "abc", true},
+      {"2", "ab", "abc", false},
+      {"2", "\xE9", "z", true},  // bytes unsigned
+      {"3", "Hello World", "WORLD", true},
+      {"3", "x", "", false},
+      {"3", "\xE9t\xE9", "\xC9T", true},
+      {"4", "Yes", "YES", true},
+      {"4", "\xE9", "\xC9", false},
+      {"4", "0x0A", "10", true},
+      {"6", "a", "a", false},
+      {"", "a", "a", false},
+      {"00", "a", "a", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CompareByForm(c.form, c.v, c.c), c.result) << c.form << " " << c.v << " " << c.c;
@@ -62,10 +91,10 @@ TEST(ConditionTest, VariableNamesNegationAndDefinedForm) {
     bool result;
   };
   const Case cases[] = {
-      {"X", "0", "10", "FALSE", true},    {"$X$", "0", "10", "FALSE", true},  {"$X$", "0", "10", "true", false},
-      {"X", "0", "10", "-1", false},      {"X", "0", "10", "1", true},        {"UNDEFINED", "0", "", "FALSE", true},
-      {"X", "5", "", "FALSE", true},      {"X", "5", "", "TRUE", false},      {"$X$", "5", "", "FALSE", false},
-      {"X", "9", "10", "TRUE", true},     // unknown form: false, then negated
+      {"X", "0", "10", "FALSE", true}, {"$X$", "0", "10", "FALSE", true}, {"$X$", "0", "10", "true", false},
+      {"X", "0", "10", "-1", false},   {"X", "0", "10", "1", true},       {"UNDEFINED", "0", "", "FALSE", true},
+      {"X", "5", "", "FALSE", true},   {"X", "5", "", "TRUE", false},     {"$X$", "5", "", "FALSE", false},
+      {"X", "9", "10", "TRUE", true},  // unknown form: false, then negated
   };
   for (const Case& c : cases)
     EXPECT_EQ(EvaluateCondition(c.variable, c.form, c.value, c.negate), c.result)

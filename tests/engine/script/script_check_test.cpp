@@ -77,11 +77,13 @@ TEST_F(ScriptCheck, ScriptsThatPass) {
       {"plain comparison text and a reference", {"If|$TITLE$|0|plain text|FALSE", "End"}},
       {"else if opens nothing", {"If|TITLE|0|x|FALSE", "Else If|TITLE|0|y|FALSE", "Else", "End"}},
       {"wizard loop with comments, ignore and disabled statements",
-       {"Wizard Loop", "Comment|c", "Display Dialog|D1|R||", "Ignore", "~Set Variable|X|1", "Display Dialog|D2|R||", "End"}},
+       {"Wizard Loop", "Comment|c", "Display Dialog|D1|R||", "Ignore", "~Set Variable|X|1", "Display Dialog|D2|R||",
+        "End"}},
       {"disabled statements are not checked", {"~GoTo Label|nowhere", "~If|NOWHERE|0|x|FALSE", "~Install Files|a|b|"}},
       {"web media block without name", {"Web Media Block||"}},
-      {"declared result variables", {"Mathematics|1|2|0|sum", "Parse String|a|b|left|right|0", "If|SUM|0|$LEFT$|FALSE",
-                                     "End", "Evaluate Expression|$SUM$ = \"3\"|OK", "If|OK|0|$RIGHT$|FALSE", "End"}},
+      {"declared result variables",
+       {"Mathematics|1|2|0|sum", "Parse String|a|b|left|right|0", "If|SUM|0|$LEFT$|FALSE", "End",
+        "Evaluate Expression|$SUM$ = \"3\"|OK", "If|OK|0|$RIGHT$|FALSE", "End"}},
       {"variable reference form of the expression", {"Evaluate Expression|$A$ = \"x\" or ($B$ <> \"\")|R"}},
   };
   for (const PassCase& c : cases) {

@@ -26,10 +26,14 @@ class ScriptRun : public ::testing::Test {
   std::vector<std::string> Run(const Lines& lines) {
     LoadScript(lines);
     trace.clear();
-    RunScript(host, ScriptLists::Global(), [this](int i) {
-      if (Engine().script.ScriptCommands[i - 1] == "Comment") trace.push_back(ScriptLists::Global().Param(i - 1, 1));
-      return true;
-    }, kFixturePackage);
+    RunScript(
+        host, ScriptLists::Global(),
+        [this](int i) {
+          if (Engine().script.ScriptCommands[i - 1] == "Comment")
+            trace.push_back(ScriptLists::Global().Param(i - 1, 1));
+          return true;
+        },
+        kFixturePackage);
     return trace;
   }
 
@@ -56,26 +60,36 @@ TEST_F(ScriptRun, BlocksRunExactlyOneBranch) {
       {"false if, else", {kSetT, kFalse, "Comment|A", "Else", "Comment|B", "End"}, {"B"}},
       {"else if taken", {kSetT, kFalse, "Comment|A", kElseIfTrue, "Comment|B", "Else", "Comment|C", "End"}, {"B"}},
       {"first true wins", {kSetT, kTrue, "Comment|A", kElseIfTrue, "Comment|B", "Else", "Comment|C", "End"}, {"A"}},
-      {"chain of false", {kSetT, kFalse, "Comment|A", kElseIfFalse, "Comment|B", kElseIfFalse, "Comment|C", "Else",
-                          "Comment|D", "End"}, {"D"}},
-      {"earlier false if without else", {kSetT, kFalse, "Comment|X", "End", kTrue, "Comment|A", kElseIfTrue,
-                                         "Comment|B", "End"}, {"A"}},
-      {"nested block inside skipped branch", {kSetT, kFalse, kTrue, "Comment|X", "Else", "Comment|Y", "End", "Else",
-                                              "Comment|Z", "End"}, {"Z"}},
-      {"nested inside taken branch", {kSetT, kTrue, kFalse, "Comment|X", kElseIfTrue, "Comment|Y", "End",
-                                      "Comment|A", "Else", "Comment|Z", "End", "Comment|after"}, {"Y", "A", "after"}},
-      {"disabled if inside skipped branch", {kSetT, kFalse, "~If|T|0|1|FALSE", "Comment|X", "Else", "Comment|B",
-                                             "End"}, {"B"}},
-      {"disabled end closes nothing", {kSetT, kFalse, "Comment|X", "~End", "Comment|Y", "End", "Comment|after"},
+      {"chain of false",
+       {kSetT, kFalse, "Comment|A", kElseIfFalse, "Comment|B", kElseIfFalse, "Comment|C", "Else", "Comment|D", "End"},
+       {"D"}},
+      {"earlier false if without else",
+       {kSetT, kFalse, "Comment|X", "End", kTrue, "Comment|A", kElseIfTrue, "Comment|B", "End"},
+       {"A"}},
+      {"nested block inside skipped branch",
+       {kSetT, kFalse, kTrue, "Comment|X", "Else", "Comment|Y", "End", "Else", "Comment|Z", "End"},
+       {"Z"}},
+      {"nested inside taken branch",
+       {kSetT, kTrue, kFalse, "Comment|X", kElseIfTrue, "Comment|Y", "End", "Comment|A", "Else", "Comment|Z", "End",
+        "Comment|after"},
+       {"Y", "A", "after"}},
+      {"disabled if inside skipped branch",
+       {kSetT, kFalse, "~If|T|0|1|FALSE", "Comment|X", "Else", "Comment|B", "End"},
+       {"B"}},
+      {"disabled end closes nothing",
+       {kSetT, kFalse, "Comment|X", "~End", "Comment|Y", "End", "Comment|after"},
        {"after"}},
-      {"disabled statements never run", {kSetT, kTrue, "~Comment|X", "Comment|A", "~Else", "Comment|B", "End"},
+      {"disabled statements never run",
+       {kSetT, kTrue, "~Comment|X", "Comment|A", "~Else", "Comment|B", "End"},
        {"A", "B"}},
       {"ignore is passed over", {"Ignore|x", "Comment|A", "Ignore", "Comment|B"}, {"A", "B"}},
       {"goto forwards", {"GoTo Label|ahead", "Comment|skipped", "Label|AHEAD", "Comment|after"}, {"after"}},
       {"goto in other letter case",
-       {"GoTo Label|Twice", "Label|elsewhere", "Comment|X", "Label|twice", "Comment|A"}, {"A"}},
-      {"goto out of a branch", {kSetT, kTrue, "GoTo Label|out", "Comment|X", "Else", "Comment|Y", "End",
-                                "Label|out", "Comment|A"}, {"A"}},
+       {"GoTo Label|Twice", "Label|elsewhere", "Comment|X", "Label|twice", "Comment|A"},
+       {"A"}},
+      {"goto out of a branch",
+       {kSetT, kTrue, "GoTo Label|out", "Comment|X", "Else", "Comment|Y", "End", "Label|out", "Comment|A"},
+       {"A"}},
   };
   for (const FlowCase& c : cases) {
     ResetEngine();
@@ -85,8 +99,8 @@ TEST_F(ScriptRun, BlocksRunExactlyOneBranch) {
 }
 
 TEST_F(ScriptRun, GotoBackwardsLoopsUntilTheCounterIsReached) {
-  Run({"Set Variable|N|0", "Label|again", "Comment|round", "Mathematics|$N$|1|0|N", "If|N|2|2|TRUE",
-       "GoTo Label|again", "End", "Comment|done"});
+  Run({"Set Variable|N|0", "Label|again", "Comment|round", "Mathematics|$N$|1|0|N", "If|N|2|2|TRUE", "GoTo Label|again",
+       "End", "Comment|done"});
   EXPECT_EQ(trace, (std::vector<std::string>{"round", "round", "round", "done"}));
   EXPECT_EQ(GetVariable("N"), "3");
 }
@@ -99,12 +113,14 @@ struct WizardCase {
 };
 
 TEST_F(ScriptRun, WizardLoopStepsByTheDialogResults) {
-  const Lines script = {"Comment|before", "Wizard Loop",          "Display Dialog|D1|R||", "Comment|between",
+  const Lines script = {"Comment|before",         "Wizard Loop",           "Display Dialog|D1|R||", "Comment|between",
                         "~Display Dialog|Dx|R||", "Display Dialog|D2|R||", "Display Dialog|D3|R||", "End",
                         "Comment|after"};
   const WizardCase cases[] = {
-      {"next, back, next...", {kDialogNext, kDialogBack, kDialogNext, kDialogNext, kDialogNext},
-       {"D1", "D2", "D1", "D2", "D3"}, "NEXT"},
+      {"next, back, next...",
+       {kDialogNext, kDialogBack, kDialogNext, kDialogNext, kDialogNext},
+       {"D1", "D2", "D1", "D2", "D3"},
+       "NEXT"},
       {"back on the first dialog ends the wizard", {kDialogBack}, {"D1"}, "BACK"},
       {"cancel on the second", {kDialogNext, kDialogCancel}, {"D1", "D2"}, "CANCEL"},
       // A control's result keeps the direction: after Back on D2, the control on D1 steps back again.
@@ -164,7 +180,8 @@ TEST_F(ScriptRun, ScanThatFindsNoEndIsAStatementError) {
 TEST_F(ScriptRun, NormalEndWritesTheExitStep) {
   Run({"Comment|A"});
   const std::vector<std::string> tail(host.log.end() - 4, host.log.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"    </qarn>", "    <ExitScript>", "(dialogs freed)", "    </ExitScript>"}));
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"    </qarn>", "    <ExitScript>", "(dialogs freed)", "    </ExitScript>"}));
 }
 
 TEST_F(ScriptRun, WithoutPackageOrPatchNoStatementRuns) {
@@ -217,10 +234,13 @@ TEST_F(ScriptRun, RefreshesBeforeEveryStatement) {
   // DATE/TIME follow the clock, SILENT and ABORT the variables and the cancel flag.
   host.cancel = true;
   LoadScript({"Set Variable|SILENT|TRUE", "Set Variable|X|$TIME$", "Parse String|a|b|L|R|bad"});
-  RunScript(host, ScriptLists::Global(), [this](int i) {
-    host.second = i;
-    return true;
-  }, kFixturePackage);
+  RunScript(
+      host, ScriptLists::Global(),
+      [this](int i) {
+        host.second = i;
+        return true;
+      },
+      kFixturePackage);
   EXPECT_EQ(GetVariable("X"), "10:00:11");  // the clock as statement 1 left it
   EXPECT_EQ(GetVariable("ABORT"), "TRUE");
   EXPECT_TRUE(host.boxes.empty());  // silent from the statement after SILENT was set
@@ -240,15 +260,15 @@ TEST_F(ScriptRun, UnknownAndMiscasedCommandsDoNothing) {
 
 TEST_F(ScriptRun, CallbackFalseEndsTheRun) {
   LoadScript({"Set Variable|A|1", "Set Variable|A|2"});
-  RunScript(host, ScriptLists::Global(), [](int i) { return i < 2; }, kFixturePackage);
+  RunScript(
+      host, ScriptLists::Global(), [](int i) { return i < 2; }, kFixturePackage);
   EXPECT_EQ(GetVariable("A"), "1");
   EXPECT_NE(host.log.back(), "    </ExitScript>");
 }
 
 TEST_F(ScriptRun, ModelessDialogProgressIsPublishedOnChange) {
   Run({"Display Dialog|Progress|R|FALSE||TRUE|FALSE", "Set Variable|PROGRESSTEXT|Copying", "Set Variable|PROGRESS|40",
-       "Set Variable|PROGRESS|40",
-       "Comment|A"});
+       "Set Variable|PROGRESS|40", "Comment|A"});
   EXPECT_EQ(host.progress, (std::vector<std::string>{"Copying|0", "Copying|40"}));
   EXPECT_EQ(host.refreshes, (std::vector<std::string>{"Copying|0", "Copying|40", "Copying|40"}));
   EXPECT_FALSE(host.busy);
@@ -263,8 +283,8 @@ TEST_F(ScriptRun, NonNumericProgressFailsAfterTheWrite) {
 }
 
 TEST_F(ScriptRun, EvaluateExpressionStatementWritesItsResult) {
-  Run({"Set Variable|A|x", "Evaluate Expression|$A$ = \"x\" and (\"1\" < \"2\")|r",
-       "If|R|0|TRUE|FALSE", "Comment|yes", "End"});
+  Run({"Set Variable|A|x", "Evaluate Expression|$A$ = \"x\" and (\"1\" < \"2\")|r", "If|R|0|TRUE|FALSE", "Comment|yes",
+       "End"});
   EXPECT_EQ(GetVariable("R"), "TRUE");
   EXPECT_EQ(trace, std::vector<std::string>{"yes"});
 }

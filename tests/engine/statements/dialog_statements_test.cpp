@@ -32,8 +32,8 @@ TEST_F(DialogStatements, ConditionVariableDecidesWhetherTheDialogShows) {
     const char* setX;  // nullptr: X stays undefined
     bool shown;
   };
-  const Case cases[] = {{"TRUE", true}, {"true", true}, {"-1", true}, {"FALSE", false}, {"", false},
-                        {"yes", false}, {nullptr, false}};
+  const Case cases[] = {{"TRUE", true}, {"true", true}, {"-1", true},    {"FALSE", false},
+                        {"", false},    {"yes", false}, {nullptr, false}};
   for (const char* reference : {"X", "$X$"}) {
     for (const Case& c : cases) {
       ResetEngine();
@@ -53,14 +53,13 @@ TEST_F(DialogStatements, ConditionVariableDecidesWhetherTheDialogShows) {
 TEST_F(DialogStatements, ModalAndModelessDialogsKeepTheWindowHandle) {
   host.dialogAnswers = {kDialogBack, kDialogControl};
   host.controlName = "btnRepair";
-  Run({"Display Dialog|D0|R0|TRUE||TRUE|FALSE",     // modal: Back
-       "Display Dialog|D1|R1|FALSE||TRUE|FALSE",    // modeless
+  Run({"Display Dialog|D0|R0|TRUE||TRUE|FALSE",   // modal: Back
+       "Display Dialog|D1|R1|FALSE||TRUE|FALSE",  // modeless
        "Set Variable|H1|$WINDOWHANDLE$",
-       "Display Dialog|D3|r3|TRUE||TRUE|FALSE",     // modal, closed by btnRepair
+       "Display Dialog|D3|r3|TRUE||TRUE|FALSE",  // modal, closed by btnRepair
        "Set Variable|H3|$WINDOWHANDLE$",
-       "Display Dialog|D5|R5|FALSE||TRUE|FALSE",    // modeless again
-       "Hide Dialog",
-       "Set Variable|H6|$WINDOWHANDLE$"});
+       "Display Dialog|D5|R5|FALSE||TRUE|FALSE",  // modeless again
+       "Hide Dialog", "Set Variable|H6|$WINDOWHANDLE$"});
   EXPECT_EQ(GetVariable("R0"), "BACK");
   EXPECT_EQ(GetVariable("R1"), "NOTMODAL");
   EXPECT_EQ(GetVariable("H1"), "4660");  // 0x1234
@@ -71,9 +70,9 @@ TEST_F(DialogStatements, ModalAndModelessDialogsKeepTheWindowHandle) {
   EXPECT_EQ(host.activeWindow, 0u);
   // A modal dialog stays attached until the next "Display Dialog"; a modeless one is not
   // detached there.
-  EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"fill 0", "show 0 modal", "detach 0", "fill 1",
-                                                        "show 1 modeless", "fill 3", "show 3 modal", "detach 3",
-                                                        "fill 5", "show 5 modeless", "hide temp"}));
+  EXPECT_EQ(host.dialogCalls,
+            (std::vector<std::string>{"fill 0", "show 0 modal", "detach 0", "fill 1", "show 1 modeless", "fill 3",
+                                      "show 3 modal", "detach 3", "fill 5", "show 5 modeless", "hide temp"}));
 }
 
 TEST_F(DialogStatements, SilentDialogsShowNothing) {
@@ -150,8 +149,8 @@ TEST_F(DialogStatements, SilentMessageBoxOnlyWritesTheLog) {
 }
 
 TEST(BalloonTimeoutTest, ClampedAndDefaulted) {
-  const std::pair<const char*, int> cases[] = {{"5", 10}, {"10", 10}, {"20", 20}, {"30", 30}, {"60", 30},
-                                               {"abc", 10}, {"", 10}, {"-3", 10}};
+  const std::pair<const char*, int> cases[] = {{"5", 10},  {"10", 10},  {"20", 20}, {"30", 30},
+                                               {"60", 30}, {"abc", 10}, {"", 10},   {"-3", 10}};
   for (const auto& [text, seconds] : cases) EXPECT_EQ(BalloonTimeoutSeconds(text), seconds) << text;
 }
 
@@ -159,9 +158,9 @@ TEST_F(DialogStatements, BalloonKeepsThePreviousIconAndShowsNothingSilently) {
   // The run's clean-up hides the tray icon at the end.
   Run({"Set Variable|TITLE|Tarvell", "MessageBalloon|T1|Hi $TITLE$|7|5", "MessageBalloon|T2|x|1|60",
        "MessageBalloon|T3|y|9|abc"});
-  EXPECT_EQ(host.trayCalls, (std::vector<std::string>{"balloon T1|Hi Tarvell|0|10000|Tarvell",
-                                                      "balloon T2|x|2|30000|Tarvell",
-                                                      "balloon T3|y|2|10000|Tarvell", "hide icon"}));
+  EXPECT_EQ(host.trayCalls,
+            (std::vector<std::string>{"balloon T1|Hi Tarvell|0|10000|Tarvell", "balloon T2|x|2|30000|Tarvell",
+                                      "balloon T3|y|2|10000|Tarvell", "hide icon"}));
   ResetEngine();
   host = FakeHost();
   Engine().run.SilentMode = true;

@@ -28,15 +28,15 @@ TEST(ExitCodeTest, IntegerOrZero) {
 }
 
 TEST_F(EndingStatements, EveryEndingStatementLeavesThroughTheExitStep) {
-  for (const char* ending : {"Terminate Install", "Terminate with Exit Code|5", "Reboot Computer",
-                             "Reboot and Resume"}) {
+  for (const char* ending :
+       {"Terminate Install", "Terminate with Exit Code|5", "Reboot Computer", "Reboot and Resume"}) {
     ResetEngine();
     host = FakeHost();
     Run({"Set Variable|A|1", ending, "Set Variable|A|2"});
     EXPECT_EQ(GetVariable("A"), "1") << ending;
     const std::vector<std::string> tail(host.log.end() - 4, host.log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"    </qarn>", "    <ExitScript>", "(dialogs freed)",
-                                              "    </ExitScript>"}))
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"    </qarn>", "    <ExitScript>", "(dialogs freed)", "    </ExitScript>"}))
         << ending;
     EXPECT_EQ(host.reboots, std::string(ending).starts_with("Reboot") ? 1 : 0) << ending;
     EXPECT_TRUE(host.boxes.empty()) << ending;

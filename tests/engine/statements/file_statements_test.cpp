@@ -25,18 +25,30 @@ TEST(ExtractPathTest, Parts) {
     const char* expected;
   };
   const Case cases[] = {
-      {"C:\\a\\b\\c.txt", 0, "c.txt"},          {"C:\\a\\b\\c.txt", 1, "c"},
-      {"C:\\a\\b\\c.txt", 2, "txt"},            {"C:\\a\\b\\c.txt", 3, "C:\\a\\b\\"},
-      {"C:\\a\\b\\c.txt", 4, "C:\\a\\"},        {"C:\\a\\b\\c.txt", 5, "C:\\"},
-      {"C:\\a\\b\\c.txt", 7, "C:\\a\\b\\c.txt"}, {"C:\\a\\b\\c.txt", -1, "C:\\a\\b\\c.txt"},
-      {"\\\\srv\\share\\x.txt", 5, "\\\\srv\\share\\"}, {"\\\\srv\\share\\x.txt", 3, "\\\\srv\\share\\"},
-      {"\\\\srv\\share\\x.txt", 6, "\\srv\\share\\x.txt"}, {"\\\\srv\\share", 5, "\\\\srv\\share\\"},
-      {"a\\b.tar.gz", 1, "b.tar"},              {"a\\b.tar.gz", 2, "gz"},
-      {"a\\b.tar.gz", 5, ""},                   {"a\\b", 2, ""},
-      {"a\\b", 3, "a\\"},                       {"b", 3, ""},
-      {"C:\\a\\b\\", 0, ""},                    {"C:\\a\\b\\", 3, "C:\\a\\b\\"},
-      {"C:\\a\\b\\", 4, "C:\\a\\"},             {"C:x.txt", 0, "x.txt"},
-      {"C:x.txt", 3, "C:\\"},                   {"C:\\a\\\\\\b", 6, "C:\\a\\\\b"},
+      {"C:\\a\\b\\c.txt", 0, "c.txt"},
+      {"C:\\a\\b\\c.txt", 1, "c"},
+      {"C:\\a\\b\\c.txt", 2, "txt"},
+      {"C:\\a\\b\\c.txt", 3, "C:\\a\\b\\"},
+      {"C:\\a\\b\\c.txt", 4, "C:\\a\\"},
+      {"C:\\a\\b\\c.txt", 5, "C:\\"},
+      {"C:\\a\\b\\c.txt", 7, "C:\\a\\b\\c.txt"},
+      {"C:\\a\\b\\c.txt", -1, "C:\\a\\b\\c.txt"},
+      {"\\\\srv\\share\\x.txt", 5, "\\\\srv\\share\\"},
+      {"\\\\srv\\share\\x.txt", 3, "\\\\srv\\share\\"},
+      {"\\\\srv\\share\\x.txt", 6, "\\srv\\share\\x.txt"},
+      {"\\\\srv\\share", 5, "\\\\srv\\share\\"},
+      {"a\\b.tar.gz", 1, "b.tar"},
+      {"a\\b.tar.gz", 2, "gz"},
+      {"a\\b.tar.gz", 5, ""},
+      {"a\\b", 2, ""},
+      {"a\\b", 3, "a\\"},
+      {"b", 3, ""},
+      {"C:\\a\\b\\", 0, ""},
+      {"C:\\a\\b\\", 3, "C:\\a\\b\\"},
+      {"C:\\a\\b\\", 4, "C:\\a\\"},
+      {"C:x.txt", 0, "x.txt"},
+      {"C:x.txt", 3, "C:\\"},
+      {"C:\\a\\\\\\b", 6, "C:\\a\\\\b"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtractPathPart(c.path, c.part), c.expected) << c.path << " part " << c.part;
 }
@@ -135,11 +147,9 @@ TEST_F(FileTree, FindAllFilesOrderAndQuoting) {
   };
   const Case cases[] = {
       {"flat", "Find All Files|C:\\t\\*.txt|FALSE|FALSE|R", "C:\\t\\1.txt|\"C:\\t\\my file.txt\""},
-      {"subfolders first",
-       "Find All Files|C:\\t\\*.txt|TRUE|FALSE|R",
+      {"subfolders first", "Find All Files|C:\\t\\*.txt|TRUE|FALSE|R",
        "C:\\t\\a\\b\\c\\4.txt|C:\\t\\a\\2.txt|\"C:\\t\\a\\say \"\"hi\"\".txt\"|C:\\t\\1.txt|\"C:\\t\\my file.txt\""},
-      {"each folder after its contents, subfolders before files",
-       "Find All Files|C:\\t\\*.log|TRUE|TRUE|$R$",
+      {"each folder after its contents, subfolders before files", "Find All Files|C:\\t\\*.log|TRUE|TRUE|$R$",
        "C:\\t\\a\\b\\c|C:\\t\\a\\b\\3.log|C:\\t\\a\\b|C:\\t\\a"},
       {"no such folder", "Find All Files|C:\\none\\*.*|TRUE|TRUE|R", ""},
   };

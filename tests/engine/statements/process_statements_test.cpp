@@ -126,8 +126,7 @@ TEST_F(RecordedProcessStatements, InstallServiceRecordsNineValuesInItsOwnOrder) 
   for (int n = 1; n <= 15; ++n) script[0] += "|v" + std::to_string(n);
   const Lines par = RunRecorded(script, 0);
   EXPECT_EQ(par, (Lines{"A0000BEEF=TRUE", "P0000BEEF_1=v2", "P0000BEEF_2=v4", "P0000BEEF_3=v5", "P0000BEEF_4=v9",
-                        "P0000BEEF_5=v10", "P0000BEEF_6=v13", "P0000BEEF_7=v14", "P0000BEEF_8=v15",
-                        "P0000BEEF_9=v6"}));
+                        "P0000BEEF_5=v10", "P0000BEEF_6=v13", "P0000BEEF_7=v14", "P0000BEEF_8=v15", "P0000BEEF_9=v6"}));
 }
 
 TEST_F(RecordedProcessStatements, SetEnvironmentRecordsWithRedirectionOffAndBackOn) {

@@ -27,7 +27,7 @@ class SystemInfoStatements : public ScriptTest {
 TEST_F(SystemInfoStatements, EveryKindOfGetSystemSettings) {
   FakeSystemProbes& p = host.probes;
   p.os = {true, 5, 1, 2600, "Service Pack 3"};
-  p.memory = 510ull << 20;  // kinds 1..5 (32..512 MB less 2 MB), not 6
+  p.memory = 510ull << 20;                      // kinds 1..5 (32..512 MB less 2 MB), not 6
   p.screenWidth = 1024, p.screenHeight = 1280;  // portrait: 800x600, 1024x768, 1280x1024
   p.colorBits = 24;
   p.versions[p.systemDir + "shdocvw.dll"] = {true, 6, 0, 2600, 0};
@@ -42,15 +42,32 @@ TEST_F(SystemInfoStatements, EveryKindOfGetSystemSettings) {
   p.metrics[kSmMediaCenter] = 1;
   p.wow64 = true;
   p.vmware = true;
-  const std::map<int, std::string> expected = {
-      {0, "TRUE"},    {1, "TRUE"},   {5, "TRUE"},   {6, "FALSE"},  {7, "FALSE"},  {8, "TRUE"},   {10, "TRUE"},
-      {11, "FALSE"},  {12, "FALSE"}, {13, "TRUE"},  {15, "TRUE"},  {16, "FALSE"}, {17, "FALSE"}, {18, "TRUE"},
-      {19, "TRUE"},   {22, "TRUE"},  {24, "TRUE"},  {25, "TRUE"},  {26, "FALSE"}, {69, "FALSE"}, {27, "TRUE"},
-      {29, "TRUE"},   {30, "FALSE"}, {32, "FALSE"}, {33, "1033"},  {34, "English (United States)"},
-      {35, "Tarvell"}, {36, "Tarvell Corporation"}, {37, "FALSE"}, {38, "TRUE"}, {52, "TRUE"}, {53, "FALSE"},
-      {54, "TRUE"},   {58, "TRUE"},  {73, "FALSE"}, {59, ""},      {60, "alice"}, {61, "HOST"},  {62, "HOST"},
-      {63, "ADMIN"},  {64, "96"},    {65, "TRUE"},  {66, "FALSE"}, {67, "TRUE"},  {68, "FALSE"}, {70, "TRUE"},
-      {71, "FALSE"},  {72, "TRUE"},  {74, "FALSE"}, {75, "AMD64"}, {76, ""},      {-1, ""}};
+  const std::map<int, std::string> expected = {{0, "TRUE"},     {1, "TRUE"},
+                                               {5, "TRUE"},     {6, "FALSE"},
+                                               {7, "FALSE"},    {8, "TRUE"},
+                                               {10, "TRUE"},    {11, "FALSE"},
+                                               {12, "FALSE"},   {13, "TRUE"},
+                                               {15, "TRUE"},    {16, "FALSE"},
+                                               {17, "FALSE"},   {18, "TRUE"},
+                                               {19, "TRUE"},    {22, "TRUE"},
+                                               {24, "TRUE"},    {25, "TRUE"},
+                                               {26, "FALSE"},   {69, "FALSE"},
+                                               {27, "TRUE"},    {29, "TRUE"},
+                                               {30, "FALSE"},   {32, "FALSE"},
+                                               {33, "1033"},    {34, "English (United States)"},
+                                               {35, "Tarvell"}, {36, "Tarvell Corporation"},
+                                               {37, "FALSE"},   {38, "TRUE"},
+                                               {52, "TRUE"},    {53, "FALSE"},
+                                               {54, "TRUE"},    {58, "TRUE"},
+                                               {73, "FALSE"},   {59, ""},
+                                               {60, "alice"},   {61, "HOST"},
+                                               {62, "HOST"},    {63, "ADMIN"},
+                                               {64, "96"},      {65, "TRUE"},
+                                               {66, "FALSE"},   {67, "TRUE"},
+                                               {68, "FALSE"},   {70, "TRUE"},
+                                               {71, "FALSE"},   {72, "TRUE"},
+                                               {74, "FALSE"},   {75, "AMD64"},
+                                               {76, ""},        {-1, ""}};
   for (const auto& [kind, value] : expected) EXPECT_EQ(Setting(kind), value) << "kind " << kind;
 }
 
@@ -109,8 +126,8 @@ TEST_F(SystemInfoStatements, WindowsVersionsAndServicePacks) {
 
 TEST_F(SystemInfoStatements, EveryFolderLocation) {
   FakeSystemProbes& p = host.probes;
-  for (int csidl : {32, 33, 5, 46, 6, 31, 13, 53, 39, 54, 14, 55, 19, 27, 48, 47, 11, 22, 7, 24, 2, 23, 26, 35, 59,
-                    0, 25, 20, 40, 62, 38, 43, 8, 9, 21})
+  for (int csidl : {32, 33, 5, 46, 6,  31, 13, 53, 39, 54, 14, 55, 19, 27, 48, 47, 11, 22,
+                    7,  24, 2, 23, 26, 35, 59, 0,  25, 20, 40, 62, 38, 43, 8,  9,  21})
     p.folders[csidl] = "F" + std::to_string(csidl) + "\\";
   p.texts[FakeSystemProbes::Key(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup",
                                 "BootDir")] = "C:";
@@ -120,14 +137,60 @@ TEST_F(SystemInfoStatements, EveryFolderLocation) {
   p.texts[FakeSystemProbes::Key(RegistryRoot::LocalMachine,
                                 "SYSTEM\\CurrentControlSet\\Services\\W3SVC\\Parameters\\Virtual Roots", "/")] =
       "c:\\inetpub\\wwwroot,,201";
-  const char* own[] = {"F32\\", "F33\\", "F5\\",  "F6\\",  "F13\\", "F39\\", "F14\\", "F19\\", "F27\\", "C:\\",
-                       "D:\\",  "F48\\", "F11\\", "F7\\",  "F2\\",  "F26\\", "F59\\", "F0\\",  "F20\\", "F40\\",
-                       "F38\\", "F8\\",  "F9\\",  "C:\\Windows\\system32\\", "F21\\", "C:\\Windows\\",
+  const char* own[] = {"F32\\",
+                       "F33\\",
+                       "F5\\",
+                       "F6\\",
+                       "F13\\",
+                       "F39\\",
+                       "F14\\",
+                       "F19\\",
+                       "F27\\",
+                       "C:\\",
+                       "D:\\",
+                       "F48\\",
+                       "F11\\",
+                       "F7\\",
+                       "F2\\",
+                       "F26\\",
+                       "F59\\",
+                       "F0\\",
+                       "F20\\",
+                       "F40\\",
+                       "F38\\",
+                       "F8\\",
+                       "F9\\",
+                       "C:\\Windows\\system32\\",
+                       "F21\\",
+                       "C:\\Windows\\",
                        "C:\\Users\\alice\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\",
                        "c:\\inetpub\\wwwroot\\"};
-  const char* common[] = {"F32\\", "F33\\", "F46\\", "F31\\", "F53\\", "F54\\", "F55\\", "F19\\", "F27\\", "C:\\",
-                          "D:\\",  "F47\\", "F22\\", "F24\\", "F23\\", "F35\\", "F59\\", "F25\\", "F20\\", "F62\\",
-                          "F43\\", "F8\\",  "F9\\",  "C:\\Windows\\system32\\", "F21\\", "C:\\Windows\\",
+  const char* common[] = {"F32\\",
+                          "F33\\",
+                          "F46\\",
+                          "F31\\",
+                          "F53\\",
+                          "F54\\",
+                          "F55\\",
+                          "F19\\",
+                          "F27\\",
+                          "C:\\",
+                          "D:\\",
+                          "F47\\",
+                          "F22\\",
+                          "F24\\",
+                          "F23\\",
+                          "F35\\",
+                          "F59\\",
+                          "F25\\",
+                          "F20\\",
+                          "F62\\",
+                          "F43\\",
+                          "F8\\",
+                          "F9\\",
+                          "C:\\Windows\\system32\\",
+                          "F21\\",
+                          "C:\\Windows\\",
                           "C:\\Users\\alice\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\",
                           "c:\\inetpub\\wwwroot\\"};
   for (int kind = 0; kind <= 27; ++kind) {
@@ -153,7 +216,8 @@ TEST_F(SystemInfoStatements, SystemFolderOfA32BitPackageOn64BitWindows) {
   for (const Case& c : cases) {
     host.probes.wow64 = c.wow64;
     host.system.wow64 = c.wow64;
-    Run({std::string("Set 64 Bit Mode|FALSE|FALSE|") + (c.x64Mode ? "TRUE" : "FALSE"), "Get Folder Location|S|23|FALSE"});
+    Run({std::string("Set 64 Bit Mode|FALSE|FALSE|") + (c.x64Mode ? "TRUE" : "FALSE"),
+         "Get Folder Location|S|23|FALSE"});
     EXPECT_EQ(GetVariable("S"), c.folder) << c.what;
     EXPECT_EQ(host.system.redirectionDepth, 0) << c.what;
   }

@@ -23,23 +23,43 @@ TEST(MathematicsTest, OperationsAndLimits) {
     std::optional<std::string> result;
   };
   const Case cases[] = {
-      {"0", "2147483647", "1", "2147483648"},    {"1", "-2147483648", "1", "-2147483649"},
+      {"0", "2147483647", "1", "2147483648"},
+      {"1", "-2147483648", "1", "-2147483649"},
       {"2", "2147483647", "2147483647", "4611686014132420609"},
       {"2", "-2147483648", "-2147483648", "4611686018427387904"},
-      {"3", "7", "-2", "-3"},                    {"4", "7", "-2", "1"},     {"4", "-7", "2", "-1"},
-      {"3", "-2147483648", "-1", "2147483648"},  {"3", "1", "0", std::nullopt}, {"4", "1", "0", std::nullopt},
-      {"5", "12", "10", "8"},                    {"6", "12", "10", "14"},   {"7", "12", "10", "6"},
-      {"8", "1", "31", "2147483648"},            {"8", "1", "63", "-9223372036854775808"},
-      {"8", "1", "64", "0"},                     {"8", "1", "127", "0"},    {"8", "1", "128", "0"},
-      {"8", "1", "256", "1"},                    // the low 8 bits of the count
+      {"3", "7", "-2", "-3"},
+      {"4", "7", "-2", "1"},
+      {"4", "-7", "2", "-1"},
+      {"3", "-2147483648", "-1", "2147483648"},
+      {"3", "1", "0", std::nullopt},
+      {"4", "1", "0", std::nullopt},
+      {"5", "12", "10", "8"},
+      {"6", "12", "10", "14"},
+      {"7", "12", "10", "6"},
+      {"8", "1", "31", "2147483648"},
+      {"8", "1", "63", "-9223372036854775808"},
+      {"8", "1", "64", "0"},
+      {"8", "1", "127", "0"},
+      {"8", "1", "128", "0"},
+      {"8", "1", "256", "1"},  // the low 8 bits of the count
       {"8", "-1", "32", "-4294967296"},
-      {"9", "-1", "32", "4294967295"},           {"9", "-1", "63", "1"},    {"9", "-1", "64", "0"},
-      {"9", "-1", "255", "0"},                   {"9", "256", "4", "16"},
-      {"10", "0", "", "-1"},                     {"10", "-2147483648", "x", "2147483647"},
-      {"11", "A", "", "65"},                     {"11", "\xE9", "", "233"}, {"11", "", "", std::nullopt},
-      {"12", "65", "", "A"},                     {"12", "321", "", "A"},
-      {"0", "2147483648", "1", std::nullopt},    {"0", "1", "abc", std::nullopt},
-      {"x", "1", "1", std::nullopt},             {"16", "1", "1", std::nullopt}, {"-1", "1", "1", std::nullopt},
+      {"9", "-1", "32", "4294967295"},
+      {"9", "-1", "63", "1"},
+      {"9", "-1", "64", "0"},
+      {"9", "-1", "255", "0"},
+      {"9", "256", "4", "16"},
+      {"10", "0", "", "-1"},
+      {"10", "-2147483648", "x", "2147483647"},
+      {"11", "A", "", "65"},
+      {"11", "\xE9", "", "233"},
+      {"11", "", "", std::nullopt},
+      {"12", "65", "", "A"},
+      {"12", "321", "", "A"},
+      {"0", "2147483648", "1", std::nullopt},
+      {"0", "1", "abc", std::nullopt},
+      {"x", "1", "1", std::nullopt},
+      {"16", "1", "1", std::nullopt},
+      {"-1", "1", "1", std::nullopt},
       {"0", "$10", "x10", "32"},
   };
   for (const Case& c : cases) EXPECT_EQ(Calculate(c.op, c.a, c.b), c.result) << c.op << " " << c.a << " " << c.b;
@@ -66,12 +86,15 @@ TEST(ParseStringTest, Modes) {
     const char* right;
   };
   const Case cases[] = {
-      {"a.b.c", ".", "0", "a", "b.c"},   {"a.b.c", ".", "1", "a.b", "c"},   {"a.b.c", "::", "0", "a.b.c", ""},
-      {"a.b.c", "::", "1", "", "a.b.c"}, {"a.b.c", "", "0", "a.b.c", ""},   {"a.b.c", "", "1", "", "a.b.c"},
-      {"abcdef", "2", "2", "ab", "cdef"}, {"abcdef", "2", "3", "abcd", "ef"}, {"abcdef", "0", "2", "", "abcdef"},
-      {"abcdef", "6", "3", "", ""},      {"abcdef", "9", "2", "abcdef", ""}, {"abcdef", "-2", "2", "", "abcdef"},
-      {"abcdef", "x", "2", "", ""},      {"abcdef", "two", "3", "", ""},    {"abcdef", "2", "7", "", ""},
-      {"", ".", "0", "", ""},            {"a::b::c", "::", "1", "a::b", "c"},
+      {"a.b.c", ".", "0", "a", "b.c"},     {"a.b.c", ".", "1", "a.b", "c"},
+      {"a.b.c", "::", "0", "a.b.c", ""},   {"a.b.c", "::", "1", "", "a.b.c"},
+      {"a.b.c", "", "0", "a.b.c", ""},     {"a.b.c", "", "1", "", "a.b.c"},
+      {"abcdef", "2", "2", "ab", "cdef"},  {"abcdef", "2", "3", "abcd", "ef"},
+      {"abcdef", "0", "2", "", "abcdef"},  {"abcdef", "6", "3", "", ""},
+      {"abcdef", "9", "2", "abcdef", ""},  {"abcdef", "-2", "2", "", "abcdef"},
+      {"abcdef", "x", "2", "", ""},        {"abcdef", "two", "3", "", ""},
+      {"abcdef", "2", "7", "", ""},        {"", ".", "0", "", ""},
+      {"a::b::c", "::", "1", "a::b", "c"},
   };
   for (const Case& c : cases) {
     ParsedParts p = ParseText(c.text, c.text, c.delimiter, c.mode);
@@ -91,11 +114,16 @@ TEST(ReplaceStringTest, FirstOrAllByBytesOrIgnoringCase) {
     const char* result;
   };
   const Case cases[] = {
-      {"abcabc", "b", "X", false, false, "aXcabc"}, {"abcabc", "b", "X", false, true, "aXcaXc"},
-      {"abcabc", "B", "X", true, true, "aXcaXc"},   {"abcabc", "B", "X", false, true, "abcabc"},
-      {"aaa", "a", "aa", false, true, "aaaaaa"},    {"aaaa", "aa", "b", false, true, "bb"},
-      {"", "a", "b", false, true, ""},              {"abc", "", "X", false, true, "abc"},
-      {"ab", "abc", "X", false, true, "ab"},        {"\xE9t\xE9", "\xC9", "e", true, true, "ete"},
+      {"abcabc", "b", "X", false, false, "aXcabc"},
+      {"abcabc", "b", "X", false, true, "aXcaXc"},
+      {"abcabc", "B", "X", true, true, "aXcaXc"},
+      {"abcabc", "B", "X", false, true, "abcabc"},
+      {"aaa", "a", "aa", false, true, "aaaaaa"},
+      {"aaaa", "aa", "b", false, true, "bb"},
+      {"", "a", "b", false, true, ""},
+      {"abc", "", "X", false, true, "abc"},
+      {"ab", "abc", "X", false, true, "ab"},
+      {"\xE9t\xE9", "\xC9", "e", true, true, "ete"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ReplaceText(c.value, c.find, c.replacement, c.ignoreCase, c.all), c.result) << c.value << " " << c.find;
@@ -134,9 +162,8 @@ TEST_F(TextStatements, SilentCommandLineValueIsKept) {
 
 TEST_F(TextStatements, CaseParseReplaceAndMathematicsInAScript) {
   Run({"Set Variable|P|C:\\\\Dir\\\\Sub", "Convert Case|P|TRUE", "Set Variable|S|  Key = Value  ",
-       "Parse String|$S$|=|K|V|0|TRUE", "Parse String|A-B-C|b|L|R|0|FALSE|TRUE",
-       "Set Variable|W|abcabc", "Replace String|W|B|X|TRUE|TRUE", "Mathematics|$K$|1|0|bad",
-       "Mathematics|40|2|0|sum"});
+       "Parse String|$S$|=|K|V|0|TRUE", "Parse String|A-B-C|b|L|R|0|FALSE|TRUE", "Set Variable|W|abcabc",
+       "Replace String|W|B|X|TRUE|TRUE", "Mathematics|$K$|1|0|bad", "Mathematics|40|2|0|sum"});
   EXPECT_EQ(GetVariable("P"), "C:\\DIR\\SUB");
   EXPECT_EQ(GetVariable("K"), "Key");
   EXPECT_EQ(GetVariable("V"), "Value");

@@ -262,7 +262,7 @@ TEST(MsiHiddenProperties, ListedNamesThenPasswordNamesEachOnce) {
     const char* value;
   };
   const Case cases[] = {
-      {"PASSWORD", {"A" , "B"}, "PASSWORD"},
+      {"PASSWORD", {"A", "B"}, "PASSWORD"},
       {"", {"DbPassword", "USER", "password2"}, "DbPassword;password2"},
       {" PIN ; ;TOKEN;PIN", {"PIN", "DB_PASSWORD", "DB_PASSWORD"}, "PIN;TOKEN;DB_PASSWORD"},
       {"PASSWORD", {"PASSWORD", "Password"}, "PASSWORD;Password"},
@@ -337,8 +337,8 @@ TEST_F(PackageEdits, WordCountIsEight) {
 }
 
 TEST_F(PackageEdits, ShortcutsAreRenamedByFolder) {
-  const winlib::TStringList triples = {"MENUDIR", "Neue App", "Neue Beschreibung",  //
-                                       "NOSUCHDIR", "x", "y",                       //
+  const winlib::TStringList triples = {"MENUDIR",       "Neue App",  "Neue Beschreibung",  //
+                                       "NOSUCHDIR",     "x",         "y",                  //
                                        "DesktopFolder", "incomplete"};
   UpdateShortcutTable(package_, triples);
 
@@ -350,13 +350,13 @@ TEST_F(PackageEdits, ShortcutsAreRenamedByFolder) {
 }
 
 TEST_F(PackageEdits, ProgIdGetsNewKeyAndKeepsItsRow) {
-  const winlib::TStringList triples = {"EditTest.Doc", "EditTest.Dokument", "Neues Dokument",
-                                       "EditTest.Other", "EditTest.Child", "Taken key",  // key in use
-                                       "EditTest.Missing", "EditTest.X", "Nobody"};
+  const winlib::TStringList triples = {"EditTest.Doc",     "EditTest.Dokument", "Neues Dokument",
+                                       "EditTest.Other",   "EditTest.Child",    "Taken key",  // key in use
+                                       "EditTest.Missing", "EditTest.X",        "Nobody"};
   UpdateProgIdTable(package_, triples);
 
-  const auto rows = Keyed(
-      Query(package_, "SELECT `ProgId`, `ProgId_Parent`, `Description`, `IconIndex` FROM `ProgId`", 4));
+  const auto rows =
+      Keyed(Query(package_, "SELECT `ProgId`, `ProgId_Parent`, `Description`, `IconIndex` FROM `ProgId`", 4));
   const std::map<std::string, std::vector<std::string>> expected = {
       {"EditTest.Dokument", {"", "Neues Dokument", "3"}},
       {"EditTest.Child", {"EditTest.Dokument", "Child doc", ""}},
@@ -371,9 +371,7 @@ TEST_F(PackageEdits, PackageThatCannotBeOpenedIsLeftAlone) {
   char folder[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
   const std::string text = std::string(folder) + "pkw_edits_not_a_package.msi";
-  {
-    std::ofstream(text, std::ios::binary) << "not a package\r\n";
-  }
+  { std::ofstream(text, std::ios::binary) << "not a package\r\n"; }
   for (const std::string& path : {text, std::string(folder) + "pkw_edits_missing\\none.msi"}) {
     SCOPED_TRACE(path);
     Queue("A", "1");

@@ -141,14 +141,13 @@ TEST_F(MsiRunText, PropertiesFileOfAnInstallRun) {
   in.variables = winlib::ToCommaText({"ADDLOCAL", "ALL", "date", "today", "Title", "My Setup", "silent", "true",
                                       "COLOR", "blue", "BAD\r\nNAME", "v", "SourceDir", "C:\\evil\\", "", "empty"});
   const PropertiesFile file = BuildPropertiesFile(in);
-  EXPECT_EQ(file.text,
-            "SourceDir\r\nC:\\SETUP\\DATA\\\r\n$ex\r\n"
-            "MEDIAPACKAGEPATH\r\n\\SETUP\\\r\n$ex\r\n"
-            "P1\r\nC:\\Apps\\x\r\n$ex\r\n"
-            "P2\r\ntwo\r\nlines\r\n$ex\r\n"
-            "Title\r\nMy Setup\r\n$ex\r\n"
-            "silent\r\ntrue\r\n$ex\r\n"
-            "COLOR\r\nblue\r\n$ex\r\n");
+  EXPECT_EQ(file.text, "SourceDir\r\nC:\\SETUP\\DATA\\\r\n$ex\r\n"
+                       "MEDIAPACKAGEPATH\r\n\\SETUP\\\r\n$ex\r\n"
+                       "P1\r\nC:\\Apps\\x\r\n$ex\r\n"
+                       "P2\r\ntwo\r\nlines\r\n$ex\r\n"
+                       "Title\r\nMy Setup\r\n$ex\r\n"
+                       "silent\r\ntrue\r\n$ex\r\n"
+                       "COLOR\r\nblue\r\n$ex\r\n");
   EXPECT_EQ(file.boxCaption, "My Setup");
   EXPECT_EQ(file.suppressBoxes, true);
 }
@@ -160,9 +159,8 @@ TEST_F(MsiRunText, PropertiesFileOfAPatchRun) {
   in.patchSourceDir = "C:\\INSTALLED\\";
   in.variables = winlib::ToCommaText({"SILENT", "FALSE", "TITLE", "T"});
   const PropertiesFile file = BuildPropertiesFile(in);
-  EXPECT_EQ(file.text,
-            "SourceDir\r\nC:\\INSTALLED\\\r\n$ex\r\nSRCDIREX\r\nC:\\INSTALLED\\\r\n$ex\r\n"
-            "SILENT\r\nFALSE\r\n$ex\r\nTITLE\r\nT\r\n$ex\r\n");
+  EXPECT_EQ(file.text, "SourceDir\r\nC:\\INSTALLED\\\r\n$ex\r\nSRCDIREX\r\nC:\\INSTALLED\\\r\n$ex\r\n"
+                       "SILENT\r\nFALSE\r\n$ex\r\nTITLE\r\nT\r\n$ex\r\n");
   EXPECT_EQ(file.suppressBoxes, false);
   EXPECT_EQ(file.boxCaption, "T");
 

@@ -59,8 +59,7 @@ TEST(ImageEnd, LargestSectionEndOnBothWidths) {
 
 TEST(ImageEnd, RefusesWhatIsNoImageOrEndsInsideTheHeaders) {
   const auto good = Headers(0x10B, 224, {{0x400, 0x200}, {0x600, 0x200}});
-  for (size_t n = 0; n < good.size(); ++n)
-    EXPECT_FALSE(ImageLayoutOf(std::span(good).first(n))) << "cut at " << n;
+  for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(ImageLayoutOf(std::span(good).first(n))) << "cut at " << n;
   auto noMz = good;
   noMz[0] = std::byte{'X'};
   EXPECT_FALSE(ImageLayoutOf(noMz));

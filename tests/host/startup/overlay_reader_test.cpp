@@ -43,9 +43,9 @@ struct Sections {
   std::string tail;
 
   std::string Text() const {
-    return commands + ids + params + flags + Lines({"{P}", "Title"}) + "$\r\n" + Lines({"a", "b", "c", "d", "e", "1.0"}) +
-           "$\r\n" + media + mediaMode + "$\r\n" + Lines({"{R}"}) + "$\r\n" + Lines({"FALSE", "English"}) + headers +
-           compiler + tail;
+    return commands + ids + params + flags + Lines({"{P}", "Title"}) + "$\r\n" +
+           Lines({"a", "b", "c", "d", "e", "1.0"}) + "$\r\n" + media + mediaMode + "$\r\n" + Lines({"{R}"}) + "$\r\n" +
+           Lines({"FALSE", "English"}) + headers + compiler + tail;
   }
 };
 
@@ -72,7 +72,9 @@ TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   ASSERT_EQ(Script().ParameterLists().size(), 1u);
   EXPECT_EQ(Script().ParameterLists()[0], &Engine().script.ScriptParameters);
 
-  auto param = [&](int k, int n) { return GetStatementParam(Script().ParameterLists(), Engine().script.ScriptStatementIds[k], n); };
+  auto param = [&](int k, int n) {
+    return GetStatementParam(Script().ParameterLists(), Engine().script.ScriptStatementIds[k], n);
+  };
   EXPECT_EQ(param(1, 2), "$");  // written escaped, read back unescaped
   EXPECT_EQ(param(2, 2), "$ 5");
   EXPECT_EQ(param(3, 2), "  two  blanks  ");
@@ -95,11 +97,13 @@ TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   EXPECT_EQ(Engine().script.DefaultLanguage, "Deutsch");
   EXPECT_EQ(Engine().product.RevisionCode, "{11111111-2222-3333-4444-555555555555}");
   EXPECT_THAT(Engine().script.PluginCommands.Lines(), ElementsAre("Call DLL Function", "(Un)Install MSI Setup"));
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("DEFAULT", "0", "QARN-PREDEF-COMPONENT", "1112906"));
+  EXPECT_THAT(Engine().components.ComponentSizes.Lines(),
+              ElementsAre("DEFAULT", "0", "QARN-PREDEF-COMPONENT", "1112906"));
   EXPECT_THAT(Engine().script.WebMediaPasswords.Lines(), ElementsAre("OFFLINE", "sc4mbled"));
   EXPECT_THAT(Engine().script.WebMediaFiles.Lines(), ElementsAre("OFFLINE", "bin\\TvDraft.exe", "OFFLINE\\bin"));
-  EXPECT_THAT(Engine().script.CompilerVariables.Lines(), ElementsAre("LANGUAGE", "English", "TARGETDIR", "$TARGETDIR$", "BUILDMODE",
-                                                     "SFX", "TITLE", "Tarvell Draft Printer"));
+  EXPECT_THAT(Engine().script.CompilerVariables.Lines(),
+              ElementsAre("LANGUAGE", "English", "TARGETDIR", "$TARGETDIR$", "BUILDMODE", "SFX", "TITLE",
+                          "Tarvell Draft Printer"));
 }
 
 TEST(OverlayReader, EveryTruncationIsRefusedWithAMessage) {

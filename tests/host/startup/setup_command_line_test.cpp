@@ -56,8 +56,8 @@ TEST(SetupCommandLine, SilentAndUpdateSwitches) {
     bool silent, update;
   };
   const Case cases[] = {
-      {"setup.exe /s", true, false},    {"setup.exe -QN", true, false},
-      {"setup.exe s", false, false},    {"setup.exe /silent", false, false},
+      {"setup.exe /s", true, false},      {"setup.exe -QN", true, false},
+      {"setup.exe s", false, false},      {"setup.exe /silent", false, false},
       {"setup.exe /update", false, true}, {"setup.exe -UpdateSetup /qn", true, true},
       {"setup.exe", false, false},
   };

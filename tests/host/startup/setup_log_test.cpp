@@ -24,8 +24,8 @@ TEST(SetupLog, HiddenNamesAndPasswordsAreMasked) {
     const char* name;
     bool hidden;
   };
-  const Case cases[] = {{"PIDKEY", true},       {"PidKey", true},      {"DBUSER", true}, {"password", true},
-                        {"SQL_PASSWORD", true}, {"UserPassword", true}, {"PID", false},  {"", false},
+  const Case cases[] = {{"PIDKEY", true},       {"PidKey", true},       {"DBUSER", true}, {"password", true},
+                        {"SQL_PASSWORD", true}, {"UserPassword", true}, {"PID", false},   {"", false},
                         {"TARGETDIR", false}};
   for (const Case& c : cases) EXPECT_EQ(SetupLogHidesName(c.name, hidden), c.hidden) << c.name;
 
@@ -45,8 +45,7 @@ TEST(SetupLog, InstallerRunHeader) {
   const auto parts = SetupLogHeaderParts(h);
   ASSERT_EQ(parts.size(), 9u);
   EXPECT_EQ(parts[0], "=== Tarvell Draft Printer Setup: Applying Changes @01.02.2024 10:11:12 ===\r\n");
-  EXPECT_EQ(parts[1],
-            "*** Variables ***\r\nMSIHIDDENPROPERTIES,PIDKEY,PIDKEY,********,NOTE,\"two\r\nlines\"\r\n");
+  EXPECT_EQ(parts[1], "*** Variables ***\r\nMSIHIDDENPROPERTIES,PIDKEY,PIDKEY,********,NOTE,\"two\r\nlines\"\r\n");
   EXPECT_EQ(parts[2], "*** Properties ***\r\npidkey,********,ADMIN_PASSWORD,********,ALLUSERS,1\r\n");
   EXPECT_EQ(parts[3], "*** MSI Database ***\r\nC:\\Temp\\pkw1\\setup.msi\r\n");
   EXPECT_EQ(parts[8], "");

@@ -52,8 +52,8 @@ TEST(AppendedData, ImageEndOfTheRunningModuleMatchesItsFile) {
 }
 
 TEST(AppendedData, CopiedFromBehindALoadedLibrary) {
-  const std::string dll = ReadAll(ModuleFileName(GetModuleHandleA(nullptr)).substr(
-                                      0, ModuleFileName(GetModuleHandleA(nullptr)).find_last_of('\\') + 1) +
+  const std::string dll = ReadAll(ModuleFileName(GetModuleHandleA(nullptr))
+                                      .substr(0, ModuleFileName(GetModuleHandleA(nullptr)).find_last_of('\\') + 1) +
                                   "setup_host_test_dll.dll");
   ASSERT_FALSE(dll.empty());
   const std::string bare = TempPath("bare.lib"), carrying = TempPath("carrying.lib"), out = TempPath("lang.loc");

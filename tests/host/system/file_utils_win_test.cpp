@@ -43,8 +43,8 @@ class FolderTree : public ::testing::Test {
     ASSERT_TRUE(ForceFolders(d_ + "\\sub\\deeper"));
     ASSERT_TRUE(ForceFolders(d_ + "\\hid"));
     ASSERT_TRUE(ForceFolders(d_ + "\\sys"));
-    for (const char* f : {"\\a.txt", "\\b.log", "\\sub\\b.txt", "\\sub\\deeper\\c.txt", "\\hid\\h.txt",
-                          "\\sys\\s.txt", "\\ro.txt", "\\hidden.txt"})
+    for (const char* f : {"\\a.txt", "\\b.log", "\\sub\\b.txt", "\\sub\\deeper\\c.txt", "\\hid\\h.txt", "\\sys\\s.txt",
+                          "\\ro.txt", "\\hidden.txt"})
       WriteText(d_ + f);
     SetFileAttributesA((d_ + "\\hid").c_str(), FILE_ATTRIBUTE_HIDDEN);
     SetFileAttributesA((d_ + "\\sys").c_str(), FILE_ATTRIBUTE_SYSTEM);
@@ -73,9 +73,9 @@ TEST_F(FolderTree, FolderTestsAndCreation) {
 
 TEST_F(FolderTree, FindFilesRecursiveSearchesEveryFolderSubfoldersFirst) {
   auto list = FindFilesRecursive(d_ + "\\*.txt", true);
-  EXPECT_EQ(AsSet(list), (std::set<std::string>{d_ + "\\a.txt", d_ + "\\sub\\b.txt", d_ + "\\sub\\deeper\\c.txt",
-                                                d_ + "\\hid\\h.txt", d_ + "\\sys\\s.txt", d_ + "\\ro.txt",
-                                                d_ + "\\hidden.txt"}));
+  EXPECT_EQ(AsSet(list),
+            (std::set<std::string>{d_ + "\\a.txt", d_ + "\\sub\\b.txt", d_ + "\\sub\\deeper\\c.txt",
+                                   d_ + "\\hid\\h.txt", d_ + "\\sys\\s.txt", d_ + "\\ro.txt", d_ + "\\hidden.txt"}));
   EXPECT_EQ(list.Count(), 7);
   for (const char* own : {"\\a.txt", "\\ro.txt", "\\hidden.txt"}) {
     EXPECT_GT(PositionOf(list, d_ + own), PositionOf(list, d_ + "\\sub\\b.txt")) << own;
@@ -154,8 +154,8 @@ TEST(FileUtilsWin, FileSizeFreeSpaceAndReboot) {
             ERROR_SUCCESS);
   std::vector<char> data(1 << 16);
   DWORD size = static_cast<DWORD>(data.size()), type = 0;
-  LONG r = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
-                            reinterpret_cast<BYTE*>(data.data()), &size);
+  LONG r =
+      RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
   RegCloseKey(key);
   ASSERT_EQ(r, ERROR_SUCCESS);
   std::string pending(data.data(), size);

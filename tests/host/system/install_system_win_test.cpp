@@ -156,8 +156,8 @@ TEST_F(InstallSystem, RemoveFolderTreeNeverFollowsALink) {
 TEST_F(InstallSystem, RemoveFolderTreeRefusesRootsAndPartialPaths) {
   // None of these may reach a real folder: the drive letter is not mapped, and the relative
   // forms would name the current folder.
-  for (const char* path : {"", "Q:\\", "Q:", "Q:\\sub\\..", "\\\\server\\share", "\\\\server\\share\\", "relative",
-                           ".", "C:"}) {
+  for (const char* path :
+       {"", "Q:\\", "Q:", "Q:\\sub\\..", "\\\\server\\share", "\\\\server\\share\\", "relative", ".", "C:"}) {
     EXPECT_FALSE(system_.RemoveFolderTree(path)) << path;
   }
   EXPECT_TRUE(system_.FolderExists(base_));
@@ -225,8 +225,8 @@ TEST_F(InstallSystem, RegistryWriteFailureCarriesTheSystemText) {
 }
 
 TEST_F(InstallSystem, SystemValues) {
-  for (int csidl : {kCsidlDesktop, kCsidlPersonal, kCsidlAppData, kCsidlLocalAppData, kCsidlCommonAppData,
-                    kCsidlProgramFiles}) {
+  for (int csidl :
+       {kCsidlDesktop, kCsidlPersonal, kCsidlAppData, kCsidlLocalAppData, kCsidlCommonAppData, kCsidlProgramFiles}) {
     const std::string folder = system_.SpecialFolder(csidl);
     EXPECT_FALSE(folder.empty()) << csidl;
     EXPECT_NE(folder.back(), '\\') << folder;

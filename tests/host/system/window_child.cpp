@@ -10,13 +10,19 @@ int exitCode = 2;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CANCELMODE: cancelModeSeen = true; break;
+    case WM_CANCELMODE:
+      cancelModeSeen = true;
+      break;
     case WM_CLOSE:
       exitCode = cancelModeSeen ? 7 : 1;
       DestroyWindow(window);
       return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    case WM_TIMER: DestroyWindow(window); return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_TIMER:
+      DestroyWindow(window);
+      return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

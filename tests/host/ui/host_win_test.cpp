@@ -107,8 +107,8 @@ TEST_F(WinStatements, PressedButtonBecomesTheResultVariable) {
     ResetEngine();
     WinHost host;
     BoxPresser presser("Question for Anna", c.press);
-    Run(host, {"Set Variable|WHO|Anna", std::string("MessageBox|Question for $WHO$|Continue, $WHO$?|1|") + c.buttons +
-                                            "|Answer"});
+    Run(host, {"Set Variable|WHO|Anna",
+               std::string("MessageBox|Question for $WHO$|Continue, $WHO$?|1|") + c.buttons + "|Answer"});
     presser.Stop();
     EXPECT_EQ(GetVariable("ANSWER"), c.result) << c.buttons;
     const std::vector<SeenBox> seen = presser.Seen();
@@ -177,7 +177,8 @@ DWORD RunChild(const std::string& arguments) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return 0xFFFFFFFF;
   WaitForSingleObject(pi.hProcess, 60000);
   DWORD code = 0xFFFFFFFF;
   GetExitCodeProcess(pi.hProcess, &code);

@@ -116,10 +116,12 @@ TEST(LanguageDialog, SelectAndCancel) {
          Command(d, IDOK);
        },
        2},
-      {"Enter in the list", [](HWND, HWND c) {
+      {"Enter in the list",
+       [](HWND, HWND c) {
          SendMessageA(c, CB_SETCURSEL, 0, 0);
          Key(c, VK_RETURN);
-       }, 0},
+       },
+       0},
       {"OK clicked from another thread", [](HWND d, HWND) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); }, 1},
       {"Cancel", [](HWND d, HWND) { Command(d, IDCANCEL); }, std::nullopt},
       {"Esc", [](HWND, HWND c) { Key(c, VK_ESCAPE); }, std::nullopt},
@@ -155,7 +157,8 @@ TEST(LanguageSystem, WindowsAnswers) {
   EXPECT_TRUE(system.FileExists(folder + "other.txt"));
   EXPECT_FALSE(system.FileExists(folder + "translations.Folder"));
   EXPECT_FALSE(system.FileExists(folder + "absent"));
-  for (const char* name : {"translations.German", "translations.Map", "other.txt"}) DeleteFileA((folder + name).c_str());
+  for (const char* name : {"translations.German", "translations.Map", "other.txt"})
+    DeleteFileA((folder + name).c_str());
   RemoveDirectoryA((folder + "translations.Folder").c_str());
   RemoveDirectoryA(folder.c_str());
 }
