@@ -110,20 +110,23 @@ class LightModeRun(base.SetupTest):
         self.assertIn("    MessageBox: Probe: light=-1", s.log_lines())
         self.assertEqual(sorted(os.listdir(light.dir)), ["light.msi", "light.res"])
 
-    def test_the_file_comes_back_after_its_program_is_killed(self):
-        # Not silent: the light-mode program writes its marker and then waits in a box nobody
-        # answers, until it is killed.
-        root = os.path.join(self.root, "killed")
+    def waiting_light(self, name):
+        """A light-mode file whose script writes "started", then waits in a box nobody answers
+        (in an attended run) until it is killed, then writes "finished"; with the two paths."""
+        root = os.path.join(self.root, name)
         os.makedirs(root)
         started, finished = os.path.join(root, "started.txt"), os.path.join(root, "finished.txt")
         content = light_script(root, "Write to Text File | %s | started | FALSE\n"
                                "MessageBox | Light | waiting to be killed | 0 | 0 |\n"
                                "Write to Text File | %s | finished | FALSE\n"
                                % (base.win_path(started), base.win_path(finished)))
-        light = self.light(content)
-        s = self.setup(script=outer_script(light, ""), support={"readme.txt": "outer"})
+        return self.light(content), content, started, finished
+
+    def run_until_started(self, setup, started):
+        """Runs the setup on a thread until the light-mode program has written its marker;
+        returns the thread and the dictionary that receives the run's outcome as "run"."""
         outcome = {}
-        runner = threading.Thread(target=lambda: outcome.setdefault("run", s.run(timeout_ms=120000)))
+        runner = threading.Thread(target=lambda: outcome.setdefault("run", setup.run(timeout_ms=120000)))
         runner.start()
         self.addCleanup(runner.join)
         for _ in range(1200):
@@ -131,9 +134,20 @@ class LightModeRun(base.SetupTest):
                 break
             time.sleep(0.1)
         self.assertTrue(os.path.exists(started), "the light-mode program never started")
-        with open(os.path.join(self.root, "taskkill.out"), "wb") as out:
-            subprocess.run([base.ENV["PKW_WINE_RUN"], "taskkill", "/f", "/im", "light.exe"],
-                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, timeout=120, check=True)
+        return runner, outcome
+
+    def taskkill(self, *images):
+        with open(os.path.join(self.root, "taskkill.out"), "ab") as out:
+            for image in images:
+                subprocess.run([base.ENV["PKW_WINE_RUN"], "taskkill", "/f", "/im", image],
+                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, timeout=120,
+                               check=True)
+
+    def test_the_file_comes_back_after_its_program_is_killed(self):
+        light, content, started, finished = self.waiting_light("killed")
+        s = self.setup(script=outer_script(light, ""), support={"readme.txt": "outer"})
+        runner, outcome = self.run_until_started(s, started)
+        self.taskkill("light.exe")
         runner.join()
         self.assertEqual(outcome["run"], (0, []))
         self.assertFalse(os.path.exists(finished), "the light-mode program ended before it was killed")
@@ -141,32 +155,15 @@ class LightModeRun(base.SetupTest):
         self.assert_given_file_back(light, content, "killed")
 
     def test_a_file_left_aside_by_a_killed_setup_comes_back_with_the_next_run(self):
-        root = os.path.join(self.root, "aside")
-        os.makedirs(root)
-        started, finished = os.path.join(root, "started.txt"), os.path.join(root, "finished.txt")
         # The box waits only in an attended run; the second, silent run goes to the end.
-        content = light_script(root, "Write to Text File | %s | started | FALSE\n"
-                               "MessageBox | Light | waiting to be killed | 0 | 0 |\n"
-                               "Write to Text File | %s | finished | FALSE\n"
-                               % (base.win_path(started), base.win_path(finished)))
-        light = self.light(content)
+        light, content, started, finished = self.waiting_light("aside")
         first = self.setup(script=outer_script(light, ""), support={"readme.txt": "outer"})
         # A name of its own, so that only this setup is killed.
         for ext in (".exe", ".res", ".msi"):
             os.rename(os.path.join(first.dir, "setup" + ext), os.path.join(first.dir, "killed_setup" + ext))
         first.exe = os.path.join(first.dir, "killed_setup.exe")
-        runner = threading.Thread(target=lambda: first.run(timeout_ms=120000))
-        runner.start()
-        self.addCleanup(runner.join)
-        for _ in range(1200):
-            if os.path.exists(started) or not runner.is_alive():
-                break
-            time.sleep(0.1)
-        self.assertTrue(os.path.exists(started), "the light-mode program never started")
-        for image in ("killed_setup.exe", "light.exe"):
-            with open(os.path.join(self.root, "taskkill.out"), "ab") as out:
-                subprocess.run([base.ENV["PKW_WINE_RUN"], "taskkill", "/f", "/im", image],
-                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, timeout=120, check=True)
+        runner, _ = self.run_until_started(first, started)
+        self.taskkill("killed_setup.exe", "light.exe")
         runner.join()
         with open(light.file + ".nox", "rb") as f:
             self.assertEqual(f.read(), content, "the file waits moved aside")
