@@ -246,7 +246,7 @@ int32_t RunAsUser(RunAsRequest& request) {
   }
 
   winlib::unique_handle process(started.hProcess);
-  CloseHandle(started.hThread);
+  const winlib::unique_handle thread(started.hThread);  // not needed: closed at once
   // On this worker no window of the setup's waits for messages: a plain wait.
   if (request.wait) WaitForSingleObject(process.get(), INFINITE);
   DWORD code = 0;
