@@ -88,6 +88,18 @@ def crlf(lines):
     return b"".join((l.encode("latin-1") if isinstance(l, str) else l) + b"\r\n" for l in lines)
 
 
+def own_server_dir(prefix):
+    """Gives a copied prefix a wineserver folder of its own. Debian's Wine names the server's
+    temporary folder in the prefix's "wineserver" file, so every copy of the template would
+    share the template's folder, and a copy's server ended by one group was seen to take
+    another group's server down with it (its programs then vanished mid-test). Without the
+    file, the copy's first server makes a fresh folder."""
+    try:
+        os.remove(os.path.join(prefix, "wineserver"))
+    except FileNotFoundError:
+        pass
+
+
 class Prefix:
     """A private copy of the template Wine prefix with its own wineserver."""
 
@@ -104,12 +116,14 @@ class Prefix:
         self.root = tempfile.mkdtemp(prefix="tv-%s-" % name, dir=work)
         self.path = os.path.join(self.root, "prefix")
         self._procs = []
+        self._started = 0
         self._closers = []
         self.env = dict(os.environ, WINEPREFIX=self.path, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         self.env.pop("DISPLAY", None)
         try:
             subprocess.run(["cp", "-a", self.template, self.path], check=True)
+            own_server_dir(self.path)
             self.start_server()
         except BaseException:
             self.close()
@@ -117,8 +131,10 @@ class Prefix:
 
     # --- wineserver -----------------------------------------------------------------------
     def start_server(self):
-        subprocess.run([self.wineserver, "-p"], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The server's own output says why it ended, should it end while a test runs.
+        with open(os.path.join(self.root, "wineserver.log"), "ab") as log:
+            subprocess.run([self.wineserver, "-p"], env=self.env, check=True,
+                           stdout=log, stderr=log)
 
     def stop_server(self):
         subprocess.run([self.wineserver, "-k"], env=self.env,
@@ -144,6 +160,7 @@ class Prefix:
             try:
                 p.wait(timeout=timeout)
             except subprocess.TimeoutExpired as e:
+                self.debug_dump(p.pid, "%s did not end" % (args,))
                 p.kill()
                 p.wait()
                 raise HarnessError("%s did not end within %s s" % (args, timeout)) from e
@@ -155,13 +172,51 @@ class Prefix:
                 args, cp.returncode, cp.stderr.decode("latin-1", "replace").strip()))
         return cp
 
+    def debug_dump(self, pid, why):
+        """With TV_E2E_DEBUG=<file>, appends there what a stuck program is doing: its Unix
+        threads' kernel and user stacks, the prefix's wineservers and every Windows thread."""
+        path = os.environ.get("TV_E2E_DEBUG")
+        if not path:
+            return
+        with open(path, "ab") as f:
+            f.write(b"==== %s pid %d: %s\n" % (time.ctime().encode(), pid, why.encode()))
+            for cmd in (["ps", "-o", "pid,ppid,stat,wchan:30,cmd", "--ppid", str(pid), "-p", str(pid)],
+                        ["sh", "-c", "for t in /proc/%d/task/*; do echo $t $(cat $t/comm) "
+                         "$(cat $t/wchan) $(head -c 200 $t/stat); cat $t/stack; done" % pid],
+                        ["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 30"],
+                        ["sh", "-c", "ls -la --time-style=+%%T.%%N /tmp/wine-*/; stat -c '%%i %%n' %s; "
+                         "for p in $(pgrep -f wineserver); do echo $p $(readlink /proc/$p/cwd); done"
+                         % self.path],
+                        [self.wine, "winedbg", "--command", "bt all"]):
+                try:
+                    out = subprocess.run(cmd, env=self.env, stdout=subprocess.PIPE,
+                                         stderr=subprocess.STDOUT, timeout=120).stdout
+                except Exception as e:  # noqa: BLE001 - best effort while a test fails
+                    out = str(e).encode()
+                f.write(b"---- %s\n" % " ".join(cmd).encode() + out)
+
     def popen(self, args, cwd=None):
         """Starts a Windows program in the background; close() stops it if still running."""
-        p = subprocess.Popen([self.wine] + list(args), env=self.env, cwd=cwd or self.root,
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+        # Its output goes to a file of the prefix: what Wine or the program says before an
+        # unexpected end is shown with the failure.
+        self._started += 1
+        log = os.path.join(self.root, "started-%d.log" % self._started)
+        with open(log, "wb") as out:
+            p = subprocess.Popen([self.wine] + list(args), env=self.env, cwd=cwd or self.root,
+                                 stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+        p.log = log
         self._procs.append(p)
         return p
+
+    @staticmethod
+    def output_of(p, limit=4000):
+        """What a program started by popen() has written so far (its last bytes)."""
+        try:
+            with open(p.log, "rb") as f:
+                data = f.read()
+        except (OSError, AttributeError):
+            return ""
+        return data[-limit:].decode("latin-1", "replace")
 
     def on_close(self, fn):
         self._closers.append(fn)
@@ -314,12 +369,9 @@ class TvDraft:
             try:
                 self.wait_exit()
             except HarnessError as e:
-                if os.environ.get("TV_E2E_DEBUG"):
-                    dump = subprocess.run([self.prefix.wine, "winedbg", "--command", "bt all"], env=self.prefix.env,
-                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-                    with open(os.environ["TV_E2E_DEBUG"], "wb") as f:
-                        f.write(dump.stdout)
-                raise HarnessError("%s (the \"-c\" instance ended with %d)" % (e, rc)) from None
+                self.prefix.debug_dump(self.proc.pid, "TvDraft did not end after -c")
+                raise HarnessError("%s (the \"-c\" instance ended with %d); its output:\n%s" % (
+                    e, rc, self.prefix.output_of(self.proc))) from None
         finally:
             if self.running():
                 self.proc.kill()
@@ -582,6 +634,9 @@ class TvDraftTest(unittest.TestCase):
 
     def start(self, ini_lines, *args):
         """Writes TvDraft.ini, starts the first instance; it is ended after the test."""
+        # A failed case of a table leaves its instance running: end it here, so that the
+        # next case runs on its own rather than failing with "already running".
+        self.tv.stop()
         self.tv.write_ini(ini_lines)
         self.tv.start(*args)
         self.addCleanup(self.tv.stop)

@@ -38,6 +38,10 @@ class Prefix:
         self.env.pop("DISPLAY", None)
         if os.path.isfile(os.path.join(ENV["PKW_PREFIX"], ".tv-ready")):
             subprocess.run(["cp", "-a", ENV["PKW_PREFIX"], self.path], check=True)
+            # Debian's Wine names the server's temporary folder in this file: a copy keeping
+            # the template's would share its folder with every other copy (see tests/e2e).
+            if os.path.exists(os.path.join(self.path, "wineserver")):
+                os.remove(os.path.join(self.path, "wineserver"))
         subprocess.run([ENV["PKW_PREFIX_TOOL"], self.path], env=self.env, check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.drive_c = os.path.join(self.path, "drive_c")
