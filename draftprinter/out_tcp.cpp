@@ -3,6 +3,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "int_parse.h"
@@ -33,20 +34,52 @@ class WinsockSession {
 
 enum class SocketWait { Ready, Slice, Failed };
 
-// Waits at most one slice for the socket to become writable (or readable).
-SocketWait WaitSocket(SOCKET s, bool write) {
-  fd_set set, ex;
-  FD_ZERO(&set);
-  FD_ZERO(&ex);
-  FD_SET(s, &set);
-  FD_SET(s, &ex);
-  timeval tv{0, static_cast<long>(JobStop::kSliceMs) * 1000};
-  const int r = select(0, write ? nullptr : &set, write ? &set : nullptr, &ex, &tv);
-  if (r == 0) return SocketWait::Slice;
-  return r < 0 || FD_ISSET(s, &ex) ? SocketWait::Failed : SocketWait::Ready;
-}
+// The socket's network events, signalled on an event object. Waits are slices on that event,
+// after which the job looks at its stop. No timed select(): Wine's server (8.0) aborts on an
+// assertion when a socket event and a poll's time-out meet, and takes every program of the
+// session down with it.
+class SocketEvents {
+ public:
+  explicit SocketEvents(SOCKET s) : s_(s), event_(WSACreateEvent()) {
+    if (event_ == WSA_INVALID_EVENT) throw std::runtime_error(SocketError("Socket event", WSAGetLastError()));
+    // This also makes the socket non-blocking.
+    if (WSAEventSelect(s_, event_, FD_CONNECT | FD_WRITE | FD_READ | FD_CLOSE) != 0) {
+      const int err = WSAGetLastError();
+      WSACloseEvent(event_);
+      throw std::runtime_error(SocketError("Socket event", err));
+    }
+  }
+  ~SocketEvents() {
+    WSAEventSelect(s_, nullptr, 0);
+    WSACloseEvent(event_);
+  }
+  SocketEvents(const SocketEvents&) = delete;
+  SocketEvents& operator=(const SocketEvents&) = delete;
 
-// The socket stays non-blocking: every wait is a slice, after which the job looks at its stop.
+  // Waits at most one slice for the connect's end, room to write (write) or data or the
+  // printer's close (read). The events are edge-triggered: a wait follows the connect or a
+  // call that said WSAEWOULDBLOCK.
+  SocketWait Wait(bool write) {
+    if (WaitForSingleObject(event_, JobStop::kSliceMs) != WAIT_OBJECT_0) return SocketWait::Slice;
+    WSANETWORKEVENTS ne = {};
+    if (WSAEnumNetworkEvents(s_, event_, &ne) != 0) return SocketWait::Failed;
+    if (ne.lNetworkEvents & FD_CONNECT) {
+      connectError_ = ne.iErrorCode[FD_CONNECT_BIT];
+      return connectError_ ? SocketWait::Failed : SocketWait::Ready;
+    }
+    // A close counts as ready: the next send or recv tells what it means.
+    const long wanted = (write ? FD_WRITE : FD_READ) | FD_CLOSE;
+    return ne.lNetworkEvents & wanted ? SocketWait::Ready : SocketWait::Slice;
+  }
+
+  int ConnectError() const { return connectError_; }
+
+ private:
+  SOCKET s_;
+  WSAEVENT event_;
+  int connectError_ = 0;
+};
+
 class TcpSink final : public IStreamSink {
  public:
   TcpSink(const std::string& address, uint16_t port, const JobStop& stop) : stop_(stop) {
@@ -65,8 +98,10 @@ class TcpSink final : public IStreamSink {
     s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s_ == INVALID_SOCKET) throw std::runtime_error(SocketError("Socket", WSAGetLastError()));
     try {
+      events_ = std::make_unique<SocketEvents>(s_);  // before the connect, so that its end is seen
       Connect(sa, address, port);
     } catch (...) {
+      events_.reset();
       closesocket(s_);
       s_ = INVALID_SOCKET;
       throw;
@@ -89,7 +124,7 @@ class TcpSink final : public IStreamSink {
       if (err != WSAEWOULDBLOCK) throw std::runtime_error(SocketError("Socket write", err));
       if (GetTickCount64() - progress >= kSendTimeoutMs)
         throw std::runtime_error(SocketError("Socket write", WSAETIMEDOUT));
-      WaitSocket(s_, /*write=*/true);
+      events_->Wait(/*write=*/true);
     }
   }
 
@@ -103,12 +138,12 @@ class TcpSink final : public IStreamSink {
     const ULONGLONG end = GetTickCount64() + kDrainMs;
     char buf[256];
     while (GetTickCount64() < end && !stop_.Due()) {
-      const SocketWait w = WaitSocket(s_, /*write=*/false);
-      if (w == SocketWait::Failed) break;
-      if (w == SocketWait::Slice) continue;
       const int n = recv(s_, buf, sizeof buf, 0);
-      if (n == 0 || (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK)) break;  // closed by the printer
+      if (n > 0) continue;
+      if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) break;  // closed by the printer
+      if (events_->Wait(/*write=*/false) == SocketWait::Failed) break;
     }
+    events_.reset();
     closesocket(s_);
     s_ = INVALID_SOCKET;
   }
@@ -116,19 +151,18 @@ class TcpSink final : public IStreamSink {
  private:
   void Connect(const sockaddr_in& sa, const std::string& address, uint16_t port) {
     // Non-blocking: an unreachable printer costs at most the time-out, or the job's stop.
-    u_long nb = 1;
-    ioctlsocket(s_, FIONBIO, &nb);
     if (connect(s_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return;
     if (WSAGetLastError() != WSAEWOULDBLOCK) Fail(address, port, WSAGetLastError());
     const ULONGLONG end = GetTickCount64() + kConnectTimeoutMs;
     SocketWait w;
-    while ((w = WaitSocket(s_, /*write=*/true)) == SocketWait::Slice) {
+    while ((w = events_->Wait(/*write=*/true)) == SocketWait::Slice) {
       stop_.Check();
       if (GetTickCount64() >= end) Fail(address, port, WSAETIMEDOUT);
     }
     int err = 0;
     int len = sizeof err;
     getsockopt(s_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+    if (err == 0) err = events_->ConnectError();
     if (w == SocketWait::Failed || err != 0) Fail(address, port, err ? err : WSAECONNREFUSED);
   }
 
@@ -137,6 +171,7 @@ class TcpSink final : public IStreamSink {
   }
 
   SOCKET s_ = INVALID_SOCKET;
+  std::unique_ptr<SocketEvents> events_;
   const JobStop& stop_;
 };
 }  // namespace
