@@ -261,13 +261,21 @@ class Prefix:
 
     def map_com(self, number, device):
         """Maps COMn to a Unix device; Wine reads the mapping when its server starts."""
-        self.reg_add(r"HKLM\Software\Wine\Ports", "COM%d" % number, device)
-        self.restart_server()
         link = os.path.join(self.path, "dosdevices", "com%d" % number)
-        # The mount manager makes the link when the first process of the session starts.
-        self.run(["cmd", "/c", "exit"], timeout=60, check=False)
-        wait_until(lambda: os.path.islink(link) and os.readlink(link) == device, 10,
-                   "dosdevices/com%d -> %s" % (number, device))
+        for attempt in range(3):
+            # A server ended while the machine is busy may not have saved the value it was
+            # given last (as scripts/wine-prefix has seen): then it is written again.
+            self.reg_add(r"HKLM\Software\Wine\Ports", "COM%d" % number, device)
+            self.restart_server()
+            # The mount manager makes the link when the first process of the session starts.
+            self.run(["cmd", "/c", "exit"], timeout=60, check=False)
+            try:
+                wait_until(lambda: os.path.islink(link) and os.readlink(link) == device, 30,
+                           "dosdevices/com%d -> %s" % (number, device))
+                return
+            except HarnessError:
+                if attempt == 2:
+                    raise
 
     # --- clean-up -------------------------------------------------------------------------
     def close(self):
