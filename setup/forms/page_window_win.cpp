@@ -1,14 +1,19 @@
 #include "page_window_win.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <cstring>
+
+#include "html_viewer_win.h"
+#include "picture_win.h"
 
 namespace pkw::forms {
 
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kMetaTimerId = 2;  // the HTML viewer's meta refresh
 constexpr int kFirstId = 100;
 
 std::string WindowText(HWND w) {
@@ -21,40 +26,6 @@ std::string WindowText(HWND w) {
 
 void SetTextIfDifferent(HWND w, const std::string& text) {
   if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
-}
-
-// A TBitmap's picture data: its class name as a short string, the size, then the BMP file.
-HBITMAP BitmapFromPicture(const std::string& data) {
-  if (data.size() < 1 || data.size() < 1u + static_cast<uint8_t>(data[0]) + 4) return nullptr;
-  const size_t nameLength = static_cast<uint8_t>(data[0]);
-  if (data.substr(1, nameLength) != "TBitmap") return nullptr;
-  const size_t start = 1 + nameLength + 4;
-  const std::string bmp = data.substr(start);
-  if (bmp.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bmp[0] != 'B' || bmp[1] != 'M')
-    return nullptr;
-  BITMAPFILEHEADER file;
-  std::memcpy(&file, bmp.data(), sizeof file);
-  if (file.bfOffBits >= bmp.size()) return nullptr;
-  const auto* info = reinterpret_cast<const BITMAPINFO*>(bmp.data() + sizeof file);
-  HDC screen = GetDC(nullptr);
-  HBITMAP b = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bmp.data() + file.bfOffBits, info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  return b;
-}
-
-// Tags out, for the plain reading of an HTML page.
-std::string HtmlAsText(const std::string& html) {
-  std::string out;
-  bool inTag = false;
-  for (char c : html) {
-    if (c == '<')
-      inTag = true;
-    else if (c == '>')
-      inTag = false;
-    else if (!inTag)
-      out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  }
-  return out;
 }
 
 void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
@@ -142,10 +113,12 @@ PageWindow::~PageWindow() {
   }
   if (hwnd_) {
     KillTimer(hwnd_, kTimerId);
+    KillTimer(hwnd_, kMetaTimerId);
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
   for (HBITMAP b : bitmaps_) DeleteObject(b);
+  exchange_.Forget(page_);
 }
 
 POINT PageWindow::Origin(int index) const {
@@ -182,9 +155,13 @@ void PageWindow::CreateControls() {
         style |= WS_TABSTOP | ES_AUTOHSCROLL;
         ex = WS_EX_CLIENTEDGE;
         break;
+      case ControlKind::HtmlViewer:
+        cls = HtmlViewerClass();
+        style |= WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
+        ex = WS_EX_CLIENTEDGE;
+        break;
       case ControlKind::Memo:
       case ControlKind::RichEdit:
-      case ControlKind::HtmlViewer:
         cls = "EDIT";
         style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
         ex = WS_EX_CLIENTEDGE;
@@ -293,7 +270,7 @@ void PageWindow::CreateControls() {
           SendMessageA(control.hwnd, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
         }
         if (c.cls->kind == ControlKind::Image) {
-          if (HBITMAP b = BitmapFromPicture(c.picture)) {
+          if (HBITMAP b = PictureBitmap(c.picture, GetSysColor(COLOR_BTNFACE))) {
             bitmaps_.push_back(b);
             SendMessageA(control.hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
           }
@@ -414,8 +391,13 @@ void PageWindow::PushControl(const Control& control) {
       }
       break;
     case ControlKind::HtmlViewer:
-      SetTextIfDifferent(w, HtmlAsText(c.caption));
-      SendMessageA(w, EM_SETREADONLY, TRUE, 0);
+      if (html_[control.index].Show(w, c.caption)) {
+        const HtmlDocument& document = html_[control.index].document();
+        if (document.refresh) {
+          const int delay = exchange_.MetaRefresh(page_, control.index, document.refreshSeconds, document.refreshUrl);
+          if (delay >= 0) SetTimer(hwnd_, kMetaTimerId, static_cast<UINT>(delay), nullptr);
+        }
+      }
       break;
     case ControlKind::ListBox:
     case ControlKind::FileList:
@@ -635,6 +617,14 @@ void PageWindow::OnNotify(const NMHDR& header) {
     }
   } else if (header.code == TCN_SELCHANGE) {
     ShowTabSheets();
+  } else if (header.code == EN_LINK) {
+    const auto& link = reinterpret_cast<const ENLINK&>(header);
+    if (link.msg != WM_LBUTTONUP) return;
+    if (const HtmlLink* clicked = html_[control->index].LinkAtPosition(link.chrg.cpMin)) {
+      const std::string href = clicked->href;  // the document may be replaced by the click
+      exchange_.HotSpotClick(page_, control->index, href);
+      Push();
+    }
   }
 }
 
@@ -681,6 +671,12 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_TIMER:
+      if (wp == kMetaTimerId) {
+        KillTimer(hwnd_, kMetaTimerId);
+        // A later viewer that armed its own refresh has the pending one.
+        if (shared_.metaPage == &page_ && exchange_.MetaTimerTimer()) Push();
+        return 0;
+      }
       if (wp == kTimerId && onTimer) {
         KillTimer(hwnd_, kTimerId);
         onTimer();

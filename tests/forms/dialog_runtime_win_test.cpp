@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <richedit.h>
+
 #include <fstream>
+#include <functional>
 
 #include "core/engine_state.h"
 #include "core/variables.h"
+#include "page_window_win.h"
 
 namespace pkw::forms {
 namespace {
@@ -191,6 +195,106 @@ TEST_F(RuntimeTest, MalformedAndMissingFilesFailTheLoad) {
     EXPECT_NE(std::string(e.what()).find("unknown class \"TWebBrowser\""), std::string::npos) << e.what();
   }
   EXPECT_THROW(runtime.LoadDialog("2", folder + "none.dfm"), std::runtime_error);
+}
+
+constexpr char kHtmlPage[] = R"(object Page: TForm
+  Caption = 'Welcome'
+  ClientWidth = 400
+  ClientHeight = 240
+  object Viewer: THTMLViewer
+    Left = 8
+    Top = 8
+    Width = 384
+    Height = 200
+    Tag = 1
+  end
+end
+)";
+
+struct Search {
+  const char* name;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchName(HWND w, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  char name[64] = {};
+  const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(w, kNameProperty)));
+  if (atom && GlobalGetAtomNameA(atom, name, sizeof name) && lstrcmpA(name, search->name) == 0) {
+    search->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND Control(HWND page, const char* name) {
+  Search search{name};
+  EnumChildWindows(page, MatchName, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string Text(HWND w) {
+  char text[512] = {};
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+// Handles the thread's messages until done says so, for at most about a minute.
+bool PumpUntil(const std::function<bool()>& done) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (done()) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return done();
+}
+
+TEST_F(RuntimeTest, HtmlViewerFollowsALinkAndAMetaRefresh) {
+  const std::string page = folder + "html.dfm";
+  std::ofstream(page, std::ios::binary) << kHtmlPage;
+  std::ofstream(page + ".pkwf", std::ios::binary) << "";
+  std::ofstream(folder + "second.htm", std::ios::binary) << "<title>Second</title>This is the second page.";
+  std::ofstream(folder + "third.htm", std::ios::binary) << "<title>Third</title>Refreshed to the <b>third</b> page.";
+  struct Row {
+    const char* what;
+    int delay;
+    bool click;
+    const char* shows;
+    const char* caption;
+  };
+  const Row rows[] = {
+      {"the refresh loads its page and its title", 1, false, "Refreshed to the third page.", "Third"},
+      {"a click on a link loads the linked page", 3600, true, "This is the second page.", "Welcome - Pakworth Wizard"},
+  };
+  for (const Row& row : rows) {
+    std::ofstream(folder + "index.htm", std::ios::binary)
+        << "<html><head><title>Start</title><meta http-equiv=\"refresh\" content=\"" << row.delay
+        << "; url=third.htm\"></head><body><p>Read <a href=\"second.htm\">the second page</a>.</p></body></html>";
+    DialogRuntime runtime({folder, [] { return false; }, {}});
+    runtime.LoadDialog("4", page);
+    runtime.FillDialogFromVariables("4");
+    std::string control;
+    runtime.ShowDialogWindow("4", "page", false, control);
+    HWND window = runtime.FindWindow("4")->hwnd();
+    HWND viewer = Control(window, "Viewer");
+    ASSERT_NE(viewer, nullptr) << row.what;
+    EXPECT_EQ(Text(viewer), "Read the second page.") << row.what;
+    if (row.click) {
+      // A click as the mouse makes it, on the link's text ("Read " is 5 characters).
+      POINTL at{};
+      SendMessageA(viewer, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), 8);
+      const LPARAM where = MAKELPARAM(at.x + 2, at.y + 4);
+      PostMessageA(viewer, WM_LBUTTONDOWN, MK_LBUTTON, where);
+      PostMessageA(viewer, WM_LBUTTONUP, 0, where);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Text(viewer) == row.shows; })) << row.what << ": " << Text(viewer);
+    EXPECT_EQ(Text(window), row.caption) << row.what;
+    runtime.HideDialog("4");
+  }
 }
 
 }  // namespace
