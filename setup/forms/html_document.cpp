@@ -42,8 +42,8 @@ char Entity(std::string_view name) {
     std::string_view name;
     char c;
   };
-  static constexpr Named kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''},
-                                     {"nbsp", ' '}, {"copy", '\xA9'}, {"reg", '\xAE'}};
+  static constexpr Named kNamed[] = {{"amp", '&'},   {"lt", '<'},   {"gt", '>'},      {"quot", '"'},
+                                     {"apos", '\''}, {"nbsp", ' '}, {"copy", '\xA9'}, {"reg", '\xAE'}};
   for (const Named& n : kNamed)
     if (name == n.name) return n.c;
   if (name.size() > 1 && name[0] == '#') {
@@ -57,9 +57,10 @@ char Entity(std::string_view name) {
 }
 
 bool EndsLine(std::string_view name) {
-  static constexpr std::string_view kBlocks[] = {"br", "p", "/p", "div", "/div", "li", "tr", "/tr", "h1", "/h1",
-                                                 "h2", "/h2", "h3", "/h3", "h4", "/h4", "ul", "/ul", "ol", "/ol",
-                                                 "table", "/table", "hr", "pre", "/pre", "blockquote", "/blockquote"};
+  static constexpr std::string_view kBlocks[] = {"br",     "p",   "/p",  "div",  "/div",       "li",         "tr",
+                                                 "/tr",    "h1",  "/h1", "h2",   "/h2",        "h3",         "/h3",
+                                                 "h4",     "/h4", "ul",  "/ul",  "ol",         "/ol",        "table",
+                                                 "/table", "hr",  "pre", "/pre", "blockquote", "/blockquote"};
   for (std::string_view b : kBlocks)
     if (name == b) return true;
   return false;
@@ -130,16 +131,19 @@ class Reader {
     if (end == std::string_view::npos) return html_.size();
     const std::string_view tag = html_.substr(p + 1, end - p - 1);
     size_t n = 0;
-    while (n < tag.size() && !IsBlank(tag[n]) && tag[n] != '/' ) ++n;
+    while (n < tag.size() && !IsBlank(tag[n]) && tag[n] != '/') ++n;
     if (n == 0 && !tag.empty() && tag[0] == '/') {
       n = 1;
       while (n < tag.size() && !IsBlank(tag[n])) ++n;
     }
     const std::string name = Lower(tag.substr(0, n));
     if (skip_ && name != "/script" && name != "/style") return end + 1;  // a script's text, not tags
-    if (name == "script" || name == "style") skip_ = true;
-    else if (name == "/script" || name == "/style") skip_ = false;
-    else if (name == "title") inTitle_ = true;
+    if (name == "script" || name == "style")
+      skip_ = true;
+    else if (name == "/script" || name == "/style")
+      skip_ = false;
+    else if (name == "title")
+      inTitle_ = true;
     else if (name == "/title") {
       inTitle_ = false;
       while (!doc_.title.empty() && doc_.title.back() == ' ') doc_.title.pop_back();
@@ -164,10 +168,11 @@ class Reader {
 
   void CloseLink() {
     openLink_ = false;
-    // A link's text begins after a blank collapsed before it.
-    if (link_.start < doc_.text.size() && doc_.text[link_.start] == ' ') ++link_.start;
+    // A link's text is what it shows: no blank or line end around it.
+    auto outside = [this](size_t k) { return doc_.text[k] == ' ' || doc_.text[k] == '\r' || doc_.text[k] == '\n'; };
     size_t end = doc_.text.size();
-    while (end > link_.start && doc_.text[end - 1] == ' ') --end;
+    while (link_.start < end && outside(link_.start)) ++link_.start;
+    while (end > link_.start && outside(end - 1)) --end;
     if (end > link_.start) {
       link_.length = end - link_.start;
       doc_.links.push_back(link_);

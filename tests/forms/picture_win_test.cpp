@@ -45,7 +45,8 @@ std::string Encode(const GUID& container, const uint8_t bgra[4]) {
   const bool alpha = IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA);
   const UINT bytes = alpha ? 4 : (IsEqualGUID(format, GUID_WICPixelFormat24bppBGR) ? 3 : 4);
   for (UINT n = 0; n < kWidth * kHeight; ++n) pixels.insert(pixels.end(), bgra, bgra + bytes);
-  EXPECT_HRESULT_SUCCEEDED(frame->WritePixels(kHeight, kWidth * bytes, static_cast<UINT>(pixels.size()), pixels.data()));
+  EXPECT_HRESULT_SUCCEEDED(
+      frame->WritePixels(kHeight, kWidth * bytes, static_cast<UINT>(pixels.size()), pixels.data()));
   frame->Commit();
   encoder->Commit();
   HGLOBAL global = nullptr;
