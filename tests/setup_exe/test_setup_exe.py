@@ -123,7 +123,8 @@ class Setup:
         boxes = [l.split("=", 1)[1] for l in lines[1:] if l.startswith("box=")]
         self.last_ms = next(float(l[3:]) for l in lines if l.startswith("ms="))
         self.windows = [l.split("=", 1)[1] for l in lines if l.startswith("window=")]
-        return (int(exit_code) if exit_code != "timeout" else exit_code), boxes
+        # "timeout", or "window" when the probe stopped at a window (PKW_PROBE_UNTIL).
+        return (int(exit_code) if exit_code not in ("timeout", "window") else exit_code), boxes
 
     def log_lines(self):
         if not os.path.exists(self.log):
