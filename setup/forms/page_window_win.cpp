@@ -219,7 +219,8 @@ void PageWindow::CreateControls() {
         break;
       case ControlKind::Image:
         cls = "STATIC";
-        style |= SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL;
+        // Drawn at its own size in the corner, or stretched over the control.
+        style |= SS_BITMAP | SS_NOTIFY | (c.stretch ? SS_REALSIZECONTROL : SS_REALSIZEIMAGE);
         break;
       case ControlKind::Gauge:
       case ControlKind::ProgressBar:

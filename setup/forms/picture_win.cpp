@@ -61,7 +61,7 @@ HBITMAP Decode(std::string_view file, COLORREF background) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = static_cast<LONG>(width);
-  info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down, as WIC hands the rows
+  info.bmiHeader.biHeight = static_cast<LONG>(height);  // bottom-up: a static control sizes by it
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -69,7 +69,12 @@ HBITMAP Decode(std::string_view file, COLORREF background) {
   winlib::unique_hbitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) return nullptr;
   const UINT stride = width * 4;
-  if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)))) return nullptr;
+  // WIC hands the rows top first; the bitmap keeps them bottom first.
+  for (UINT row = 0; row < height; ++row) {
+    const WICRect line{0, static_cast<INT>(row), static_cast<INT>(width), 1};
+    if (FAILED(converter->CopyPixels(&line, stride, stride, static_cast<BYTE*>(bits) + (height - 1 - row) * stride)))
+      return nullptr;
+  }
   // Premultiplied pixels over the background: a static control draws no alpha.
   auto* pixel = static_cast<uint8_t*>(bits);
   const uint8_t back[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
