@@ -78,8 +78,8 @@ def main():
         for n in range(1, 9):
             pages["Page%d.dfm" % n] = page_text(n)
             pages["Page%d.dfm.pkwf" % n] = ""
-        attended = t.Setup(os.path.join(root, "attended"), support=pages, script=t.HEADER + "".join(
-            "Display Dialog | Page%d | RESULT | 0 |\n" % n for n in range(1, 9)))
+        attended = t.Setup(os.path.join(root, "attended"), support=pages, script=t.HEADER + "Wizard Loop\n" + "".join(
+            "Display Dialog | Page%d | RESULT | |\n" % n for n in range(1, 9)) + "End\n")
         archive = os.path.getsize(os.path.join(full.dir, "setup.res"))
 
         def times(setup, expected, silent=True):
