@@ -13,11 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const pkw::forms::HtmlDocument document = pkw::forms::ReadHtml(bytes);
   for (const pkw::forms::HtmlLink& link : document.links)
     if (link.length == 0 || link.start + link.length > document.text.size() || link.href.empty()) std::abort();
-  if (document.refresh && (document.refreshUrl.empty() || document.refreshSeconds < 0 || document.refreshSeconds > 86400))
+  if (document.refresh &&
+      (document.refreshUrl.empty() || document.refreshSeconds < 0 || document.refreshSeconds > 86400))
     std::abort();
   const pkw::forms::PictureFile picture = pkw::forms::FindPictureFile(bytes);
   if (picture.format != pkw::forms::PictureFormat::None &&
-      (picture.bytes.data() < bytes.data() || picture.bytes.data() + picture.bytes.size() > bytes.data() + bytes.size()))
+      (picture.bytes.data() < bytes.data() ||
+       picture.bytes.data() + picture.bytes.size() > bytes.data() + bytes.size()))
     std::abort();
   return 0;
 }

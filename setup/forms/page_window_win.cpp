@@ -45,6 +45,23 @@ void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
   }
 }
 
+// The check marks from the model's nodes, item by item: a check-box tree resets them to empty
+// on its own (Wine's does so when its page is first shown).
+void SetCheckMarks(HWND tree, HTREEITEM first, const std::vector<TreeNode>& nodes) {
+  HTREEITEM item = first;
+  for (const TreeNode& n : nodes) {
+    if (!item) return;
+    TVITEMA tv{};
+    tv.mask = TVIF_STATE;
+    tv.hItem = item;
+    tv.stateMask = TVIS_STATEIMAGEMASK;
+    tv.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1);
+    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    SetCheckMarks(tree, TreeView_GetChild(tree, item), n.children);
+    item = TreeView_GetNextSibling(tree, item);
+  }
+}
+
 std::string NodesSignature(const std::vector<TreeNode>& nodes) {
   std::string s;
   for (const TreeNode& n : nodes) s += n.text + '|' + std::to_string(n.image) + '(' + NodesSignature(n.children) + ')';
@@ -488,6 +505,7 @@ void PageWindow::PushControl(const Control& control) {
         SetPropA(w, "PkwSignature", new std::string(signature));
       }
       if (HTREEITEM item = ItemAt(w, c.selectedPath)) TreeView_SelectItem(w, item);
+      if (c.tag == 1) SetCheckMarks(w, TreeView_GetRoot(w), c.nodes);
       break;
     }
     case ControlKind::PageControl:
@@ -579,9 +597,9 @@ void PageWindow::OnCommand(HWND child, int code) {
   if (fired) Push();
 }
 
-void PageWindow::OnNotify(const NMHDR& header) {
+LRESULT PageWindow::OnNotify(const NMHDR& header) {
   Control* control = ByWindow(header.hwndFrom);
-  if (!control || pushing_) return;
+  if (!control || pushing_) return 0;
   FormComponent& c = page_.model.components[static_cast<size_t>(control->index)];
   HWND w = header.hwndFrom;
   if (header.code == TVN_SELCHANGEDA || header.code == TVN_SELCHANGEDW) {
@@ -603,10 +621,11 @@ void PageWindow::OnNotify(const NMHDR& header) {
         exchange_.ToggleFeature(page_, control->index, static_cast<int>(tv.lParam));
       }
       Push();
+      return 1;  // the check marks come from the component model, not from the tree's own toggle
     }
   } else if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-    if (change.iItem < 0 || static_cast<size_t>(change.iItem) >= c.items.size()) return;
+    if (change.iItem < 0 || static_cast<size_t>(change.iItem) >= c.items.size()) return 0;
     if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)) {
       c.itemChecked[static_cast<size_t>(change.iItem)] = ListView_GetCheckState(w, change.iItem) != 0;
       exchange_.Fire(page_, control->index, "OnClickCheck");
@@ -620,13 +639,14 @@ void PageWindow::OnNotify(const NMHDR& header) {
     ShowTabSheets();
   } else if (header.code == EN_LINK) {
     const auto& link = reinterpret_cast<const ENLINK&>(header);
-    if (link.msg != WM_LBUTTONUP) return;
+    if (link.msg != WM_LBUTTONUP) return 0;
     if (const HtmlLink* clicked = html_[control->index].LinkAtPosition(link.chrg.cpMin)) {
       const std::string href = clicked->href;  // the document may be replaced by the click
       exchange_.HotSpotClick(page_, control->index, href);
       Push();
     }
   }
+  return 0;
 }
 
 LRESULT CALLBACK PageWindow::GateProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -661,8 +681,7 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (lp != 0) OnCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
       return 0;
     case WM_NOTIFY:
-      OnNotify(*reinterpret_cast<const NMHDR*>(lp));
-      return 0;
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
     case WM_HSCROLL:
       if (Control* control = ByWindow(reinterpret_cast<HWND>(lp)); control && !pushing_) {
         page_.model.components[static_cast<size_t>(control->index)].position =

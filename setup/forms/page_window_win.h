@@ -48,7 +48,7 @@ class PageWindow {
   void PushControl(const Control& control);
   void Pull(const Control& control, int code);
   void OnCommand(HWND child, int code);
-  void OnNotify(const NMHDR& header);
+  LRESULT OnNotify(const NMHDR& header);
   Control* ByWindow(HWND child);
   POINT Origin(int index) const;
   void ShowTabSheets();

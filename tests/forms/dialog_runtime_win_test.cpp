@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <richedit.h>
 
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "core/engine_state.h"
 #include "core/variables.h"
+#include "install/components.h"
 #include "page_window_win.h"
 
 namespace pkw::forms {
@@ -295,6 +298,77 @@ TEST_F(RuntimeTest, HtmlViewerFollowsALinkAndAMetaRefresh) {
     EXPECT_EQ(Text(window), row.caption) << row.what;
     runtime.HideDialog("4");
   }
+}
+
+struct TreeItem {
+  std::string text;
+  UINT state;  // the state image: its check mark
+  std::vector<TreeItem> children;
+};
+
+std::vector<TreeItem> Items(HWND tree, HTREEITEM first) {
+  std::vector<TreeItem> items;
+  for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(tree, item)) {
+    char text[128] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT | TVIF_STATE;
+    tv.stateMask = TVIS_STATEIMAGEMASK;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    items.push_back({text, (tv.state & TVIS_STATEIMAGEMASK) >> 12, Items(tree, TreeView_GetChild(tree, item))});
+  }
+  return items;
+}
+
+TEST_F(RuntimeTest, FeatureTreeShowsTheScriptsComponentsAndAClickOnACheckChangesTheSelection) {
+  ClearComponents();
+  DefineComponent("Program", "The program", true);
+  DefineComponent("Program\\Help", "Help files", false);
+  DefineComponent("Samples", "Sample drafts", true);
+  const std::string page = folder + "tree.dfm";
+  std::ofstream(page, std::ios::binary) << "object Page: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                                           "  object Features: TTreeView\n    Left = 8\n    Top = 8\n    Width = 280\n"
+                                           "    Height = 180\n    Tag = 1\n  end\nend\n";
+  std::ofstream(page + ".pkwf", std::ios::binary) << "";
+  DialogRuntime runtime({folder, [] { return false; }, {}});
+  runtime.LoadDialog("5", page);
+  runtime.FillDialogFromVariables("5");
+  std::string control;
+  runtime.ShowDialogWindow("5", "page", false, control);
+  HWND tree = Control(runtime.FindWindow("5")->hwnd(), "Features");
+  ASSERT_NE(tree, nullptr);
+  std::vector<TreeItem> items = Items(tree, TreeView_GetRoot(tree));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, "Program");
+  ASSERT_EQ(items[0].children.size(), 1u);
+  EXPECT_EQ(items[0].children[0].text, "Help");
+  EXPECT_EQ(items[1].text, "Samples");
+  EXPECT_EQ(items[0].state, items[1].state) << "both selected";
+
+  // A click as the mouse makes it, on the check mark left of "Samples".
+  HTREEITEM samples = TreeView_GetNextSibling(tree, TreeView_GetRoot(tree));
+  RECT text{};
+  TreeView_GetItemRect(tree, samples, &text, TRUE);
+  TVHITTESTINFO hit{};
+  hit.pt.y = (text.top + text.bottom) / 2;
+  for (hit.pt.x = text.left - 1; hit.pt.x > 0; --hit.pt.x)
+    if (TreeView_HitTest(tree, &hit) == samples && (hit.flags & TVHT_ONITEMSTATEICON)) break;
+  ASSERT_GT(hit.pt.x, 0) << "no check mark left of the text";
+  POINT screen = hit.pt;
+  ClientToScreen(tree, &screen);
+  SetCursorPos(screen.x, screen.y);
+  const LPARAM where = MAKELPARAM(hit.pt.x, hit.pt.y);
+  PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  PostMessageA(tree, WM_LBUTTONUP, 0, where);
+  EXPECT_TRUE(PumpUntil([] { return !IsComponentSelected("Samples"); }));
+  EXPECT_TRUE(IsComponentSelected("Program"));
+  items = Items(tree, TreeView_GetRoot(tree));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_NE(items[1].state, items[0].state) << "Samples drawn as not selected";
+  runtime.HideDialog("5");
+  ClearComponents();
 }
 
 }  // namespace
