@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Start-up time of the setup program under Wine (warm): a silent setup with a 200-statement
-script and a 1 MB support archive, from process start to its first statement and to its exit, beside the bare stub (no
-install script: it ends at once with 13 after loading pkw.lib and the language file), which is
-Wine's own share of the time. Times are taken inside Wine by setup_probe (start to exit).
+script and a 1 MB support archive, from process start to its first statement and to its exit,
+and an attended setup with eight wizard pages (all loaded at start) to its first page on
+screen, beside the bare stub (no install script: it ends at once with 13 after loading pkw.lib
+and the language file), which is Wine's own share of the time. Times are taken inside Wine by
+setup_probe (start to exit, or to the first page window with PKW_PROBE_UNTIL).
 
 usage: bench/setup_exe/startup.py [--build build/win64] [--runs 20] [--json]
 Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
@@ -19,6 +21,28 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "setup_exe"))
+
+
+def page_text(n):
+    """A wizard page of 12 controls as a text designer file: texts with variables, an edit, check
+    and radio buttons, a list, and the navigation buttons."""
+    controls = [("TLabel", "Title", "Caption = 'Step %d of $TITLE$'" % n),
+                ("TMemo", "Info", "Lines.Strings = (\n      'Line one'\n      'Line two')"),
+                ("TEdit", "Name", "Hint = 'NAME%d'" % n),
+                ("TRzCheckBox", "Docs", "Caption = 'Documentation'\n    Hint = 'DOCS%d'" % n),
+                ("TRzRadioButton", "Typical", "Caption = 'Typical'\n    Hint = 'TYPICAL%d'" % n),
+                ("TRzRadioButton", "Full", "Caption = 'Full'\n    Hint = 'FULL%d'" % n),
+                ("TListBox", "Pick", "Items.Strings = (\n      'One'\n      'Two')"),
+                ("TComboBox", "Mode", "Items.Strings = (\n      'Fast'\n      'Full')"),
+                ("TProgressBar", "Bar", "Tag = 1"),
+                ("TButton", "Back", "Caption = 'Back'\n    Tag = 2"),
+                ("TButton", "Next", "Caption = 'Next'\n    Tag = 1"),
+                ("TButton", "Quit", "Caption = 'Cancel'\n    Tag = 3")]
+    text = "object Page%d: TForm\n  Caption = 'Setup of $TITLE$'\n  ClientWidth = 480\n  ClientHeight = 360\n" % n
+    for k, (cls, name, props) in enumerate(controls):
+        text += ("  object %s: %s\n    Left = %d\n    Top = %d\n    Width = 140\n    Height = 22\n    %s\n  end\n"
+                 % (name, cls, 8 + 150 * (k % 3), 8 + 30 * (k // 3), props))
+    return text + "end\n"
 
 
 def main():
@@ -50,13 +74,19 @@ def main():
         first = t.Setup(os.path.join(root, "first"), support=support,
                         script=t.HEADER + "Terminate with Exit Code | 42\n" + script[len(t.HEADER):])
         bare = t.Setup(os.path.join(root, "bare"), script=None)
+        pages = {}
+        for n in range(1, 9):
+            pages["Page%d.dfm" % n] = page_text(n)
+            pages["Page%d.dfm.pkwf" % n] = ""
+        attended = t.Setup(os.path.join(root, "attended"), support=pages, script=t.HEADER + "Wizard Loop\n" + "".join(
+            "Display Dialog | Page%d | RESULT | |\n" % n for n in range(1, 9)) + "End\n")
         archive = os.path.getsize(os.path.join(full.dir, "setup.res"))
 
-        def times(setup, expected):
-            setup.run()  # warm the prefix and the file cache
+        def times(setup, expected, silent=True):
+            setup.run(silent=silent)  # warm the prefix and the file cache
             out = []
             for _ in range(args.runs):
-                code, _ = setup.run()
+                code, _ = setup.run(silent=silent)
                 if code != expected:
                     raise SystemExit("setup ended with %s, not %s" % (code, expected))
                 out.append(setup.last_ms)
@@ -65,12 +95,19 @@ def main():
         full_med, full_max = times(full, 0)
         first_med, first_max = times(first, 42)
         bare_med, bare_max = times(bare, 13)
+        os.environ["PKW_PROBE_UNTIL"] = "TPoolTemplate"
+        try:
+            page_med, page_max = times(attended, "window", silent=False)
+        finally:
+            del os.environ["PKW_PROBE_UNTIL"]
 
     if args.json:
         bare_row = dict(unit="ms", baseline="bare stub, exit 13 (Wine's share)", baseline_value=bare_med)
         json.dump([dict(figure="setup start to first statement (%d statements, 1 MB archive)" % statements,
                         value=first_med, **bare_row),
-                   dict(figure="setup whole silent run", value=full_med, **bare_row)], sys.stdout, indent=1)
+                   dict(figure="setup whole silent run", value=full_med, **bare_row),
+                   dict(figure="attended setup, 8 pages, start to first page visible", value=page_med, **bare_row)],
+                  sys.stdout, indent=1)
         print()
         return
     stub = os.path.getsize(os.environ["PKW_STUB"])
@@ -79,6 +116,8 @@ def main():
     print("start to first statement:          median %6.1f ms  max %6.1f ms  (goal to RunScript: <= 300 ms)"
           % (first_med, first_max))
     print("whole silent run (start to exit):  median %6.1f ms  max %6.1f ms" % (full_med, full_max))
+    print("attended, 8 pages, to first page:  median %6.1f ms  max %6.1f ms  (goal: within 200 ms of the bare stub)"
+          % (page_med, page_max))
     print("bare stub, exit 13 (Wine's share): median %6.1f ms  max %6.1f ms" % (bare_med, bare_max))
     print("pkwstub.exe %d bytes + pkw.lib %d bytes = %d bytes in this tree (the goal, under 1 MB, is for"
           " the shipped i686 MinSizeRel build)" % (stub, lib, stub + lib))

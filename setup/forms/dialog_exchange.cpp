@@ -10,6 +10,7 @@
 #include "install/components.h"
 #include "messages/messages.h"
 #include "script/script_model.h"
+#include "html_document.h"
 
 namespace pkw::forms {
 
@@ -170,6 +171,64 @@ void PageExchange::LoadSupportText(FormComponent& c, SupportFile kind) {
   }
   c.caption = MissingSupportFileText(kind, shared_.language);
   c.fileName.clear();
+}
+
+std::string PageExchange::LocalLinkFile(const FormComponent& viewer, const HotSpot& spot) const {
+  std::string file = UrlToLocalPath(spot.file);
+  if (file.find(':') == std::string::npos && file.substr(0, 2) != "\\\\")
+    file = (viewer.fileName.empty() ? shared_.supportDir : FolderPart(viewer.fileName)) + file;
+  return file;
+}
+
+bool PageExchange::LoadDocument(FormComponent& viewer, const std::string& path) {
+  if (!system_.FileExists(path)) return false;
+  std::optional<std::string> bytes = system_.ReadFile(path);
+  if (!bytes) return false;
+  viewer.caption = std::move(*bytes);
+  viewer.fileName = path;
+  return true;
+}
+
+void PageExchange::HotSpotClick(Page& page, int component, std::string_view url) {
+  if (shared_.busy || component < 0) return;
+  page.link = std::string(url);
+  page.linkHandled = false;
+  Fire(page, component, "OnHotSpotClick");
+  HotSpot spot = ClassifyHotSpot(url);
+  if (page.linkHandled || spot.kind != HotSpot::Local) return;
+  // A jump inside the document has nothing to load.
+  spot.file = spot.file.substr(0, spot.file.find('#'));
+  if (spot.file.empty()) return;
+  LoadDocument(page.model.components[static_cast<size_t>(component)],
+               LocalLinkFile(page.model.components[static_cast<size_t>(component)], spot));
+}
+
+int PageExchange::MetaRefresh(Page& page, int component, int seconds, std::string_view url) {
+  if (component < 0) return -1;
+  const FormComponent& viewer = page.model.components[static_cast<size_t>(component)];
+  if (viewer.Hooked("OnMetaRefresh").empty()) return -1;
+  const std::string target = IncludeBackslash(shared_.supportDir) + UrlToLocalPath(url);
+  if (!system_.FileExists(target)) return -1;
+  shared_.metaTarget = target;
+  shared_.metaSourceFile = viewer.fileName;
+  shared_.metaPage = &page;
+  shared_.metaViewer = component;
+  return seconds * 1000;
+}
+
+Page* PageExchange::MetaTimerTimer() {
+  Page* page = shared_.metaPage;
+  if (!page || shared_.metaViewer < 0 || static_cast<size_t>(shared_.metaViewer) >= page->model.components.size())
+    return nullptr;
+  shared_.metaPage = nullptr;
+  FormComponent& viewer = page->model.components[static_cast<size_t>(shared_.metaViewer)];
+  if (!SameText(viewer.fileName, shared_.metaSourceFile) || !LoadDocument(viewer, shared_.metaTarget)) return nullptr;
+  page->model.form.caption = ReadHtml(viewer.caption).title;
+  return page;
+}
+
+void PageExchange::Forget(const Page& page) {
+  if (shared_.metaPage == &page) shared_.metaPage = nullptr;
 }
 
 // ---- Lists of the file system ----
@@ -564,10 +623,7 @@ void PageExchange::RunHandler(Page& page, std::string_view h, int component, boo
       system_.ShellOpen(page.link + " ");
       page.linkHandled = true;
     } else if (spot.kind == HotSpot::Local) {
-      // Relative to the document shown.
-      std::string file = UrlToLocalPath(spot.file);
-      if (file.find(':') == std::string::npos && file.substr(0, 2) != "\\\\")
-        file = (c.fileName.empty() ? shared_.supportDir : FolderPart(c.fileName)) + file;
+      const std::string file = LocalLinkFile(c, spot);
       const std::string ext = Upper(file.substr(std::min(file.size(), file.find_last_of('.'))));
       if (ext == ".WAV") {
         system_.PlaySoundFile(file);

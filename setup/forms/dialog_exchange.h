@@ -53,6 +53,11 @@ struct DialogShared {
   std::string shownTargetDir;
   std::string missingTargetTail;
   int marqueeTicks = 0;
+  // The pending meta refresh: the file to load, the file its viewer showed when it was armed,
+  // and that viewer (page and component); it belongs to the last viewer that armed it.
+  std::string metaTarget, metaSourceFile;
+  struct Page* metaPage = nullptr;
+  int metaViewer = -1;
   // Applies a page's rules (the rule language joins later); may be empty.
   std::function<void(struct Page&)> applyRules;
 };
@@ -99,6 +104,18 @@ class PageExchange {
   // unless it or a parent is locked; the tree redrawn from the component model.
   void ToggleFeature(Page& page, int component, int number);
   void RefreshBoundControls(Page& page);
+  // A link clicked in the HTML viewer at component: the hooked handler first; a local link it
+  // left to the viewer is loaded into the viewer when the file exists.
+  void HotSpotClick(Page& page, int component, std::string_view url);
+  // The viewer's page asks for a refresh: armed, when the hooked handler finds the target in the
+  // support folder; the delay in milliseconds, or -1 when nothing was armed.
+  int MetaRefresh(Page& page, int component, int seconds, std::string_view url);
+  // The meta timer ran out: the target loaded into its viewer, and the page's caption made the
+  // new document's title, when the viewer still shows the file that armed it. The page it
+  // changed, or nullptr.
+  Page* MetaTimerTimer();
+  // A page going away leaves no pending refresh pointing at it.
+  void Forget(const Page& page);
   void SetTargetDirEdits(Page& page, std::string_view folder);
 
  private:
@@ -107,6 +124,9 @@ class PageExchange {
   void ItemsRoutine(Page& page, FormComponent& c);
   void FillComponent(Page& page, FormComponent& c, int index, const std::string& existingTarget);
   void LoadSupportText(FormComponent& c, SupportFile kind);
+  // A local link's file: relative to the document the viewer shows (else the support folder).
+  std::string LocalLinkFile(const FormComponent& viewer, const HotSpot& spot) const;
+  bool LoadDocument(FormComponent& viewer, const std::string& path);
   void Click(Page& page, FormComponent& c, std::string_view handler);
   void Write(const FormComponent& c, std::string_view value, std::string_view handler);
   void AutoAdvance(Page& page, const FormComponent& c);

@@ -214,6 +214,9 @@ void DialogRuntime::ShowOrDefer(Entry& e) {
   SetFocus(e.window->hwnd());
   activeWindow_ = e.window->hwnd();
   PumpPending();
+  // What the controls did on their own while the page came up (a check-box tree clears its
+  // marks) is drawn from the model again.
+  e.window->Push();
 }
 
 void DialogRuntime::SetMinimizedToTray(bool minimized) {

@@ -1,14 +1,19 @@
 #include "page_window_win.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <cstring>
+
+#include "html_viewer_win.h"
+#include "picture_win.h"
 
 namespace pkw::forms {
 
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kMetaTimerId = 2;  // the HTML viewer's meta refresh
 constexpr int kFirstId = 100;
 
 std::string WindowText(HWND w) {
@@ -21,40 +26,6 @@ std::string WindowText(HWND w) {
 
 void SetTextIfDifferent(HWND w, const std::string& text) {
   if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
-}
-
-// A TBitmap's picture data: its class name as a short string, the size, then the BMP file.
-HBITMAP BitmapFromPicture(const std::string& data) {
-  if (data.size() < 1 || data.size() < 1u + static_cast<uint8_t>(data[0]) + 4) return nullptr;
-  const size_t nameLength = static_cast<uint8_t>(data[0]);
-  if (data.substr(1, nameLength) != "TBitmap") return nullptr;
-  const size_t start = 1 + nameLength + 4;
-  const std::string bmp = data.substr(start);
-  if (bmp.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bmp[0] != 'B' || bmp[1] != 'M')
-    return nullptr;
-  BITMAPFILEHEADER file;
-  std::memcpy(&file, bmp.data(), sizeof file);
-  if (file.bfOffBits >= bmp.size()) return nullptr;
-  const auto* info = reinterpret_cast<const BITMAPINFO*>(bmp.data() + sizeof file);
-  HDC screen = GetDC(nullptr);
-  HBITMAP b = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bmp.data() + file.bfOffBits, info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  return b;
-}
-
-// Tags out, for the plain reading of an HTML page.
-std::string HtmlAsText(const std::string& html) {
-  std::string out;
-  bool inTag = false;
-  for (char c : html) {
-    if (c == '<')
-      inTag = true;
-    else if (c == '>')
-      inTag = false;
-    else if (!inTag)
-      out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  }
-  return out;
 }
 
 void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
@@ -71,6 +42,23 @@ void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
     HTREEITEM item =
         reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
     AddNodes(tree, item, n.children);
+  }
+}
+
+// The check marks from the model's nodes, item by item: a check-box tree resets them to empty
+// on its own (Wine's does so when its page is first shown).
+void SetCheckMarks(HWND tree, HTREEITEM first, const std::vector<TreeNode>& nodes) {
+  HTREEITEM item = first;
+  for (const TreeNode& n : nodes) {
+    if (!item) return;
+    TVITEMA tv{};
+    tv.mask = TVIF_STATE;
+    tv.hItem = item;
+    tv.stateMask = TVIS_STATEIMAGEMASK;
+    tv.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1);
+    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    SetCheckMarks(tree, TreeView_GetChild(tree, item), n.children);
+    item = TreeView_GetNextSibling(tree, item);
   }
 }
 
@@ -142,10 +130,12 @@ PageWindow::~PageWindow() {
   }
   if (hwnd_) {
     KillTimer(hwnd_, kTimerId);
+    KillTimer(hwnd_, kMetaTimerId);
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
   for (HBITMAP b : bitmaps_) DeleteObject(b);
+  exchange_.Forget(page_);
 }
 
 POINT PageWindow::Origin(int index) const {
@@ -182,9 +172,13 @@ void PageWindow::CreateControls() {
         style |= WS_TABSTOP | ES_AUTOHSCROLL;
         ex = WS_EX_CLIENTEDGE;
         break;
+      case ControlKind::HtmlViewer:
+        cls = HtmlViewerClass();
+        style |= WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
+        ex = WS_EX_CLIENTEDGE;
+        break;
       case ControlKind::Memo:
       case ControlKind::RichEdit:
-      case ControlKind::HtmlViewer:
         cls = "EDIT";
         style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
         ex = WS_EX_CLIENTEDGE;
@@ -242,7 +236,8 @@ void PageWindow::CreateControls() {
         break;
       case ControlKind::Image:
         cls = "STATIC";
-        style |= SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL;
+        // Drawn at its own size in the corner, or stretched over the control.
+        style |= SS_BITMAP | SS_NOTIFY | (c.stretch ? SS_REALSIZECONTROL : SS_REALSIZEIMAGE);
         break;
       case ControlKind::Gauge:
       case ControlKind::ProgressBar:
@@ -293,7 +288,7 @@ void PageWindow::CreateControls() {
           SendMessageA(control.hwnd, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
         }
         if (c.cls->kind == ControlKind::Image) {
-          if (HBITMAP b = BitmapFromPicture(c.picture)) {
+          if (HBITMAP b = PictureBitmap(c.picture, GetSysColor(COLOR_BTNFACE))) {
             bitmaps_.push_back(b);
             SendMessageA(control.hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
           }
@@ -414,8 +409,13 @@ void PageWindow::PushControl(const Control& control) {
       }
       break;
     case ControlKind::HtmlViewer:
-      SetTextIfDifferent(w, HtmlAsText(c.caption));
-      SendMessageA(w, EM_SETREADONLY, TRUE, 0);
+      if (html_[control.index].Show(w, c.caption)) {
+        const HtmlDocument& document = html_[control.index].document();
+        if (document.refresh) {
+          const int delay = exchange_.MetaRefresh(page_, control.index, document.refreshSeconds, document.refreshUrl);
+          if (delay >= 0) SetTimer(hwnd_, kMetaTimerId, static_cast<UINT>(delay), nullptr);
+        }
+      }
       break;
     case ControlKind::ListBox:
     case ControlKind::FileList:
@@ -505,6 +505,7 @@ void PageWindow::PushControl(const Control& control) {
         SetPropA(w, "PkwSignature", new std::string(signature));
       }
       if (HTREEITEM item = ItemAt(w, c.selectedPath)) TreeView_SelectItem(w, item);
+      if (c.tag == 1) SetCheckMarks(w, TreeView_GetRoot(w), c.nodes);
       break;
     }
     case ControlKind::PageControl:
@@ -596,9 +597,9 @@ void PageWindow::OnCommand(HWND child, int code) {
   if (fired) Push();
 }
 
-void PageWindow::OnNotify(const NMHDR& header) {
+LRESULT PageWindow::OnNotify(const NMHDR& header) {
   Control* control = ByWindow(header.hwndFrom);
-  if (!control || pushing_) return;
+  if (!control || pushing_) return 0;
   FormComponent& c = page_.model.components[static_cast<size_t>(control->index)];
   HWND w = header.hwndFrom;
   if (header.code == TVN_SELCHANGEDA || header.code == TVN_SELCHANGEDW) {
@@ -620,10 +621,11 @@ void PageWindow::OnNotify(const NMHDR& header) {
         exchange_.ToggleFeature(page_, control->index, static_cast<int>(tv.lParam));
       }
       Push();
+      return 1;  // the check marks come from the component model, not from the tree's own toggle
     }
   } else if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-    if (change.iItem < 0 || static_cast<size_t>(change.iItem) >= c.items.size()) return;
+    if (change.iItem < 0 || static_cast<size_t>(change.iItem) >= c.items.size()) return 0;
     if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)) {
       c.itemChecked[static_cast<size_t>(change.iItem)] = ListView_GetCheckState(w, change.iItem) != 0;
       exchange_.Fire(page_, control->index, "OnClickCheck");
@@ -635,7 +637,16 @@ void PageWindow::OnNotify(const NMHDR& header) {
     }
   } else if (header.code == TCN_SELCHANGE) {
     ShowTabSheets();
+  } else if (header.code == EN_LINK) {
+    const auto& link = reinterpret_cast<const ENLINK&>(header);
+    if (link.msg != WM_LBUTTONUP) return 0;
+    if (const HtmlLink* clicked = html_[control->index].LinkAtPosition(link.chrg.cpMin)) {
+      const std::string href = clicked->href;  // the document may be replaced by the click
+      exchange_.HotSpotClick(page_, control->index, href);
+      Push();
+    }
   }
+  return 0;
 }
 
 LRESULT CALLBACK PageWindow::GateProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -670,8 +681,7 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (lp != 0) OnCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
       return 0;
     case WM_NOTIFY:
-      OnNotify(*reinterpret_cast<const NMHDR*>(lp));
-      return 0;
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
     case WM_HSCROLL:
       if (Control* control = ByWindow(reinterpret_cast<HWND>(lp)); control && !pushing_) {
         page_.model.components[static_cast<size_t>(control->index)].position =
@@ -681,6 +691,12 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_TIMER:
+      if (wp == kMetaTimerId) {
+        KillTimer(hwnd_, kMetaTimerId);
+        // A later viewer that armed its own refresh has the pending one.
+        if (shared_.metaPage == &page_ && exchange_.MetaTimerTimer()) Push();
+        return 0;
+      }
       if (wp == kTimerId && onTimer) {
         KillTimer(hwnd_, kTimerId);
         onTimer();

@@ -7,11 +7,13 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dialog_exchange.h"
+#include "html_viewer_win.h"
 
 namespace pkw::forms {
 
@@ -46,7 +48,7 @@ class PageWindow {
   void PushControl(const Control& control);
   void Pull(const Control& control, int code);
   void OnCommand(HWND child, int code);
-  void OnNotify(const NMHDR& header);
+  LRESULT OnNotify(const NMHDR& header);
   Control* ByWindow(HWND child);
   POINT Origin(int index) const;
   void ShowTabSheets();
@@ -58,6 +60,7 @@ class PageWindow {
   HFONT font_ = nullptr;
   std::vector<Control> controls_;
   std::vector<HBITMAP> bitmaps_;
+  std::map<int, HtmlView> html_;  // by component index
   bool pushing_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "core/variables.h"
@@ -27,7 +28,11 @@ class FakeSystem : public IFormSystem {
     return folders.count(s) > 0;
   }
   bool FileExists(std::string_view p) override { return files.count(std::string(p)) > 0; }
-  std::optional<std::string> ReadFile(std::string_view p) override { return "contents of " + std::string(p); }
+  std::map<std::string, std::string> contents;
+  std::optional<std::string> ReadFile(std::string_view p) override {
+    const auto found = contents.find(std::string(p));
+    return found != contents.end() ? found->second : "contents of " + std::string(p);
+  }
   int64_t FreeBytes(std::string_view) override { return 5242880; }
   bool ConfirmCancel(std::string_view text, std::string_view) override {
     ++cancelAsked;
@@ -290,6 +295,64 @@ TEST_F(PageTest, FeatureTreeFromTheComponentModel) {
   exchange.Fire(page, I("Tree"), "OnChange");
   EXPECT_EQ(page.currentFeature, "Main\\Drivers");
   EXPECT_EQ(C("Desc").caption, "Printer drivers\r\nfor POS");
+}
+
+TEST_F(PageTest, HtmlLinksAndTheMetaRefresh) {
+  page.model = LoadFormModel(R"(object Page: TForm
+  Caption = 'First'
+  object Viewer: THTMLViewer
+    Tag = 1
+  end
+end
+)",
+                             "html.dfm");
+  system.files = {"C:\\support\\index.htm", "C:\\support\\docs\\page2.htm", "C:\\support\\next page.htm"};
+  system.contents["C:\\support\\index.htm"] = "<title>Index</title><a href=\"docs/page2.htm\">two</a>";
+  system.contents["C:\\support\\next page.htm"] = "<html><title>The next page</title>Next</html>";
+  exchange.Fill(page);
+  const int viewer = I("Viewer");
+  ASSERT_EQ(C("Viewer").fileName, "C:\\support\\index.htm");
+
+  struct Row {
+    const char* what;
+    const char* url;
+    const char* shows;  // the file the viewer shows afterwards
+    const char* action;
+  };
+  const Row rows[] = {
+      {"a web link goes to the shell", "http://example.invalid/a", "C:\\support\\index.htm",
+       "open http://example.invalid/a "},
+      {"a program link runs it with its parameters", "tool.exe /x", "C:\\support\\index.htm",
+       "run C:\\support\\tool.exe /x"},
+      {"https is left to the viewer, which loads nothing", "https://example.invalid/", "C:\\support\\index.htm", ""},
+      {"a jump inside the page loads nothing", "#top", "C:\\support\\index.htm", ""},
+      {"a missing file loads nothing", "gone.htm", "C:\\support\\index.htm", ""},
+      {"a local page is loaded into the viewer", "docs/page2.htm", "C:\\support\\docs\\page2.htm", ""},
+  };
+  for (const Row& row : rows) {
+    system.actions.clear();
+    exchange.HotSpotClick(page, viewer, row.url);
+    EXPECT_EQ(C("Viewer").fileName, row.shows) << row.what;
+    EXPECT_EQ(system.actions.empty() ? "" : system.actions.front(), row.action) << row.what;
+  }
+  EXPECT_EQ(C("Viewer").caption, "contents of C:\\support\\docs\\page2.htm");
+
+  EXPECT_EQ(exchange.MetaRefresh(page, viewer, 3, "missing.htm"), -1) << "only a target that exists is armed";
+  EXPECT_EQ(exchange.MetaTimerTimer(), nullptr);
+  EXPECT_EQ(exchange.MetaRefresh(page, viewer, 3, "file:///next%20page.htm"), 3000);
+  EXPECT_EQ(exchange.MetaTimerTimer(), &page);
+  EXPECT_EQ(C("Viewer").fileName, "C:\\support\\next page.htm");
+  EXPECT_EQ(page.model.form.caption, "The next page");
+  EXPECT_EQ(exchange.MetaTimerTimer(), nullptr) << "a refresh loads once";
+
+  // The viewer moved on before the time ran out: the refresh is dropped.
+  EXPECT_EQ(exchange.MetaRefresh(page, viewer, 1, "next page.htm"), 1000);
+  exchange.HotSpotClick(page, viewer, "docs/page2.htm");
+  EXPECT_EQ(exchange.MetaTimerTimer(), nullptr);
+  EXPECT_EQ(C("Viewer").fileName, "C:\\support\\docs\\page2.htm");
+
+  exchange.Detach(page);
+  EXPECT_EQ(exchange.MetaRefresh(page, viewer, 1, "next page.htm"), -1) << "a detached viewer has no handler";
 }
 
 }  // namespace

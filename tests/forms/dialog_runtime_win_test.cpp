@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+#include <richedit.h>
+
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "core/engine_state.h"
 #include "core/variables.h"
+#include "install/components.h"
+#include "page_window_win.h"
 
 namespace pkw::forms {
 namespace {
@@ -191,6 +198,177 @@ TEST_F(RuntimeTest, MalformedAndMissingFilesFailTheLoad) {
     EXPECT_NE(std::string(e.what()).find("unknown class \"TWebBrowser\""), std::string::npos) << e.what();
   }
   EXPECT_THROW(runtime.LoadDialog("2", folder + "none.dfm"), std::runtime_error);
+}
+
+constexpr char kHtmlPage[] = R"(object Page: TForm
+  Caption = 'Welcome'
+  ClientWidth = 400
+  ClientHeight = 240
+  object Viewer: THTMLViewer
+    Left = 8
+    Top = 8
+    Width = 384
+    Height = 200
+    Tag = 1
+  end
+end
+)";
+
+struct Search {
+  const char* name;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchName(HWND w, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  char name[64] = {};
+  const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(w, kNameProperty)));
+  if (atom && GlobalGetAtomNameA(atom, name, sizeof name) && lstrcmpA(name, search->name) == 0) {
+    search->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND Control(HWND page, const char* name) {
+  Search search{name};
+  EnumChildWindows(page, MatchName, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string Text(HWND w) {
+  char text[512] = {};
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+// Handles the thread's messages until done says so, for at most about a minute.
+bool PumpUntil(const std::function<bool()>& done) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (done()) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return done();
+}
+
+TEST_F(RuntimeTest, HtmlViewerFollowsALinkAndAMetaRefresh) {
+  const std::string page = folder + "html.dfm";
+  std::ofstream(page, std::ios::binary) << kHtmlPage;
+  std::ofstream(page + ".pkwf", std::ios::binary) << "";
+  std::ofstream(folder + "second.htm", std::ios::binary) << "<title>Second</title>This is the second page.";
+  std::ofstream(folder + "third.htm", std::ios::binary) << "<title>Third</title>Refreshed to the <b>third</b> page.";
+  struct Row {
+    const char* what;
+    int delay;
+    bool click;
+    const char* shows;
+    const char* caption;
+  };
+  const Row rows[] = {
+      {"the refresh loads its page and its title", 1, false, "Refreshed to the third page.", "Third"},
+      {"a click on a link loads the linked page", 3600, true, "This is the second page.", "Welcome - Pakworth Wizard"},
+  };
+  for (const Row& row : rows) {
+    std::ofstream(folder + "index.htm", std::ios::binary)
+        << "<html><head><title>Start</title><meta http-equiv=\"refresh\" content=\"" << row.delay
+        << "; url=third.htm\"></head><body><p>Read <a href=\"second.htm\">the second page</a>.</p></body></html>";
+    DialogRuntime runtime({folder, [] { return false; }, {}});
+    runtime.LoadDialog("4", page);
+    runtime.FillDialogFromVariables("4");
+    std::string control;
+    runtime.ShowDialogWindow("4", "page", false, control);
+    HWND window = runtime.FindWindow("4")->hwnd();
+    HWND viewer = Control(window, "Viewer");
+    ASSERT_NE(viewer, nullptr) << row.what;
+    EXPECT_EQ(Text(viewer), "Read the second page.") << row.what;
+    if (row.click) {
+      // A click as the mouse makes it, on the link's text ("Read " is 5 characters).
+      POINTL at{};
+      SendMessageA(viewer, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), 8);
+      const LPARAM where = MAKELPARAM(at.x + 2, at.y + 4);
+      PostMessageA(viewer, WM_LBUTTONDOWN, MK_LBUTTON, where);
+      PostMessageA(viewer, WM_LBUTTONUP, 0, where);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Text(viewer) == row.shows; })) << row.what << ": " << Text(viewer);
+    EXPECT_EQ(Text(window), row.caption) << row.what;
+    runtime.HideDialog("4");
+  }
+}
+
+struct TreeItem {
+  std::string text;
+  UINT state;  // the state image: its check mark
+  std::vector<TreeItem> children;
+};
+
+std::vector<TreeItem> Items(HWND tree, HTREEITEM first) {
+  std::vector<TreeItem> items;
+  for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(tree, item)) {
+    char text[128] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT | TVIF_STATE;
+    tv.stateMask = TVIS_STATEIMAGEMASK;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    items.push_back({text, (tv.state & TVIS_STATEIMAGEMASK) >> 12, Items(tree, TreeView_GetChild(tree, item))});
+  }
+  return items;
+}
+
+TEST_F(RuntimeTest, FeatureTreeShowsTheScriptsComponentsAndAClickOnACheckChangesTheSelection) {
+  ClearComponents();
+  DefineComponent("Program", "The program", true);
+  DefineComponent("Program\\Help", "Help files", false);
+  DefineComponent("Samples", "Sample drafts", true);
+  const std::string page = folder + "tree.dfm";
+  std::ofstream(page, std::ios::binary) << "object Page: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                                           "  object Features: TTreeView\n    Left = 8\n    Top = 8\n    Width = 280\n"
+                                           "    Height = 180\n    Tag = 1\n  end\nend\n";
+  std::ofstream(page + ".pkwf", std::ios::binary) << "";
+  DialogRuntime runtime({folder, [] { return false; }, {}});
+  runtime.LoadDialog("5", page);
+  runtime.FillDialogFromVariables("5");
+  std::string control;
+  runtime.ShowDialogWindow("5", "page", false, control);
+  HWND tree = Control(runtime.FindWindow("5")->hwnd(), "Features");
+  ASSERT_NE(tree, nullptr);
+  std::vector<TreeItem> items = Items(tree, TreeView_GetRoot(tree));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, "Program");
+  ASSERT_EQ(items[0].children.size(), 1u);
+  EXPECT_EQ(items[0].children[0].text, "Help");
+  EXPECT_EQ(items[1].text, "Samples");
+  EXPECT_EQ(items[0].state, items[1].state) << "both selected";
+
+  // A click as the mouse makes it, on the check mark left of "Samples".
+  HTREEITEM samples = TreeView_GetNextSibling(tree, TreeView_GetRoot(tree));
+  RECT text{};
+  TreeView_GetItemRect(tree, samples, &text, TRUE);
+  TVHITTESTINFO hit{};
+  hit.pt.y = (text.top + text.bottom) / 2;
+  for (hit.pt.x = text.left - 1; hit.pt.x > 0; --hit.pt.x)
+    if (TreeView_HitTest(tree, &hit) == samples && (hit.flags & TVHT_ONITEMSTATEICON)) break;
+  ASSERT_GT(hit.pt.x, 0) << "no check mark left of the text";
+  POINT screen = hit.pt;
+  ClientToScreen(tree, &screen);
+  SetCursorPos(screen.x, screen.y);
+  const LPARAM where = MAKELPARAM(hit.pt.x, hit.pt.y);
+  PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  PostMessageA(tree, WM_LBUTTONUP, 0, where);
+  EXPECT_TRUE(PumpUntil([] { return !IsComponentSelected("Samples"); }));
+  EXPECT_TRUE(IsComponentSelected("Program"));
+  items = Items(tree, TreeView_GetRoot(tree));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_NE(items[1].state, items[0].state) << "Samples drawn as not selected";
+  runtime.HideDialog("5");
+  ClearComponents();
 }
 
 }  // namespace

@@ -46,12 +46,20 @@ BOOL CALLBACK ByName(HWND child, LPARAM lp) {
   return TRUE;
 }
 
+// The named control on any visible page of the process; waited for, so that a step meant for
+// the next page finds it once that page is up, not the page still going.
 HWND Control(const std::string& name) {
-  HWND page = FindPage();
-  if (!page) return nullptr;
-  Search s{name};
-  EnumChildWindows(page, ByName, reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  for (int tries = 0; tries < 400; ++tries) {
+    HWND page = nullptr;
+    while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr) {
+      if (!IsWindowVisible(page) || !Owned(page)) continue;
+      Search s{name};
+      EnumChildWindows(page, ByName, reinterpret_cast<LPARAM>(&s));
+      if (s.found) return s.found;
+    }
+    Sleep(50);
+  }
+  return nullptr;
 }
 
 HWND FindMessageBox() {

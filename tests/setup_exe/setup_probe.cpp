@@ -7,6 +7,9 @@
 // TEMP_DIR becomes the setup's TMP and TEMP, so each test has its own support folders.
 // RESULT_FILE gets "exit=<code>" (or "exit=timeout"), "ms=<start to exit in milliseconds>" and
 // one "box=<caption>|<text>" per box and one "window=<class>|<caption>" per other window it showed.
+// With PKW_PROBE_UNTIL=<class> in the environment, the probe watches closely for the first
+// visible window of that class; once it shows, "ms" is the time to it, "exit=window", and the
+// setup is ended (for timing an attended start to its first page).
 #include <windows.h>
 
 #include <cstdio>
@@ -103,11 +106,28 @@ int main(int argc, char** argv) {
   }
   CloseHandle(pi.hThread);
 
+  char untilClass[256] = {};
+  bool until = GetEnvironmentVariableA("PKW_PROBE_UNTIL", untilClass, sizeof untilClass) > 0;
   std::vector<std::string> boxes;
   std::set<std::string> windows;
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   std::string exitText = "timeout";
   for (;;) {
+    if (until) {
+      if (HWND shown = FindWindowA(untilClass, nullptr); shown && IsWindowVisible(shown)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(shown, &owner);
+        if (owner == pi.dwProcessId) {
+          exitText = "window";
+          QueryPerformanceCounter(&ended);
+          TerminateProcess(pi.hProcess, 1);
+          WaitForSingleObject(pi.hProcess, 5000);
+          break;
+        }
+      }
+      if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) until = false;
+      if (until && GetTickCount64() <= deadline) continue;
+    }
     NoteWindows(pi.dwProcessId, windows);
     AnswerBoxes(pi.dwProcessId, boxes);
     if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) {
@@ -123,7 +143,7 @@ int main(int argc, char** argv) {
     }
   }
   CloseHandle(pi.hProcess);
-  QueryPerformanceCounter(&ended);
+  if (exitText != "window") QueryPerformanceCounter(&ended);
   const double ms =
       1000.0 * static_cast<double>(ended.QuadPart - started.QuadPart) / static_cast<double>(frequency.QuadPart);
 

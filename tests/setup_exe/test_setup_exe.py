@@ -5,7 +5,7 @@ Every test builds its setup in its own folder and gives it its own temporary fol
 setup_probe, which also reads the full 32-bit exit code and answers the message boxes).
 
 Paths come from the environment (tests/setup_exe/CMakeLists.txt sets them): PKW_STUB, PKW_LIB,
-PKW_PACK, PKW_PROBE, PKW_BUILD, PKW_WINE_RUN, PKW_WORK.
+PKW_PACK, PKW_PROBE, PKW_BUILD, PKW_WINE_RUN, PKW_WORK, and PKW_PAGE_DRIVER for the wizard walk.
 """
 import os
 import shutil
@@ -16,7 +16,7 @@ import unittest
 import zipfile
 
 ENV = {k: os.environ.get(k) for k in
-       ("PKW_STUB", "PKW_LIB", "PKW_PACK", "PKW_PROBE", "PKW_BUILD", "PKW_WINE_RUN", "PKW_WORK")}
+       ("PKW_STUB", "PKW_LIB", "PKW_PACK", "PKW_PROBE", "PKW_BUILD", "PKW_WINE_RUN", "PKW_WORK", "PKW_PAGE_DRIVER")}
 
 HEADER = """[Product]
 Code = {0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}
@@ -123,7 +123,8 @@ class Setup:
         boxes = [l.split("=", 1)[1] for l in lines[1:] if l.startswith("box=")]
         self.last_ms = next(float(l[3:]) for l in lines if l.startswith("ms="))
         self.windows = [l.split("=", 1)[1] for l in lines if l.startswith("window=")]
-        return (int(exit_code) if exit_code != "timeout" else exit_code), boxes
+        # "timeout", or "window" when the probe stopped at a window (PKW_PROBE_UNTIL).
+        return (int(exit_code) if exit_code not in ("timeout", "window") else exit_code), boxes
 
     def log_lines(self):
         if not os.path.exists(self.log):
@@ -138,7 +139,8 @@ class Setup:
         return sorted(n for n in os.listdir(self.temp) if n.startswith("pkw"))
 
 
-@unittest.skipUnless(all(ENV[k] for k in ENV if k != "PKW_WORK"), "run through ctest in the win64 tree")
+@unittest.skipUnless(all(ENV[k] for k in ENV if k not in ("PKW_WORK", "PKW_PAGE_DRIVER")),
+                     "run through ctest in the win64 tree")
 class SetupTest(unittest.TestCase):
     def setUp(self):
         work = ENV["PKW_WORK"]
@@ -201,6 +203,53 @@ Display Dialog | Welcome | RESULT | 0 |
                     self.assertEqual(len(errors), 1, s.log_lines())
                     self.assertIn(missing, errors[0])
                 self.assertEqual(s.support_folders(), [])
+
+
+@unittest.skipUnless(ENV["PKW_PAGE_DRIVER"], "needs the page driver")
+class AttendedWizard(SetupTest):
+    """Pages on screen, driven from a second process as a user would."""
+
+    def test_wizard_of_three_text_pages_walked_by_a_user(self):
+        def page(name, body):
+            buttons = "".join("  object Walk%s%s: TButton\n    Left = %d\n    Top = 160\n    Width = 80\n    Height = 24\n"
+                              "    Caption = '%s'\n    Tag = %d\n  end\n" % (label, name, left, label, tag)
+                              for label, left, tag in (("Back", 120, 2), ("Next", 210, 1), ("Cancel", 300, 3)))
+            return ("object %s: TForm\n  Caption = '%s of $TITLE$'\n  ClientWidth = 400\n  ClientHeight = 200\n%s%send\n"
+                    % (name, name, body, buttons))
+        pages = {
+            "Name.dfm": page("Name", "  object WalkUser: TEdit\n    Left = 8\n    Top = 8\n    Width = 200\n"
+                                     "    Height = 21\n    Hint = 'USERNAME'\n  end\n"),
+            "Options.dfm": page("Options", "  object WalkDocs: TRzCheckBox\n    Left = 8\n    Top = 8\n    Width = 200\n"
+                                           "    Height = 20\n    Caption = 'Documentation'\n    Hint = 'WANTDOCS'\n  end\n"
+                                           "  object WalkTypical: TRzRadioButton\n    Left = 8\n    Top = 40\n"
+                                           "    Width = 100\n    Height = 20\n    Hint = 'TYPICAL'\n    Checked = True\n"
+                                           "  end\n  object WalkFull: TRzRadioButton\n    Left = 120\n    Top = 40\n"
+                                           "    Width = 100\n    Height = 20\n    Hint = 'FULL'\n  end\n"),
+            "Ready.dfm": page("Ready", ""),
+        }
+        for name in list(pages):
+            pages[name + ".pkwf"] = ""
+        script = HEADER + """
+Set Variable | USERNAME |
+Wizard Loop
+  Display Dialog | Name | R | |
+  Display Dialog | Options | R | |
+  Display Dialog | Ready | R | |
+End
+MessageBox | Walked | user=$USERNAME$ docs=$WANTDOCS$ typical=$TYPICAL$ full=$FULL$ result=$R$ | 0 | 0 | ANSWER
+"""
+        s = self.setup(script=script, support=pages)
+        # Next, Back, Next, Next through the pages, typing and clicking on the way; the last
+        # Next ends the wizard.
+        steps = ["type:WalkUser:Ann", "click:WalkNextName", "click:WalkDocs", "click:WalkFull", "click:WalkBackOptions",
+                 "type:WalkUser:e", "click:WalkNextName", "click:WalkNextOptions", "click:WalkNextReady"]
+        with open(os.path.join(s.root, "driver.out"), "wb") as out:
+            driver = subprocess.Popen([ENV["PKW_WINE_RUN"], ENV["PKW_PAGE_DRIVER"]] + steps,
+                                      stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+            self.addCleanup(driver.kill)
+            code, boxes = s.run(silent=False, timeout_ms=120000)
+            self.assertEqual(driver.wait(timeout=60), 0, "a step found no control")
+        self.assertEqual((code, boxes), (0, ["Walked|user=Anne docs=TRUE typical=FALSE full=TRUE result=NEXT"]))
 
 
 class ExitCodes(SetupTest):

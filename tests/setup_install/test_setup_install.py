@@ -6,6 +6,7 @@ exit codes the script sets from the installer's result.
 
 Each class has its own copy of the tree's Wine prefix, so installs do not leak between them.
 """
+import configparser
 import os
 import re
 import shutil
@@ -343,6 +344,88 @@ class SystemChanges(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.prefix.unix(SERVICE_DIR + "setup_test_service.exe")))
                 self.assertNotIn("PKWTEST_GREETING", self.prefix.reg_query(environment, view=64) or {})
                 self.assertEqual(self.environment(), "")
+
+
+FILES_CODE = "{7A3B2C4D-5E6F-4071-8B2C-3D4E5F6A7B8C}"
+FILES_REVISION = "{C9D0E1F2-A3B4-4C5D-9E6F-7A8B9C0D1E2F}"
+SOURCE = "C:\\Pkw Source\\"
+WORK = "C:\\Pkw Files"
+
+FILES_SCRIPT = """[Product]
+Code = %(code)s
+Title = Pakworth Files Test
+RevisionCode = %(revision)s
+
+[Script]
+If | REMOVE | 4 | TRUE | FALSE
+  Apply Changes | | RESULT | FALSE | TRUE
+Else
+  Set Variable | WORK | %(work)s
+  Set Variable | PORT | 2
+  Set Variable | NEVER | FALSE
+  @header=8192A3B4 Create Folder | $WORK$\\Logs
+  @header=92A3B4C5 Copy/Move Local Files | %(source)s*.txt | copy | $WORK$\\Copies
+  @header=A3B4C5D6 Copy/Move Local Files | %(source)smove.dat | move | $WORK$\\Moved
+  @header=B4C5D6E7 Delete Files | %(source)sold.log | | TRUE | FALSE
+  @header=C5D6E7F8 Edit INI File | $WORK$\\settings.ini | | | Printer | Port | COM$PORT$
+  If | NEVER | 4 | TRUE | FALSE
+    @header=D6E7F809 Create Folder | $WORK$\\Never
+    @header=E7F8091A Edit INI File | $WORK$\\settings.ini | | | Never | Key | taken
+    @header=F8091A2B Delete Files | %(source)skeep.dat | | TRUE | FALSE
+  End
+  Apply Changes | | RESULT | TRUE | FALSE
+End
+If | RESULT | 0 | COMPLETE | TRUE
+  Terminate with Exit Code | 33
+End
+""" % dict(code=FILES_CODE, revision=FILES_REVISION, source=SOURCE, work=WORK)
+
+
+@unittest.skipUnless(READY, "run through ctest in the win64 tree")
+class FileChanges(unittest.TestCase):
+    """"Create Folder", "Copy/Move Local Files", "Delete Files" and "Edit INI File" record what the
+    package then does: the folder made, files copied, moved and deleted, the INI entry written
+    with the script's values; the statements of a branch not taken change nothing."""
+
+    def setUp(self):
+        work = ENV["PKW_WORK"]
+        if work:
+            os.makedirs(work, exist_ok=True)
+        self.root = tempfile.mkdtemp(prefix="files-", dir=work)
+        if not os.environ.get("PKW_KEEP"):
+            self.addCleanup(shutil.rmtree, self.root, True)
+        self.prefix = Prefix(self.root)
+        self.addCleanup(self.prefix.close)
+        self.payload = os.path.join(self.root, "payload")
+        os.makedirs(self.payload)
+        self.source = self.prefix.unix(SOURCE)
+        self.work = self.prefix.unix(WORK)
+        os.makedirs(self.source)
+        os.makedirs(self.work)
+        for name in ("a.txt", "b.txt", "old.log", "move.dat", "keep.dat"):
+            with open(os.path.join(self.source, name), "w", newline="") as f:
+                f.write("%s\r\n" % name)
+        with open(os.path.join(self.work, "settings.ini"), "w", newline="") as f:
+            f.write("[Printer]\r\nModel=TM-T88\r\n")
+
+    def ini(self):
+        parser = configparser.ConfigParser()
+        parser.optionxform = str
+        parser.read(os.path.join(self.work, "settings.ini"), encoding="cp1252")
+        return {section: dict(parser[section]) for section in parser.sections()}
+
+    def test_recorded_statements_carried_out_by_the_install(self):
+        s = Setup(self.prefix, os.path.join(self.root, "setup"), FILES_SCRIPT, self.payload, FILES_CODE)
+        self.assertEqual(s.run(), 0, s.log_lines())
+        self.assertTrue(os.path.isdir(os.path.join(self.work, "Logs")))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.work, "Copies"))), ["a.txt", "b.txt"])
+        with open(os.path.join(self.work, "Copies", "a.txt"), newline="") as f:
+            self.assertEqual(f.read(), "a.txt\r\n")
+        self.assertEqual(os.listdir(os.path.join(self.work, "Moved")), ["move.dat"])
+        # Copied files stay, the moved and the deleted ones are gone, the rest untouched.
+        self.assertEqual(sorted(os.listdir(self.source)), ["a.txt", "b.txt", "keep.dat"])
+        self.assertEqual(self.ini(), {"Printer": {"Model": "TM-T88", "Port": "COM2"}})
+        self.assertFalse(os.path.exists(os.path.join(self.work, "Never")))
 
 
 if __name__ == "__main__":

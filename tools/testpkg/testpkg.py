@@ -32,6 +32,13 @@ RevisionCode, which becomes the package code. What each action statement does in
   not hold a variable), the value is the text after the first "=" of [P<H>_1] (the package's
   action SplitEnvironmentEntries puts it into PKWTEST_ENV_<H>). Parameter 1 "user" writes the
   user's environment, anything else the system's; the removal takes the entry away.
+- Create Folder: the folder "P<H>_1" is created (and removed again when empty).
+- Copy/Move Local Files, Delete Files, Edit INI File: parameter 1 is folder\\name with the name
+  fixed when the package is built (wildcards allowed for the first two); the folder is the
+  recorded one (the action SplitFilePaths puts it into PKWTEST_DIR_<H>). The matching files are
+  copied into "P<H>_2", or moved when parameter 2 is "move"; deleted during the install when
+  parameter 3 is true, during the removal when parameter 4 is; the INI entry [P<H>_3]=[P<H>_4]
+  is added to the section [P<H>_2].
 Every component is installed when its statement's "A<H>" is "TRUE" and removed by REMOVE=ALL.
 The package's custom actions (testpkg_actions.dll) turn "$QUOTE$" back into "'" and load the
 recorded properties from the setup's properties file; --fail adds one that fails the run, --capture WINPATH makes the
@@ -113,6 +120,10 @@ def read_overlay(lines):
     return code, revision, {int(headers[i + 1]): headers[i] for i in range(0, len(headers), 2)}
 
 
+def text_bool(text):
+    return text.strip().upper() in ("TRUE", "YES", "1")
+
+
 def guid(*parts):
     return "{" + str(uuid.uuid5(GUID_NAMESPACE, "\x1f".join(parts))).upper() + "}"
 
@@ -137,6 +148,8 @@ class Package:
         self.program_dirs, self.menu_dirs, self.root_components = [], [], []
         self.environment = []  # (row id, name with its flags, value, component id)
         self.environment_headers = []
+        self.split_headers = []  # recorded paths whose folder the package needs apart
+        self.move_files, self.remove_files, self.ini_files = [], [], []
         self.conditions = {}  # component id -> condition
         self.flags = []
         self.file_count = 0
@@ -159,6 +172,14 @@ class Package:
                 self.control_service(s, h)
             elif s.command == "Set Environment":
                 self.set_environment(s, h)
+            elif s.command == "Create Folder":
+                self.create_folder(s, h)
+            elif s.command == "Copy/Move Local Files":
+                self.copy_move_files(s, h)
+            elif s.command == "Delete Files":
+                self.delete_files(s, h)
+            elif s.command == "Edit INI File":
+                self.edit_ini_file(s, h)
 
     def component(self, cid, h, body, also=None):
         # A remove run records every flag "FALSE" again; its components must still go.
@@ -263,6 +284,44 @@ class Package:
                     % (h, control, h, event, self.keypath_value(cid)))
             self.root_components.append(self.component(cid, h, body, 'P%s_2 ~= "%s"' % (h, control)))
 
+    def split_path(self, s, h, what):
+        """The file name part of parameter 1, fixed when the package is built; the folder part is
+        the recorded value's, which the package's action SplitFilePaths puts into PKWTEST_DIR_<H>."""
+        name = param(s, 1).replace("/", "\\").rsplit("\\", 1)[-1]
+        if "\\" not in param(s, 1) or not name or "$" in name:
+            raise PackageError("%s: %s needs a folder and a fixed file name in parameter 1" % (s.where, what))
+        self.split_headers.append(h)
+        return name, "PKWTEST_DIR_" + h
+
+    def create_folder(self, s, h):
+        body = "<CreateFolder/>" + self.keypath_value("CF" + h)
+        self.program_dirs.append('<Directory Id="P%s_1" Name=%s>%s</Directory>'
+                                 % (h, quoteattr(self.title), self.component("CF" + h, h, body)))
+
+    def copy_move_files(self, s, h):
+        name, folder = self.split_path(s, h, "Copy/Move Local Files")
+        mode = param(s, 2).strip().lower()
+        if mode not in ("", "copy", "move"):
+            raise PackageError("%s: Copy/Move Local Files: parameter 2 is copy or move, not %r" % (s.where, param(s, 2)))
+        cid = "CM" + h
+        self.move_files.append(("M" + h, cid, name, folder, "P%s_2" % h, 1 if mode == "move" else 0))
+        self.root_components.append(self.component(cid, h, self.keypath_value(cid)))
+
+    def delete_files(self, s, h):
+        name, folder = self.split_path(s, h, "Delete Files")
+        mode = (1 if text_bool(param(s, 3)) else 0) | (2 if text_bool(param(s, 4)) else 0)
+        if not mode:
+            raise PackageError("%s: Delete Files: at least one delete mode must be selected" % s.where)
+        cid = "CD" + h
+        self.remove_files.append(("D" + h, cid, name, folder, mode))
+        self.root_components.append(self.component(cid, h, self.keypath_value(cid)))
+
+    def edit_ini_file(self, s, h):
+        name, folder = self.split_path(s, h, "Edit INI File")
+        cid = "CI" + h
+        self.ini_files.append(("I" + h, name, folder, "[P%s_2]" % h, "[P%s_3]" % h, "[P%s_4]" % h, 0, cid))
+        self.root_components.append(self.component(cid, h, self.keypath_value(cid)))
+
     def set_environment(self, s, h):
         name = param(s, 2).split("=", 1)[0].strip()
         if "=" not in param(s, 2) or not name or "$" in name:
@@ -295,6 +354,12 @@ def make_wxs(product, pkg, fail, capture):
         custom.append('<CustomAction Id="FailInstall" BinaryKey="TestPkgActions" DllEntry="FailInstall" '
                       'Return="check"/>')
         actions.append('<Custom Action="FailInstall" After="CostFinalize"/>')
+    if pkg.split_headers:
+        props.append('<Property Id="PKWTEST_SPLIT" Value="%s"/>' % ";".join(pkg.split_headers))
+        actions.append('<Custom Action="SplitFilePaths" Sequence="793"/>')
+        names.append("SplitFilePaths")
+        custom.append('<CustomAction Id="SplitFilePaths" BinaryKey="TestPkgActions" DllEntry="SplitFilePaths" '
+                      'Return="check"/>')
     refs = "".join('<ComponentRef Id="%s"/>' % c for c in pkg.conditions)
     return """<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
@@ -341,6 +406,29 @@ def post_process(msi, pkg, revision, title):
                     % ", ".join(sql_text(v) for v in row) for row in pkg.environment]
         queries += ["INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('%s', %d)" % a
                     for a in (("RemoveEnvironmentStrings", 3300), ("WriteEnvironmentStrings", 5200))]
+    # wixl has no elements for moved, removed or INI entries either.
+    tables = (
+        (pkg.move_files, "MoveFile", "(`FileKey` CHAR(72) NOT NULL, `Component_` CHAR(72) NOT NULL, `SourceName` "
+         "CHAR(255) LOCALIZABLE, `DestName` CHAR(255) LOCALIZABLE, `SourceFolder` CHAR(72), `DestFolder` CHAR(72) NOT NULL, `Options` SHORT NOT NULL "
+         "PRIMARY KEY `FileKey`)", "`FileKey`, `Component_`, `SourceName`, `SourceFolder`, `DestFolder`, `Options`",
+         (("MoveFiles", 3800),)),
+        (pkg.remove_files, "RemoveFile", None,
+         "`FileKey`, `Component_`, `FileName`, `DirProperty`, `InstallMode`", (("RemoveFiles", 3500),)),
+        (pkg.ini_files, "IniFile", "(`IniFile` CHAR(72) NOT NULL, `FileName` CHAR(255) NOT NULL LOCALIZABLE, "
+         "`DirProperty` CHAR(72), `Section` CHAR(96) NOT NULL LOCALIZABLE, `Key` CHAR(128) NOT NULL LOCALIZABLE, "
+         "`Value` CHAR(255) NOT NULL LOCALIZABLE, `Action` SHORT NOT NULL, `Component_` CHAR(72) NOT NULL "
+         "PRIMARY KEY `IniFile`)", "`IniFile`, `FileName`, `DirProperty`, `Section`, `Key`, `Value`, `Action`, "
+         "`Component_`", (("RemoveIniValues", 3100), ("WriteIniValues", 5100))))
+    for rows, table, schema, columns, sequence in tables:
+        if not rows:
+            continue
+        if schema:
+            queries.append("CREATE TABLE `%s` %s" % (table, schema))
+        queries += ["INSERT INTO `%s` (%s) VALUES (%s)"
+                    % (table, columns, ", ".join(str(v) if isinstance(v, int) else sql_text(v) for v in row))
+                    for row in rows]
+        queries += ["INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('%s', %d)" % a
+                    for a in sequence]
     for q in queries:
         run(["msibuild", msi, "-q", q])
     run(["msibuild", msi, "-s", title, "Pakworth Test Packages", "Intel;1033", revision])

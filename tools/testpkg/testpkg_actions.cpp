@@ -13,6 +13,9 @@
 //                        them), sets PKWTEST_ENV_<H> to the value part of the recorded entry
 //                        P<H>_1 ("NAME=value"): the Environment table's name is fixed, its
 //                        value comes from the run.
+//   SplitFilePaths       for each header H listed in PKWTEST_SPLIT, sets PKWTEST_DIR_<H> to the
+//                        folder part of the recorded path P<H>_1: the moved, removed and INI
+//                        rows' file names are fixed, their folders come from the run.
 //   FailInstall          ends the run with ERROR_INSTALL_FAILURE (a package made to fail).
 #include <windows.h>
 #include <msi.h>
@@ -117,6 +120,19 @@ std::vector<std::string> TempFolders(MSIHANDLE install) {
   return folders;
 }
 
+// Calls fn with each header of the ";"-separated list in the property.
+template <class Fn>
+void ForEachHeader(MSIHANDLE install, const char* listProperty, Fn fn) {
+  const std::string headers = GetProperty(install, listProperty);
+  for (size_t start = 0; start < headers.size();) {
+    size_t end = headers.find(';', start);
+    if (end == std::string::npos) end = headers.size();
+    const std::string header = headers.substr(start, end - start);
+    start = end + 1;
+    if (!header.empty()) fn(header);
+  }
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) UINT __stdcall UnquoteProperties(MSIHANDLE install) {
@@ -160,22 +176,26 @@ extern "C" __declspec(dllexport) UINT __stdcall LoadSetupProperties(MSIHANDLE in
 }
 
 extern "C" __declspec(dllexport) UINT __stdcall SplitEnvironmentEntries(MSIHANDLE install) {
-  const std::string headers = GetProperty(install, "PKWTEST_ENVIRONMENT");
-  for (size_t start = 0; start < headers.size();) {
-    size_t end = headers.find(';', start);
-    if (end == std::string::npos) end = headers.size();
-    const std::string header = headers.substr(start, end - start);
-    start = end + 1;
-    if (header.empty()) continue;
+  ForEachHeader(install, "PKWTEST_ENVIRONMENT", [install](const std::string& header) {
     const std::string entry = GetProperty(install, ("P" + header + "_1").c_str());
     const size_t equals = entry.find('=');
     const std::string value = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
     MsiSetPropertyA(install, ("PKWTEST_ENV_" + header).c_str(), value.c_str());
-  }
+  });
   return ERROR_SUCCESS;
 }
 
 extern "C" __declspec(dllexport) UINT __stdcall FailInstall(MSIHANDLE install) {
   LogInfo(install, "this package fails on purpose");
   return ERROR_INSTALL_FAILURE;
+}
+
+extern "C" __declspec(dllexport) UINT __stdcall SplitFilePaths(MSIHANDLE install) {
+  ForEachHeader(install, "PKWTEST_SPLIT", [install](const std::string& header) {
+    const std::string path = GetProperty(install, ("P" + header + "_1").c_str());
+    const size_t slash = path.find_last_of('\\');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    MsiSetPropertyA(install, ("PKWTEST_DIR_" + header).c_str(), folder.c_str());
+  });
+  return ERROR_SUCCESS;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winsvc.h>
 
+#include <memory>
 #include <utility>
 
 namespace winlib {
@@ -66,5 +67,13 @@ using unique_menu = UniqueHandle<HMENU, ::DestroyMenu>;
 using unique_hwnd = UniqueHandle<HWND, ::DestroyWindow>;
 using unique_hwinsta = UniqueHandle<HWINSTA, ::CloseWindowStation>;  // from OpenWindowStation
 using unique_hdesk = UniqueHandle<HDESK, ::CloseDesktop>;            // from OpenDesktop
+
+// A COM interface pointer, released once.
+template <class T>
+struct ComRelease {
+  void operator()(T* p) const noexcept { p->Release(); }
+};
+template <class T>
+using unique_com = std::unique_ptr<T, ComRelease<T>>;
 
 }  // namespace winlib

@@ -15,6 +15,7 @@
 #include "core/path_text.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
+#include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
@@ -124,6 +125,45 @@ void DeleteFilesRecursiveStatement(TScriptRun& run) {
     run.host.Log("  Delete Files Recursive refused \"" + path + "\": the empty path or a drive or share root");
 }
 
+// The search's worker: FindAllFiles on a thread of its own, the main thread woken when it ends.
+class TFindAllFilesThread {
+ public:
+  TFindAllFilesThread(IFiles& files, std::string path, FindOptions options)
+      : files_(files), path_(std::move(path)), options_(std::move(options)), thread_([this] { Execute(); }) {}
+  ~TFindAllFilesThread() {
+    if (thread_.joinable()) thread_.join();
+  }
+  TFindAllFilesThread(const TFindAllFilesThread&) = delete;
+  TFindAllFilesThread& operator=(const TFindAllFilesThread&) = delete;
+
+  bool Finished() const { return finished_; }
+  // The paths found, once the search has ended; its failure is raised again here.
+  std::vector<std::string> WaitFor() {
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    return std::move(found_);
+  }
+
+ private:
+  void Execute() {
+    try {
+      found_ = FindAllFiles(files_, path_, options_);
+    } catch (...) {
+      failure_ = std::current_exception();  // raised again on the main thread
+    }
+    finished_ = true;
+    files_.WakeMainThread();
+  }
+
+  IFiles& files_;
+  const std::string path_;
+  const FindOptions options_;
+  std::vector<std::string> found_;
+  std::exception_ptr failure_;
+  std::atomic<bool> finished_{false};
+  std::thread thread_;  // last: it starts once everything it uses is there
+};
+
 // The search runs on its own thread while the main thread handles messages (in silent mode it
 // waits for the thread); a confirmed Cancel stops it with what it found so far.
 void FindAllFilesStatement(TScriptRun& run) {
@@ -135,32 +175,21 @@ void FindAllFilesStatement(TScriptRun& run) {
   const std::string name = ResultName(run.Param(4));
   IDialogs& dialogs = run.host.Dialogs();
   IFiles& files = run.host.Files();
-  std::atomic<bool> stop{false}, finished{false};
+  std::atomic<bool> stop{false};
   options.stop = &stop;
   options.enteredFolder = [&dialogs] {
     const int position = FindProgressCounter = (FindProgressCounter + 1) % 101;
     dialogs.SetProgressVariables("$IGNORE$", position, 100, 0);
   };
   options.found = [&dialogs](const std::string& file) { dialogs.SetProgressVariables(file, -1, 100, 0); };
-  std::vector<std::string> found;
-  std::exception_ptr failure;
   dialogs.SetWorkerBusy(true);
-  std::thread worker([&] {
-    try {
-      found = FindAllFiles(files, path, options);
-    } catch (...) {
-      failure = std::current_exception();  // raised again on the main thread
-    }
-    finished = true;
-    files.WakeMainThread();
-  });
-  while (!finished && !Engine().run.SilentMode) {
+  const auto idle = winlib::ScopeExit([&dialogs] { dialogs.SetWorkerBusy(false); });
+  TFindAllFilesThread worker(files, path, options);
+  while (!worker.Finished() && !Engine().run.SilentMode) {
     run.host.HandleMessage();
     if (dialogs.CancelRequested()) stop = true;
   }
-  worker.join();
-  dialogs.SetWorkerBusy(false);
-  if (failure) std::rethrow_exception(failure);
+  const std::vector<std::string> found = worker.WaitFor();
   DefineResultVariable(name, ActionContext(run));
   SetVariable(name, DelimitedText(found), ActionContext(run));
 }

@@ -386,7 +386,14 @@ bool WinFiles::ReadLines(std::string_view path, winlib::TStringList& lines) {
 bool WinFiles::ReplaceLines(std::string_view path, const winlib::TStringList& lines) {
   std::string data;
   for (const std::string& line : lines) (data += line) += "\r\n";
-  const std::string target(path), fresh = target + ".new";
+  // A name of its own beside the target (same volume, so the move is a rename): a fixed name
+  // could be a file of the user's.
+  const std::string target(path);
+  std::string folder(ExtractFolderPart(target));
+  if (folder.empty()) folder = ".";
+  char scratch[MAX_PATH] = {};
+  if (!GetTempFileNameA(folder.c_str(), "pkw", 0, scratch)) return false;
+  const std::string fresh = scratch;
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (WriteFileBytes(fresh, data) &&
       MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

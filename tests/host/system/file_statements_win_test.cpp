@@ -1,0 +1,171 @@
+// The file statements under Wine on real files: the recursive delete on a tree holding a link
+// loop and a link to a folder outside it, text files written and read back, a write that
+// cannot replace its file, and the search stopped part of the way.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/variables.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "script_fixture.h"
+#include "statements/file_statements.h"
+#include "system/file_utils_win.h"
+#include "system/system_probes_win.h"
+#include "ui/host_win.h"
+#include "win32/handle.h"
+
+namespace pkw::test {
+namespace {
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  WinFiles().ListFolder(folder + "\\*", entries);
+  std::vector<std::string> names;
+  for (const FolderEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+class FileStatementsWin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetEngine();
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    base_ = std::string(temp) + "pkw_files_" + std::to_string(GetCurrentProcessId()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_TRUE(ForceFolders(base_));
+  }
+  void TearDown() override {
+    ResetEngine();
+    EmptyFolder(base_, true);
+    RemoveDirectoryA(base_.c_str());
+  }
+  void Run(const std::vector<std::string>& lines) {
+    LoadScript(lines);
+    RunScript(host_, ScriptLists::Global(), nullptr, host_.ProgramPath());
+  }
+  std::string Path(const std::string& relative) const { return base_ + "\\" + relative; }
+
+  WinHost host_;
+  std::string base_;
+};
+
+// tree\a.txt, tree\sub\b.txt, tree\sub\loop -> tree, tree\outside_link -> outside\keep.txt
+// (made by make_link_tree.sh on the Unix side: Wine cannot make links).
+std::string LinkTree() {
+  std::string path = PKW_DELETE_TREE;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "Z:" + path;
+}
+
+TEST_F(FileStatementsWin, DeleteRecursiveEmptiesTheTreeAndLeavesLinksAndTheirTargets) {
+  const std::string top = LinkTree();
+  ASSERT_TRUE(Exists(top + "\\tree\\sub\\loop")) << "run make_link_tree.sh first (ctest does)";
+  Run({"Delete Files Recursive|" + top + "\\tree\\*.*"});
+  EXPECT_FALSE(Exists(top + "\\tree\\a.txt"));
+  EXPECT_FALSE(Exists(top + "\\tree\\sub\\b.txt"));
+  EXPECT_TRUE(Exists(top + "\\tree")) << "the folder named by the mask stays";
+  EXPECT_EQ(ReadAll(top + "\\outside\\keep.txt"), "keep\n") << "nothing behind a link is touched";
+  EXPECT_TRUE(Exists(top + "\\tree\\outside_link")) << "a link is never removed";
+  EXPECT_TRUE(Exists(top + "\\tree\\sub\\loop"));
+}
+
+TEST_F(FileStatementsWin, DeleteRecursiveRefusesRootsAndTheEmptyPath) {
+  WriteAll(Path("keep.txt"), "k");
+  // Run from inside the folder: an empty path taken as the current folder would empty it.
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, before);
+  SetCurrentDirectoryA(base_.c_str());
+  Run({"Delete Files Recursive|", "Delete Files Recursive|\\\\server\\share\\*.*"});
+  SetCurrentDirectoryA(before);
+  EXPECT_TRUE(Exists(Path("keep.txt")));
+}
+
+TEST_F(FileStatementsWin, WrittenLinesEndInCrLfAndReadBackInOrder) {
+  const std::string file = Path("notes.txt");
+  Run({"Write to Text File|" + file + "|second$NEWLINE$third|FALSE", "Write to Text File|" + file + "|first|TRUE",
+       "Write to Text File|" + file + "|fourth|FALSE", "Read from Text File|" + file + "|L1|EOF1",
+       "Read from Text File|" + file + "|L2|EOF2", "Read from Text File|#READALL\\" + file + "|REST|EOF3"});
+  EXPECT_EQ(ReadAll(file), "first\r\nsecond\r\nthird\r\nfourth\r\n");
+  EXPECT_EQ(GetVariable("L1"), "first");
+  EXPECT_EQ(GetVariable("EOF1"), "FALSE");
+  EXPECT_EQ(GetVariable("L2"), "second");
+  EXPECT_EQ(GetVariable("REST"), "third$NEWLINE$fourth");
+  EXPECT_EQ(GetVariable("EOF3"), "TRUE");
+}
+
+TEST_F(FileStatementsWin, ReadOnlyFileIsWrittenAndAFileBesideItKept) {
+  const std::string file = Path("ro.txt");
+  WriteAll(file, "old\r\n");
+  // The replacement is written beside the file: a file of the user's there is not its scratch.
+  WriteAll(file + ".new", "mine");
+  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  Run({"Write to Text File|" + file + "|added|FALSE"});
+  EXPECT_EQ(ReadAll(file), "old\r\nadded\r\n");
+  EXPECT_EQ(ReadAll(file + ".new"), "mine");
+  EXPECT_EQ(Names(base_).size(), 2u);
+}
+
+TEST_F(FileStatementsWin, AWriteThatCannotReplaceTheFileLeavesItWholeAndNothingBeside) {
+  const std::string file = Path("locked.txt");
+  WriteAll(file, "line 1\r\nline 2\r\n");
+  {
+    // Held open without any sharing, as by another program: the file cannot be replaced.
+    winlib::unique_file held(
+        CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    Run({"Write to Text File|" + file + "|lost|FALSE"});
+  }
+  EXPECT_EQ(ReadAll(file), "line 1\r\nline 2\r\n");
+  EXPECT_EQ(Names(base_), std::vector<std::string>{"locked.txt"});
+}
+
+TEST_F(FileStatementsWin, SearchQuotesNamesWithBlanksAndAStoppedSearchKeepsWhatItFound) {
+  ASSERT_TRUE(ForceFolders(Path("d\\sub")));
+  for (const char* f : {"d\\a.txt", "d\\b c.txt", "d\\x.log", "d\\sub\\s1.txt", "d\\sub\\s2.txt", "d\\sub\\s3.txt"})
+    WriteAll(Path(f), "x");
+  Run({"Find All Files|" + Path("d\\*.txt") + "|TRUE|FALSE|FOUND"});
+  const std::string d = Path("d\\");
+  EXPECT_EQ(GetVariable("FOUND"),
+            d + "sub\\s1.txt|" + d + "sub\\s2.txt|" + d + "sub\\s3.txt|" + d + "a.txt|\"" + d + "b c.txt\"");
+
+  // Stopped on its worker after the second file: the paths found so far, in order.
+  WinFiles files;
+  std::atomic<bool> stop{false};
+  std::atomic<int> seen{0};
+  FindOptions options;
+  options.subfolders = true;
+  options.stop = &stop;
+  options.found = [&](const std::string&) {
+    if (++seen == 2) stop = true;
+  };
+  std::vector<std::string> found;
+  std::thread worker([&] { found = FindAllFiles(files, Path("d\\*.txt"), options); });
+  worker.join();
+  EXPECT_EQ(found, (std::vector<std::string>{d + "sub\\s1.txt", d + "sub\\s2.txt"}));
+}
+
+}  // namespace
+}  // namespace pkw::test

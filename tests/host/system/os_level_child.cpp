@@ -1,0 +1,23 @@
+// Child program of the system information tests: runs "Get OS or SP Level" and the version
+// kinds of "Get System Settings" with the Windows host and writes NAME=value lines to the file
+// named by its argument, so the test can set Wine's version for this program alone.
+#include <fstream>
+#include <string>
+
+#include "core/variables.h"
+#include "script/script_model.h"
+#include "script/script_run.h"
+#include "script_fixture.h"
+#include "ui/host_win.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  pkw::test::ResetEngine();
+  pkw::test::LoadScript({"Get OS or SP Level|LEVEL|TRUE", "Get OS or SP Level|SP|FALSE", "Get System Settings|NT|18",
+                         "Get System Settings|XP|25", "Get System Settings|VISTA|69"});
+  pkw::WinHost host;
+  pkw::RunScript(host, pkw::ScriptLists::Global(), nullptr, host.ProgramPath());
+  std::ofstream out(argv[1]);
+  for (const char* name : {"LEVEL", "SP", "NT", "XP", "VISTA"}) out << name << "=" << pkw::GetVariable(name) << "\n";
+  return out ? 0 : 1;
+}
