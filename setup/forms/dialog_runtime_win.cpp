@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialog_rules.h"
 #include "core/path_text.h"
 #include "core/int_text.h"
 #include "core/variables.h"
@@ -129,6 +130,7 @@ void Win32FormSystem::ShellOpen(std::string_view target) {
 DialogRuntime::DialogRuntime(Options options) : options_(std::move(options)), exchange_(shared_, system_) {
   shared_.supportDir = IncludeBackslash(options_.supportDir);
   shared_.translation = LookupTranslatedDialogText;
+  UseDialogRules(shared_, exchange_, options_.log);
   Follow();
   // No system box for drives without media.
   SetErrorMode(SEM_FAILCRITICALERRORS);

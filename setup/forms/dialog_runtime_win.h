@@ -42,6 +42,8 @@ class DialogRuntime : public IDialogs {
     // Asked before each fill and show: the run may turn silent or change its language.
     std::function<bool()> silent;
     std::function<std::string()> language;
+    // The setup log, for rule lines that are skipped; may be empty.
+    std::function<void(std::string_view)> log;
   };
 
   explicit DialogRuntime(Options options);

@@ -2,6 +2,7 @@
 // and its controls by their "PkwName" property, and clicks, types, closes and answers message
 // boxes as a user would, by posted messages. Steps come as arguments:
 //   click:<Name>  type:<Name>:<text>  close  answer:yes|no  sleep:<ms>
+//   enabled:<Name>:yes|no  text:<Name>:<text>   (wait until the control shows that state)
 // The first argument "pid:<n>" names the process whose windows are meant: other programs'
 // pages and boxes on the same desktop (tests running beside this one) are left alone.
 // Ends with 0 when every step found its window, 1 otherwise.
@@ -64,7 +65,34 @@ HWND FindMessageBox() {
   return nullptr;
 }
 
+// Waits (generously: the page may be slow on a busy machine) until the named control
+// satisfies the check.
+template <class Check>
+bool Until(const std::string& name, Check check) {
+  for (int tries = 0; tries < 400; ++tries) {
+    if (HWND c = Control(name); c && check(c)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 bool Step(const std::string& step) {
+  if (step.rfind("enabled:", 0) == 0) {
+    const size_t colon = step.find(':', 8);
+    if (colon == std::string::npos) return false;
+    const bool want = step.substr(colon + 1) == "yes";
+    return Until(step.substr(8, colon - 8), [want](HWND c) { return (IsWindowEnabled(c) != 0) == want; });
+  }
+  if (step.rfind("text:", 0) == 0) {
+    const size_t colon = step.find(':', 5);
+    if (colon == std::string::npos) return false;
+    const std::string want = step.substr(colon + 1);
+    return Until(step.substr(5, colon - 5), [&want](HWND c) {
+      char text[512] = {};
+      GetWindowTextA(c, text, sizeof text);
+      return want == text;
+    });
+  }
   if (step.rfind("click:", 0) == 0) {
     HWND c = Control(step.substr(6));
     return c && PostMessageA(c, BM_CLICK, 0, 0);

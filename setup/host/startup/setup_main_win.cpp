@@ -318,7 +318,8 @@ void PrepareAndRun(WinHost& host) {
 
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs({Engine().paths.SupportDir, [] { return static_cast<bool>(Engine().run.SilentMode); },
-                                [] { return ActiveLanguage(); }});
+                                [] { return ActiveLanguage(); },
+                                [](std::string_view line) { WriteSetupLog("    " + std::string(line)); }});
   LoadStartupDialogs(dialogs);
   host.UseDialogs(&dialogs);
   // The pages go before the runtime does, whatever way the run ends.
