@@ -322,10 +322,14 @@ void PrepareAndRun(WinHost& host) {
                                 [](std::string_view line) { WriteSetupLog("    " + std::string(line)); }});
   LoadStartupDialogs(dialogs);
   host.UseDialogs(&dialogs);
+  host.SetTrayClickTarget(dialogs.Pool().hwnd());
   // The pages go before the runtime does, whatever way the run ends.
   struct Unplug {
     WinHost& host;
-    ~Unplug() { host.UseDialogs(nullptr); }
+    ~Unplug() {
+      host.SetTrayClickTarget(nullptr);
+      host.UseDialogs(nullptr);
+    }
   } unplug{host};
   WriteSetupLog("    </Dialogs>");
   Windows.Close();
