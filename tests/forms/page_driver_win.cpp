@@ -3,6 +3,7 @@
 // boxes as a user would, by posted messages. Steps come as arguments:
 //   click:<Name>  type:<Name>:<text>  close  answer:yes|no  sleep:<ms>
 //   enabled:<Name>:yes|no  text:<Name>:<text>   (wait until the control shows that state)
+//   scroll:<Name>   (a text scrolled to its end, as with the scroll bar's thumb)
 // The first argument "pid:<n>" names the process whose windows are meant: other programs'
 // pages and boxes on the same desktop (tests running beside this one) are left alone.
 // Ends with 0 when every step found its window, 1 otherwise.
@@ -77,6 +78,10 @@ bool Until(const std::string& name, Check check) {
 }
 
 bool Step(const std::string& step) {
+  if (step.rfind("scroll:", 0) == 0) {
+    HWND c = Control(step.substr(7));
+    return c && PostMessageA(c, WM_VSCROLL, SB_BOTTOM, 0);
+  }
   if (step.rfind("enabled:", 0) == 0) {
     const size_t colon = step.find(':', 8);
     if (colon == std::string::npos) return false;
