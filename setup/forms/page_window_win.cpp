@@ -235,7 +235,8 @@ void PageWindow::CreateControls() {
         break;
       case ControlKind::Bevel:
         cls = "STATIC";
-        style |= SS_ETCHEDFRAME;
+        // A line-shaped bevel is an etched line; a frame drawn on a two-pixel control is not.
+        style |= c.shapeType == "bsTopLine" || c.shapeType == "bsBottomLine" ? SS_ETCHEDHORZ : SS_ETCHEDFRAME;
         break;
       case ControlKind::Shape:
         cls = "STATIC";
