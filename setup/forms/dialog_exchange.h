@@ -58,7 +58,7 @@ struct DialogShared {
   std::string metaTarget, metaSourceFile;
   struct Page* metaPage = nullptr;
   int metaViewer = -1;
-  // Applies a page's rules (the rule language joins later); may be empty.
+  // Applies a page's rules (UseDialogRules); may be empty.
   std::function<void(struct Page&)> applyRules;
 };
 
@@ -74,6 +74,12 @@ struct Page {
   int focusRequest = -1;                   // auto-advance: the component to focus next
   std::string link;                        // the hot spot clicked last (the viewer sets it before its handler)
   bool linkHandled = false;                // the handler took the link; otherwise the viewer opens it
+  // The rules' evaluation: its nesting, what the outermost one may still look at, whether it
+  // met the depth guard, and whether this page's faulty lines have been logged already.
+  int ruleDepth = 0;
+  int ruleBudget = 0;
+  bool ruleGuardMet = false;
+  bool rulesLogged = false;
 };
 
 inline constexpr int64_t kGateOpen = 2147483647;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialog_rules.h"
 #include "core/path_text.h"
 #include "core/int_text.h"
 #include "core/variables.h"
@@ -129,6 +130,9 @@ void Win32FormSystem::ShellOpen(std::string_view target) {
 DialogRuntime::DialogRuntime(Options options) : options_(std::move(options)), exchange_(shared_, system_) {
   shared_.supportDir = IncludeBackslash(options_.supportDir);
   shared_.translation = LookupTranslatedDialogText;
+  UseDialogRules(shared_, exchange_, options_.log);
+  pool_ = std::make_unique<TImageListPool>(
+      TImageListPool::Options{options_.watchdogPeriodMs, [this] { RestoreFromTray(); }, options_.log});
   Follow();
   // No system box for drives without media.
   SetErrorMode(SEM_FAILCRITICALERRORS);
@@ -159,6 +163,7 @@ PageWindow* DialogRuntime::FindWindow(std::string_view key) {
 HWND DialogRuntime::LoadDialog(std::string_view key, const std::string& designerFile) {
   Entry& slot = dialogs_[Upper(key)];
   if (slot.window) {
+    pool_->ClearPopupNode();
     if (previous_ == &slot) previous_ = nullptr;
     if (deferred_ == &slot) deferred_ = nullptr;
     slot.window.reset();
@@ -178,6 +183,11 @@ HWND DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
   auto window = std::make_unique<PageWindow>(*page, exchange_, shared_);
   window->onTimer = [this] {
     if (shared_.workerBusy) Refresh("$QARN$", true, 0, 0, 0);
+  };
+  window->UseFeatureImages(pool_->ImageList());
+  window->onFeaturePopup = [this, k = std::string(key)](int tree, std::vector<int> node, POINT screen) {
+    SetFeaturePopupNode(k, tree, std::move(node));
+    pool_->OpenPopup(screen);
   };
   slot.page = std::move(page);
   slot.window = std::move(window);
@@ -222,6 +232,30 @@ void DialogRuntime::ShowOrDefer(Entry& e) {
 void DialogRuntime::SetMinimizedToTray(bool minimized) {
   minimizedToTray_ = minimized;
   if (!minimized && deferred_) ShowOrDefer(*deferred_);
+}
+
+void DialogRuntime::SetFeaturePopupNode(std::string_view key, int tree, std::vector<int> node) {
+  Entry* e = Find(key);
+  if (!e) return;
+  PageWindow* w = e->window.get();
+  pool_->SetPopupNode({e->page.get(), &exchange_, tree, std::move(node), [w] { w->Push(); }});
+}
+
+void DialogRuntime::RestoreFromTray() {
+  if (minimizedToTray_) {
+    minimizedToTray_ = false;
+    if (deferred_) ShowOrDefer(*deferred_);
+    if (activeWindow_) {
+      ShowWindow(activeWindow_, SW_SHOW);
+      BringWindowToTop(activeWindow_);
+      SendMessageA(activeWindow_, WM_SYSCOMMAND, SC_RESTORE, 0);
+      SetForegroundWindow(activeWindow_);
+    }
+  } else if (activeWindow_) {
+    ShowWindow(activeWindow_, SW_SHOW);
+    BringWindowToTop(activeWindow_);
+    SetForegroundWindow(activeWindow_);
+  }
 }
 
 std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string_view, bool modal,
@@ -320,6 +354,7 @@ void DialogRuntime::HideDialog(std::string_view key) {
 }
 
 void DialogRuntime::FreeDialogs() {
+  if (pool_) pool_->ClearPopupNode();
   previous_ = nullptr;
   deferred_ = nullptr;
   dialogs_.clear();

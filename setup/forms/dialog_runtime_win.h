@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialog_exchange.h"
+#include "image_list_pool_win.h"
 #include "page_window_win.h"
 #include "seams/dialogs.h"
 
@@ -42,6 +43,10 @@ class DialogRuntime : public IDialogs {
     // Asked before each fill and show: the run may turn silent or change its language.
     std::function<bool()> silent;
     std::function<std::string()> language;
+    // The setup log, for rule lines that are skipped and workers given up; may be empty.
+    std::function<void(std::string_view)> log;
+    // How long the media watchdogs wait after a cancel.
+    UINT watchdogPeriodMs = kWatchdogPeriodMs;
   };
 
   explicit DialogRuntime(Options options);
@@ -72,6 +77,14 @@ class DialogRuntime : public IDialogs {
   // The progress refresh with its full arguments (the page timer publishes the cancel flag).
   void Refresh(std::string_view text, bool publishCancel, int64_t position, int64_t max, int64_t min);
   void SetMinimizedToTray(bool minimized);
+  // The tray icon clicked: the wizard back from the tray (a page deferred meanwhile shown and
+  // restored), or the current page to the front; nothing without a page window.
+  void RestoreFromTray();
+  // The hidden helper form (feature images and popup menu, tray clicks, media watchdogs).
+  TImageListPool& Pool() { return *pool_; }
+  // The node the feature popup menu acts on: the tree component's node at path on the page
+  // loaded under key (the feature tree's right click sets it before the menu opens).
+  void SetFeaturePopupNode(std::string_view key, int tree, std::vector<int> node);
 
  private:
   struct Entry {
@@ -97,6 +110,7 @@ class DialogRuntime : public IDialogs {
   bool sizeChanged_ = true;
   bool minimizedToTray_ = false;
   Entry* deferred_ = nullptr;
+  std::unique_ptr<TImageListPool> pool_;
 };
 
 }  // namespace pkw::forms

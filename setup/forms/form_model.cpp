@@ -319,7 +319,8 @@ FormModel LoadFormModel(std::string_view bytes, std::string_view file) {
 bool GetProperty(const FormComponent& c, std::string_view property, std::string& value) {
   const PropertyDef* def = c.cls ? FindProperty(*c.cls, property) : nullptr;
   if (!def) return false;
-  const auto b = [](bool v) { return std::string(v ? "TRUE" : "FALSE"); };
+  // The designer's identifiers, which rule files compare against.
+  const auto b = [](bool v) { return std::string(v ? "True" : "False"); };
   switch (def->field) {
     case Field::Left:
       value = std::to_string(c.left);

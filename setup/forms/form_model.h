@@ -86,8 +86,8 @@ FormModel BuildFormModel(const FormObject& root, std::string_view file);
 // Reads the designer file's bytes (any of its three forms) and builds the page.
 FormModel LoadFormModel(std::string_view bytes, std::string_view file);
 
-// Field access by property name, as the rules use it: the value as text ("TRUE"/"FALSE" for
-// Booleans, decimal for numbers, items joined by CR LF). False when the class has no such
+// Field access by property name, as the rules use it: the value as text ("True"/"False" for
+// Booleans, as the designer writes them; decimal for numbers, items joined by CR LF). False when the class has no such
 // property or the text does not convert.
 bool GetProperty(const FormComponent& c, std::string_view property, std::string& value);
 bool SetProperty(FormComponent& c, std::string_view property, std::string_view value);

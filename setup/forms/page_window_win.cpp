@@ -33,7 +33,8 @@ void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
     TVINSERTSTRUCTA ins{};
     ins.hParent = parent;
     ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT | TVIF_STATE | TVIF_PARAM;
+    ins.item.mask = TVIF_TEXT | TVIF_STATE | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    ins.item.iImage = ins.item.iSelectedImage = n.image < 0 ? I_IMAGENONE : n.image;
     ins.item.pszText = const_cast<char*>(n.text.c_str());
     ins.item.lParam = n.data;
     ins.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
@@ -228,7 +229,8 @@ void PageWindow::CreateControls() {
         break;
       case ControlKind::Bevel:
         cls = "STATIC";
-        style |= SS_ETCHEDFRAME;
+        // A line-shaped bevel is an etched line; a frame drawn on a two-pixel control is not.
+        style |= c.shapeType == "bsTopLine" || c.shapeType == "bsBottomLine" ? SS_ETCHEDHORZ : SS_ETCHEDFRAME;
         break;
       case ControlKind::Shape:
         cls = "STATIC";
@@ -343,6 +345,14 @@ void PageWindow::ShowTabSheets() {
       const FormComponent& m = comps[static_cast<size_t>(c.index)];
       ShowWindow(c.hwnd, m.visible && visibleSheet(c.index) ? SW_SHOWNA : SW_HIDE);
     }
+}
+
+void PageWindow::UseFeatureImages(HIMAGELIST images) {
+  for (const Control& c : controls_) {
+    const FormComponent& m = page_.model.components[static_cast<size_t>(c.index)];
+    if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == 1)
+      TreeView_SetImageList(c.hwnd, images, TVSIL_NORMAL);
+  }
 }
 
 void PageWindow::Place() {
@@ -606,6 +616,16 @@ LRESULT PageWindow::OnNotify(const NMHDR& header) {
     c.selectedPath = ItemPath(w, TreeView_GetSelection(w));
     exchange_.Fire(page_, control->index, "OnChange");
     Push();
+  } else if (header.code == NM_RCLICK && c.cls->kind == ControlKind::TreeView && c.tag == 1) {
+    // The feature popup menu opens on the node under the mouse, which becomes the selection.
+    TVHITTESTINFO hit{};
+    GetCursorPos(&hit.pt);
+    const POINT screen = hit.pt;
+    ScreenToClient(w, &hit.pt);
+    if (HTREEITEM item = TreeView_HitTest(w, &hit); item && onFeaturePopup) {
+      TreeView_SelectItem(w, item);
+      onFeaturePopup(control->index, ItemPath(w, item), screen);
+    }
   } else if (header.code == NM_CLICK && (c.cls->kind == ControlKind::TreeView) && c.tag == 1) {
     // A click on a feature's check mark changes its selection (the popup menu's choice).
     TVHITTESTINFO hit{};

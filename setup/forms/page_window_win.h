@@ -5,6 +5,7 @@
 // Each control window carries its component's Name as the window property "PkwName" (a global
 // atom), so a driver in another process can find it.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <map>
@@ -34,6 +35,11 @@ class PageWindow {
   void Place();
   // Called once a second by the page's timer while a worker runs; set by the runtime.
   std::function<void()> onTimer;
+  // A right click on a node of the feature tree (Tag 1): the tree's component, the node's
+  // path, the screen point; set by the runtime, which opens the helper form's popup menu.
+  std::function<void(int tree, std::vector<int> node, POINT screen)> onFeaturePopup;
+  // The feature trees show the helper form's feature images.
+  void UseFeatureImages(HIMAGELIST images);
 
  private:
   struct Control {

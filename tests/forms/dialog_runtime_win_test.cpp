@@ -88,6 +88,13 @@ constexpr char kPage[] = R"(object Page: TForm
     Height = 21
     Hint = 'USERNAME'
   end
+  object Greeting: TLabel
+    Left = 10
+    Top = 100
+    Width = 200
+    Height = 16
+    Caption = 'Hello'
+  end
 end
 )";
 
@@ -173,6 +180,29 @@ TEST_F(RuntimeTest, ControlsWriteTheirVariablesTheMomentTheyChange) {
   EXPECT_EQ(GetVariable("FULL"), "TRUE");
   EXPECT_EQ(GetVariable("TYPICAL"), "FALSE");
   EXPECT_EQ(GetVariable("USERNAME"), "Ann");
+}
+
+TEST_F(RuntimeTest, RulesFollowClicksAndTypingFromAnotherProcess) {
+  std::ofstream(file + ".pkwf", std::ios::binary)
+      << "0001Docs.Checked = False)  THEN  Next.Enabled := False;\r\n"
+         "0002Docs.Checked = True)  THEN  Next.Enabled := True;\r\n"
+         "\r\n"
+         "0004Name.Text <> Greeting.Caption)  THEN  Greeting.Caption := Name.Text;\r\n"
+         "0005this line is no rule\r\n";
+  std::vector<std::string> log;
+  DialogRuntime runtime({folder, [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
+  runtime.LoadDialog("3", file);
+  runtime.FillDialogFromVariables("3");
+  PROCESS_INFORMATION driver =
+      Drive("enabled:Next:no click:Docs enabled:Next:yes type:Name:Ann text:Greeting:Ann click:Docs enabled:Next:no "
+            "click:Docs enabled:Next:yes click:Next");
+  std::string control;
+  const auto result = static_cast<int>(runtime.ShowDialogWindow("3", "page", true, control));
+  EXPECT_EQ(Finish(driver), 0u) << "a step did not see the state it waited for";
+  EXPECT_EQ(result, 6);
+  EXPECT_EQ(runtime.FindDialog("3")->model.Find("Greeting")->caption, "Ann");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("page.dfm.pkwf line 5"), std::string::npos) << log[0];
 }
 
 TEST_F(RuntimeTest, SilentModeAnswersNextWithoutAWindow) {

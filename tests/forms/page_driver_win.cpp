@@ -2,8 +2,13 @@
 // and its controls by their "PkwName" property, and clicks, types, closes and answers message
 // boxes as a user would, by posted messages. Steps come as arguments:
 //   click:<Name>  type:<Name>:<text>  close  answer:yes|no  sleep:<ms>
+//   enabled:<Name>:yes|no  text:<Name>:<text>   (wait until the control shows that state)
+//   scroll:<Name>   (a text scrolled to its end, as with the scroll bar's thumb)
+//   retype:<Name>:<text>   (the edit's text selected and typed over)
 // The first argument "pid:<n>" names the process whose windows are meant: other programs'
-// pages and boxes on the same desktop (tests running beside this one) are left alone.
+// pages and boxes on the same desktop (tests running beside this one) are left alone. In its
+// place "caption:<text>" means the pages whose caption begins with the text (a setup started by a script whose
+// process id the test does not know).
 // Ends with 0 when every step found its window, 1 otherwise.
 #include <windows.h>
 
@@ -13,6 +18,7 @@
 namespace {
 
 DWORD g_owner = 0;
+std::string g_caption;
 
 bool Owned(HWND w) {
   DWORD pid = 0;
@@ -20,11 +26,17 @@ bool Owned(HWND w) {
   return g_owner == 0 || pid == g_owner;
 }
 
+std::string Caption(HWND w) {
+  char text[512] = {};
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
 HWND FindPage() {
   for (int tries = 0; tries < 200; ++tries) {
     HWND page = nullptr;
     while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr)
-      if (IsWindowVisible(page) && Owned(page)) return page;
+      if (IsWindowVisible(page) && Owned(page) && Caption(page).rfind(g_caption, 0) == 0) return page;
     Sleep(50);
   }
   return nullptr;
@@ -72,15 +84,54 @@ HWND FindMessageBox() {
   return nullptr;
 }
 
+// Waits (generously: the page may be slow on a busy machine) until the named control
+// satisfies the check.
+template <class Check>
+bool Until(const std::string& name, Check check) {
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (GetTickCount64() < deadline) {
+    if (HWND c = Control(name); c && check(c)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 bool Step(const std::string& step) {
+  if (step.rfind("scroll:", 0) == 0) {
+    HWND c = Control(step.substr(7));
+    return c && PostMessageA(c, WM_VSCROLL, SB_BOTTOM, 0);
+  }
+  if (step.rfind("enabled:", 0) == 0) {
+    const size_t colon = step.find(':', 8);
+    if (colon == std::string::npos) return false;
+    const bool want = step.substr(colon + 1) == "yes";
+    return Until(step.substr(8, colon - 8), [want](HWND c) { return (IsWindowEnabled(c) != 0) == want; });
+  }
+  if (step.rfind("text:", 0) == 0) {
+    const size_t colon = step.find(':', 5);
+    if (colon == std::string::npos) return false;
+    const std::string want = step.substr(colon + 1);
+    std::string seen;
+    if (Until(step.substr(5, colon - 5), [&want, &seen](HWND c) {
+          char text[512] = {};
+          GetWindowTextA(c, text, sizeof text);
+          seen = text;
+          return want == seen;
+        }))
+      return true;
+    std::fprintf(stderr, "page driver: the control shows \"%s\"\n", seen.c_str());
+    return false;
+  }
   if (step.rfind("click:", 0) == 0) {
     HWND c = Control(step.substr(6));
     return c && PostMessageA(c, BM_CLICK, 0, 0);
   }
-  if (step.rfind("type:", 0) == 0) {
-    const size_t colon = step.find(':', 5);
-    HWND c = Control(step.substr(5, colon - 5));
+  if (step.rfind("type:", 0) == 0 || step.rfind("retype:", 0) == 0) {
+    const size_t start = step.find(':') + 1;
+    const size_t colon = step.find(':', start);
+    HWND c = Control(step.substr(start, colon - start));
     if (!c || colon == std::string::npos) return false;
+    if (step[0] == 'r') PostMessageA(c, EM_SETSEL, 0, -1);
     for (char ch : step.substr(colon + 1))
       PostMessageA(c, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 1);
     return true;
@@ -107,6 +158,9 @@ int main(int argc, char** argv) {
   int first = 1;
   if (argc > 1 && std::string(argv[1]).rfind("pid:", 0) == 0) {
     g_owner = static_cast<DWORD>(std::stoul(std::string(argv[1]).substr(4)));
+    first = 2;
+  } else if (argc > 1 && std::string(argv[1]).rfind("caption:", 0) == 0) {
+    g_caption = std::string(argv[1]).substr(8);
     first = 2;
   }
   for (int k = first; k < argc; ++k) {

@@ -3,6 +3,7 @@
 
     pkwbuild.py SCRIPT [--stub pkwstub.exe --out OUT.exe]
                 [--support FOLDER --pkwpack PKWPACK]   # OUT.res from the folder's contents
+                [--pages FOLDER --formconv FORMCONV]   # pages (text designer files) into OUT.res
                 [--pkwlib pkw.lib [--lang lang.loc]]   # pkw.lib beside OUT, language appended
                 [--overlay FILE]                       # also write the bare install script
                 [--encoding utf-8]                     # of SCRIPT; the setup reads code page 1252
@@ -347,6 +348,36 @@ def pack_support(folder, archive, pkwpack):
         raise BuildError(f"pkwpack failed: {result.stderr.strip()}")
 
 
+def stage_pages(pages, staging, formconv):
+    """Every designer file of the pages folder, written as a form resource, with its rule file."""
+    names = sorted(n for n in os.listdir(pages) if n.lower().endswith(".dfm"))
+    if not names:
+        raise BuildError(f"the pages folder {pages} holds no designer file (.dfm)")
+    for name in names:
+        rules = os.path.join(pages, name + ".pkwf")
+        if not os.path.isfile(rules):
+            raise BuildError(f"the page {name} has no rule file {name}.pkwf")
+        result = subprocess.run([formconv, os.path.join(pages, name), os.path.join(staging, name)],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise BuildError(f"formconv refused {name}: {result.stderr.strip()}")
+        shutil.copyfile(rules, os.path.join(staging, name + ".pkwf"))
+
+
+def pack_support_and_pages(support, pages, archive, pkwpack, formconv):
+    if not pages:
+        pack_support(support, archive, pkwpack)
+        return
+    if not formconv:
+        raise BuildError("converting the pages needs formconv (--formconv)")
+    with tempfile.TemporaryDirectory() as staging:
+        if support:
+            shutil.copytree(support, staging, dirs_exist_ok=True)
+        # The pages come after the support folder: a page of the same name is the stock one.
+        stage_pages(pages, staging, formconv)
+        pack_support(staging, archive, pkwpack)
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description="Makes a setup program from pkwstub.exe and an install script.")
     ap.add_argument("script")
@@ -355,6 +386,8 @@ def main(argv):
     ap.add_argument("--overlay")
     ap.add_argument("--support")
     ap.add_argument("--pkwpack", default=shutil.which("pkwpack"))
+    ap.add_argument("--pages")
+    ap.add_argument("--formconv", default=shutil.which("formconv"))
     ap.add_argument("--pkwlib")
     ap.add_argument("--lang")
     ap.add_argument("--encoding", default="utf-8")
@@ -386,10 +419,11 @@ def main(argv):
 
         out_dir = os.path.dirname(os.path.abspath(args.out))
         os.makedirs(out_dir, exist_ok=True)
-        if args.support:
+        if args.support or args.pages:
             if not args.pkwpack:
                 raise BuildError("packing the support folder needs pkwpack (--pkwpack)")
-            pack_support(args.support, os.path.splitext(args.out)[0] + ".res", args.pkwpack)
+            pack_support_and_pages(args.support, args.pages, os.path.splitext(args.out)[0] + ".res", args.pkwpack,
+                                   args.formconv)
         if args.pkwlib:
             with open(args.pkwlib, "rb") as f:
                 lib = f.read()

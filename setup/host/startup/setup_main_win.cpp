@@ -318,13 +318,18 @@ void PrepareAndRun(WinHost& host) {
 
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs({Engine().paths.SupportDir, [] { return static_cast<bool>(Engine().run.SilentMode); },
-                                [] { return ActiveLanguage(); }});
+                                [] { return ActiveLanguage(); },
+                                [](std::string_view line) { WriteSetupLog("    " + std::string(line)); }});
   LoadStartupDialogs(dialogs);
   host.UseDialogs(&dialogs);
+  host.SetTrayClickTarget(dialogs.Pool().hwnd());
   // The pages go before the runtime does, whatever way the run ends.
   struct Unplug {
     WinHost& host;
-    ~Unplug() { host.UseDialogs(nullptr); }
+    ~Unplug() {
+      host.SetTrayClickTarget(nullptr);
+      host.UseDialogs(nullptr);
+    }
   } unplug{host};
   WriteSetupLog("    </Dialogs>");
   Windows.Close();

@@ -23,7 +23,13 @@ constexpr UINT kTrayMessage = WM_APP + 1;
 
 HWND AsWindow(std::uintptr_t window) { return reinterpret_cast<HWND>(window); }
 
+HWND g_trayClickTarget = nullptr;
+
 LRESULT CALLBACK TrayOwnerProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kTrayMessage) {
+    if (g_trayClickTarget && IsWindow(g_trayClickTarget)) PostMessageA(g_trayClickTarget, msg, wp, lp);
+    return 0;
+  }
   return DefWindowProcA(window, msg, wp, lp);
 }
 
@@ -137,6 +143,8 @@ winlib::TrayIcon* WinHost::TrayIconFor(std::string_view hint) {
   tray_->Add();  // the shell may refuse the icon without a desktop: never an error
   return tray_.get();
 }
+
+void WinHost::SetTrayClickTarget(HWND target) { g_trayClickTarget = target; }
 
 void WinHost::ShowTrayIcon(std::string_view hint) {
   if (Engine().run.SilentMode) return;

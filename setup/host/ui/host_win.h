@@ -84,6 +84,9 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   void RestoreWindow(std::uintptr_t window) override;
   void SetMinimizedToTray(bool minimized) override { minimizedToTray_ = minimized; }
   bool MinimizedToTray() const { return minimizedToTray_; }
+  // The window that handles the tray icon's clicks (the dialogs' helper form): the icon's mouse
+  // events are passed on to it as the same message. nullptr: clicks do nothing.
+  void SetTrayClickTarget(HWND target);
   ILanguageSystem& LanguageSystem() override { return languageSystem_; }
   IInstallSystem& InstallSystem() override;
 

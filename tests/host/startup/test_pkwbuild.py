@@ -5,6 +5,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 PKWBUILD = os.environ.get("PKWBUILD") or os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "pkwbuild", "pkwbuild.py")
@@ -132,6 +133,63 @@ def load_pkwbuild():
     sys.path.insert(0, os.path.dirname(os.path.abspath(PKWBUILD)))
     import pkwbuild
     return pkwbuild
+
+
+@unittest.skipUnless(os.environ.get("PKW_FORMCONV") and os.environ.get("PKW_PACK"), "run through ctest natively")
+class Pages(unittest.TestCase):
+    """The stock pages: converted to form resources and packed with their rule files."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def build(self, pages, support=None):
+        source = os.path.join(self.dir.name, "s.pkws")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(HEADER + "[Script]\nDisplay Dialog | Welcome | RESULT | 0 |\n")
+        with open(os.path.join(self.dir.name, "stub.exe"), "wb") as f:
+            f.write(pe_image())
+        argv = [sys.executable, PKWBUILD, source, "--stub", os.path.join(self.dir.name, "stub.exe"),
+                "--out", os.path.join(self.dir.name, "out", "setup.exe"), "--pages", pages,
+                "--formconv", os.environ["PKW_FORMCONV"], "--pkwpack", os.environ["PKW_PACK"]]
+        if support:
+            argv += ["--support", support]
+        return subprocess.run(argv, capture_output=True, text=True)
+
+    def test_pages_go_into_the_support_archive_as_form_resources(self):
+        support = os.path.join(self.dir.name, "support")
+        os.makedirs(support)
+        with open(os.path.join(support, "license.txt"), "w") as f:
+            f.write("terms")
+        result = self.build(os.environ["PKW_PAGES"], support)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with zipfile.ZipFile(os.path.join(self.dir.name, "out", "setup.res")) as z:
+            names = set(z.namelist())
+            for page in ("Welcome", "Licence", "Destination", "Features", "Ready", "Progress", "Finish",
+                         "Maintenance", "Interrupted"):
+                with self.subTest(page):
+                    self.assertIn(page + ".dfm.pkwf", names)
+                    data = z.read(page + ".dfm")
+                    self.assertEqual(data[:1], b"\xff", "a form resource, not the text form")
+                    self.assertIn(b"TPF0", data[:64])
+            self.assertIn("license.txt", names)
+            self.assertIn(b"Accept.Checked = True)  THEN  Next.Enabled := True;", z.read("Licence.dfm.pkwf"))
+
+    def test_a_page_without_rule_file_or_with_an_unknown_class_is_refused(self):
+        cases = [
+            ("no rule file", {"P.dfm": "object P: TForm\nend\n"}, "has no rule file P.dfm.pkwf"),
+            ("unknown class", {"P.dfm": "object P: TForm\n object W: TWebBrowser\n end\nend\n", "P.dfm.pkwf": ""},
+             "formconv refused P.dfm"),
+        ]
+        for what, files, message in cases:
+            with self.subTest(what):
+                pages = tempfile.mkdtemp(dir=self.dir.name)
+                for name, text in files.items():
+                    with open(os.path.join(pages, name), "w") as f:
+                        f.write(text)
+                result = self.build(pages)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
 
 
 class Catalogue(unittest.TestCase):

@@ -1,0 +1,58 @@
+#include "feature_popup.h"
+
+#include "core/engine_state.h"
+#include "install/components.h"
+
+namespace pkw::forms {
+
+namespace {
+
+std::string ComponentName(int data) {
+  const winlib::TStringList& names = Engine().components.ComponentNames;
+  return data > 0 && data <= names.Count() ? names[data - 1] : std::string();
+}
+
+}  // namespace
+
+void SetNodeState(TreeNode& node, bool recurse, bool install) {
+  if (node.data > 0 && node.data <= Engine().components.ComponentNames.Count()) {
+    SetComponentSelection(node.data - 1, install);
+    node.image = install ? 1 : 0;
+  }
+  if (!recurse) return;
+  for (TreeNode& child : node.children) {
+    const std::string name = ComponentName(child.data);
+    if (name.empty() || !IsComponentOrParentLocked(name)) SetNodeState(child, true, install);
+  }
+}
+
+bool RunFeaturePopupAction(std::vector<TreeNode>& nodes, const std::vector<int>& path, FeaturePopupAction action) {
+  std::vector<TreeNode*> chain;  // the ancestors, then the node
+  std::vector<TreeNode>* level = &nodes;
+  for (int k : path) {
+    if (k < 0 || static_cast<size_t>(k) >= level->size()) return false;
+    chain.push_back(&(*level)[static_cast<size_t>(k)]);
+    level = &chain.back()->children;
+  }
+  if (chain.empty()) return false;
+  TreeNode& node = *chain.back();
+  const bool install =
+      action == FeaturePopupAction::InstallOnly || action == FeaturePopupAction::InstallWithSubFeatures;
+  const bool recurse = action == FeaturePopupAction::InstallWithSubFeatures ||
+                       action == FeaturePopupAction::Unavailable ||
+                       action == FeaturePopupAction::DoNotInstallWithSubFeatures;
+  SetNodeState(node, recurse, install);
+  if (install)
+    for (size_t k = chain.size() - 1; k-- > 0;) SetNodeState(*chain[k], false, true);
+  return true;
+}
+
+bool RunFeaturePopup(PageExchange& exchange, Page& page, int tree, const std::vector<int>& path,
+                     FeaturePopupAction action) {
+  if (tree < 0 || static_cast<size_t>(tree) >= page.model.components.size()) return false;
+  if (!RunFeaturePopupAction(page.model.components[static_cast<size_t>(tree)].nodes, path, action)) return false;
+  exchange.RefreshFeatureTexts(page);
+  return true;
+}
+
+}  // namespace pkw::forms

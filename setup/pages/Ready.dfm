@@ -1,0 +1,80 @@
+object Ready: TForm
+  Caption = '$TITLE$ Setup'
+  ClientWidth = 497
+  ClientHeight = 360
+  object Banner: TPanel
+    Left = 0
+    Top = 0
+    Width = 497
+    Height = 58
+    Caption = ''
+    Color = clWindow
+  end
+  object Title: TLabel
+    Left = 16
+    Top = 10
+    Width = 460
+    Height = 16
+    Caption = 'Ready to Install'
+  end
+  object Subtitle: TLabel
+    Left = 28
+    Top = 30
+    Width = 450
+    Height = 16
+    Caption = 'The Setup Wizard is ready to begin the installation.'
+  end
+  object TopLine: TBevel
+    Left = 0
+    Top = 58
+    Width = 497
+    Height = 2
+    Shape = bsTopLine
+  end
+  object Body: TLabel
+    Left = 24
+    Top = 76
+    Width = 449
+    Height = 48
+    Caption = 'Click Install to begin the installation. Click Back to review or change any of your installation settings. Click Cancel to exit the wizard.'
+    WordWrap = True
+  end
+  object TargetLabel: TLabel
+    Left = 24
+    Top = 136
+    Width = 449
+    Height = 16
+    Caption = 'Destination folder: $TARGETDIR$'
+  end
+  object BottomLine: TBevel
+    Left = 0
+    Top = 312
+    Width = 497
+    Height = 2
+    Shape = bsTopLine
+  end
+  object Back: TButton
+    Left = 221
+    Top = 324
+    Width = 80
+    Height = 25
+    Caption = '&Back'
+    Tag = 2
+  end
+  object Next: TButton
+    Left = 305
+    Top = 324
+    Width = 80
+    Height = 25
+    Caption = '&Install'
+    Tag = 1
+  end
+  object Cancel: TButton
+    Left = 401
+    Top = 324
+    Width = 80
+    Height = 25
+    Caption = 'Cancel'
+    Tag = 3
+  end
+end

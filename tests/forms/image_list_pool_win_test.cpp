@@ -1,0 +1,212 @@
+// The dialogs' hidden helper form under Wine: a media watchdog gives up on a stuck worker (the
+// thread keeps running until it ends by itself), the feature popup menu's commands change a
+// node's feature and picture on a real tree view, and the tray icon's clicks bring the wizard
+// back, or do nothing without a page.
+#include "image_list_pool_win.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/variables.h"
+#include "dialog_runtime_win.h"
+#include "install/components.h"
+#include "win32/handle.h"
+
+namespace pkw::forms {
+namespace {
+
+constexpr char kFeaturePage[] = R"(object Page: TForm
+  Caption = 'Features'
+  ClientWidth = 300
+  ClientHeight = 200
+  object Tree: TTreeView
+    Left = 10
+    Top = 10
+    Width = 280
+    Height = 150
+    Tag = 1
+  end
+end
+)";
+
+std::string TempFolder() {
+  char path[MAX_PATH];
+  GetTempPathA(MAX_PATH, path);
+  std::string folder = std::string(path) + "pkw_pool_test\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+// Handles messages until done() holds; false when a minute passes first.
+template <class Done>
+bool PumpUntil(Done done) {
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  while (!done()) {
+    if (GetTickCount64() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return true;
+}
+
+struct StuckWorker {
+  std::shared_ptr<media::MediaWorker> handle = std::make_shared<media::MediaWorker>();
+  winlib::unique_handle release{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  bool finishedAnswer = true;
+  winlib::unique_handle thread;
+
+  void Start() {
+    thread.reset(CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          auto* self = static_cast<StuckWorker*>(p);
+          WaitForSingleObject(self->release.get(), INFINITE);  // a transfer that never comes back
+          self->finishedAnswer = self->handle->Finish();
+          return 0;
+        },
+        this, 0, nullptr));
+  }
+};
+
+TEST(ImageListPool, AWatchdogGivesUpOnAStuckWorkerWithoutKillingIt) {
+  std::vector<std::string> log;
+  TImageListPool pool({200, {}, [&log](std::string_view l) { log.emplace_back(l); }});
+  StuckWorker stuck;
+  stuck.Start();
+  ASSERT_TRUE(stuck.thread);
+  pool.EnableWatchdog(media::MediaThread::Download, stuck.handle);
+  EXPECT_TRUE(pool.WatchdogEnabled(media::MediaThread::Download));
+  // The waiting loop of the worker convention: messages handled until the worker is done.
+  ASSERT_TRUE(PumpUntil([&] { return stuck.handle->Done(); })) << "the watchdog never ticked";
+  EXPECT_TRUE(stuck.handle->Abandoned());
+  EXPECT_FALSE(pool.WatchdogEnabled(media::MediaThread::Download)) << "the timer disables itself";
+  EXPECT_EQ(WaitForSingleObject(stuck.thread.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the worker was killed instead of abandoned";
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("download thread"), std::string::npos) << log[0];
+
+  SetEvent(stuck.release.get());
+  EXPECT_EQ(WaitForSingleObject(stuck.thread.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_FALSE(stuck.finishedAnswer) << "the late worker learns that nobody reads its results";
+
+  // A worker that ends before the tick is left as it finished.
+  auto quick = std::make_shared<media::MediaWorker>();
+  pool.EnableWatchdog(media::MediaThread::Extraction, quick);
+  EXPECT_TRUE(quick->Finish());
+  ASSERT_TRUE(PumpUntil([&] { return !pool.WatchdogEnabled(media::MediaThread::Extraction); }));
+  EXPECT_FALSE(quick->Abandoned());
+  EXPECT_EQ(log.size(), 1u);
+}
+
+struct FindByName {
+  std::string name;
+  HWND found = nullptr;
+};
+
+HWND Control(HWND page, const std::string& name) {
+  FindByName s{name};
+  EnumChildWindows(
+      page,
+      [](HWND child, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<FindByName*>(lp);
+        const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(child, kNameProperty)));
+        char text[256] = {};
+        if (atom && GlobalGetAtomNameA(atom, text, sizeof text) && s->name == text) {
+          s->found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+int FirstChildImage(HWND tree) {
+  TVITEMA item{};
+  item.mask = TVIF_IMAGE;
+  item.hItem = TreeView_GetChild(tree, TreeView_GetRoot(tree));
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  return item.iImage;
+}
+
+class PoolRuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetEngineState();
+    folder = TempFolder();
+    file = folder + "features.dfm";
+    std::ofstream(file, std::ios::binary) << kFeaturePage;
+    std::ofstream(file + ".pkwf", std::ios::binary) << "";
+  }
+  std::string folder, file;
+};
+
+TEST_F(PoolRuntimeTest, ThePopupMenusCommandsChangeAFeatureAndItsPicture) {
+  DefineComponent("Main", "", true);
+  DefineComponent("Main\\Drivers", "", true);
+  DialogRuntime runtime({folder, [] { return false; }, {}});
+  HMENU menu = runtime.Pool().Popup();
+  ASSERT_EQ(GetMenuItemCount(menu), 4) << "two items, the separator, the third; the two hidden ones not shown";
+  char caption[128] = {};
+  GetMenuStringA(menu, 0, caption, sizeof caption, MF_BYPOSITION);
+  EXPECT_STREQ(caption, "Will be &installed on local hard drive");
+  GetMenuStringA(menu, 3, caption, sizeof caption, MF_BYPOSITION);
+  EXPECT_STREQ(caption, "Entire feature will be &unavailable");
+
+  runtime.LoadDialog("1", file);
+  runtime.FillDialogFromVariables("1");
+  std::string control;
+  const HWND page = reinterpret_cast<HWND>(runtime.ShowDialogWindow("1", "features", false, control));
+  HWND tree = Control(page, "Tree");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(FirstChildImage(tree), 1) << "Drivers shows as installed";
+
+  // What a right click on Drivers and the menu's choice do: the node set, the command sent.
+  const int treeIndex = runtime.FindDialog("1")->model.IndexOf("Tree");
+  runtime.SetFeaturePopupNode("1", treeIndex, {0, 0});
+  PostMessageA(runtime.Pool().hwnd(), WM_COMMAND, Entirefeaturewillbeunavailable1, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !IsComponentSelected("Main\\Drivers"); }));
+  EXPECT_TRUE(IsComponentSelected("Main"));
+  EXPECT_EQ(FirstChildImage(tree), 0) << "the tree was redrawn with the picture of a feature not installed";
+
+  SelectComponent("Main", false);
+  PostMessageA(runtime.Pool().hwnd(), WM_COMMAND, InstallComponentOnly1, 0);
+  ASSERT_TRUE(PumpUntil([&] { return IsComponentSelected("Main\\Drivers"); }));
+  EXPECT_TRUE(IsComponentSelected("Main")) << "the ancestor is selected with it";
+  EXPECT_EQ(FirstChildImage(tree), 1);
+}
+
+TEST_F(PoolRuntimeTest, TrayClicksBringTheWizardBack) {
+  DialogRuntime runtime({folder, [] { return false; }, {}});
+  // No page yet: a click does nothing at all.
+  SendMessageA(runtime.Pool().hwnd(), kPoolTrayMessage, 0, WM_LBUTTONUP);
+
+  runtime.LoadDialog("1", file);
+  runtime.FillDialogFromVariables("1");
+  // The wizard sits in the tray when the page is shown: its showing waits for the click.
+  runtime.SetMinimizedToTray(true);
+  std::string control;
+  const HWND page = reinterpret_cast<HWND>(runtime.ShowDialogWindow("1", "features", false, control));
+  EXPECT_FALSE(IsWindowVisible(page));
+  SendMessageA(runtime.Pool().hwnd(), kPoolTrayMessage, 0, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(IsWindowVisible(page)) << "the deferred page is shown";
+  EXPECT_EQ(runtime.ActiveWindowHandle(), reinterpret_cast<std::uintptr_t>(page));
+
+  // Minimised to the tray while shown: a click restores it.
+  ShowWindow(page, SW_MINIMIZE);
+  runtime.SetMinimizedToTray(true);
+  SendMessageA(runtime.Pool().hwnd(), kPoolTrayMessage, 0, WM_LBUTTONUP);
+  EXPECT_FALSE(IsIconic(page));
+  EXPECT_TRUE(IsWindowVisible(page));
+}
+
+}  // namespace
+}  // namespace pkw::forms

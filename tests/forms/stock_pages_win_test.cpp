@@ -1,0 +1,84 @@
+// The stock wizard pages (setup/pages) under Wine: every page loads with its rule file, whose
+// lines are all rules, and fills; the licence page keeps Next disabled until its text has
+// been scrolled to the end and "I accept" is ticked, driven from a second process.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/variables.h"
+#include "dialog_runtime_win.h"
+#include "install/components.h"
+
+namespace pkw::forms {
+namespace {
+
+const char* const kPages[] = {"Welcome",  "Licence", "Destination", "Features",   "Ready",
+                              "Progress", "Finish",  "Maintenance", "Interrupted"};
+
+std::string PagesFolder() {
+  std::string folder = PKW_STOCK_PAGES;
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  return "Z:" + folder + "\\";
+}
+
+DWORD RunDriver(const std::string& steps, PROCESS_INFORMATION& pi) {
+  std::string command =
+      std::string("\"") + PKW_PAGE_DRIVER + "\" pid:" + std::to_string(GetCurrentProcessId()) + " " + steps;
+  STARTUPINFOA si{sizeof si};
+  return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+}
+
+TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
+  ResetEngineState();
+  DefineVariable("TITLE", "TvDraft", "test");
+  DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+  DefineComponent("Program", "The draft printer", true);
+  std::vector<std::string> log;
+  DialogRuntime runtime({PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
+  for (const char* page : kPages) {
+    runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
+    runtime.FillDialogFromVariables(page);
+    EXPECT_TRUE(log.empty()) << page << ": " << (log.empty() ? "" : log[0]);
+  }
+  EXPECT_FALSE(runtime.FindDialog("Destination")->model.Find("Target")->caption.empty());
+  EXPECT_TRUE(runtime.FindDialog("Destination")->model.Find("Next")->enabled) << "a target folder is shown";
+  EXPECT_EQ(runtime.FindDialog("Finish")->model.Find("RunApp")->checked, true) << "RUNAPP starts ticked";
+}
+
+TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
+  ResetEngineState();
+  DefineVariable("TITLE", "TvDraft", "test");
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string support = std::string(temp) + "pkw_stock_pages\\";
+  CreateDirectoryA(support.c_str(), nullptr);
+  {
+    std::ofstream licence(support + "license.txt", std::ios::binary);
+    for (int k = 1; k <= 200; ++k) licence << "Clause " << k << " of the licence agreement.\r\n";
+  }
+  DialogRuntime runtime({support, [] { return false; }, {}});
+  runtime.LoadDialog("1", PagesFolder() + "Licence.dfm");
+  runtime.FillDialogFromVariables("1");
+  PROCESS_INFORMATION driver{};
+  ASSERT_TRUE(RunDriver("enabled:Next:no enabled:Accept:no scroll:Licence enabled:Accept:yes enabled:Next:no "
+                        "click:Accept enabled:Next:yes click:Accept enabled:Next:no click:Accept click:Next",
+                        driver));
+  std::string control;
+  const auto result = static_cast<int>(runtime.ShowDialogWindow("1", "licence", true, control));
+  WaitForSingleObject(driver.hProcess, 60000);
+  DWORD code = 99;
+  GetExitCodeProcess(driver.hProcess, &code);
+  CloseHandle(driver.hThread);
+  CloseHandle(driver.hProcess);
+  EXPECT_EQ(code, 0u) << "a step did not see the state it waited for";
+  EXPECT_EQ(result, 6);
+  EXPECT_EQ(GetVariable("LICENSEACCEPTED"), "TRUE");
+  DeleteFileA((support + "license.txt").c_str());
+}
+
+}  // namespace
+}  // namespace pkw::forms

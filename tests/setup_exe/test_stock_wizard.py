@@ -1,0 +1,59 @@
+"""A setup made of the stock pages (setup/pages), walked by clicks from a second process under
+Wine: Welcome -> Licence (Next disabled until the text is scrolled to its end and "I accept" is
+ticked). The script ends with an exit code that tells whether the acceptance arrived in its
+variable. The later pages and the installer run behind them are not walked yet.
+"""
+import os
+import subprocess
+import unittest
+
+from test_setup_exe import ENV, SetupTest
+
+PAGES = os.environ.get("PKW_PAGES")
+DRIVER = os.environ.get("PKW_PAGE_DRIVER")
+
+SCRIPT = """[Product]
+Code = {7A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}
+Title = Stock Walk
+RevisionCode = {22222222-3333-4444-5555-666666666666}
+
+[Script]
+Set Variable | LICENSEACCEPTED | FALSE
+Display Dialog | Welcome | RESULT | TRUE |
+Display Dialog | Licence | RESULT | TRUE |
+If | LICENSEACCEPTED | 0 | TRUE | FALSE
+  Terminate with Exit Code | 40
+End
+Terminate with Exit Code | 41
+"""
+
+STEPS = [
+    "text:Title:Welcome to the Stock Walk Setup Wizard", "enabled:Back:no", "click:Next",
+    "text:Title:License Agreement", "enabled:Next:no", "enabled:Accept:no", "scroll:Licence",
+    "enabled:Accept:yes", "enabled:Next:no", "click:Accept", "enabled:Next:yes", "click:Next",
+]
+
+
+@unittest.skipUnless(PAGES and DRIVER and all(ENV[k] for k in ENV if k != "PKW_WORK"),
+                     "run through ctest in the win64 tree")
+class StockWizard(SetupTest):
+    def test_walked_page_by_page_by_clicks(self):
+        support = {"license.txt": "".join("Clause %d of the licence agreement.\r\n" % k for k in range(1, 200))}
+        for name in os.listdir(PAGES):
+            with open(os.path.join(PAGES, name), "rb") as f:
+                support[name] = f.read()
+        s = self.setup(script=SCRIPT, support=support)
+        with open(os.path.join(s.root, "driver.out"), "wb") as out:
+            driver = subprocess.Popen([ENV["PKW_WINE_RUN"], DRIVER, "caption:Stock Walk Setup"] + STEPS,
+                                      stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+            self.addCleanup(lambda: driver.poll() is None and driver.kill())
+            code, boxes = s.run(silent=False, timeout_ms=120000)
+            driver_code = driver.wait(timeout=300)
+        with open(os.path.join(s.root, "driver.out"), "rb") as f:
+            driver_out = f.read().decode("latin-1")
+        self.assertEqual((code, boxes), (40, []), driver_out + "\n".join(s.log_lines()))
+        self.assertEqual(driver_code, 0, "a step did not find what it waited for: " + driver_out)
+
+
+if __name__ == "__main__":
+    unittest.main()
