@@ -20,6 +20,7 @@
 #include "fake_light_mode.h"
 #include "fake_plugins.h"
 #include "fake_system.h"
+#include "fake_task_scheduler.h"
 #include "seams/host.h"
 #include "messages/language_select.h"
 #include "messages/messages.h"
@@ -166,6 +167,8 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   IDownloads& Downloads() override { return *this; }
   FakeLightMode lightMode;
   ILightMode& LightMode() override { return lightMode; }
+  FakeTaskScheduler taskScheduler;
+  IScheduledTasks& TaskScheduler() override { return taskScheduler; }
   DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress&) override {
     downloads.push_back(request);
     if (downloadAnswers.empty()) return {DownloadResult::Failed, "no answer queued"};

@@ -26,7 +26,8 @@ enum class StatementFamily {
   Registry,
   Process,
   LightMode,
-  Program
+  Program,
+  Task
 };
 
 // The most parameter lines a catalogued statement has ("Install Service").

@@ -49,6 +49,7 @@ void EnsureBuiltIns() {
     RegisterProcessStatements();
     RegisterLightModeStatements();
     RegisterProgramStatements();
+    RegisterTaskStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

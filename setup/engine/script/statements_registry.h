@@ -37,6 +37,7 @@ void RegisterRegistryStatements();
 void RegisterProcessStatements();
 void RegisterLightModeStatements();
 void RegisterProgramStatements();
+void RegisterTaskStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();

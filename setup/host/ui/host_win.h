@@ -18,6 +18,7 @@
 #include "system/plugins_win.h"
 #include "system/processes_win.h"
 #include "system/system_probes_win.h"
+#include "system/task_scheduler_win.h"
 #include "ui/language_system_win.h"
 #include "web/downloads_win.h"
 
@@ -59,6 +60,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   IDownloads& Downloads() override { return downloads_; }
   IPlugins& Plugins() override { return plugins_; }
   ILightMode& LightMode() override { return lightMode_; }
+  IScheduledTasks& TaskScheduler() override { return taskScheduler_; }
 
   // The dialogs.
   void DetachDialog(std::string_view key) override;
@@ -116,6 +118,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   WinSystemProbes probes_;
   WinFiles files_;
   WinLightMode lightMode_;
+  WinTaskScheduler taskScheduler_;
   WebDownloads downloads_;
   WinPlugins plugins_;
   std::uintptr_t activeWindow_ = 0;
