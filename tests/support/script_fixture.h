@@ -16,6 +16,7 @@
 
 #include "install/components.h"
 #include "core/engine_state.h"
+#include "fake_assemblies.h"
 #include "fake_install_system.h"
 #include "fake_light_mode.h"
 #include "fake_plugins.h"
@@ -169,6 +170,8 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   ILightMode& LightMode() override { return lightMode; }
   FakeTaskScheduler taskScheduler;
   IScheduledTasks& TaskScheduler() override { return taskScheduler; }
+  FakeAssemblies assemblies;
+  IAssemblies& Assemblies() override { return assemblies; }
   DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress&) override {
     downloads.push_back(request);
     if (downloadAnswers.empty()) return {DownloadResult::Failed, "no answer queued"};

@@ -27,7 +27,8 @@ enum class StatementFamily {
   Process,
   LightMode,
   Program,
-  Task
+  Task,
+  Assembly
 };
 
 // The most parameter lines a catalogued statement has ("Install Service").

@@ -50,6 +50,7 @@ void EnsureBuiltIns() {
     RegisterLightModeStatements();
     RegisterProgramStatements();
     RegisterTaskStatements();
+    RegisterAssemblyStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

@@ -38,6 +38,7 @@ void RegisterProcessStatements();
 void RegisterLightModeStatements();
 void RegisterProgramStatements();
 void RegisterTaskStatements();
+void RegisterAssemblyStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();

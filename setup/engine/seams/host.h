@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "seams/assemblies.h"
 #include "seams/dialogs.h"
 #include "seams/downloads.h"
 #include "seams/files.h"
@@ -90,6 +91,8 @@ class IHost {
   virtual ILightMode& LightMode() = 0;
   // The Windows Task Scheduler.
   virtual IScheduledTasks& TaskScheduler() = 0;
+  // The package's assemblies and the registration of type libraries and COM servers.
+  virtual IAssemblies& Assemblies() = 0;
 
   // ---- Messages, workers, progress ----
   // Handles every window message that waits.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "seams/host.h"
+#include "system/assemblies_win.h"
 #include "system/light_mode_win.h"
 #include "system/plugins_win.h"
 #include "system/processes_win.h"
@@ -61,6 +62,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   IPlugins& Plugins() override { return plugins_; }
   ILightMode& LightMode() override { return lightMode_; }
   IScheduledTasks& TaskScheduler() override { return taskScheduler_; }
+  IAssemblies& Assemblies() override { return assemblies_; }
 
   // The dialogs.
   void DetachDialog(std::string_view key) override;
@@ -119,6 +121,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   WinFiles files_;
   WinLightMode lightMode_;
   WinTaskScheduler taskScheduler_;
+  WinAssemblies assemblies_;
   WebDownloads downloads_;
   WinPlugins plugins_;
   std::uintptr_t activeWindow_ = 0;

@@ -28,15 +28,24 @@ TEST(TaskTrigger, FromTheScheduleParameters) {
       {"system start, log-on and weekly: system start wins",
        {true, true, true, "Monday", "9:00 AM"},
        {kTaskTriggerAtSystemStart, 2026, 12, 14, 9, 0, 1, 0x2}},
-      {"log-on and weekly: log-on", {false, true, true, "sunday", "10:15"}, {kTaskTriggerAtLogon, 2026, 12, 14, 10, 15, 1, 0x1}},
-      {"Tuesday and Friday: Tuesday alone", {false, false, true, "Tuesday and Friday", "9:30 PM"},
+      {"log-on and weekly: log-on",
+       {false, true, true, "sunday", "10:15"},
+       {kTaskTriggerAtLogon, 2026, 12, 14, 10, 15, 1, 0x1}},
+      {"Tuesday and Friday: Tuesday alone",
+       {false, false, true, "Tuesday and Friday", "9:30 PM"},
        {kTaskTriggerWeekly, 2026, 12, 14, 21, 30, 1, 0x4}},
-      {"first day in the week's order wins", {false, false, true, "saturday, wednesday", "12:00 AM"},
+      {"first day in the week's order wins",
+       {false, false, true, "saturday, wednesday", "12:00 AM"},
        {kTaskTriggerWeekly, 2026, 12, 14, 0, 0, 1, 0x8}},
-      {"EVERY DAY in capitals: daily", {false, false, true, "Run it EVERY DAY", "7:05"}, {kTaskTriggerDaily, 2026, 12, 14, 7, 5, 1, 0}},
-      {"a time that does not parse: the time of the run", {false, false, true, "Friday", "half past nine"},
+      {"EVERY DAY in capitals: daily",
+       {false, false, true, "Run it EVERY DAY", "7:05"},
+       {kTaskTriggerDaily, 2026, 12, 14, 7, 5, 1, 0}},
+      {"a time that does not parse: the time of the run",
+       {false, false, true, "Friday", "half past nine"},
        {kTaskTriggerWeekly, 2026, 12, 14, 18, 25, 1, 0x20}},
-      {"no day named: the day of the run", {false, false, true, "", "6:00"}, {kTaskTriggerWeekly, 2026, 12, 14, 6, 0, 1, 0x2}},
+      {"no day named: the day of the run",
+       {false, false, true, "", "6:00"},
+       {kTaskTriggerWeekly, 2026, 12, 14, 6, 0, 1, 0x2}},
   };
   for (const Case& c : cases) EXPECT_EQ(BuildTaskTrigger(c.schedule, kMonday), c.expected) << c.what;
   const LocalDateTime sunday{2027, 1, 3, 8, 0};
@@ -49,9 +58,9 @@ TEST(TaskTrigger, StartTimeInTheUnitedStatesForm) {
     int hour, minute;  // -1: does not parse
   };
   const Case cases[] = {
-      {"9:30 AM", 9, 30}, {"9:30 pm", 21, 30},    {"12:00 AM", 0, 0},  {"12:45 PM", 12, 45}, {"23:59", 23, 59},
-      {"7", 7, 0},        {"8:15:59", 8, 15},     {" 6:05 ", 6, 5},    {"13:00 PM", -1, 0},  {"24:00", -1, 0},
-      {"9:60", -1, 0},    {"", -1, 0},            {"9:30 XM", -1, 0},  {"9:", -1, 0},       {"123:00", -1, 0},
+      {"9:30 AM", 9, 30}, {"9:30 pm", 21, 30}, {"12:00 AM", 0, 0}, {"12:45 PM", 12, 45}, {"23:59", 23, 59},
+      {"7", 7, 0},        {"8:15:59", 8, 15},  {" 6:05 ", 6, 5},   {"13:00 PM", -1, 0},  {"24:00", -1, 0},
+      {"9:60", -1, 0},    {"", -1, 0},         {"9:30 XM", -1, 0}, {"9:", -1, 0},        {"123:00", -1, 0},
   };
   for (const Case& c : cases) {
     const auto time = ParseTaskStartTime(c.text);
@@ -80,7 +89,7 @@ TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheRawPassword) {
   EXPECT_EQ(task.password, "p$SECRET$w\\\\d") << "taken as written: not expanded, backslashes kept";
   EXPECT_EQ(task.flags, kTaskFlagRunOnlyIfLoggedOn | kTaskFlagInteractive | kTaskFlagRunIfConnectedToInternet);
   EXPECT_EQ(task.trigger, (TaskTrigger{kTaskTriggerWeekly, 2026, 12, 14, 23, 0, 1, 0x10}));
-  const std::vector<std::string> calls = {"ensure running", "activate", "computer ", "computer \\\\",
+  const std::vector<std::string> calls = {"ensure running",          "activate", "computer ", "computer \\\\",
                                           "write Nightly C:\\Tools", "release"};
   EXPECT_EQ(scheduler().calls, calls);
   for (const std::string& line : host.log) EXPECT_EQ(line.find("p$SECRET$w"), std::string::npos) << line;
@@ -100,8 +109,8 @@ TEST_F(TaskStatements, FlagsAndTypesCompareWithTrueExactly) {
 TEST_F(TaskStatements, ATargetReadBackWithoutBackslashesIsSetAgainWithThem) {
   scheduler().targetReadBack = "BOX";
   Run({"Delete Scheduled Task|Old|BOX"});
-  const std::vector<std::string> calls = {"ensure running", "activate", "computer BOX", "computer \\\\BOX", "delete Old",
-                                          "release"};
+  const std::vector<std::string> calls = {"ensure running",   "activate",   "computer BOX",
+                                          "computer \\\\BOX", "delete Old", "release"};
   EXPECT_EQ(scheduler().calls, calls);
 }
 
@@ -114,9 +123,11 @@ TEST_F(TaskStatements, EveryFailureEndsQuietlyAndReleasesTheConnection) {
   const Case cases[] = {
       {"the scheduler does not run", [](FakeTaskScheduler& s) { s.running = false; }, {"ensure running"}},
       {"no connection", [](FakeTaskScheduler& s) { s.activates = false; }, {"ensure running", "activate"}},
-      {"the computer is refused", [](FakeTaskScheduler& s) { s.refusedComputers = {"far"}; },
+      {"the computer is refused",
+       [](FakeTaskScheduler& s) { s.refusedComputers = {"far"}; },
        {"ensure running", "activate", "computer far", "release"}},
-      {"the write fails", [](FakeTaskScheduler& s) { s.writeResult = static_cast<int32_t>(0x80070005); },
+      {"the write fails",
+       [](FakeTaskScheduler& s) { s.writeResult = static_cast<int32_t>(0x80070005); },
        {"ensure running", "activate", "computer far", "computer \\\\far", "write T", "release"}},
   };
   for (const Case& c : cases) {
