@@ -84,7 +84,7 @@ std::string ShortAndLongName(std::string_view name) {
   return result;
 }
 
-void RecordActionWithMedia(TScriptRun& run, std::string_view value) {
+void RecordActionWithMedia(TScriptRun& run, const std::vector<std::string>& values) {
   const std::string header = GetCommandHeader(run.Index());
   RecordActionReached(header);
   if (Script().MediaMode == Media::Web) {
@@ -92,7 +92,7 @@ void RecordActionWithMedia(TScriptRun& run, std::string_view value) {
     const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
     if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
   }
-  RecordActionValues(header, {std::string(value)});
+  RecordActionValues(header, values);
 }
 
 bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {

@@ -76,7 +76,7 @@ std::string ShortAndLongName(std::string_view name);
 bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block);
 
 // The statement's action flag; in web media mode its media block made available (a failure
-// ends the run as above); then the one recorded value.
-void RecordActionWithMedia(TScriptRun& run, std::string_view value);
+// ends the run as above); then the recorded values.
+void RecordActionWithMedia(TScriptRun& run, const std::vector<std::string>& values);
 
 }  // namespace pkw

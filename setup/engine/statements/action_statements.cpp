@@ -29,7 +29,7 @@ void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b
   list.Add(c);
 }
 
-void InstallFiles(TScriptRun& run) { RecordActionWithMedia(run, PathParam(run, 3)); }
+void InstallFiles(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, 3)}); }
 
 // "Create Shortcut" and "Advertised Shortcut".
 void CreateShortcut(TScriptRun& run) {

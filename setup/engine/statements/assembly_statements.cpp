@@ -97,8 +97,8 @@ void RegisterLibrary(TScriptRun& run) {
   if (!run.Param(3).empty()) WriteResultVariable(run.Param(3), BoolToText(done), ActionContext(run));
 }
 
-void InstallAssembly(TScriptRun& run) { RecordActionWithMedia(run, PathParam(run, 3)); }
-void InstallOdbcDriver(TScriptRun& run) { RecordActionWithMedia(run, PathParam(run, 4)); }
+void InstallAssembly(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, 3)}); }
+void InstallOdbcDriver(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, 4)}); }
 void CreateOdbcDsn(TScriptRun& run) { RecordActionReached(GetCommandHeader(run.Index())); }
 
 }  // namespace
