@@ -16,10 +16,12 @@
 
 #include "install/components.h"
 #include "core/engine_state.h"
+#include "fake_assemblies.h"
 #include "fake_install_system.h"
 #include "fake_light_mode.h"
 #include "fake_plugins.h"
 #include "fake_system.h"
+#include "fake_task_scheduler.h"
 #include "seams/host.h"
 #include "messages/language_select.h"
 #include "messages/messages.h"
@@ -166,6 +168,10 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   IDownloads& Downloads() override { return *this; }
   FakeLightMode lightMode;
   ILightMode& LightMode() override { return lightMode; }
+  FakeTaskScheduler taskScheduler;
+  IScheduledTasks& TaskScheduler() override { return taskScheduler; }
+  FakeAssemblies assemblies;
+  IAssemblies& Assemblies() override { return assemblies; }
   DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress&) override {
     downloads.push_back(request);
     if (downloadAnswers.empty()) return {DownloadResult::Failed, "no answer queued"};

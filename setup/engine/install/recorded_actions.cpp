@@ -84,6 +84,17 @@ std::string ShortAndLongName(std::string_view name) {
   return result;
 }
 
+void RecordActionWithMedia(TScriptRun& run, const std::vector<std::string>& values) {
+  const std::string header = GetCommandHeader(run.Index());
+  RecordActionReached(header);
+  if (Script().MediaMode == Media::Web) {
+    const int k = run.Index();
+    const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
+    if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
+  }
+  RecordActionValues(header, values);
+}
+
 bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
   try {
     pending::PrepareWebMedia(run.host, block);

@@ -75,4 +75,8 @@ std::string ShortAndLongName(std::string_view name);
 // in silent mode) and ends the script run through its normal exit; the result is then false.
 bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block);
 
+// The statement's action flag; in web media mode its media block made available (a failure
+// ends the run as above); then the recorded values.
+void RecordActionWithMedia(TScriptRun& run, const std::vector<std::string>& values);
+
 }  // namespace pkw

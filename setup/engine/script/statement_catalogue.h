@@ -26,7 +26,9 @@ enum class StatementFamily {
   Registry,
   Process,
   LightMode,
-  Program
+  Program,
+  Task,
+  Assembly
 };
 
 // The most parameter lines a catalogued statement has ("Install Service").

@@ -49,6 +49,8 @@ void EnsureBuiltIns() {
     RegisterProcessStatements();
     RegisterLightModeStatements();
     RegisterProgramStatements();
+    RegisterTaskStatements();
+    RegisterAssemblyStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

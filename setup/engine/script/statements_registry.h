@@ -37,6 +37,8 @@ void RegisterRegistryStatements();
 void RegisterProcessStatements();
 void RegisterLightModeStatements();
 void RegisterProgramStatements();
+void RegisterTaskStatements();
+void RegisterAssemblyStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();

@@ -3,12 +3,13 @@
 // pump and worker waits, the process, the clock; and, through one accessor each, the narrow
 // seams of every kind of outside work: dialogs, tray, system information, registry, files and
 // Windows Installer, languages, programs and services, downloads, plug-ins, the light-mode
-// program. The engine holds no window and no OS handle of its own; the setup program passes one
+// program, the task scheduler. The engine holds no window and no OS handle of its own; the setup program passes one
 // IHost to RunScript, and the tests pass a fake that answers from queues and records every call.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "seams/assemblies.h"
 #include "seams/dialogs.h"
 #include "seams/downloads.h"
 #include "seams/files.h"
@@ -20,6 +21,7 @@
 #include "seams/registry.h"
 #include "seams/system_info.h"
 #include "seams/system_probes.h"
+#include "seams/task_scheduler.h"
 #include "seams/tray.h"
 
 // Windows headers define MessageBox as a macro; where they came first, the engine's own name
@@ -87,6 +89,10 @@ class IHost {
   virtual IPlugins& Plugins() = 0;
   // The light-mode program's files and its run.
   virtual ILightMode& LightMode() = 0;
+  // The Windows Task Scheduler.
+  virtual IScheduledTasks& TaskScheduler() = 0;
+  // The package's assemblies and the registration of type libraries and COM servers.
+  virtual IAssemblies& Assemblies() = 0;
 
   // ---- Messages, workers, progress ----
   // Handles every window message that waits.

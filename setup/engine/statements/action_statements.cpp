@@ -29,16 +29,7 @@ void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b
   list.Add(c);
 }
 
-void InstallFiles(TScriptRun& run) {
-  const std::string header = HeaderOf(run);
-  RecordActionReached(header);
-  if (Script().MediaMode == Media::Web) {
-    const int k = run.Index();
-    const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
-    if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
-  }
-  RecordActionValues(header, {PathParam(run, 3)});
-}
+void InstallFiles(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, 3)}); }
 
 // "Create Shortcut" and "Advertised Shortcut".
 void CreateShortcut(TScriptRun& run) {

@@ -87,14 +87,7 @@ void InstallService(TScriptRun& run) {
   static const int kTextParams[] = {4, 5, 6, 9, 10};
   std::vector<std::string> texts;
   for (int slot = 1; slot <= 5; ++slot) texts.push_back(ExpandPath(TranslatedParam(run, kTextParams[slot - 1], slot)));
-  const std::string header = GetCommandHeader(run.Index());
-  RecordActionReached(header);
-  if (Script().MediaMode == Media::Web) {
-    const int k = run.Index();
-    const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
-    if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
-  }
-  RecordActionValues(header, {PathParam(run, 2), texts[0], texts[1], texts[3], texts[4], PathParam(run, 13),
+  RecordActionWithMedia(run, {PathParam(run, 2), texts[0], texts[1], texts[3], texts[4], PathParam(run, 13),
                               PathParam(run, 14), PathParam(run, 15), texts[2]});
 }
 

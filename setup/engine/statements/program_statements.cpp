@@ -63,10 +63,6 @@ void WipeText(std::string& text) {
   text.clear();
 }
 
-namespace {
-
-// Keeps the wizard alive until the worker is done: the dialog progress from PROGRESSTEXT and
-// PROGRESS before every wait step. The user's cancel does not stop the program.
 int32_t WaitForProgram(TScriptRun& run, IProgramRun& program) {
   do {
     run.host.Dialogs().SetProgressVariables(GetVariable("PROGRESSTEXT"), ScriptInt(GetVariable("PROGRESS")), 100, 0);
@@ -74,6 +70,8 @@ int32_t WaitForProgram(TScriptRun& run, IProgramRun& program) {
   } while (!program.Finished());
   return program.Result();
 }
+
+namespace {
 
 // The variables the password parameter refers to: their values are the password, so they stay
 // out of the logs from now on.

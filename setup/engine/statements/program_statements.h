@@ -8,6 +8,13 @@
 
 namespace pkw {
 
+struct TScriptRun;
+class IProgramRun;
+
+// Keeps the wizard alive until the worker is done: the dialog progress from PROGRESSTEXT and
+// PROGRESS before every wait step. The user's cancel does not stop the program.
+int32_t WaitForProgram(TScriptRun& run, IProgramRun& program);
+
 // The program in double quotes, one blank, then the parameters as written (the blank also when
 // there are none). None when the program cannot be quoted: a double quote or a NUL in it would
 // let the rest of its text become arguments or another program.

@@ -14,10 +14,12 @@
 #include <string_view>
 
 #include "seams/host.h"
+#include "system/assemblies_win.h"
 #include "system/light_mode_win.h"
 #include "system/plugins_win.h"
 #include "system/processes_win.h"
 #include "system/system_probes_win.h"
+#include "system/task_scheduler_win.h"
 #include "ui/language_system_win.h"
 #include "web/downloads_win.h"
 
@@ -59,6 +61,8 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   IDownloads& Downloads() override { return downloads_; }
   IPlugins& Plugins() override { return plugins_; }
   ILightMode& LightMode() override { return lightMode_; }
+  IScheduledTasks& TaskScheduler() override { return taskScheduler_; }
+  IAssemblies& Assemblies() override { return assemblies_; }
 
   // The dialogs.
   void DetachDialog(std::string_view key) override;
@@ -119,6 +123,8 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   WinSystemProbes probes_;
   WinFiles files_;
   WinLightMode lightMode_;
+  WinTaskScheduler taskScheduler_;
+  WinAssemblies assemblies_;
   WebDownloads downloads_;
   WinPlugins plugins_;
   std::uintptr_t activeWindow_ = 0;

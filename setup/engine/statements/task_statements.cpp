@@ -1,0 +1,172 @@
+// "Schedule Task" and "Delete Scheduled Task": a task of the Windows Task Scheduler created,
+// replaced or removed at once (nothing is recorded for the installer run). Neither statement
+// tells the user anything or writes a variable; a failure ends the statement with a log line.
+#include "statements/task_statements.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "core/variables.h"
+#include "install/recorded_actions.h"
+#include "portable/scope_exit.h"
+#include "portable/string_list.h"
+#include "script/script_run.h"
+#include "script/statement_params.h"
+#include "script/statements_registry.h"
+#include "seams/host.h"
+#include "statements/program_statements.h"
+
+namespace pkw {
+
+namespace {
+
+// Day of the week of a Gregorian date, 0 = Sunday.
+int DayOfWeek(int year, int month, int day) {
+  static const int kOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 1 || month > 12) return 0;
+  if (month < 3) --year;
+  return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
+}
+
+// Reads up to two digits; false when there is none.
+bool ReadNumber(std::string_view& text, int& value) {
+  size_t n = 0;
+  value = 0;
+  while (n < text.size() && n < 2 && std::isdigit(static_cast<unsigned char>(text[n])))
+    value = value * 10 + (text[n++] - '0');
+  text.remove_prefix(n);
+  return n > 0;
+}
+
+void SkipBlanks(std::string_view& text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+}
+
+}  // namespace
+
+std::optional<LocalDateTime> ParseTaskStartTime(std::string_view text) {
+  SkipBlanks(text);
+  int hour = 0, minute = 0, second = 0;
+  if (!ReadNumber(text, hour)) return std::nullopt;
+  if (!text.empty() && text.front() == ':') {
+    text.remove_prefix(1);
+    if (!ReadNumber(text, minute)) return std::nullopt;
+    if (!text.empty() && text.front() == ':') {
+      text.remove_prefix(1);
+      if (!ReadNumber(text, second)) return std::nullopt;
+    }
+  }
+  SkipBlanks(text);
+  const std::string designator = winlib::AnsiUpperCase(text);
+  if (designator == "AM" || designator == "PM") {
+    if (hour > 12) return std::nullopt;
+    hour = hour % 12 + (designator == "PM" ? 12 : 0);
+  } else if (!designator.empty()) {
+    return std::nullopt;
+  }
+  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  LocalDateTime time;
+  time.hour = hour;
+  time.minute = minute;
+  return time;
+}
+
+TaskTrigger BuildTaskTrigger(const TaskSchedule& schedule, const LocalDateTime& now) {
+  TaskTrigger trigger;
+  trigger.beginYear = static_cast<uint16_t>(now.year);
+  trigger.beginMonth = static_cast<uint16_t>(now.month);
+  trigger.beginDay = static_cast<uint16_t>(now.day);
+  if (schedule.weekly) {
+    static const char* const kDays[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    static const uint16_t kMasks[] = {0x2, 0x4, 0x8, 0x10, 0x20, 0x40, kTaskSunday};
+    const std::string days = winlib::AnsiUpperCase(schedule.dayText);
+    trigger.type = kTaskTriggerWeekly;
+    trigger.interval = 1;
+    const auto start = ParseTaskStartTime(schedule.startTime).value_or(now);
+    trigger.startHour = static_cast<uint16_t>(start.hour);
+    trigger.startMinute = static_cast<uint16_t>(start.minute);
+    for (size_t k = 0; k < 7 && !trigger.daysOfWeek; ++k)
+      if (days.find(kDays[k]) != std::string::npos) trigger.daysOfWeek = kMasks[k];
+    if (!trigger.daysOfWeek) {
+      if (days.find("EVERY DAY") != std::string::npos)
+        trigger.type = kTaskTriggerDaily;
+      else
+        trigger.daysOfWeek = static_cast<uint16_t>(kTaskSunday << DayOfWeek(now.year, now.month, now.day));
+    }
+  }
+  if (schedule.atLogon) trigger.type = kTaskTriggerAtLogon;
+  if (schedule.atSystemStart) trigger.type = kTaskTriggerAtSystemStart;
+  return trigger;
+}
+
+namespace {
+
+std::string ResultText(int32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+  return text;
+}
+
+// The task's name (both statements): parameter 1, translated while a language is active, and
+// then expanded as a path.
+std::string TaskName(const TScriptRun& run) { return ExpandPath(TranslatedParam(run, 1, 1)); }
+
+// The connection to the Task Scheduler of parameter 2's computer; nullptr when there is none.
+std::unique_ptr<ITaskConnection> ConnectForTask(TScriptRun& run) {
+  IScheduledTasks& scheduler = run.host.TaskScheduler();
+  const auto fail = [&run](std::string_view why) {
+    run.host.Log("    " + run.command + ": " + std::string(why));
+    return nullptr;
+  };
+  if (!scheduler.EnsureRunning()) return fail("the Task Scheduler does not run");
+  std::unique_ptr<ITaskConnection> connection = scheduler.Activate();
+  if (!connection) return fail("no connection to the Task Scheduler");
+  const std::string computer = PathParam(run, 2);
+  if (!connection->SetTargetComputer(computer)) return fail("the computer \"" + computer + "\" is refused");
+  const std::string target = connection->TargetComputer();
+  if (target.rfind("\\\\", 0) != 0 && !connection->SetTargetComputer("\\\\" + target))
+    return fail("the computer \"\\\\" + target + "\" is refused");
+  return connection;
+}
+
+void ScheduleTask(TScriptRun& run) {
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  const std::string name = TaskName(run);
+  std::unique_ptr<ITaskConnection> connection = ConnectForTask(run);
+  if (!connection) return;
+  TaskSettings settings;
+  // The password is the parameter as written: no variable's value is ever a password here,
+  // and it never reaches the log.
+  const auto wipe = winlib::ScopeExit([&settings] { WipeText(settings.password); });
+  settings.password = run.Param(14);
+  settings.program = PathParam(run, 10);
+  settings.folder = PathParam(run, 11);
+  settings.parameters = PathParam(run, 12);
+  settings.userName = PathParam(run, 13);
+  settings.flags = kTaskFlagRunOnlyIfLoggedOn;
+  if (run.Param(9) == "TRUE") settings.flags |= kTaskFlagInteractive;
+  if (run.Param(8) == "TRUE") settings.flags |= kTaskFlagRunIfConnectedToInternet;
+  const std::string dayText = PathParam(run, 6), startTime = PathParam(run, 7);
+  const TaskSchedule schedule{run.Param(3) == "TRUE", run.Param(4) == "TRUE", run.Param(5) == "TRUE", dayText,
+                              startTime};
+  settings.trigger = BuildTaskTrigger(schedule, run.host.TaskScheduler().Now());
+  if (const int32_t result = connection->WriteTask(name, settings))
+    run.host.Log("    Schedule Task: \"" + name + "\" is not written (" + ResultText(result) + ")");
+}
+
+void DeleteScheduledTask(TScriptRun& run) {
+  const std::string name = TaskName(run);
+  if (std::unique_ptr<ITaskConnection> connection = ConnectForTask(run))
+    if (const int32_t result = connection->DeleteTask(name))
+      run.host.Log("    Delete Scheduled Task: \"" + name + "\" is not deleted (" + ResultText(result) + ")");
+}
+
+}  // namespace
+
+void RegisterTaskStatements() {
+  RegisterStatement("Schedule Task", ScheduleTask);
+  RegisterStatement("Delete Scheduled Task", DeleteScheduledTask);
+}
+
+}  // namespace pkw
