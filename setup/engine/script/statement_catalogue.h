@@ -26,7 +26,8 @@ enum class StatementFamily {
   Registry,
   Process,
   LightMode,
-  Program
+  Program,
+  WebMedia
 };
 
 // The most parameter lines a catalogued statement has ("Install Service").

@@ -40,5 +40,6 @@ void RegisterProgramStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();
+void RegisterWebMediaStatements();
 
 }  // namespace pkw
