@@ -24,6 +24,7 @@
 #include "system/file_utils_win.h"
 #include "ui/host_win.h"
 #include "ui/retry_dialogs_win.h"
+#include "cng_crypto_win.h"
 #include "win_test_util.h"
 
 namespace pkw {
@@ -232,6 +233,33 @@ TEST_F(WebMediaWin, RetryExtractionQuestionCancelledGivesUp) {
   EXPECT_EQ(answerer.shown.load(), 1);
   EXPECT_EQ(answerer.lastCaption, SetupMessage(76));
   EXPECT_FALSE(Exists(data + "BROKEN"));
+}
+
+// An archive whose stored password is wrong: ten attempts, then the question; silent, message 16
+// at once after the ten.
+TEST_F(WebMediaWin, WrongPasswordIsRetriedThenAsked) {
+  pkwlib::CngCrypto crypto;
+  pkwtest::WriteZip(served + "SECRET.7zip", [&](pkwlib::ZipWriter& zip) {
+    zip.SetPassword(&crypto, "right");
+    zip.AddFile("SECRET/a.txt", "a");
+  });
+  Engine().script.CompilerVariables.Add(BlockSha256VariableName("SECRET\\"));
+  Engine().script.CompilerVariables.Add(ServedSha256("SECRET.7zip"));
+  settings.archivePath = data + "SECRET.7zip";
+  settings.urls = {HttpUrl("/served/SECRET.7zip")};
+  settings.password = "wrong";
+  EXPECT_EQ(Prepare("SECRET\\"), SetupMessage(16));
+  EXPECT_FALSE(Exists(data + "SECRET"));
+  Engine().run.SilentMode = false;
+  {
+    RetryAnswerer answerer(IDCANCEL, false);
+    EXPECT_EQ(Prepare("SECRET\\"), SetupMessage(16));
+    EXPECT_EQ(answerer.shown.load(), 1);
+  }
+  // The right password: the same block is extracted.
+  settings.password = "right";
+  EXPECT_EQ(Prepare("SECRET\\"), "");
+  EXPECT_EQ(ReadAll(data + "SECRET\\a.txt"), "a");
 }
 
 TEST_F(WebMediaWin, LocalArchiveIsUsedBeforeAnyDownload) {
