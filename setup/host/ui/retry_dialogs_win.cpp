@@ -27,7 +27,8 @@ struct Item {
 constexpr DWORD kLabel = SS_LEFT;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
-constexpr DWORD kIcon = SS_ICON | SS_REALSIZEIMAGE;
+// Pictures scaled to their control: a 24 x 24 question or information picture, 17 x 17 small ones.
+constexpr DWORD kIcon = SS_ICON | SS_REALSIZECONTROL;
 constexpr int kIdServer = 200, kIdPort = 201, kIdUser = 202, kIdPassword = 203, kIdFirstChoice = 210,
               kIdSecondChoice = 211;
 
@@ -76,7 +77,8 @@ class RetryDialog : public winlib::Window {
   RetryDialog(Kind kind, UINT timeoutMs) : kind_(kind), timeoutMs_(timeoutMs) {
     RegisterClassOnce(kRetryDialogClass, nullptr);
     const SIZE client = kind == Kind::Proxy ? SIZE{310, 290} : kind == Kind::ProxyEx ? SIZE{435, 207} : SIZE{354, 200};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    // Not clipping its children: the group box is transparent and shows the white behind it.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     RECT frame = {0, 0, client.cx, client.cy};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
