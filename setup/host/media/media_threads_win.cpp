@@ -192,9 +192,10 @@ class TExtractMedia : public MediaThread {
  protected:
   void Execute() override {
     Run([this] {
-      const winlib::ScopeExit tidy([this] { RemoveDirectoryA(ExcludeBackslash(request_.tempDir).c_str()); });
       bool ok = false;
       std::string error = Unpack(ok);
+      // Before the result is out: the next extraction may create the folder again at once.
+      RemoveDirectoryA(ExcludeBackslash(request_.tempDir).c_str());
       Publish(ok, error);
     });
   }
