@@ -37,7 +37,8 @@ struct ExtractMediaRequest {
   std::string sha256;
   // The script's WebMediaFiles: block, file inside the block, folder; repeated.
   std::vector<std::string> webMediaFiles;
-  std::string copyWebBlock;  // the variable COPYWEBLOCK: a folder that keeps a copy of the archive
+  std::string copyWebBlock;   // the variable COPYWEBLOCK: a folder that keeps a copy of the archive
+  bool compressCopy = false;  // QARN_COMPRESS_INSTALLER_CACHE: that folder compressed
   std::string progressPrefix;
   std::uintptr_t wakeWindow = 0;
 };

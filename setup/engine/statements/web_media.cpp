@@ -205,6 +205,7 @@ class BlockFetch {
       for (int n = 0; n < Script().WebMediaFiles.Count(); ++n)
         request.webMediaFiles.push_back(Script().WebMediaFiles[n]);
       request.copyWebBlock = GetVariable("COPYWEBLOCK");
+      request.compressCopy = CompressCache();
       request.progressPrefix = SetupMessage(kMessageExtracting) + title_;
       request.wakeWindow = Owner();
       const auto thread = host_.Media().StartExtractMedia(request);

@@ -223,7 +223,7 @@ class TExtractMedia : public MediaThread {
     }
     if (!request_.copyWebBlock.empty())
       CopyFileIfChanged(archive, IncludeBackslash(request_.copyWebBlock) + std::string(ExtractFileNamePart(archive)),
-                        false);
+                        request_.compressCopy);
     if (!request_.keepArchive) DeleteFileA(archive.c_str());
     if (!PlaceListedFiles(title, unpacked)) return "A listed file of " + title + " could not be put in place";
     if (!MoveFolderTree(unpacked, IncludeBackslash(request_.targetDir) + title, true))
@@ -321,7 +321,7 @@ class TCopyMedia : public MediaThread {
     if (!request_.copyWebBlock.empty() && !request_.setupFile.empty())
       CopyFileIfChanged(request_.setupFile,
                         IncludeBackslash(request_.copyWebBlock) + std::string(ExtractFileNamePart(request_.setupFile)),
-                        false);
+                        request_.compress);
     return true;
   }
 

@@ -84,6 +84,8 @@ TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
 TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   host.system.folders.insert(kBlockFolder);
   host.system.files[kData + kBlock + "stale.txt"] = {};
+  ScriptVariables.Define("COPYWEBLOCK", "D:\\keep");
+  ScriptVariables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
   EXPECT_EQ(Prepare(), "");
   EXPECT_EQ(host.system.files.count(kData + kBlock + "stale.txt"), 0u) << "left by an interrupted fetch";
   EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract"}));
@@ -100,6 +102,8 @@ TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   EXPECT_FALSE(extract.keepArchive);
   EXPECT_EQ(extract.password, "pw");
   EXPECT_EQ(extract.progressPrefix, SetupMessage(15) + "DATA");
+  EXPECT_EQ(extract.copyWebBlock, "D:\\keep");
+  EXPECT_TRUE(extract.compressCopy);
   EXPECT_TRUE(Stamped());
   // A second statement needing the block finds the stamp.
   EXPECT_EQ(Prepare(), "");
