@@ -19,6 +19,7 @@
 #include "fake_assemblies.h"
 #include "fake_install_system.h"
 #include "fake_light_mode.h"
+#include "fake_media.h"
 #include "fake_plugins.h"
 #include "fake_system.h"
 #include "fake_task_scheduler.h"
@@ -166,6 +167,11 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   ISystemInfo& SystemInfo() override { return *this; }
   IProcesses& Processes() override { return *this; }
   IDownloads& Downloads() override { return *this; }
+  FakeMedia media;
+  IMedia& Media() override {
+    media.waitSteps = &mediaWaitSteps;
+    return media;
+  }
   FakeLightMode lightMode;
   ILightMode& LightMode() override { return lightMode; }
   FakeTaskScheduler taskScheduler;
@@ -182,8 +188,15 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   FakePlugins plugins;
   IPlugins& Plugins() override { return plugins; }
   void ProcessMessages() override { ++processMessagesCalls; }
-  void HandleMessage() override { ++handleMessageCalls; }
-  void WaitForWorker(WorkerHandle) override { ++workerWaits; }
+  void HandleMessage() override {
+    ++handleMessageCalls;
+    ++mediaWaitSteps;
+  }
+  void WaitForWorker(WorkerHandle) override {
+    ++workerWaits;
+    ++mediaWaitSteps;
+  }
+  int mediaWaitSteps = 0;
   bool CancelRequested() override { return cancel; }
   void SetWorkerBusy(bool b) override { busy = b; }
   std::uintptr_t ActiveWindowHandle() override { return activeWindow; }

@@ -12,6 +12,7 @@ The script format is described in README.md beside this file. The install script
 as the setup program reads it: 23 sections of CR LF lines, each list ended by a line "$".
 """
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -151,7 +152,7 @@ def parse_statement(text, where):
 def parse_source(text):
     product = {}
     lists = {"plugincommands": [], "compilervariables": [], "componentsizes": [],
-             "webmediapasswords": [], "webmediafiles": []}
+             "webmediapasswords": [], "webmediafiles": [], "webmediablocks": []}
     statements = []
     section = None
     for number, raw in enumerate(text.split("\n"), 1):
@@ -378,6 +379,55 @@ def pack_support_and_pages(support, pages, archive, pkwpack, formconv):
         pack_support(staging, archive, pkwpack)
 
 
+def unscramble_password(stored):
+    """The password a stored (scrambled) web media password stands for, as the setup reads it."""
+    digits = "".join(chr(ord(c) ^ (n & 0xFF)) for n, c in enumerate(stored))
+
+    def value(c):
+        return int(c, 16) if c in "0123456789abcdefABCDEF" else 0
+    return "".join(chr(value(digits[n + 1]) * 16 + value(digits[n])) for n in range(0, len(digits) - 1, 2))
+
+
+def stored_password(lists, block):
+    pairs = lists["webmediapasswords"]
+    for wanted in (block, "offline"):
+        for n in range(0, len(pairs) - 1, 2):
+            if pairs[n].upper() == wanted.upper() and pairs[n + 1]:
+                return pairs[n + 1]
+    return ""
+
+
+def pack_media_blocks(lists, media_dir, source_dir, pkwpack):
+    """Packs every declared web media block into media_dir/BLOCK.7zip (its files below a folder
+    named after the block, encrypted with the block's stored password) and records the archive's
+    SHA-256 among the compiler variables, where the setup checks a downloaded block against it."""
+    blocks = lists["webmediablocks"]
+    if not blocks:
+        return
+    if not pkwpack:
+        raise BuildError("packing web media blocks needs pkwpack (--pkwpack)")
+    os.makedirs(media_dir, exist_ok=True)
+    for n in range(0, len(blocks), 2):
+        name, folder = blocks[n], os.path.join(source_dir, blocks[n + 1])
+        if not re.fullmatch(r"[A-Za-z0-9_.-]+", name) or name in (".", ".."):
+            raise BuildError(f"[WebMediaBlocks] {name!r} is not a block name (letters, digits, _ . -)")
+        if not os.path.isdir(folder):
+            raise BuildError(f"[WebMediaBlocks] {name}: no folder {folder}")
+        archive = os.path.join(media_dir, name + ".7zip")
+        if os.path.exists(archive):
+            os.remove(archive)
+        with tempfile.TemporaryDirectory() as staging:
+            shutil.copytree(folder, os.path.join(staging, name))
+            password = unscramble_password(stored_password(lists, name))
+            command = [pkwpack] + (["-p", password] if password else []) + [os.path.abspath(archive), name]
+            result = subprocess.run(command, cwd=staging, capture_output=True, text=True)
+        if result.returncode != 0:
+            raise BuildError(f"pkwpack failed for web media block {name}: {result.stderr.strip()}")
+        with open(archive, "rb") as f:
+            sha = hashlib.sha256(f.read()).hexdigest()
+        lists["compilervariables"] += ["WEBMEDIASHA256_" + name.upper(), sha]
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description="Makes a setup program from pkwstub.exe and an install script.")
     ap.add_argument("script")
@@ -391,6 +441,7 @@ def main(argv):
     ap.add_argument("--pkwlib")
     ap.add_argument("--lang")
     ap.add_argument("--encoding", default="utf-8")
+    ap.add_argument("--media", help="where the web media blocks' archives go (default: beside --out or --overlay)")
     args = ap.parse_args(argv)
     try:
         with open(args.script, "rb") as f:
@@ -401,7 +452,11 @@ def main(argv):
         if text.startswith("\ufeff"):
             text = text[1:]
         try:
-            overlay = encode_overlay(build_overlay(*parse_source(text)))
+            product, lists, statements = parse_source(text)
+            target = args.out or args.overlay or "."
+            pack_media_blocks(lists, args.media or os.path.dirname(os.path.abspath(target)),
+                              os.path.dirname(os.path.abspath(args.script)), args.pkwpack)
+            overlay = encode_overlay(build_overlay(product, lists, statements))
         except BuildError as e:
             raise BuildError(f"{args.script}: {e}")
         if args.lang and not args.pkwlib:

@@ -101,6 +101,7 @@ struct SetupPaths {
   std::string SetupDataDir;               // data folder of the installation sources
   std::string MediaRootDir;               // where local media blocks lie
   std::string LocalDataDir;               // media mode 2: the data folder beside the setup program
+  std::string LastDataDir;                // media mode 2: where blocks were last placed
   std::string InstalledSetupDir;          // setup program folder of the installed instance
   std::string InstalledSetupDirOverride;  // "/p=": replaces the folder found in the registry
   // The package the installer preparation changed for a new instance; '' otherwise.

@@ -6,7 +6,7 @@
 #include "core/engine_state.h"
 #include "seams/host.h"
 #include "messages/messages.h"
-#include "statements/pending_parts.h"
+#include "statements/web_media.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
@@ -97,8 +97,7 @@ void RecordActionWithMedia(TScriptRun& run, const std::vector<std::string>& valu
 
 bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
   try {
-    pending::PrepareWebMedia(run.host, block);
-    return true;
+    return PrepareWebMedia(run.host, block, run.webMedia);
   } catch (const std::exception& e) {
     // Without the block the installation cannot go on; an unattended run leaves the reason in
     // the log instead of waiting at a box.

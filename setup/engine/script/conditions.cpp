@@ -4,7 +4,6 @@
 
 #include "core/errors.h"
 #include "core/int_text.h"
-#include "statements/pending_parts.h"
 #include "portable/string_list.h"
 #include "script/script_model.h"
 #include "script/script_run.h"

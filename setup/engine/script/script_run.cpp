@@ -295,6 +295,7 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   Engine().run.StateSaveSuppressed = false;
   Engine().run.FullStateWritten = false;
   Engine().run.ProcessExitCode = 0;
+  Engine().paths.LastDataDir.clear();
   host.Tray().SetMinimizedToTray(false);
   Engine().paths.SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
   Engine().product.OverlayProductCode = Engine().product.ProductCode;

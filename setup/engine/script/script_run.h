@@ -37,6 +37,16 @@ using StatementCallback = std::function<bool(int)>;
 
 enum class PendingSkip { None, ToElse, ToEnd };
 
+// What "Web Media Block" sets for the next fetch of a web media block, and what the retry
+// questions changed; kept for the rest of the run.
+struct WebMediaSettings {
+  std::vector<std::string> urls;
+  std::string archivePath;
+  std::string password;
+  ProxySettings proxy;
+  bool resume = true;
+};
+
 // State of one run, kept by ExecuteScript and handed to every statement handler.
 struct TScriptRun {
   TScriptRun(IHost& h, const ScriptLists& s) : host(h), script(s) {}
@@ -64,6 +74,7 @@ struct TScriptRun {
   int32_t lastProgressNumber = 0;
 
   winlib::THashedStringList webMediaNames;
+  WebMediaSettings webMedia;
   // The text file "Read from Text File" reads: its path ('' when none is open), its lines
   // and the next line to give.
   std::string openTextFile;

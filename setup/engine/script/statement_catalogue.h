@@ -28,7 +28,8 @@ enum class StatementFamily {
   LightMode,
   Program,
   Task,
-  Assembly
+  Assembly,
+  WebMedia
 };
 
 // The most parameter lines a catalogued statement has ("Install Service").

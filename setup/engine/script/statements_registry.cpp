@@ -6,7 +6,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "statements/pending_parts.h"
 #include "statements/plugin_statements.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
@@ -54,6 +53,7 @@ void EnsureBuiltIns() {
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();
+    RegisterWebMediaStatements();
   });
 }
 

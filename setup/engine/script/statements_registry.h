@@ -42,5 +42,6 @@ void RegisterAssemblyStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();
+void RegisterWebMediaStatements();
 
 }  // namespace pkw

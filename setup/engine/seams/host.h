@@ -16,6 +16,7 @@
 #include "seams/install_system.h"
 #include "seams/language_system.h"
 #include "seams/light_mode.h"
+#include "seams/media.h"
 #include "seams/plugins.h"
 #include "seams/processes.h"
 #include "seams/registry.h"
@@ -86,6 +87,8 @@ class IHost {
   virtual IRegistry& Registry() { return InstallSystem(); }
   virtual IProcesses& Processes() = 0;
   virtual IDownloads& Downloads() = 0;
+  // Web media: the media threads, their watchdogs and the retry questions.
+  virtual IMedia& Media() = 0;
   virtual IPlugins& Plugins() = 0;
   // The light-mode program's files and its run.
   virtual ILightMode& LightMode() = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "media/media_win.h"
 #include "seams/host.h"
 #include "system/assemblies_win.h"
 #include "system/light_mode_win.h"
@@ -59,6 +60,8 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   IFiles& Files() override { return files_; }
   IProcesses& Processes() override { return processes_; }
   IDownloads& Downloads() override { return downloads_; }
+  IMedia& Media() override { return media_; }
+  WinMedia& WebMedia() { return media_; }
   IPlugins& Plugins() override { return plugins_; }
   ILightMode& LightMode() override { return lightMode_; }
   IScheduledTasks& TaskScheduler() override { return taskScheduler_; }
@@ -126,6 +129,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   WinTaskScheduler taskScheduler_;
   WinAssemblies assemblies_;
   WebDownloads downloads_;
+  WinMedia media_{*this, downloads_};
   WinPlugins plugins_;
   std::uintptr_t activeWindow_ = 0;
   IDialogs* dialogs_ = nullptr;

@@ -115,6 +115,31 @@ Code Folding Region
         with open(self.path("pkw.lib"), "rb") as f:
             self.assertEqual(f.read(), pe_image() + b"lines\r\n")
 
+    @unittest.skipUnless(os.environ.get("PKW_PACK"), "PKW_PACK not set")
+    def test_web_media_blocks_are_packed_and_their_sha256_recorded(self):
+        import hashlib
+        os.makedirs(self.path("media/data/bin"))
+        with open(self.path("media/data/bin/app.txt"), "w") as f:
+            f.write("the program")
+        source = HEADER + "[WebMediaBlocks]\nDATA = media/data\n"
+        r = self.run_builder(source, "--pkwpack", os.environ["PKW_PACK"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.path("DATA.7zip"), "rb") as f:
+            sha = hashlib.sha256(f.read()).hexdigest()
+        with open(self.path("o.ovl"), "rb") as f:
+            self.assertIn(b"WEBMEDIASHA256_DATA\r\n" + sha.encode() + b"\r\n", f.read())
+        listed = subprocess.run([os.environ["PKW_PACK"], "-l", self.path("DATA.7zip")], capture_output=True, text=True)
+        self.assertIn("DATA/bin/app.txt", listed.stdout.replace("\\", "/"))
+        # The stored password is unscrambled as the setup does ("1705" stands for "ab").
+        import importlib.util
+        spec = importlib.util.spec_from_file_location("pkwbuild", PKWBUILD)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        self.assertEqual(module.unscramble_password("1705"), "ab")
+        r = self.run_builder(HEADER + "[WebMediaBlocks]\nDATA = missing\n", "--pkwpack", os.environ["PKW_PACK"])
+        self.assertNotEqual(r.returncode, 0)
+        self.assertIn("no folder", r.stderr)
+
     def test_same_source_same_statement_ids_and_headers(self):
         source = HEADER + "[Script]\nCreate Shortcut | a.exe\nComment\nCreate Shortcut | b.exe\n"
         outputs = []

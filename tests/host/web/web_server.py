@@ -15,10 +15,15 @@ ignored, so that a URL can end in a file name as media URLs do:
   /auth/n            the file for the user "ann" with the password "s3cret", else 401
   /status/CODE       that status with a short page
   /big/n             n bytes of a repeated random megabyte (for benchmarks: quick to serve)
+  /served/NAME       the file NAME of the served folder (PKW_WEB_SERVED); Range as /file
+  /once404/KEY/NAME  404 for the first GET for KEY, later like /served/NAME
+  /slow/n            n bytes in 64 KB pieces, one every 50 ms (at most 10 s in all)
+  /sha256/NAME       the SHA-256 of the served file NAME, in lower-case hexadecimal
   /log/KEY           one line per request whose path held KEY: "METHOD RANGE AGENT" (RANGE
                      "-" when none); requests that came over TLS are logged under "tls:"
 """
 import base64
+import hashlib
 import http.server
 import os
 import socket
@@ -26,6 +31,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 
 
 def body(n):
@@ -36,6 +42,7 @@ _bodies = {}
 _log = []
 _dropped = set()
 _lock = threading.Lock()
+_served = [""]
 
 
 def _big_block(size=1 << 20):
@@ -86,8 +93,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(data)
 
-    def send_ranged(self, n, honour_range=True):
-        data = cached_body(n)
+    def send_ranged(self, n, honour_range=True, data=None):
+        data = cached_body(n) if data is None else data
         wanted = self.headers.get("Range", "")
         if honour_range and wanted.startswith("bytes=") and wanted.endswith("-"):
             start = int(wanted[6:-1])
@@ -132,6 +139,40 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.connection.shutdown(socket.SHUT_RDWR)
                     return
                 return self.send_ranged(n)
+            if kind in ("served", "sha256"):
+                with open(os.path.join(_served[0], os.path.basename(parts[1])), "rb") as f:
+                    data = f.read()
+                if kind == "sha256":
+                    return self.send_body(hashlib.sha256(data).hexdigest().encode())
+                return self.send_ranged(len(data), data=data)
+            if kind == "once404":
+                with _lock:
+                    first = not head and ("404:" + parts[1]) not in _dropped
+                    if first:
+                        _dropped.add("404:" + parts[1])
+                if first:
+                    return self.send_body(b"not yet", 404)
+                with open(os.path.join(_served[0], os.path.basename(parts[2])), "rb") as f:
+                    data = f.read()
+                return self.send_ranged(len(data), data=data)
+            if kind == "slow":
+                n = int(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(n))
+                self.end_headers()
+                if head:
+                    return
+                data, sent = cached_body(n), 0
+                try:
+                    while sent < n and sent < 200 * 65536:
+                        self.wfile.write(data[sent:sent + 65536])
+                        self.wfile.flush()
+                        sent += 65536
+                        time.sleep(0.05)
+                except OSError:
+                    pass
+                self.close_connection = True
+                return
             if kind == "nolength":
                 return self.send_body(cached_body(int(parts[1])), length=False)
             if kind == "auth":
@@ -184,9 +225,13 @@ def start_servers(work):
 def main(argv):
     split = argv.index("--")
     options, command = argv[:split], argv[split + 1:]
-    http_server, tls_server = start_servers(options[options.index("--work") + 1])
+    work = os.path.abspath(options[options.index("--work") + 1])
+    http_server, tls_server = start_servers(work)
+    _served[0] = os.path.join(work, "served")
+    os.makedirs(_served[0], exist_ok=True)
     env = dict(os.environ, PKW_WEB_HTTP=str(http_server.server_address[1]),
-               PKW_WEB_HTTPS=str(tls_server.server_address[1]))
+               PKW_WEB_HTTPS=str(tls_server.server_address[1]),
+               PKW_WEB_SERVED="Z:" + _served[0].replace("/", "\\") + "\\")
     try:
         return subprocess.run(command, env=env, stdin=subprocess.DEVNULL).returncode
     finally:

@@ -1,0 +1,297 @@
+#include "statements/web_media.h"
+
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/path_text.h"
+#include "core/variables.h"
+#include "install/installed_state.h"
+#include "messages/messages.h"
+#include "statements/system_info_statements.h"
+
+namespace pkw {
+
+namespace {
+
+constexpr int kMessageCopyFailed = 12;
+constexpr int kMessageDownloading = 13;
+constexpr int kMessageDownloadFailed = 14;
+constexpr int kMessageExtracting = 15;
+constexpr int kMessageExtractFailed = 16;
+constexpr int kWrongPasswordAttempts = 10;
+constexpr std::string_view kOfflineBlock = "OFFLINE\\";
+
+[[noreturn]] void Fail(int message) { throw Exception(SetupMessage(message)); }
+
+bool CompressCache() { return TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE")); }
+
+void MakeCacheFolder(IInstallSystem& system, const std::string& folder) {
+  system.ForceFolders(folder);
+  system.CompressPath(folder, CompressCache());
+}
+
+// A block names one folder inside the data folder: "NAME\".
+bool IsBlockName(std::string_view block) {
+  if (block.size() < 2 || block.back() != '\\') return false;
+  const std::string_view name = block.substr(0, block.size() - 1);
+  return name != "." && name != ".." && name.find('\\') == std::string_view::npos && name.find(':') == name.npos &&
+         IsLegalFileName(name);
+}
+
+bool IsPlainHttp(std::string_view url) { return winlib::AsciiSameText(url.substr(0, 7), "http://"); }
+
+std::string RecordedSha256(std::string_view block) {
+  const winlib::TStringList& pairs = Script().CompilerVariables;
+  const std::string name = BlockSha256VariableName(block);
+  for (int n = 0; n + 1 < pairs.Count(); n += 2)
+    if (winlib::AsciiSameText(pairs[n], name)) return winlib::AnsiLowerCase(pairs[n + 1]);
+  return std::string();
+}
+
+// Media mode 2: the data folder is the engine cache of this revision for the current ALLUSERS;
+// blocks placed earlier in another data folder are moved over first.
+void EnterCacheDataFolder(IHost& host) {
+  IInstallSystem& system = host.InstallSystem();
+  SetupPaths& paths = Engine().paths;
+  const std::string folder =
+      CacheFolderOf(GetEngineCacheRoot(system, TextToBool(GetVariable("ALLUSERS"))), Engine().product.RevisionCode);
+  // Without a well-formed revision code the data folder would be the cache root itself.
+  if (folder.empty()) Fail(kMessageCopyFailed);
+  paths.SetupDataDir = paths.MediaRootDir = folder;
+  if (paths.LastDataDir.empty()) {
+    paths.LastDataDir = folder;
+    return;
+  }
+  if (winlib::AnsiSameText(paths.LastDataDir, folder)) return;
+  MakeCacheFolder(system, folder);
+  const std::vector<std::string> subfolders = host.Media().Subfolders(paths.LastDataDir);
+  for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
+    host.Media().MoveFolderTree(paths.LastDataDir + *it, folder + *it, true);
+  paths.LastDataDir = folder;
+}
+
+class BlockFetch {
+ public:
+  BlockFetch(IHost& host, std::string_view block, WebMediaSettings& settings)
+      : host_(host),
+        system_(host.InstallSystem()),
+        block_(block),
+        title_(ExcludeBackslash(block)),
+        folder_(Engine().paths.SetupDataDir + std::string(block)),
+        settings_(settings) {}
+
+  enum class Outcome { Ready, FetchAgain };
+
+  Outcome Acquire() {
+    if (TextToBool(GetVariable("REMOVE"))) return Outcome::Ready;  // an uninstall needs no media
+    if (system_.FolderExists(folder_)) {
+      if (host_.SystemInfo().FileExists(Stamp())) return Outcome::Ready;
+      system_.RemoveFolderTree(folder_);  // left by an interrupted earlier fetch
+    }
+    if (block_ == kOfflineBlock) {
+      CopyOfflineBlock();
+      return Outcome::Ready;
+    }
+    const std::string local = LocalArchive();
+    std::string fetchedUrl;
+    if (local.empty()) fetchedUrl = Download();
+    const std::string archive = local.empty() ? settings_.archivePath : local;
+    if (Extract(archive, !local.empty(), ExpectedSha256(archive, fetchedUrl, !local.empty())) == Outcome::FetchAgain)
+      return Outcome::FetchAgain;
+    PlaceStamp();
+    return Outcome::Ready;
+  }
+
+ private:
+  std::string Stamp() const { return folder_ + Engine().product.RevisionCode; }
+  std::uintptr_t Owner() { return host_.Dialogs().ActiveWindowHandle(); }
+
+  void PlaceStamp() {
+    MakeCacheFolder(system_, folder_);
+    system_.WriteLines(Stamp(), winlib::TStringList());
+  }
+
+  void CopyOfflineBlock() {
+    MakeCacheFolder(system_, folder_);
+    CopyMediaRequest request;
+    request.compress = CompressCache();
+    request.wakeWindow = Owner();
+    request.sourceDir = Engine().paths.LocalDataDir;
+    request.targetDir = Engine().paths.SetupDataDir;
+    request.copyWebBlock = GetVariable("COPYWEBLOCK");
+    if (!request.copyWebBlock.empty())
+      request.setupFile =
+          ExpandLongPathName(host_.Files(), IncludeBackslash(GetVariable("SFXPATH")) + GetVariable("SFXFILE"));
+    const auto thread = host_.Media().StartCopyMedia(request);
+    if (WaitForMediaThread(host_, *thread, MediaWatchdog::Copy)) Fail(kMessageCopyFailed);
+    if (!thread->Result()) {
+      LogFailure(thread->ErrorText());
+      system_.RemoveFolderTree(folder_);
+      Fail(kMessageCopyFailed);
+    }
+    PlaceStamp();
+  }
+
+  // The block's archive beside the setup program, unless the user rejected it in this run.
+  std::string LocalArchive() {
+    std::string dir = GetVariable("SFXPATH");
+    if (dir.empty()) dir = GetVariable("EXEDIR");
+    const std::string_view name = ExtractFileNamePart(settings_.archivePath);
+    if (name.empty()) return std::string();
+    const std::string path = IncludeBackslash(dir) + std::string(name);
+    if (!host_.SystemInfo().FileExists(path) ||
+        Engine().run.RejectedLocalArchives.IndexOf(winlib::AnsiUpperCase(path)) >= 0)
+      return std::string();
+    return path;
+  }
+
+  // Downloads the archive, asking the user after each failure; the URL it came from.
+  std::string Download() {
+    for (;;) {
+      GrabMediaRequest request;
+      request.urls = settings_.urls;
+      request.fileName = settings_.archivePath;
+      request.proxyServer = settings_.proxy.server;
+      request.proxyPort = settings_.proxy.port;
+      request.proxyUser = settings_.proxy.user;
+      request.proxyPassword = settings_.proxy.password;
+      request.resume = settings_.resume;
+      request.progressPrefix = SetupMessage(kMessageDownloading) + title_;
+      request.wakeWindow = Owner();
+      const auto thread = host_.Media().StartGrabMedia(request);
+      if (WaitForMediaThread(host_, *thread, MediaWatchdog::Download)) Fail(kMessageDownloadFailed);
+      if (thread->Result()) return thread->FetchedUrl();
+      LogFailure(thread->ErrorText());
+      if (Engine().run.SilentMode) Fail(kMessageDownloadFailed);
+      if (host_.Media().SystemDownloadAvailable()) {
+        bool resume = settings_.resume;
+        if (!host_.Media().AskRetryDownload(Owner(), resume)) Fail(kMessageDownloadFailed);
+        settings_.resume = resume;
+      } else {
+        ProxySettings proxy = settings_.proxy;
+        if (!host_.Media().AskRetryWithProxy(Owner(), proxy)) Fail(kMessageDownloadFailed);
+        settings_.proxy = proxy;
+      }
+    }
+  }
+
+  // What the archive must hash to. Code fetched over plain http is never unpacked unchecked:
+  // without a recorded hash such an archive is deleted and refused.
+  std::string ExpectedSha256(const std::string& archive, const std::string& fetchedUrl, bool local) {
+    std::string sha256 = RecordedSha256(block_);
+    if (sha256.empty() && !local && IsPlainHttp(fetchedUrl)) {
+      LogFailure("No SHA-256 is recorded for web media block " + title_ +
+                 ": its archive, fetched over http, is refused");
+      system_.RemoveFile(archive);
+      Fail(kMessageExtractFailed);
+    }
+    return sha256;
+  }
+
+  Outcome Extract(const std::string& archive, bool local, const std::string& sha256) {
+    const std::string tempDir = IncludeBackslash(host_.TempDir()) + "qarn\\";
+    MakeCacheFolder(system_, folder_);
+    MakeCacheFolder(system_, tempDir);
+    for (int attempts = 0;;) {
+      ExtractMediaRequest request;
+      request.archive = archive;
+      request.targetDir = Engine().paths.SetupDataDir;
+      request.tempDir = tempDir;
+      request.keepArchive = local;
+      request.password = settings_.password;
+      request.sha256 = sha256;
+      for (int n = 0; n < Script().WebMediaFiles.Count(); ++n)
+        request.webMediaFiles.push_back(Script().WebMediaFiles[n]);
+      request.copyWebBlock = GetVariable("COPYWEBLOCK");
+      request.compressCopy = CompressCache();
+      request.progressPrefix = SetupMessage(kMessageExtracting) + title_;
+      request.wakeWindow = Owner();
+      const auto thread = host_.Media().StartExtractMedia(request);
+      const bool cancelled = WaitForMediaThread(host_, *thread, MediaWatchdog::Extraction);
+      if (!cancelled && thread->Result()) return Outcome::Ready;
+      system_.RemoveFolderTree(folder_);
+      if (thread->HashMismatch())
+        LogFailure("The archive of web media block " + title_ + " does not match its recorded SHA-256 and is refused");
+      else
+        LogFailure(thread->ErrorText());
+      if (!cancelled && thread->WrongPassword() && ++attempts < kWrongPasswordAttempts) continue;
+      if (cancelled || Engine().run.SilentMode) Fail(kMessageExtractFailed);
+      bool freshCopy = true;
+      if (!host_.Media().AskRetryExtract(Owner(), freshCopy)) Fail(kMessageExtractFailed);
+      if (!freshCopy) continue;
+      if (local)
+        Engine().run.RejectedLocalArchives.Add(winlib::AnsiUpperCase(archive));
+      else
+        system_.RemoveFile(archive);
+      settings_.resume = false;
+      return Outcome::FetchAgain;
+    }
+  }
+
+  void LogFailure(const std::string& reason) {
+    if (!reason.empty()) host_.Log("    " + reason);
+  }
+
+  IHost& host_;
+  IInstallSystem& system_;
+  std::string block_;
+  std::string title_;
+  std::string folder_;
+  WebMediaSettings& settings_;
+};
+
+}  // namespace
+
+std::string BlockSha256VariableName(std::string_view block) {
+  return "WEBMEDIASHA256_" + winlib::AnsiUpperCase(ExcludeBackslash(block));
+}
+
+bool WaitForMediaThread(IHost& host, IMediaThread& thread, std::optional<MediaWatchdog> watchdog) {
+  bool cancelled = false;
+  while (!thread.Done()) {
+    WaitOrPump(host, thread.Worker());
+    if (!cancelled && host.Dialogs().CancelRequested()) {
+      cancelled = true;
+      thread.Terminate();
+      if (watchdog) host.Media().EnableWatchdog(*watchdog, thread);
+    }
+  }
+  if (watchdog && cancelled) host.Media().DisableWatchdog(*watchdog);
+  return cancelled;
+}
+
+bool PrepareWebMedia(IHost& host, std::string_view block, WebMediaSettings& settings) {
+  if (!IsBlockName(block)) throw Exception("\"" + std::string(block) + "\" is not the name of a web media block");
+  const auto busy = WorkerBusyScope(host.Dialogs());
+  // A fresh copy chosen after a failed extraction starts over with the same block.
+  for (;;) {
+    if (Script().MediaMode == Media::Web) EnterCacheDataFolder(host);
+    if (BlockFetch(host, block, settings).Acquire() == BlockFetch::Outcome::Ready) return true;
+  }
+}
+
+std::string FindWebMediaPassword(std::string_view name) {
+  const winlib::TStringList& pairs = Script().WebMediaPasswords;
+  for (int n = 0; n + 1 < pairs.Count(); n += 2)
+    if (winlib::AnsiSameText(pairs[n], name)) return pairs[n + 1];
+  return std::string();
+}
+
+std::string UnscramblePassword(std::string_view stored) {
+  std::string digits(stored);
+  for (size_t n = 0; n < digits.size(); ++n) digits[n] = static_cast<char>(digits[n] ^ static_cast<char>(n & 0xFF));
+  auto value = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+  };
+  std::string password;
+  for (size_t n = 0; n + 1 < digits.size(); n += 2)
+    password += static_cast<char>(value(digits[n + 1]) * 16 + value(digits[n]));
+  return password;
+}
+
+}  // namespace pkw

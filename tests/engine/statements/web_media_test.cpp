@@ -1,0 +1,406 @@
+// The web media driver's decisions against the fake host and media threads: a block found by
+// its revision stamp, fetched, checked against its recorded SHA-256, retried or given up by the
+// user's (or the silent run's) answer, cancelled; the OFFLINE copy, local archives, media mode
+// 2's moves, and the two statements.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/variables.h"
+#include "messages/messages.h"
+#include "script_fixture.h"
+#include "script_test.h"
+#include "script/statements_registry.h"
+#include "statements/web_media.h"
+
+namespace pkw::test {
+namespace {
+
+const std::string kRevision = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+const std::string kData = "C:\\data\\";
+const std::string kBlock = "DATA\\";
+const std::string kBlockFolder = "C:\\data\\DATA";  // as the fake keeps folders
+const std::string kStamp = kData + kBlock + kRevision;
+const std::string kArchive = kData + "DATA.7zip";
+const std::string kSha = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+class WebMedia : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    Engine().product.RevisionCode = kRevision;
+    Engine().paths.SetupDataDir = kData;
+    ScriptVariables.Define("EXEDIR", "C:\\setup\\");
+    settings.urls = {"https://example.test/DATA.7zip"};
+    settings.archivePath = kArchive;
+    settings.password = "pw";
+  }
+  void RecordSha(const std::string& sha) {
+    Engine().script.CompilerVariables.Add(BlockSha256VariableName(kBlock));
+    Engine().script.CompilerVariables.Add(sha);
+  }
+  // The error text PrepareWebMedia raised, '' when it answered true.
+  std::string Prepare(const std::string& block = kBlock) {
+    try {
+      EXPECT_TRUE(PrepareWebMedia(host, block, settings));
+      EXPECT_FALSE(host.busy) << "the worker busy flag is cleared";
+      return std::string();
+    } catch (const Exception& e) {
+      EXPECT_FALSE(host.busy) << "the worker busy flag is cleared after an error too";
+      return e.what();
+    }
+  }
+  bool Stamped() const { return host.system.files.count(kStamp) > 0; }
+  std::vector<std::string>& Calls() { return host.media.calls; }
+  static MediaAnswer Failed(std::string error = "failed") {
+    MediaAnswer a;
+    a.result = false;
+    a.errorText = std::move(error);
+    return a;
+  }
+
+  WebMediaSettings settings;
+};
+
+TEST_F(WebMedia, StampedBlockIsNotFetchedAgain) {
+  host.system.folders.insert(kBlockFolder);
+  host.system.files[kStamp] = {};
+  EXPECT_EQ(Prepare(), "");
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
+  ScriptVariables.Define("REMOVE", "TRUE");
+  EXPECT_EQ(Prepare(), "");
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_FALSE(Stamped());
+}
+
+TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
+  host.system.folders.insert(kBlockFolder);
+  host.system.files[kData + kBlock + "stale.txt"] = {};
+  ScriptVariables.Define("COPYWEBLOCK", "D:\\keep");
+  ScriptVariables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
+  EXPECT_EQ(Prepare(), "");
+  EXPECT_EQ(host.system.files.count(kData + kBlock + "stale.txt"), 0u) << "left by an interrupted fetch";
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract"}));
+  ASSERT_EQ(host.media.grabs.size(), 1u);
+  const GrabMediaRequest& grab = host.media.grabs[0];
+  EXPECT_EQ(grab.urls, settings.urls);
+  EXPECT_EQ(grab.fileName, kArchive);
+  EXPECT_EQ(grab.progressPrefix, SetupMessage(13) + "DATA");
+  ASSERT_EQ(host.media.extracts.size(), 1u);
+  const ExtractMediaRequest& extract = host.media.extracts[0];
+  EXPECT_EQ(extract.archive, kArchive);
+  EXPECT_EQ(extract.targetDir, kData);
+  EXPECT_EQ(extract.tempDir, "C:\\temp\\qarn\\");
+  EXPECT_FALSE(extract.keepArchive);
+  EXPECT_EQ(extract.password, "pw");
+  EXPECT_EQ(extract.progressPrefix, SetupMessage(15) + "DATA");
+  EXPECT_EQ(extract.copyWebBlock, "D:\\keep");
+  EXPECT_TRUE(extract.compressCopy);
+  EXPECT_TRUE(Stamped());
+  // A second statement needing the block finds the stamp.
+  EXPECT_EQ(Prepare(), "");
+  EXPECT_EQ(Calls().size(), 2u);
+}
+
+// What the archive is checked against, by where it came from and what the builder recorded.
+TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
+  struct Case {
+    const char* what;
+    const char* url;  // '' : a local archive beside the setup
+    bool recorded;
+    bool extracted;
+    const char* shaPassed;
+  } cases[] = {
+      {"http with a recorded hash", "http://example.test/DATA.7zip", true, true, "sha"},
+      {"http without one is refused", "HTTP://example.test/DATA.7zip", false, false, ""},
+      {"https with a recorded hash", "https://example.test/DATA.7zip", true, true, "sha"},
+      {"https without one", "https://example.test/DATA.7zip", false, true, ""},
+      {"local with a recorded hash", "", true, true, "sha"},
+      {"local without one", "", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    host = FakeHost();
+    SetUp();
+    Engine().run.SilentMode = true;
+    if (c.recorded) RecordSha(std::string(kSha.begin(), kSha.end()));
+    const bool local = std::string(c.url).empty();
+    if (local) host.files.insert("C:\\setup\\DATA.7zip");
+    MediaAnswer grab;
+    grab.fetchedUrl = c.url;
+    host.media.answers = {grab};
+    host.system.files[kArchive] = {};
+    const std::string error = Prepare();
+    EXPECT_EQ(host.media.grabs.size(), local ? 0u : 1u) << c.what;
+    ASSERT_EQ(host.media.extracts.size(), c.extracted ? 1u : 0u) << c.what;
+    if (c.extracted) {
+      EXPECT_EQ(host.media.extracts[0].sha256, std::string(c.shaPassed) == "sha" ? kSha : "") << c.what;
+      EXPECT_EQ(host.media.extracts[0].keepArchive, local) << c.what;
+      EXPECT_EQ(error, "") << c.what;
+    } else {
+      EXPECT_EQ(error, SetupMessage(16)) << c.what;
+      EXPECT_EQ(host.system.files.count(kArchive), 0u) << c.what << ": the unchecked download is deleted";
+      EXPECT_FALSE(Stamped()) << c.what;
+      ASSERT_FALSE(host.log.empty());
+      EXPECT_NE(host.log.back().find("SHA-256"), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST_F(WebMedia, HashMismatchFailsLikeADamagedArchive) {
+  RecordSha(kSha);
+  MediaAnswer mismatch = Failed("");
+  mismatch.hashMismatch = true;
+  // Silent: an error at once, with the reason in the log and the block folder gone.
+  Engine().run.SilentMode = true;
+  host.media.answers = {MediaAnswer{}, mismatch};
+  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_FALSE(host.system.FolderExists(kBlockFolder));
+  ASSERT_FALSE(host.log.empty());
+  EXPECT_NE(host.log.back().find("does not match its recorded SHA-256"), std::string::npos);
+  EXPECT_EQ(host.media.extracts.size(), 1u) << "never retried silently";
+  // Asked: a fresh copy downloads again, not resuming.
+  Engine().run.SilentMode = false;
+  host.media = FakeMedia();
+  host.media.answers = {MediaAnswer{}, mismatch, MediaAnswer{}, MediaAnswer{}};
+  host.system.files[kArchive] = {};
+  EXPECT_EQ(Prepare(), "");
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract", "ask extract", "grab", "extract"}));
+  EXPECT_FALSE(host.media.grabs[1].resume);
+  EXPECT_TRUE(Stamped());
+}
+
+TEST_F(WebMedia, FailedDownloadByTheAnswers) {
+  struct Case {
+    const char* what;
+    bool silent;
+    bool systemDownload;
+    std::vector<bool> retry;  // answers of the questions asked
+    std::vector<bool> resumeChoice;
+    std::vector<std::string> calls;
+    const char* error;
+  } cases[] = {
+      {"silent: no question", true, true, {}, {}, {"grab"}, "14"},
+      {"system: resume again", false, true, {true}, {true}, {"grab", "ask download", "grab", "extract"}, ""},
+      {"system: a new copy", false, true, {true}, {false}, {"grab", "ask download", "grab", "extract"}, ""},
+      {"system: cancel", false, true, {false}, {}, {"grab", "ask download"}, "14"},
+      {"fallback: retry with proxy", false, false, {true}, {}, {"grab", "ask proxy", "grab", "extract"}, ""},
+      {"fallback: no", false, false, {false}, {}, {"grab", "ask proxy"}, "14"},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    host = FakeHost();
+    SetUp();
+    Engine().run.SilentMode = c.silent;
+    host.media.systemDownload = c.systemDownload;
+    host.media.answers = {Failed("HTTP 404")};
+    host.media.retryAnswers.assign(c.retry.begin(), c.retry.end());
+    host.media.resumeChoices.assign(c.resumeChoice.begin(), c.resumeChoice.end());
+    host.media.proxyEntered = {"proxy.test", "8080", "ann", "secret"};
+    const std::string error = Prepare();
+    EXPECT_EQ(error, std::string(c.error).empty() ? "" : SetupMessage(14)) << c.what;
+    EXPECT_EQ(Calls(), c.calls) << c.what;
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    HTTP 404"), host.log.end()) << c.what;
+    if (host.media.grabs.size() == 2) {
+      const GrabMediaRequest& again = host.media.grabs[1];
+      if (c.systemDownload) EXPECT_EQ(again.resume, c.resumeChoice[0]) << c.what;
+      if (!c.systemDownload) {
+        EXPECT_EQ(again.proxyServer, "proxy.test") << c.what;
+        EXPECT_EQ(again.proxyPort, "8080") << c.what;
+        EXPECT_EQ(again.proxyUser, "ann") << c.what;
+        EXPECT_EQ(again.proxyPassword, "secret") << c.what;
+        EXPECT_EQ(settings.proxy.server, "proxy.test") << c.what << ": kept for the run";
+      }
+    }
+  }
+}
+
+// A cancel while each thread runs asks it to stop, arms and then disarms its watchdog, and
+// ends with the stage's message.
+TEST_F(WebMedia, CancelDuringEachStage) {
+  struct Case {
+    const char* what;
+    std::string block;
+    int failingStart;  // which thread start (0 first) sees the cancel
+    int watchdog;
+    int message;
+  } cases[] = {
+      {"download", kBlock, 0, static_cast<int>(MediaWatchdog::Download), 14},
+      {"extraction", kBlock, 1, static_cast<int>(MediaWatchdog::Extraction), 16},
+      {"copy", "OFFLINE\\", 0, static_cast<int>(MediaWatchdog::Copy), 12},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    host = FakeHost();
+    SetUp();
+    host.cancel = true;
+    std::deque<MediaAnswer> answers(2);
+    answers[c.failingStart].steps = 3;
+    if (c.failingStart == 1) answers[0].steps = 0;
+    host.media.answers = answers;
+    EXPECT_EQ(Prepare(c.block), SetupMessage(c.message)) << c.what;
+    const std::string watchdog = std::to_string(c.watchdog);
+    const std::vector<std::string>& calls = Calls();
+    const std::vector<std::string> tail(calls.end() - 3, calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"terminate", "watchdog on " + watchdog, "watchdog off " + watchdog}))
+        << c.what;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ask extract"), 0) << c.what << ": a cancel asks nothing";
+  }
+}
+
+TEST_F(WebMedia, WrongPasswordIsTriedTenTimesBeforeTheUserIsAsked) {
+  MediaAnswer wrong = Failed("The archive cannot be opened: unsupported archive or incorrect password");
+  wrong.wrongPassword = true;
+  host.media.answers.push_back(MediaAnswer{});
+  for (int n = 0; n < 10; ++n) host.media.answers.push_back(wrong);
+  host.media.answers.push_back(MediaAnswer{});
+  host.media.freshCopyChoices = {false};  // extract the existing data again
+  EXPECT_EQ(Prepare(), "");
+  std::vector<std::string> expected{"grab"};
+  for (int n = 0; n < 10; ++n) expected.push_back("extract");
+  expected.push_back("ask extract");
+  expected.push_back("extract");
+  EXPECT_EQ(Calls(), expected);
+  EXPECT_TRUE(Stamped());
+}
+
+TEST_F(WebMedia, WrongPasswordSilentlyFailsAfterTenAttempts) {
+  Engine().run.SilentMode = true;
+  MediaAnswer wrong = Failed("wrong");
+  wrong.wrongPassword = true;
+  host.media.answers.push_back(MediaAnswer{});
+  for (int n = 0; n < 12; ++n) host.media.answers.push_back(wrong);
+  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_EQ(host.media.extracts.size(), 10u);
+  EXPECT_FALSE(host.system.FolderExists(kBlockFolder));
+}
+
+TEST_F(WebMedia, LocalArchiveFirstThenDownloadedOnceRejected) {
+  host.files.insert("C:\\setup\\DATA.7zip");
+  host.media.answers = {Failed("#7"), MediaAnswer{}, MediaAnswer{}};
+  host.media.freshCopyChoices = {true};
+  EXPECT_EQ(Prepare(), "");
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"extract", "ask extract", "grab", "extract"}));
+  EXPECT_EQ(host.media.extracts[0].archive, "C:\\setup\\DATA.7zip");
+  EXPECT_TRUE(host.media.extracts[0].keepArchive);
+  EXPECT_EQ(host.media.extracts[1].archive, kArchive);
+  EXPECT_GE(Engine().run.RejectedLocalArchives.IndexOf("C:\\SETUP\\DATA.7ZIP"), 0);
+  // SFXPATH, when set, is where the local archive is looked for.
+  ResetEngine();
+  host = FakeHost();
+  SetUp();
+  ScriptVariables.Define("SFXPATH", "D:\\media");
+  host.files.insert("D:\\media\\DATA.7zip");
+  EXPECT_EQ(Prepare(), "");
+  ASSERT_EQ(host.media.extracts.size(), 1u);
+  EXPECT_EQ(host.media.extracts[0].archive, "D:\\media\\DATA.7zip");
+}
+
+TEST_F(WebMedia, OfflineBlockIsCopiedFromTheLocalMedia) {
+  Engine().paths.LocalDataDir = "C:\\setup\\data\\";
+  const std::string stamp = kData + "OFFLINE\\" + kRevision;
+  EXPECT_EQ(Prepare("OFFLINE\\"), "");
+  ASSERT_EQ(host.media.copies.size(), 1u);
+  EXPECT_EQ(host.media.copies[0].sourceDir, "C:\\setup\\data\\");
+  EXPECT_EQ(host.media.copies[0].targetDir, kData);
+  EXPECT_EQ(host.system.files.count(stamp), 1u);
+  // A failed copy: the block folder is gone and the error is message 12.
+  ResetEngine();
+  host = FakeHost();
+  SetUp();
+  host.media.answers = {Failed("disk full")};
+  EXPECT_EQ(Prepare("OFFLINE\\"), SetupMessage(12));
+  EXPECT_FALSE(host.system.FolderExists("C:\\data\\OFFLINE"));
+  EXPECT_EQ(host.system.files.count(stamp), 0u);
+}
+
+TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
+  Engine().script.MediaMode = Media::Web;
+  host.system.specialFolders[0x23] = "C:\\ProgramData";  // all users
+  host.system.specialFolders[0x1C] = "C:\\Users\\ann\\AppData\\Local";
+  ScriptVariables.Define("ALLUSERS", "FALSE");
+  host.system.files["C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\" + kBlock + kRevision] = {};
+  host.system.folders.insert("C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\DATA");
+  EXPECT_EQ(Prepare(), "");
+  const std::string perUser = "C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\";
+  EXPECT_EQ(Engine().paths.SetupDataDir, perUser);
+  EXPECT_EQ(Engine().paths.MediaRootDir, perUser);
+  EXPECT_EQ(Engine().paths.LastDataDir, perUser);
+  // ALLUSERS changed: the blocks placed so far move over, the last found first.
+  ScriptVariables.Define("ALLUSERS", "TRUE");
+  host.media.subfolders = {"DATA", "OFFLINE"};
+  host.system.files["C:\\ProgramData\\" + kRevision + "\\" + kBlock + kRevision] = {};
+  host.system.folders.insert("C:\\ProgramData\\" + kRevision + "\\DATA");
+  EXPECT_EQ(Prepare(), "");
+  const std::string allUsers = "C:\\ProgramData\\" + kRevision + "\\";
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"move " + perUser + "OFFLINE -> " + allUsers + "OFFLINE",
+                                               "move " + perUser + "DATA -> " + allUsers + "DATA"}));
+  EXPECT_EQ(Engine().paths.LastDataDir, allUsers);
+}
+
+TEST_F(WebMedia, BlockNamesOutsideTheDataFolderAreRefused) {
+  for (const char* block : {"..\\", "a\\b\\", "DATA", "C:\\", "\\"}) {
+    EXPECT_NE(Prepare(block), "") << block;
+    EXPECT_TRUE(Calls().empty()) << block;
+  }
+}
+
+TEST(WebMediaPasswords, UnscrambleAndLookUp) {
+  // "ab": the hex pairs low digit first ("1626"), each character xor its position.
+  EXPECT_EQ(UnscramblePassword("1705"), "ab");
+  EXPECT_EQ(UnscramblePassword(""), "");
+  ResetEngine();
+  for (const char* entry : {"DATA", "1705", "offline", "4"}) Engine().script.WebMediaPasswords.Add(entry);
+  EXPECT_EQ(FindWebMediaPassword("data"), "1705");
+  EXPECT_EQ(FindWebMediaPassword("1705"), "") << "only names are matched";
+  EXPECT_EQ(FindWebMediaPassword("OTHER"), "");
+  ResetEngine();
+}
+
+TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
+  for (const char* entry : {"DATA", "1705", "offline", "1735"}) Engine().script.WebMediaPasswords.Add(entry);
+  ScriptVariables.Define("HOST", "example.test");
+  LoadScript({"Web Media Block|DATA|http://$HOST$/a.7zip$NEWLINE$https://$HOST$/b.7zip"});
+  const ScriptLists lists = ScriptLists::Global();
+  TScriptRun run(host, lists);
+  run.i = 1;
+  run.command = "Web Media Block";
+  Engine().paths.SetupDataDir = kData;
+  DispatchStatement(run);
+  EXPECT_EQ(run.webMedia.urls, (std::vector<std::string>{"http://example.test/a.7zip", "https://example.test/b.7zip"}));
+  EXPECT_EQ(run.webMedia.archivePath, kData + "DATA.7zip");
+  EXPECT_EQ(run.webMedia.password, "ab");
+  // No password stored for the name: the one stored for "offline".
+  LoadScript({"Web Media Block|OTHER|http://x/o.7zip"});
+  DispatchStatement(run);
+  EXPECT_EQ(run.webMedia.password, "aa");
+}
+
+TEST_F(WebMedia, Extract7ZipArchiveReportsThroughItsVariable) {
+  MediaAnswer failed = Failed("#1003");
+  host.media.answers = {MediaAnswer{}, failed};
+  Run({"Set Variable|$SRC$|C:\\in", "Extract 7Zip Archive|$SRC$\\a.zip|C:\\out|result|secret|TRUE|FALSE",
+       "Extract 7Zip Archive|$SRC$\\b.zip|C:\\out|result2||FALSE|TRUE"});
+  ASSERT_EQ(host.media.directExtracts.size(), 2u) << (host.boxes.empty() ? "" : host.boxes[0]);
+  const DirectExtractRequest& first = host.media.directExtracts[0];
+  EXPECT_EQ(first.archive, "C:\\in\\a.zip");
+  EXPECT_EQ(first.targetDir, "C:\\out");
+  EXPECT_EQ(first.password, "secret");
+  EXPECT_TRUE(first.overwriteAll);
+  EXPECT_FALSE(first.flag);
+  EXPECT_TRUE(host.media.directExtracts[1].flag);
+  EXPECT_EQ(GetVariable("RESULT"), "SUCCESS");
+  EXPECT_EQ(GetVariable("RESULT2"), "#1003");
+  EXPECT_FALSE(host.busy);
+}
+
+}  // namespace
+}  // namespace pkw::test

@@ -1,0 +1,28 @@
+// retry_dialog_shot proxy|proxyex|extract <out.bmp>: shows the retry dialog and writes a picture
+// of the desktop for a person to look at. Run under Xvfb; not part of the test run.
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+#include "desktop_shot_win.h"
+#include "ui/retry_dialogs_win.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::string which = argv[1], out = argv[2];
+  std::thread shooter([out] {
+    HWND dialog = nullptr;
+    for (int n = 0; n < 500 && !(dialog = FindWindowA(pkw::kRetryDialogClass, nullptr)); ++n) Sleep(10);
+    Sleep(500);  // painted
+    pkw::test::WriteDesktopShot(out);
+    if (dialog) PostMessageA(dialog, WM_CLOSE, 0, 0);
+  });
+  bool choice = true;
+  pkw::ProxySettings proxy{"proxy.example", "8080", "", ""};
+  if (which == "proxy") pkw::ShowProxyDialog(nullptr, proxy);
+  if (which == "proxyex") pkw::ShowProxyExDialog(nullptr, choice, 60000);
+  if (which == "extract") pkw::ShowExtractDialog(nullptr, choice, 60000);
+  shooter.join();
+  return 0;
+}

@@ -1,0 +1,300 @@
+// The web media driver with the real media threads, pkw.lib and both download clients under
+// Wine, against the loopback server of web_server.py: a block downloaded, checked against its
+// SHA-256, extracted and placed; a wrong hash refused; a cancel in the middle of a download;
+// the retry dialogs answered by their time-out and by a helper thread; the OFFLINE copy and a
+// local archive used before any download.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "core/variables.h"
+#include "media/media_files_win.h"
+#include "messages/messages.h"
+#include "statements/web_media.h"
+#include "system/file_utils_win.h"
+#include "ui/host_win.h"
+#include "ui/retry_dialogs_win.h"
+#include "cng_crypto_win.h"
+#include "win_test_util.h"
+
+namespace pkw {
+namespace {
+
+const std::string kRevision = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+std::string HttpUrl(const std::string& path) { return "http://127.0.0.1:" + Env("PKW_WEB_HTTP") + path; }
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The server's own SHA-256 of a served file.
+std::string ServedSha256(const std::string& name) {
+  WebDownloads downloads(WebDownloads::Clients::FallbackOnly);
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "pkw-sha-" + name + ".txt";
+  DownloadRequest request;
+  request.url = HttpUrl("/sha256/" + name);
+  request.fileName = file;
+  if (!downloads.DownloadFile(request, {}).Fetched()) return "<not fetched>";
+  std::string sha = ReadAll(file);
+  DeleteFileA(file.c_str());
+  return sha;
+}
+
+// Presses a button of every retry dialog shown until stopped, after choosing the second choice
+// when asked to; counts the dialogs and keeps the caption of the last one.
+class RetryAnswerer {
+ public:
+  RetryAnswerer(int button, bool secondChoice) : button_(button), secondChoice_(secondChoice) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        HWND dialog = FindWindowA(kRetryDialogClass, nullptr);
+        if (dialog && IsWindowVisible(dialog)) {
+          char caption[256] = "";
+          GetWindowTextA(dialog, caption, sizeof caption);
+          lastCaption = caption;
+          if (secondChoice_) SendMessageA(GetDlgItem(dialog, 211), BM_CLICK, 0, 0);
+          PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+          ++shown;
+          while (!stop_ && IsWindowVisible(dialog)) Sleep(20);
+        }
+        Sleep(20);
+      }
+    });
+  }
+  ~RetryAnswerer() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::atomic<int> shown{0};
+  std::string lastCaption;
+
+ private:
+  int button_;
+  bool secondChoice_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class WebMediaWin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Env("PKW_WEB_HTTP").empty()) << "run through web_server.py";
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    root_ = std::string(temp) + "pkw-media-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    RemoveTree(root_);
+    ResetEngineState();
+    data = Target();
+    served = Env("PKW_WEB_SERVED");
+    Engine().product.RevisionCode = kRevision;
+    Engine().paths.SetupDataDir = data;
+    ScriptVariables.Define("EXEDIR", Root() + "\\exe\\");
+    ScriptVariables.Define("QARN_thProgressText", "");
+    Engine().run.SilentMode = true;
+    settings.archivePath = data + "DATA.7zip";
+    // The temporary extraction folder starts with a stale file of an interrupted run.
+    ForceFolders(host.TempDir() + "qarn\\DATA");
+    std::ofstream(host.TempDir() + "qarn\\DATA\\stale.txt") << "old";
+  }
+  void TearDown() override {
+    ResetEngineState();
+    RemoveTree(root_);
+  }
+  static void RemoveTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string Target() const { return Root() + "\\data\\"; }
+  std::string Root() const { return root_; }
+  std::string root_;
+
+  // DATA.7zip in the served folder: DATA\bin\app.txt, DATA\readme.txt.
+  void ServeArchive(const std::string& name = "DATA.7zip") {
+    pkwtest::WriteZip(served + name, [](pkwlib::ZipWriter& zip) {
+      zip.AddFile("DATA/bin/app.txt", "the program");
+      zip.AddFile("DATA/readme.txt", "read me");
+    });
+  }
+  void RecordSha(const std::string& sha) {
+    Engine().script.CompilerVariables.Add(BlockSha256VariableName("DATA\\"));
+    Engine().script.CompilerVariables.Add(sha);
+  }
+  std::string Prepare(const std::string& block = "DATA\\") {
+    try {
+      EXPECT_TRUE(PrepareWebMedia(host, block, settings));
+      return std::string();
+    } catch (const Exception& e) {
+      return e.what();
+    }
+  }
+
+  WinHost host;
+  WebMediaSettings settings;
+  std::string data;
+  std::string served;
+};
+
+TEST_F(WebMediaWin, BlockIsDownloadedCheckedExtractedAndPlaced) {
+  ServeArchive();
+  RecordSha(ServedSha256("DATA.7zip"));
+  Engine().script.WebMediaFiles.Add("DATA");
+  Engine().script.WebMediaFiles.Add("bin\\app.txt");
+  Engine().script.WebMediaFiles.Add("program\\bin");
+  settings.urls = {HttpUrl("/status/404/DATA.7zip"), HttpUrl("/served/DATA.7zip")};
+  ASSERT_EQ(Prepare(), "");
+  EXPECT_EQ(ReadAll(data + "program\\bin\\app.txt"), "the program") << "a listed file goes to its folder";
+  EXPECT_EQ(ReadAll(data + "DATA\\readme.txt"), "read me") << "the rest stays in the block's folder";
+  EXPECT_FALSE(Exists(data + "DATA\\stale.txt")) << "the stale temporary folder was cleared first";
+  EXPECT_TRUE(Exists(data + "DATA\\" + kRevision)) << "the revision stamp";
+  EXPECT_FALSE(Exists(data + "DATA.7zip")) << "the downloaded archive is deleted once placed";
+  EXPECT_FALSE(Exists(host.TempDir() + "qarn\\DATA"));
+  EXPECT_NE(GetVariable("QARN_thProgressText").find(SetupMessage(15) + "DATA\r"), std::string::npos);
+}
+
+TEST_F(WebMediaWin, WrongHashIsRefusedAndNothingIsExtracted) {
+  ServeArchive();
+  RecordSha(std::string(64, '0'));
+  settings.urls = {HttpUrl("/served/DATA.7zip")};
+  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_FALSE(Exists(data + "DATA.7zip")) << "the refused download is deleted";
+  EXPECT_FALSE(Exists(data + "DATA")) << "nothing of the block is left";
+  EXPECT_FALSE(Exists(data + "program"));
+}
+
+TEST_F(WebMediaWin, PlainHttpWithoutRecordedHashIsRefused) {
+  ServeArchive();
+  settings.urls = {HttpUrl("/served/DATA.7zip")};
+  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_FALSE(Exists(data + "DATA.7zip"));
+  EXPECT_FALSE(Exists(data + "DATA\\readme.txt"));
+}
+
+// The user cancels while the body is still arriving: the thread stops at its next report and
+// neither the archive nor the block is left behind.
+TEST_F(WebMediaWin, CancelInTheMiddleOfADownloadLeavesNothingBehind) {
+  Engine().run.SilentMode = false;
+  RecordSha(std::string(64, '0'));
+  settings.urls = {HttpUrl("/slow/8000000/DATA.7zip")};
+  const DWORD mainThread = GetCurrentThreadId();
+  std::atomic<bool> stop{false};
+  std::thread canceller([&] {
+    while (!stop && GetVariable("QARN_thProgressText").empty()) Sleep(10);
+    host.SetCancelRequested(true);
+    PostThreadMessageA(mainThread, WM_NULL, 0, 0);
+  });
+  const std::string error = Prepare();
+  stop = true;
+  canceller.join();
+  EXPECT_EQ(error, SetupMessage(14));
+  EXPECT_FALSE(Exists(data + "DATA.7zip")) << "no half-written archive";
+  EXPECT_FALSE(Exists(data + "DATA"));
+}
+
+// A failed system download asks whether to resume; left alone the question answers OK by its
+// time-out and the download is tried again.
+TEST_F(WebMediaWin, RetryDownloadQuestionAnswersByItsTimeOut) {
+  Engine().run.SilentMode = false;
+  host.WebMedia().SetRetryTimeout(300);
+  ServeArchive();
+  RecordSha(ServedSha256("DATA.7zip"));
+  settings.urls = {HttpUrl("/once404/" + std::string(Env("PKW_WEB_HTTP")) + "-timeout/DATA.7zip")};
+  ASSERT_EQ(Prepare(), "");
+  EXPECT_EQ(ReadAll(data + "DATA\\readme.txt"), "read me");
+}
+
+// A damaged archive asks what to do; Cancel pressed by another thread gives up with message 16.
+TEST_F(WebMediaWin, RetryExtractionQuestionCancelledGivesUp) {
+  Engine().run.SilentMode = false;
+  std::ofstream(served + "BROKEN.7zip", std::ios::binary) << "this is no archive";
+  Engine().script.CompilerVariables.Add(BlockSha256VariableName("BROKEN\\"));
+  Engine().script.CompilerVariables.Add(ServedSha256("BROKEN.7zip"));
+  settings.archivePath = data + "BROKEN.7zip";
+  settings.urls = {HttpUrl("/served/BROKEN.7zip")};
+  RetryAnswerer answerer(IDCANCEL, false);
+  EXPECT_EQ(Prepare("BROKEN\\"), SetupMessage(16));
+  EXPECT_EQ(answerer.shown.load(), 1);
+  EXPECT_EQ(answerer.lastCaption, SetupMessage(76));
+  EXPECT_FALSE(Exists(data + "BROKEN"));
+}
+
+// An archive whose stored password is wrong: ten attempts, then the question; silent, message 16
+// at once after the ten.
+TEST_F(WebMediaWin, WrongPasswordIsRetriedThenAsked) {
+  pkwlib::CngCrypto crypto;
+  pkwtest::WriteZip(served + "SECRET.7zip", [&](pkwlib::ZipWriter& zip) {
+    zip.SetPassword(&crypto, "right");
+    zip.AddFile("SECRET/a.txt", "a");
+  });
+  Engine().script.CompilerVariables.Add(BlockSha256VariableName("SECRET\\"));
+  Engine().script.CompilerVariables.Add(ServedSha256("SECRET.7zip"));
+  settings.archivePath = data + "SECRET.7zip";
+  settings.urls = {HttpUrl("/served/SECRET.7zip")};
+  settings.password = "wrong";
+  EXPECT_EQ(Prepare("SECRET\\"), SetupMessage(16));
+  EXPECT_FALSE(Exists(data + "SECRET"));
+  Engine().run.SilentMode = false;
+  {
+    RetryAnswerer answerer(IDCANCEL, false);
+    EXPECT_EQ(Prepare("SECRET\\"), SetupMessage(16));
+    EXPECT_EQ(answerer.shown.load(), 1);
+  }
+  // The right password: the same block is extracted.
+  settings.password = "right";
+  EXPECT_EQ(Prepare("SECRET\\"), "");
+  EXPECT_EQ(ReadAll(data + "SECRET\\a.txt"), "a");
+}
+
+TEST_F(WebMediaWin, LocalArchiveIsUsedBeforeAnyDownload) {
+  ServeArchive();
+  ForceFolders(Root() + "\\exe");
+  ASSERT_TRUE(CopyFileA((served + "DATA.7zip").c_str(), (Root() + "\\exe\\DATA.7zip").c_str(), FALSE));
+  settings.urls = {HttpUrl("/status/500/DATA.7zip")};
+  ASSERT_EQ(Prepare(), "");
+  EXPECT_EQ(ReadAll(data + "DATA\\readme.txt"), "read me");
+  EXPECT_TRUE(Exists(Root() + "\\exe\\DATA.7zip")) << "a local archive is kept";
+}
+
+TEST_F(WebMediaWin, OfflineBlockIsCopiedAndTheMediaKept) {
+  const std::string media = Root() + "\\media\\";
+  ForceFolders(media + "offline\\sub");
+  ForceFolders(media + "mergemod");
+  std::ofstream(media + "offline\\sub\\a.txt") << "a";
+  std::ofstream(media + "mergemod\\m.msm") << "m";
+  Engine().paths.LocalDataDir = media;
+  ASSERT_EQ(Prepare("OFFLINE\\"), "");
+  EXPECT_EQ(ReadAll(data + "offline\\sub\\a.txt"), "a");
+  EXPECT_EQ(ReadAll(data + "m.msm"), "m") << "merge modules go to the data folder itself";
+  EXPECT_TRUE(Exists(media + "offline\\sub\\a.txt")) << "the setup's own media is copied, never moved";
+  EXPECT_TRUE(Exists(data + "OFFLINE\\" + kRevision));
+}
+
+TEST(MediaFiles, Sha256OfAKnownText) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string file = std::string(temp) + "pkw-sha-abc.txt";
+  std::ofstream(file, std::ios::binary) << "abc";
+  EXPECT_EQ(FileSha256(file), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  DeleteFileA(file.c_str());
+  EXPECT_EQ(FileSha256(file), "");
+}
+
+}  // namespace
+}  // namespace pkw
