@@ -177,6 +177,12 @@ void TImageListPool::EnableWatchdog(media::MediaThread thread, std::shared_ptr<m
   SetTimer(hwnd_, kFirstWatchdogTimer + slot, options_.watchdogPeriodMs, nullptr);
 }
 
+void TImageListPool::DisableWatchdog(media::MediaThread thread) {
+  const auto slot = static_cast<size_t>(thread);
+  KillTimer(hwnd_, kFirstWatchdogTimer + slot);
+  watched_[slot].reset();
+}
+
 bool TImageListPool::WatchdogEnabled(media::MediaThread thread) const {
   return watched_[static_cast<size_t>(thread)] != nullptr;
 }
@@ -184,10 +190,12 @@ bool TImageListPool::WatchdogEnabled(media::MediaThread thread) const {
 void TImageListPool::WatchdogTick(size_t slot) {
   KillTimer(hwnd_, kFirstWatchdogTimer + slot);
   const std::shared_ptr<media::MediaWorker> worker = std::move(watched_[slot]);
-  if (worker && worker->Abandon() && options_.log)
+  if (!worker || !worker->Abandon()) return;
+  if (options_.log)
     options_.log(std::string("The ") + ThreadName(slot) + " thread did not end " +
                  std::to_string(options_.watchdogPeriodMs / 1000) +
                  " s after the cancel: it is no longer waited for and ends on its own");
+  if (abandoned_) abandoned_(static_cast<media::MediaThread>(slot));
 }
 
 LRESULT CALLBACK TImageListPool::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

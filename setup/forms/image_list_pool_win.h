@@ -82,7 +82,11 @@ class TImageListPool {
   // the worker has not finished by the time the timer ticks, it is abandoned (its done flag
   // set, so the waiting loop ends), never killed. The timer disables itself on its tick.
   void EnableWatchdog(media::MediaThread thread, std::shared_ptr<media::MediaWorker> worker);
+  // The watched worker ended in time (or the wait gave up on its own): the timer goes.
+  void DisableWatchdog(media::MediaThread thread);
   bool WatchdogEnabled(media::MediaThread thread) const;
+  // Told on the main thread when a watchdog has abandoned its worker; may be empty.
+  void OnAbandoned(std::function<void(media::MediaThread)> abandoned) { abandoned_ = std::move(abandoned); }
 
   std::shared_ptr<TaskSchedulerComponent> TaskScheduler;
 
@@ -93,6 +97,7 @@ class TImageListPool {
   void BuildPopup();
 
   Options options_;
+  std::function<void(media::MediaThread)> abandoned_;
   HWND hwnd_ = nullptr;
   HIMAGELIST imageList_ = nullptr;
   std::vector<HBITMAP> menuBitmaps_;

@@ -23,6 +23,7 @@
 #include "startup/setup_command_line.h"
 #include "startup/setup_log.h"
 #include "system/shell_utils_win.h"
+#include "startup/media_watchdogs_win.h"
 #include "startup/startup_forms_win.h"
 #include "startup/startup_paths.h"
 #include "ui/host_win.h"
@@ -323,10 +324,12 @@ void PrepareAndRun(WinHost& host) {
   LoadStartupDialogs(dialogs);
   host.UseDialogs(&dialogs);
   host.SetTrayClickTarget(dialogs.Pool().hwnd());
+  UseHelperFormWatchdogs(host.WebMedia(), &dialogs.Pool());
   // The pages go before the runtime does, whatever way the run ends.
   struct Unplug {
     WinHost& host;
     ~Unplug() {
+      UseHelperFormWatchdogs(host.WebMedia(), nullptr);
       host.SetTrayClickTarget(nullptr);
       host.UseDialogs(nullptr);
     }

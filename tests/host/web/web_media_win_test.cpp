@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -21,6 +22,7 @@
 #include "media/media_files_win.h"
 #include "messages/messages.h"
 #include "statements/web_media.h"
+#include "startup/media_watchdogs_win.h"
 #include "system/file_utils_win.h"
 #include "ui/host_win.h"
 #include "ui/retry_dialogs_win.h"
@@ -284,6 +286,48 @@ TEST_F(WebMediaWin, OfflineBlockIsCopiedAndTheMediaKept) {
   EXPECT_EQ(ReadAll(data + "m.msm"), "m") << "merge modules go to the data folder itself";
   EXPECT_TRUE(Exists(media + "offline\\sub\\a.txt")) << "the setup's own media is copied, never moved";
   EXPECT_TRUE(Exists(data + "OFFLINE\\" + kRevision));
+}
+
+// A download that stops arriving cannot see the cancel (it reports nothing): its watchdog on the
+// helper form's timer gives up on it, the wait ends with the cancel and the thread is left to
+// end on its own. Last of the group: the abandoned thread still holds its stalled connection
+// for some seconds, and the downloads of a later case would share the server with it.
+TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
+  Engine().run.SilentMode = false;
+  RecordSha(std::string(64, '0'));
+  // The server's request log is kept for its life: a key of this run's own.
+  const std::string key = "watchdog" + std::to_string(GetTickCount64());
+  settings.urls = {HttpUrl("/stall/8000000/" + key + "/DATA.7zip")};
+  std::vector<std::string> logged;
+  forms::TImageListPool pool({/*watchdogPeriodMs=*/300, {}, [&](std::string_view line) { logged.emplace_back(line); }});
+  UseHelperFormWatchdogs(host.WebMedia(), &pool);
+  const DWORD mainThread = GetCurrentThreadId();
+  std::atomic<bool> stop{false};
+  std::thread canceller([&] {
+    // Cancelled once the server has the request: the body has started and then stalls.
+    WebDownloads downloads(WebDownloads::Clients::FallbackOnly);
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    DownloadRequest request;
+    request.url = HttpUrl("/log/" + key);
+    request.fileName = std::string(temp) + "pkw-watchdog-log.txt";
+    while (!stop) {
+      if (downloads.DownloadFile(request, {}).Fetched() && ReadAll(request.fileName).find("GET") != std::string::npos)
+        break;
+      Sleep(50);
+    }
+    DeleteFileA(request.fileName.c_str());
+    host.SetCancelRequested(true);
+    PostThreadMessageA(mainThread, WM_NULL, 0, 0);
+  });
+  const std::string error = Prepare();
+  stop = true;
+  canceller.join();
+  UseHelperFormWatchdogs(host.WebMedia(), nullptr);
+  EXPECT_EQ(error, SetupMessage(14));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("no longer waited for"), std::string::npos) << logged[0];
+  EXPECT_FALSE(Exists(data + "DATA"));
 }
 
 TEST(MediaFiles, Sha256OfAKnownText) {

@@ -18,6 +18,7 @@ ignored, so that a URL can end in a file name as media URLs do:
   /served/NAME       the file NAME of the served folder (PKW_WEB_SERVED); Range as /file
   /once404/KEY/NAME  404 for the first GET for KEY, later like /served/NAME
   /slow/n            n bytes in 64 KB pieces, one every 50 ms (at most 10 s in all)
+  /stall/n           announces n bytes, sends the first KB and then nothing for 10 s
   /sha256/NAME       the SHA-256 of the served file NAME, in lower-case hexadecimal
   /log/KEY           one line per request whose path held KEY: "METHOD RANGE AGENT" (RANGE
                      "-" when none); requests that came over TLS are logged under "tls:"
@@ -169,6 +170,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         self.wfile.flush()
                         sent += 65536
                         time.sleep(0.05)
+                except OSError:
+                    pass
+                self.close_connection = True
+                return
+            if kind == "stall":
+                n = int(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(n))
+                self.end_headers()
+                if head:
+                    return
+                try:
+                    self.wfile.write(cached_body(n)[:1024])
+                    self.wfile.flush()
+                    time.sleep(10)
                 except OSError:
                     pass
                 self.close_connection = True
