@@ -1,7 +1,8 @@
 """A setup made of the stock pages (setup/pages), walked by clicks from a second process under
 Wine: Welcome -> Licence (Next disabled until the text is scrolled to its end and "I accept" is
-ticked). The script ends with an exit code that tells whether the acceptance arrived in its
-variable. The later pages and the installer run behind them are not walked yet.
+ticked) -> Destination (the default folder shown, another typed over it). The script ends with
+an exit code that tells whether the acceptance and the typed folder arrived in their variables.
+The later pages and the installer run behind them are not walked yet.
 """
 import os
 import subprocess
@@ -21,8 +22,12 @@ RevisionCode = {22222222-3333-4444-5555-666666666666}
 Set Variable | LICENSEACCEPTED | FALSE
 Display Dialog | Welcome | RESULT | TRUE |
 Display Dialog | Licence | RESULT | TRUE |
+Display Dialog | Destination | RESULT | TRUE |
 If | LICENSEACCEPTED | 0 | TRUE | FALSE
-  Terminate with Exit Code | 40
+  If | TARGETDIR | 0 | C:\\Walked Folder\\ | FALSE
+    Terminate with Exit Code | 40
+  End
+  Terminate with Exit Code | 42
 End
 Terminate with Exit Code | 41
 """
@@ -31,6 +36,8 @@ STEPS = [
     "text:Title:Welcome to the Stock Walk Setup Wizard", "enabled:Back:no", "click:Next",
     "text:Title:License Agreement", "enabled:Next:no", "enabled:Accept:no", "scroll:Licence",
     "enabled:Accept:yes", "enabled:Next:no", "click:Accept", "enabled:Next:yes", "click:Next",
+    "text:Title:Destination Folder", "text:Target:C:\\Program Files\\Stock Walk\\",
+    "retype:Target:C:\\Walked Folder\\", "text:Target:C:\\Walked Folder\\", "click:Next",
 ]
 
 
