@@ -96,11 +96,16 @@ HWND Control(const std::string& name) {
   return nullptr;
 }
 
-HWND FindMessageBox() {
-  for (int tries = 0; tries < 200; ++tries) {
+// The button of the setup's message box. A box may be hidden and still waiting for its answer:
+// the probe that runs the setup hides every box it has recorded; so once the process is known a
+// box of it counts whether visible or not.
+HWND FindMessageBoxButton(int id) {
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (GetTickCount64() < deadline) {
     HWND box = nullptr;
     while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr)
-      if (IsWindowVisible(box) && Owned(box)) return box;
+      if (Owned(box) && (g_owner != 0 || IsWindowVisible(box)))
+        if (HWND button = GetDlgItem(box, id)) return button;
     Sleep(50);
   }
   return nullptr;
@@ -161,8 +166,7 @@ bool Step(const std::string& step) {
     return page && PostMessageA(page, WM_CLOSE, 0, 0);
   }
   if (step.rfind("answer:", 0) == 0) {
-    HWND box = FindMessageBox();
-    HWND button = box ? GetDlgItem(box, step.substr(7) == "yes" ? IDYES : IDNO) : nullptr;
+    HWND button = FindMessageBoxButton(step.substr(7) == "yes" ? IDYES : IDNO);
     return button && PostMessageA(button, BM_CLICK, 0, 0);
   }
   if (step.rfind("sleep:", 0) == 0) {
