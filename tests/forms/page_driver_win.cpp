@@ -12,6 +12,7 @@
 // Ends with 0 when every step found its window, 1 otherwise.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -20,23 +21,44 @@ namespace {
 DWORD g_owner = 0;
 std::string g_caption;
 
-bool Owned(HWND w) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  return g_owner == 0 || pid == g_owner;
-}
-
 std::string Caption(HWND w) {
   char text[512] = {};
   GetWindowTextA(w, text, sizeof text);
   return text;
 }
 
+// What a control shows. GetWindowText on another process's window reads only the name kept by
+// the window manager, which an edit control never updates (it holds its text itself): an edit
+// would read empty whatever it shows. WM_GETTEXT asks the control.
+std::string ControlText(HWND w) {
+  char text[512] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000,
+                           &copied))
+    return std::string();
+  return std::string(text, std::min<size_t>(copied, sizeof text - 1));
+}
+
+// A window of the setup meant: of its process, or (a page) with its caption. Without the
+// caption test a page of another test on the same desktop answers for ours.
+bool Owned(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return g_owner == 0 || pid == g_owner;
+}
+
+bool OurPage(HWND page) {
+  if (!IsWindowVisible(page) || !Owned(page) || Caption(page).rfind(g_caption, 0) != 0) return false;
+  // The first page found names the process, whose message boxes are then the ones answered.
+  if (g_owner == 0) GetWindowThreadProcessId(page, &g_owner);
+  return true;
+}
+
 HWND FindPage() {
   for (int tries = 0; tries < 200; ++tries) {
     HWND page = nullptr;
     while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr)
-      if (IsWindowVisible(page) && Owned(page) && Caption(page).rfind(g_caption, 0) == 0) return page;
+      if (OurPage(page)) return page;
     Sleep(50);
   }
   return nullptr;
@@ -64,7 +86,7 @@ HWND Control(const std::string& name) {
   for (int tries = 0; tries < 400; ++tries) {
     HWND page = nullptr;
     while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr) {
-      if (!IsWindowVisible(page) || !Owned(page)) continue;
+      if (!OurPage(page)) continue;
       Search s{name};
       EnumChildWindows(page, ByName, reinterpret_cast<LPARAM>(&s));
       if (s.found) return s.found;
@@ -74,11 +96,16 @@ HWND Control(const std::string& name) {
   return nullptr;
 }
 
-HWND FindMessageBox() {
-  for (int tries = 0; tries < 200; ++tries) {
+// The button of the setup's message box. A box may be hidden and still waiting for its answer:
+// the probe that runs the setup hides every box it has recorded; so once the process is known a
+// box of it counts whether visible or not.
+HWND FindMessageBoxButton(int id) {
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (GetTickCount64() < deadline) {
     HWND box = nullptr;
     while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr)
-      if (IsWindowVisible(box) && Owned(box)) return box;
+      if (Owned(box) && (g_owner != 0 || IsWindowVisible(box)))
+        if (HWND button = GetDlgItem(box, id)) return button;
     Sleep(50);
   }
   return nullptr;
@@ -113,9 +140,7 @@ bool Step(const std::string& step) {
     const std::string want = step.substr(colon + 1);
     std::string seen;
     if (Until(step.substr(5, colon - 5), [&want, &seen](HWND c) {
-          char text[512] = {};
-          GetWindowTextA(c, text, sizeof text);
-          seen = text;
+          seen = ControlText(c);
           return want == seen;
         }))
       return true;
@@ -141,8 +166,7 @@ bool Step(const std::string& step) {
     return page && PostMessageA(page, WM_CLOSE, 0, 0);
   }
   if (step.rfind("answer:", 0) == 0) {
-    HWND box = FindMessageBox();
-    HWND button = box ? GetDlgItem(box, step.substr(7) == "yes" ? IDYES : IDNO) : nullptr;
+    HWND button = FindMessageBoxButton(step.substr(7) == "yes" ? IDYES : IDNO);
     return button && PostMessageA(button, BM_CLICK, 0, 0);
   }
   if (step.rfind("sleep:", 0) == 0) {

@@ -49,11 +49,19 @@ void AnswerBoxes(DWORD processId, std::vector<std::string>& boxes) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner != processId || !IsWindowVisible(window)) continue;
+    // With PKW_PROBE_LEAVE_QUESTIONS a box without OK (a question) is recorded once and left
+    // for the test's page driver to answer.
+    static std::set<HWND> leftAlone;
+    const bool leave =
+        GetEnvironmentVariableA("PKW_PROBE_LEAVE_QUESTIONS", nullptr, 0) > 0 && !GetDlgItem(window, IDOK);
     char text[4096] = {};
     GetDlgItemTextA(window, kMessageBoxTextId, text, sizeof text);
+    // A question just up may not show its text yet: recorded on a later pass.
+    if (leave && (!*text || !leftAlone.insert(window).second)) continue;
     boxes.push_back(OneLine(WindowText(window)) + "|" + OneLine(text));
     // OK closes the box; a box whose owner ignores that would be recorded again, so the
     // window is hidden from the next pass as well.
+    if (leave) continue;
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ShowWindow(window, SW_HIDE);
   }
