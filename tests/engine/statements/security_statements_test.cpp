@@ -79,8 +79,8 @@ TEST_F(SecurityStatements, SharesReachTheSystemAsWritten) {
 
 TEST_F(SecurityStatements, RefusedSharesEndTheStatementsQuietly) {
   host.security.shareResult = 2118;  // already shared
-  RunWithBars({"Set Variable|N|Data", "Create Share|C:\\Data|$N$|r", "Delete Share|$N$\xA6\\\\SRV",
-               "Delete Share|Gone", "Set Variable|AFTER|1"});
+  RunWithBars({"Set Variable|N|Data", "Create Share|C:\\Data|$N$|r", "Delete Share|$N$\xA6\\\\SRV", "Delete Share|Gone",
+               "Set Variable|AFTER|1"});
   EXPECT_EQ(host.security.sharesDeleted, (std::vector<std::string>{"Data|\\\\SRV", "Gone|"}));
   EXPECT_EQ(GetVariable("AFTER"), "1");
 }
