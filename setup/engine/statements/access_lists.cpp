@@ -70,10 +70,8 @@ std::optional<std::string> RegistrySecurityName(std::string_view name) {
     std::string_view system;
   };
   static constexpr Root kRoots[] = {
-      {{"LOCAL_MACHINE", "HKLM", "MACHINE"}, "MACHINE"},
-      {{"USERS", "HKU", ""}, "USERS"},
-      {{"CURRENT_USER", "HKCU", "USER"}, "CURRENT_USER"},
-      {{"CURRENT_CONFIG", "HKCC", "CONFIG"}, "CURRENT_CONFIG"},
+      {{"LOCAL_MACHINE", "HKLM", "MACHINE"}, "MACHINE"},     {{"USERS", "HKU", ""}, "USERS"},
+      {{"CURRENT_USER", "HKCU", "USER"}, "CURRENT_USER"},    {{"CURRENT_CONFIG", "HKCC", "CONFIG"}, "CURRENT_CONFIG"},
       {{"CLASSES_ROOT", "HKCR", "CLASSES"}, "CLASSES_ROOT"},
   };
   for (const Root& r : kRoots)

@@ -28,7 +28,8 @@ std::pair<std::string, std::string> SplitAtBar(std::string_view text) {
 }
 
 void LogRefusal(TScriptRun& run, std::string_view what, uint32_t error) {
-  if (error != 0) run.host.Log("    " + run.command + ": " + std::string(what) + " refused (" + std::to_string(error) + ")");
+  if (error != 0)
+    run.host.Log("    " + run.command + ": " + std::string(what) + " refused (" + std::to_string(error) + ")");
 }
 
 void CreateShare(TScriptRun& run) {
@@ -47,7 +48,8 @@ void CreateShare(TScriptRun& run) {
     else if (request.path.size() > 3 && request.path.back() == '\\')
       request.path.pop_back();
   }
-  LogRefusal(run, "sharing \"" + request.path + "\" as \"" + request.name + "\"", run.host.Security().CreateShare(request));
+  LogRefusal(run, "sharing \"" + request.path + "\" as \"" + request.name + "\"",
+             run.host.Security().CreateShare(request));
 }
 
 void DeleteShare(TScriptRun& run) {

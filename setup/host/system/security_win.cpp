@@ -33,11 +33,16 @@ std::optional<std::string> SidText(PSID sid) {
 
 SE_OBJECT_TYPE ObjectType(SecuredObject kind, uint32_t registryView) {
   switch (kind) {
-    case SecuredObject::File: return SE_FILE_OBJECT;
-    case SecuredObject::Share: return SE_LMSHARE;
-    case SecuredObject::Service: return SE_SERVICE;
-    case SecuredObject::Printer: return SE_PRINTER;
-    case SecuredObject::RegistryKey: break;
+    case SecuredObject::File:
+      return SE_FILE_OBJECT;
+    case SecuredObject::Share:
+      return SE_LMSHARE;
+    case SecuredObject::Service:
+      return SE_SERVICE;
+    case SecuredObject::Printer:
+      return SE_PRINTER;
+    case SecuredObject::RegistryKey:
+      break;
   }
   if (registryView == KEY_WOW64_32KEY) return SE_REGISTRY_WOW64_32KEY;
   // A 32-bit program reaches the 64-bit view through the type the headers here do not name.
@@ -96,8 +101,8 @@ std::optional<AccessList> WinSecurity::ReadAccess(SecuredObject kind, std::strin
   std::wstring wide = winlib::AnsiToWide(name);
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(wide.data(), ObjectType(kind, registryView), DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+  if (GetNamedSecurityInfoW(wide.data(), ObjectType(kind, registryView), DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
     return std::nullopt;
   const LocalPtr<void> owner(descriptor);
   AccessList list;
