@@ -21,6 +21,7 @@
 #include "fake_light_mode.h"
 #include "fake_media.h"
 #include "fake_plugins.h"
+#include "fake_security.h"
 #include "fake_system.h"
 #include "fake_task_scheduler.h"
 #include "seams/host.h"
@@ -178,6 +179,8 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   IScheduledTasks& TaskScheduler() override { return taskScheduler; }
   FakeAssemblies assemblies;
   IAssemblies& Assemblies() override { return assemblies; }
+  FakeSecurity security;
+  ISecurity& Security() override { return security; }
   DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress&) override {
     downloads.push_back(request);
     if (downloadAnswers.empty()) return {DownloadResult::Failed, "no answer queued"};

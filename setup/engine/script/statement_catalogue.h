@@ -29,11 +29,12 @@ enum class StatementFamily {
   Program,
   Task,
   Assembly,
+  Security,
   WebMedia
 };
 
-// The most parameter lines a catalogued statement has ("Install Service").
-inline constexpr int kMaxStatementParams = 15;
+// The most parameter lines a catalogued statement has ("Set Access Control").
+inline constexpr int kMaxStatementParams = 16;
 
 struct StatementLayout {
   std::string_view command;

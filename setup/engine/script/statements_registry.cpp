@@ -50,6 +50,7 @@ void EnsureBuiltIns() {
     RegisterProgramStatements();
     RegisterTaskStatements();
     RegisterAssemblyStatements();
+    RegisterSecurityStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

@@ -39,6 +39,7 @@ void RegisterLightModeStatements();
 void RegisterProgramStatements();
 void RegisterTaskStatements();
 void RegisterAssemblyStatements();
+void RegisterSecurityStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();

@@ -20,6 +20,7 @@
 #include "seams/plugins.h"
 #include "seams/processes.h"
 #include "seams/registry.h"
+#include "seams/security.h"
 #include "seams/system_info.h"
 #include "seams/system_probes.h"
 #include "seams/task_scheduler.h"
@@ -96,6 +97,8 @@ class IHost {
   virtual IScheduledTasks& TaskScheduler() = 0;
   // The package's assemblies and the registration of type libraries and COM servers.
   virtual IAssemblies& Assemblies() = 0;
+  // Network shares and the access lists of named objects.
+  virtual ISecurity& Security() = 0;
 
   // ---- Messages, workers, progress ----
   // Handles every window message that waits.

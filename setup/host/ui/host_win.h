@@ -19,6 +19,7 @@
 #include "system/light_mode_win.h"
 #include "system/plugins_win.h"
 #include "system/processes_win.h"
+#include "system/security_win.h"
 #include "system/system_probes_win.h"
 #include "system/task_scheduler_win.h"
 #include "ui/language_system_win.h"
@@ -66,6 +67,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   ILightMode& LightMode() override { return lightMode_; }
   IScheduledTasks& TaskScheduler() override { return taskScheduler_; }
   IAssemblies& Assemblies() override { return assemblies_; }
+  ISecurity& Security() override { return security_; }
 
   // The dialogs.
   void DetachDialog(std::string_view key) override;
@@ -128,6 +130,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   WinLightMode lightMode_;
   WinTaskScheduler taskScheduler_;
   WinAssemblies assemblies_;
+  WinSecurity security_;
   WebDownloads downloads_;
   WinMedia media_{*this, downloads_};
   WinPlugins plugins_;
