@@ -95,7 +95,10 @@ class StockWizard(SetupTest):
         os.environ["PKW_PROBE_LEAVE_QUESTIONS"] = "1"
         self.addCleanup(os.environ.pop, "PKW_PROBE_LEAVE_QUESTIONS", None)
         code, boxes, driver_code, said = self.walk(CANCEL_SCRIPT, "Cancel Walk Setup", CANCEL_STEPS)
-        self.assertEqual((code, boxes), (45, ["Cancel Walk - Pakworth Wizard|Are you sure you want to cancel?"]), said)
+        # Exit 45 is the Interrupted page's Finish, reached only through Yes. The probe records
+        # the question only when it looks before the driver has answered it: then its text.
+        self.assertEqual(code, 45, said)
+        self.assertIn(boxes, ([], ["Cancel Walk - Pakworth Wizard|Are you sure you want to cancel?"]), said)
         self.assertEqual(driver_code, 0, "a step did not find what it waited for: " + said)
 
 if __name__ == "__main__":
