@@ -132,9 +132,9 @@ Code Folding Region
         self.assertIn("DATA/bin/app.txt", listed.stdout.replace("\\", "/"))
         # The stored password is unscrambled as the setup does ("1705" stands for "ab").
         import importlib.util
-        spec = importlib.util.spec_from_file_location("pkwbuild", PKWBUILD)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("pkwbuild", PKWBUILD)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         self.assertEqual(module.unscramble_password("1705"), "ab")
         r = self.run_builder(HEADER + "[WebMediaBlocks]\nDATA = missing\n", "--pkwpack", os.environ["PKW_PACK"])
         self.assertNotEqual(r.returncode, 0)

@@ -39,11 +39,8 @@ std::string Env(const char* name) {
   return value ? value : "";
 }
 std::string HttpUrl(const std::string& path) { return "http://127.0.0.1:" + Env("PKW_WEB_HTTP") + path; }
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using pkwtest::PathExists;
+std::string ReadAll(const std::string& path) { return pkwtest::ReadFileText(path); }
 
 // The server's own SHA-256 of a served file.
 std::string ServedSha256(const std::string& name) {
@@ -164,10 +161,10 @@ TEST_F(WebMediaWin, BlockIsDownloadedCheckedExtractedAndPlaced) {
   ASSERT_EQ(Prepare(), "");
   EXPECT_EQ(ReadAll(data + "program\\bin\\app.txt"), "the program") << "a listed file goes to its folder";
   EXPECT_EQ(ReadAll(data + "DATA\\readme.txt"), "read me") << "the rest stays in the block's folder";
-  EXPECT_FALSE(Exists(data + "DATA\\stale.txt")) << "the stale temporary folder was cleared first";
-  EXPECT_TRUE(Exists(data + "DATA\\" + kRevision)) << "the revision stamp";
-  EXPECT_FALSE(Exists(data + "DATA.7zip")) << "the downloaded archive is deleted once placed";
-  EXPECT_FALSE(Exists(host.TempDir() + "qarn\\DATA"));
+  EXPECT_FALSE(PathExists(data + "DATA\\stale.txt")) << "the stale temporary folder was cleared first";
+  EXPECT_TRUE(PathExists(data + "DATA\\" + kRevision)) << "the revision stamp";
+  EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "the downloaded archive is deleted once placed";
+  EXPECT_FALSE(PathExists(host.TempDir() + "qarn\\DATA"));
   EXPECT_NE(GetVariable("QARN_thProgressText").find(SetupMessage(15) + "DATA\r"), std::string::npos);
 }
 
@@ -176,17 +173,17 @@ TEST_F(WebMediaWin, WrongHashIsRefusedAndNothingIsExtracted) {
   RecordSha(std::string(64, '0'));
   settings.urls = {HttpUrl("/served/DATA.7zip")};
   EXPECT_EQ(Prepare(), SetupMessage(16));
-  EXPECT_FALSE(Exists(data + "DATA.7zip")) << "the refused download is deleted";
-  EXPECT_FALSE(Exists(data + "DATA")) << "nothing of the block is left";
-  EXPECT_FALSE(Exists(data + "program"));
+  EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "the refused download is deleted";
+  EXPECT_FALSE(PathExists(data + "DATA")) << "nothing of the block is left";
+  EXPECT_FALSE(PathExists(data + "program"));
 }
 
 TEST_F(WebMediaWin, PlainHttpWithoutRecordedHashIsRefused) {
   ServeArchive();
   settings.urls = {HttpUrl("/served/DATA.7zip")};
   EXPECT_EQ(Prepare(), SetupMessage(16));
-  EXPECT_FALSE(Exists(data + "DATA.7zip"));
-  EXPECT_FALSE(Exists(data + "DATA\\readme.txt"));
+  EXPECT_FALSE(PathExists(data + "DATA.7zip"));
+  EXPECT_FALSE(PathExists(data + "DATA\\readme.txt"));
 }
 
 // The user cancels while the body is still arriving: the thread stops at its next report and
@@ -206,8 +203,8 @@ TEST_F(WebMediaWin, CancelInTheMiddleOfADownloadLeavesNothingBehind) {
   stop = true;
   canceller.join();
   EXPECT_EQ(error, SetupMessage(14));
-  EXPECT_FALSE(Exists(data + "DATA.7zip")) << "no half-written archive";
-  EXPECT_FALSE(Exists(data + "DATA"));
+  EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "no half-written archive";
+  EXPECT_FALSE(PathExists(data + "DATA"));
 }
 
 // A failed system download asks whether to resume; left alone the question answers OK by its
@@ -234,7 +231,7 @@ TEST_F(WebMediaWin, RetryExtractionQuestionCancelledGivesUp) {
   EXPECT_EQ(Prepare("BROKEN\\"), SetupMessage(16));
   EXPECT_EQ(answerer.shown.load(), 1);
   EXPECT_EQ(answerer.lastCaption, SetupMessage(76));
-  EXPECT_FALSE(Exists(data + "BROKEN"));
+  EXPECT_FALSE(PathExists(data + "BROKEN"));
 }
 
 // An archive whose stored password is wrong: ten attempts, then the question; silent, message 16
@@ -251,7 +248,7 @@ TEST_F(WebMediaWin, WrongPasswordIsRetriedThenAsked) {
   settings.urls = {HttpUrl("/served/SECRET.7zip")};
   settings.password = "wrong";
   EXPECT_EQ(Prepare("SECRET\\"), SetupMessage(16));
-  EXPECT_FALSE(Exists(data + "SECRET"));
+  EXPECT_FALSE(PathExists(data + "SECRET"));
   Engine().run.SilentMode = false;
   {
     RetryAnswerer answerer(IDCANCEL, false);
@@ -271,7 +268,7 @@ TEST_F(WebMediaWin, LocalArchiveIsUsedBeforeAnyDownload) {
   settings.urls = {HttpUrl("/status/500/DATA.7zip")};
   ASSERT_EQ(Prepare(), "");
   EXPECT_EQ(ReadAll(data + "DATA\\readme.txt"), "read me");
-  EXPECT_TRUE(Exists(Root() + "\\exe\\DATA.7zip")) << "a local archive is kept";
+  EXPECT_TRUE(PathExists(Root() + "\\exe\\DATA.7zip")) << "a local archive is kept";
 }
 
 TEST_F(WebMediaWin, OfflineBlockIsCopiedAndTheMediaKept) {
@@ -284,8 +281,8 @@ TEST_F(WebMediaWin, OfflineBlockIsCopiedAndTheMediaKept) {
   ASSERT_EQ(Prepare("OFFLINE\\"), "");
   EXPECT_EQ(ReadAll(data + "offline\\sub\\a.txt"), "a");
   EXPECT_EQ(ReadAll(data + "m.msm"), "m") << "merge modules go to the data folder itself";
-  EXPECT_TRUE(Exists(media + "offline\\sub\\a.txt")) << "the setup's own media is copied, never moved";
-  EXPECT_TRUE(Exists(data + "OFFLINE\\" + kRevision));
+  EXPECT_TRUE(PathExists(media + "offline\\sub\\a.txt")) << "the setup's own media is copied, never moved";
+  EXPECT_TRUE(PathExists(data + "OFFLINE\\" + kRevision));
 }
 
 // A download that stops arriving cannot see the cancel (it reports nothing): its watchdog on the
@@ -327,7 +324,7 @@ TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
   EXPECT_EQ(error, SetupMessage(14));
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("no longer waited for"), std::string::npos) << logged[0];
-  EXPECT_FALSE(Exists(data + "DATA"));
+  EXPECT_FALSE(PathExists(data + "DATA"));
 }
 
 TEST(MediaFiles, Sha256OfAKnownText) {
