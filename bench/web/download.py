@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Download throughput under Wine: a 100 MB file on loopback through the system client
-(urlmon) and the fallback client (WinINet), beside curl fetching the same file in the same run.
+(urlmon) and the fallback client (WinINet), beside curl fetching the same file in the same run;
+and the time from a cancel to the download thread's end, while a body trickles in.
 
 usage: bench/web/download.py [--build build/win64] [--runs 3] [--json]
 Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
@@ -32,6 +33,7 @@ def main():
     args = ap.parse_args()
     b = os.path.abspath(args.build)
     exe = os.path.join(b, "bench", "web", "bench_web_download_rate.exe")
+    cancel_exe = os.path.join(b, "bench", "web", "bench_web_cancel_time.exe")
     with tempfile.TemporaryDirectory(prefix="web-bench-") as work:
         http_server, tls_server = web_server.start_servers(work)
         try:
@@ -52,17 +54,35 @@ def main():
                         parts = line.split()
                         if len(parts) == 3 and parts[0] in rates:
                             rates[parts[0]].append(int(parts[2]) / float(parts[1]) / 1e6)
+            # 64 KB every 50 ms for up to 10 s: the thread is busy receiving when asked to stop.
+            slow = "http://127.0.0.1:%d/slow/%d/bench/slow.bin" % (http_server.server_address[1], 12800 * 1000)
+            cancels = {"system": [], "fallback": []}
+            for _ in range(args.runs):
+                with open(os.path.join(work, "wine.out"), "w+") as out:
+                    subprocess.run([os.path.join(b, "wine-run"), cancel_exe, slow, "Z:" + target.replace("/", "\\")],
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, check=True,
+                                   timeout=600)
+                    out.seek(0)
+                    for line in out:
+                        parts = line.split()
+                        if len(parts) == 2 and parts[0] in cancels:
+                            cancels[parts[0]].append(float(parts[1]))
         finally:
             http_server.shutdown()
             tls_server.shutdown()
     curl = statistics.median(rates["curl"])
     rows = [{"figure": "download 100 MB, %s client" % name, "value": statistics.median(rates[name]), "unit": "MB/s",
              "baseline": "curl, same file", "baseline_value": curl} for name in ("system", "fallback")]
+    rows += [{"figure": "cancel to download thread done, %s client (goal <= 1000 ms)" % name,
+              "value": statistics.median(cancels[name]), "unit": "ms"} for name in ("system", "fallback")]
     if args.json:
         print(json.dumps(rows))
     else:
         for r in rows:
-            print("%s: %.1f MB/s (curl %.1f MB/s, ratio %.2f)" % (r["figure"], r["value"], curl, r["value"] / curl))
+            if "baseline" in r:
+                print("%s: %.1f MB/s (curl %.1f MB/s, ratio %.2f)" % (r["figure"], r["value"], curl, r["value"] / curl))
+            else:
+                print("%s: %.0f ms" % (r["figure"], r["value"]))
     return 0
 
 
