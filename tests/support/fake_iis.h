@@ -182,10 +182,11 @@ class Object : public IAutomationObject, public std::enable_shared_from_this<Obj
       }
     };
     auto children = std::make_unique<Children>();
+    children->items.resize(iis_.otherChildren.size() + iis_.sites.size());
+    size_t k = 0;
     for (const auto& [cls, name] : iis_.otherChildren)
-      children->items.push_back(AutomationObject(std::make_shared<Object>(iis_, Kind::Other, name, 0, cls)));
-    for (const auto& [n, site] : iis_.sites)
-      children->items.push_back(Make(Kind::Site, "site " + std::to_string(n), n));
+      children->items[k++].value = AutomationObject(std::make_shared<Object>(iis_, Kind::Other, name, 0, cls));
+    for (const auto& [n, site] : iis_.sites) children->items[k++] = Make(Kind::Site, "site " + std::to_string(n), n);
     return children;
   }
 

@@ -25,6 +25,16 @@ AutomationObject Folder(IAutomationObject& site, std::string_view path) {
   return AsObject(site.Invoke("GetObject", {"IIsWebVirtualDir", VirtualFolderPath(path)}));
 }
 
+// The method called; false when it fails, which the caller may pass over.
+bool TryInvoke(IAutomationObject& object, std::string_view method, const Args& args) {
+  try {
+    object.Invoke(method, args);
+    return true;
+  } catch (const AutomationError&) {
+    return false;
+  }
+}
+
 int32_t AsInteger(const AutomationValue& v) {
   if (const auto* n = std::get_if<int32_t>(&v.value)) return *n;
   if (const auto n = TryStrToInt(AsText(v))) return *n;
@@ -92,16 +102,12 @@ std::string VirtualFolderPath(std::string_view path) {
 int32_t NextFreeSiteNumber(IAutomation& automation) {
   try {
     const AutomationObject service = Service(automation);
-    for (int32_t n = 1; n <= kMaxSiteProbes; ++n) {
-      try {
-        Site(*service, n);
-      } catch (const AutomationError&) {
-        return n;
-      }
-    }
+    for (int32_t n = 1; n <= kMaxSiteProbes; ++n)
+      if (!TryInvoke(*service, "GetObject", {"IIsWebServer", n})) return n;
+    return -1;
   } catch (const std::exception&) {
+    return -1;  // no server
   }
-  return -1;
 }
 
 bool CreateWebSite(IAutomation& automation, const WebSiteSettings& s) {
@@ -127,14 +133,8 @@ bool CreateWebSite(IAutomation& automation, const WebSiteSettings& s) {
       site->PutProperty("LogType", 0);
     }
     // A server without these extensions still gets the site.
-    if (s.enableAsp) try {
-        service->Invoke("EnableWebServiceExtension", {"ASP"});
-      } catch (const AutomationError&) {
-      }
-    if (s.enablePrograms) try {
-        service->Invoke("EnableExtensionFile", {"*.exe"});
-      } catch (const AutomationError&) {
-      }
+    if (s.enableAsp) TryInvoke(*service, "EnableWebServiceExtension", {"ASP"});
+    if (s.enablePrograms) TryInvoke(*service, "EnableExtensionFile", {"*.exe"});
     if (s.enableAsp || s.enablePrograms) service->Invoke("SetInfo", {});
     site->PutProperty("MaxConnections", s.unlimitedConnections ? -1 : s.maxConnections);
     site->PutProperty("ServerSize", s.serverSize);
@@ -292,10 +292,7 @@ std::string GetDefaultAnonymousUser(IAutomation& automation) {
     return user;
   } catch (const std::exception&) {
     // The temporary site does not outlive a failed read.
-    if (saved) try {
-        service->Invoke("Delete", {"IIsWebServer", n});
-      } catch (const std::exception&) {
-      }
+    if (saved) TryInvoke(*service, "Delete", {"IIsWebServer", n});
     return std::string();
   }
 }

@@ -9,6 +9,7 @@
 
 #include "core/variables.h"
 #include "script_test.h"
+#include "statements/iis_admin.h"
 
 namespace pkw::test {
 namespace {
@@ -131,6 +132,13 @@ TEST_F(IisStatements, CreateSiteFindsTheFreeNumberOrUpdatesTheSiteInPlace) {
   Server();
   Run({"Set Variable|N|2", kSite + "FALSE|FALSE|FALSE|FALSE|0|many"});
   EXPECT_TRUE(host.iis.calls.empty()) << "a server size that is no number stops before anything";
+}
+
+TEST_F(IisStatements, CountingFreeSiteNumbersStops) {
+  for (int32_t n = 1; n <= kMaxSiteProbes; ++n) host.iis.sites[n];
+  EXPECT_EQ(NextFreeSiteNumber(host.iis), -1) << "every number taken";
+  host.iis.sites.erase(kMaxSiteProbes);
+  EXPECT_EQ(NextFreeSiteNumber(host.iis), kMaxSiteProbes);
 }
 
 TEST_F(IisStatements, CreateVirtualFolderCallSequences) {
