@@ -98,7 +98,9 @@ TEST(SwfHeader, CutOffDamagedAndForeignFilesGiveTheirStatus) {
         EXPECT_EQ(r.status, SwfStatus::Truncated) << kind << " " << n;
     }
     // Plain: the rectangle of 31-bit fields, the rate and the count follow the eight bytes.
-    if (kind == 'F') EXPECT_EQ(complete, 8u + 17u + 4u);
+    if (kind == 'F') {
+      EXPECT_EQ(complete, 8u + 17u + 4u);
+    }
     EXPECT_GT(complete, 10u) << kind;
   }
 }

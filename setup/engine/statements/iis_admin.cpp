@@ -80,7 +80,7 @@ void AddMimeTypes(IAutomation& automation, IAutomationObject& folder, std::strin
     const AutomationObject entry = automation.CreateObject("MimeMap");
     entry->PutProperty("Extension", item.substr(0, eq));
     entry->PutProperty("MimeType", eq == std::string::npos ? std::string() : item.substr(eq + 1));
-    map.push_back(entry);
+    map.emplace_back().value = entry;
     folder.PutProperty("MimeMap", map);
     folder.Invoke("SetInfo", {});
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/variables.h"
+#include "iis_error_cases.h"
 #include "script_test.h"
 #include "statements/iis_admin.h"
 
@@ -33,25 +34,7 @@ class IisStatements : public ScriptTest {
 };
 
 TEST_F(IisStatements, WithoutTheServerEachStatementEndsWithItsErrorResult) {
-  struct Case {
-    const char* what;
-    std::string line;
-    const char* result;  // the value of R afterwards; nullptr: R is not written
-  };
-  const Case cases[] = {
-      {"site list", "Get IIS Site List|R", ""},
-      {"site index", "Get IIS Site Index|Default|R", "0"},
-      {"property", "Get IIS Property|TRUE||1||ServerComment|R", "!ERROR!"},
-      {"anonymous user", "IIS Anonymous User|R", ""},
-      {"set property", "Set IIS Property|TRUE||1||ServerComment|x", nullptr},
-      {"create site", kSite + "FALSE|FALSE|FALSE|FALSE|0|0", nullptr},
-      {"create folder",
-       "Create Virtual Folder|app|C:\\App|FALSE|TRUE|FALSE|FALSE|TRUE|FALSE|0|0|FALSE|||FALSE|FALSE|FALSE||1", nullptr},
-      {"delete site", "Delete IIS Site|1", nullptr},
-      {"delete folder", "Delete Virtual Folder|1|app", nullptr},
-      {"control site", "Control IIS Site|1|0", nullptr},
-  };
-  for (const Case& c : cases) {
+  for (const IisErrorCase& c : IisErrorCases()) {
     Fresh();
     host.iis.installed = false;
     Run({"Set Variable|R|before", "Set Variable|N|1", c.line, "Set Variable|AFTER|1"});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/variables.h"
+#include "iis_error_cases.h"
 #include "script_test.h"
 #include "statements/iis_admin.h"
 
@@ -41,7 +42,9 @@ TEST(AutomationWin, DrivesAnObjectByName) {
   EXPECT_EQ(AsText(dictionary->GetProperty("Count")), "6");
   for (const Entry& e : entries) {
     const AutomationValue back = dictionary->Invoke("Item", {e.key});
-    if (e.shown) EXPECT_EQ(AsText(back), e.shown) << e.key;
+    if (e.shown) {
+      EXPECT_EQ(AsText(back), e.shown) << e.key;
+    }
   }
   EXPECT_EQ(std::get<bool>(dictionary->Invoke("Exists", {"NUMBER"}).value), true);
   EXPECT_EQ(std::get<bool>(dictionary->Invoke("Exists", {"none"}).value), false);
@@ -100,26 +103,7 @@ class IisStatementsWin : public ::testing::Test {
 };
 
 TEST_F(IisStatementsWin, EachStatementEndsWithItsErrorResult) {
-  struct Case {
-    const char* what;
-    const char* line;
-    const char* result;  // R afterwards; nullptr: not written
-  };
-  const Case cases[] = {
-      {"site list", "Get IIS Site List|R", ""},
-      {"site index", "Get IIS Site Index|Default Web Site|R", "0"},
-      {"property", "Get IIS Property|TRUE||1||ServerComment|R", "!ERROR!"},
-      {"anonymous user", "IIS Anonymous User|R", ""},
-      {"set property", "Set IIS Property|TRUE||1||ServerComment|x", nullptr},
-      {"create site", "Create IIS Site|Shop|2|127.0.0.1||8080|8443|120|TRUE|TRUE|TRUE|TRUE|FALSE|FALSE|10|1", nullptr},
-      {"create folder",
-       "Create Virtual Folder|app|C:\\App|FALSE|TRUE|FALSE|FALSE|TRUE|FALSE|0|0|FALSE|||FALSE|FALSE|FALSE|.a=b|1",
-       nullptr},
-      {"delete site", "Delete IIS Site|1", nullptr},
-      {"delete folder", "Delete Virtual Folder|1|app", nullptr},
-      {"control site", "Control IIS Site|1|2", nullptr},
-  };
-  for (const Case& c : cases) {
+  for (const IisErrorCase& c : IisErrorCases()) {
     ResetEngine();
     WinAutomationHost host;
     LoadScript({"Set Variable|R|before", c.line, "Set Variable|AFTER|1"});
