@@ -387,6 +387,13 @@ void PageExchange::FillComponent(Page& page, FormComponent& c, int index, const 
     c.Hook("OnHotSpotClick", "htmlLite1HotSpotClick");
     if (c.tag == 1) LoadSupportText(c, SupportFile::HtmlPage);
   }
+  if (c.Is("TFlashFrame") && c.tag == 1) {
+    // The control layer reads the movie itself; only its path is looked up here.
+    c.fileName.clear();
+    for (const std::string& name : SupportFileCandidates(SupportFile::Movie, shared_.language))
+      if (c.fileName.empty() && system_.FileExists(shared_.supportDir + name)) c.fileName = shared_.supportDir + name;
+    if (c.fileName.empty()) c.caption = MissingSupportFileText(SupportFile::Movie, shared_.language);
+  }
   if (c.Is("TTreeView")) {
     c.Hook("OnChange", "TreeView1Change");
     c.readOnly = true;

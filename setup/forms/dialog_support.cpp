@@ -137,6 +137,8 @@ std::vector<std::string> SupportFileCandidates(SupportFile kind, std::string_vie
       return {"license." + lang + ".rtf", "license.rtf", "license." + lang + ".txt", "license.txt"};
     case SupportFile::HtmlPage:
       return {"index." + lang + ".htm", "index.htm"};
+    case SupportFile::Movie:
+      return {"movie." + lang + ".swf", "movie.swf"};
   }
   return {};
 }
@@ -156,6 +158,8 @@ std::string MissingSupportFileText(SupportFile kind, std::string_view language) 
     case SupportFile::HtmlPage:
       return "Add an index.htm file to your project to display it here, along with any other additional "
              "support/linked files.";
+    case SupportFile::Movie:
+      return "Add a movie.swf file to your project to display it here.";
   }
   return std::string();
 }

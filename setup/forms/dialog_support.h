@@ -52,8 +52,9 @@ struct HotSpot {
 };
 HotSpot ClassifyHotSpot(std::string_view url);
 
-// Support files a control looks for, in order: readme/licence texts, rich texts, the HTML page.
-enum class SupportFile { ReadmeText, LicenceText, ReadmeRich, LicenceRich, HtmlPage };
+// Support files a control looks for, in order: readme/licence texts, rich texts, the HTML page,
+// the Flash movie.
+enum class SupportFile { ReadmeText, LicenceText, ReadmeRich, LicenceRich, HtmlPage, Movie };
 std::vector<std::string> SupportFileCandidates(SupportFile kind, std::string_view language);
 // The text shown when none of them exists.
 std::string MissingSupportFileText(SupportFile kind, std::string_view language);

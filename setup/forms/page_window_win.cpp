@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "flash_frame_win.h"
 #include "html_viewer_win.h"
 #include "picture_win.h"
+#include "vista_glass_win.h"
 
 namespace pkw::forms {
 
@@ -223,6 +225,10 @@ void PageWindow::CreateControls() {
         style |= BS_GROUPBOX;
         break;
       case ControlKind::Panel:
+        if (c.cls->name == "TFlashFrame") {
+          cls = FlashFrameClass();  // without bevels
+          break;
+        }
         cls = "STATIC";
         style |= SS_CENTER | SS_CENTERIMAGE;
         ex = WS_EX_STATICEDGE;
@@ -267,7 +273,9 @@ void PageWindow::CreateControls() {
         ex = WS_EX_CLIENTEDGE;
         break;
       case ControlKind::Form:
+        break;
       case ControlKind::NonVisual:
+        if (c.cls->name == "TVistaGlass" && page_.model.form.tag != 1) ApplyGlass(hwnd_, GlassOf(c));
         break;
     }
     Control control;
@@ -380,6 +388,7 @@ void PageWindow::PushControl(const Control& control) {
   const FormComponent& c = page_.model.components[static_cast<size_t>(control.index)];
   HWND w = control.hwnd;
   EnableWindow(w, c.enabled);
+  if (c.cls->name == "TFlashFrame") return ShowFlashFrame(w, c);
   switch (c.cls->kind) {
     case ControlKind::Label:
     case ControlKind::StaticText:

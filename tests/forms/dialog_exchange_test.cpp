@@ -264,6 +264,38 @@ TEST_F(PageTest, FeatureTreeFromTheComponentModel) {
   EXPECT_EQ(C("Desc").caption, "Printer drivers\r\nfor POS");
 }
 
+TEST_F(PageTest, FlashFramesFindTheirMovie) {
+  const char* kPage = R"(object Page: TForm
+  object Movie: TFlashFrame
+    Tag = 1
+    Caption = 'designed'
+  end
+  object Other: TFlashFrame
+    Caption = 'designed'
+  end
+end
+)";
+  struct Row {
+    const char* what;
+    std::vector<std::string> files;
+    const char* fileName;
+    const char* caption;
+  };
+  const Row rows[] = {
+      {"the movie of the support folder", {"C:\\support\\movie.swf"}, "C:\\support\\movie.swf", "designed"},
+      {"none: the frame says what to add", {}, "", "Add a movie.swf file to your project to display it here."},
+  };
+  for (const Row& r : rows) {
+    page.model = LoadFormModel(kPage, "movie.dfm");
+    system.files = {r.files.begin(), r.files.end()};
+    exchange.Fill(page);
+    EXPECT_EQ(C("Movie").fileName, r.fileName) << r.what;
+    EXPECT_EQ(C("Movie").caption, r.caption) << r.what;
+    EXPECT_EQ(C("Other").fileName, "") << r.what;
+    EXPECT_EQ(C("Other").caption, "designed") << r.what;
+  }
+}
+
 TEST_F(PageTest, HtmlLinksAndTheMetaRefresh) {
   page.model = LoadFormModel(R"(object Page: TForm
   Caption = 'First'

@@ -19,6 +19,7 @@
 #include "fake_assemblies.h"
 #include "fake_install_system.h"
 #include "fake_light_mode.h"
+#include "fake_iis.h"
 #include "fake_media.h"
 #include "fake_plugins.h"
 #include "fake_security.h"
@@ -181,6 +182,8 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   IAssemblies& Assemblies() override { return assemblies; }
   FakeSecurity security;
   ISecurity& Security() override { return security; }
+  FakeIis iis;
+  IAutomation& Automation() override { return iis; }
   DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress&) override {
     downloads.push_back(request);
     if (downloadAnswers.empty()) return {DownloadResult::Failed, "no answer queued"};

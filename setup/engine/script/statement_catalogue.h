@@ -30,11 +30,12 @@ enum class StatementFamily {
   Task,
   Assembly,
   Security,
+  Iis,
   WebMedia
 };
 
-// The most parameter lines a catalogued statement has ("Set Access Control").
-inline constexpr int kMaxStatementParams = 16;
+// The most parameter lines a catalogued statement has ("Create Virtual Folder").
+inline constexpr int kMaxStatementParams = 18;
 
 struct StatementLayout {
   std::string_view command;

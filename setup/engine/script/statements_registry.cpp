@@ -51,6 +51,7 @@ void EnsureBuiltIns() {
     RegisterTaskStatements();
     RegisterAssemblyStatements();
     RegisterSecurityStatements();
+    RegisterIisStatements();
     RegisterSystemInfoStatements();
     RegisterFileStatements();
     RegisterFolderStatements();

@@ -40,6 +40,7 @@ void RegisterProgramStatements();
 void RegisterTaskStatements();
 void RegisterAssemblyStatements();
 void RegisterSecurityStatements();
+void RegisterIisStatements();
 void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "seams/assemblies.h"
+#include "seams/automation.h"
 #include "seams/dialogs.h"
 #include "seams/downloads.h"
 #include "seams/files.h"
@@ -99,6 +100,8 @@ class IHost {
   virtual IAssemblies& Assemblies() = 0;
   // Network shares and the access lists of named objects.
   virtual ISecurity& Security() = 0;
+  // The web server's automation objects, bound by name.
+  virtual IAutomation& Automation() = 0;
 
   // ---- Messages, workers, progress ----
   // Handles every window message that waits.

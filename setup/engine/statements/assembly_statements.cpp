@@ -23,9 +23,6 @@ std::optional<std::string> QuotedArgument(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-namespace {
-
-// The tool run hidden and waited for: its exit code, -1 when it does not start.
 int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view parameters, std::string_view folder) {
   RunAppRequest request;
   request.file = tool;
@@ -36,6 +33,8 @@ int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view param
   const auto busy = WorkerBusyScope(run.host.Dialogs());
   return WaitForProgram(run, *run.host.Processes().StartShellRun(request));
 }
+
+namespace {
 
 std::string Tool(TScriptRun& run, std::string_view framework, std::string_view name) {
   return run.host.SystemProbes().WindowsDir() + std::string(framework) + std::string(name);

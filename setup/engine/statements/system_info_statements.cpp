@@ -16,6 +16,7 @@
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
+#include "statements/iis_admin.h"
 
 namespace pkw {
 
@@ -121,10 +122,6 @@ bool SettingTest(IHost& host, int kind) {
   if (kind == 74) return !probes.InVMware() && !probes.InVirtualPC();
   return false;
 }
-
-// IIS administration is not part of this setup program: its answer is the one for a machine
-// without IIS.
-std::string DefaultAnonymousUser() { return std::string(); }
 
 // Registry view and file-system redirection of the 64-bit mode for one statement, restored on
 // every way out.
@@ -234,7 +231,7 @@ std::string SystemSettingValue(IHost& host, int kind) {
                                                    : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                           "RegisteredOrganization");
     case 59:
-      return DefaultAnonymousUser();
+      return GetDefaultAnonymousUser(host.Automation());
     case 60:
       return probes.TokenUserName(true);
     case 61:

@@ -16,6 +16,7 @@
 #include "media/media_win.h"
 #include "seams/host.h"
 #include "system/assemblies_win.h"
+#include "system/automation_win.h"
 #include "system/light_mode_win.h"
 #include "system/plugins_win.h"
 #include "system/processes_win.h"
@@ -68,6 +69,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   IScheduledTasks& TaskScheduler() override { return taskScheduler_; }
   IAssemblies& Assemblies() override { return assemblies_; }
   ISecurity& Security() override { return security_; }
+  IAutomation& Automation() override { return automation_; }
 
   // The dialogs.
   void DetachDialog(std::string_view key) override;
@@ -131,6 +133,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   WinTaskScheduler taskScheduler_;
   WinAssemblies assemblies_;
   WinSecurity security_;
+  WinAutomation automation_;
   WebDownloads downloads_;
   WinMedia media_{*this, downloads_};
   WinPlugins plugins_;

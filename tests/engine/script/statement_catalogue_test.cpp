@@ -41,7 +41,7 @@ TEST(StatementCatalogue, LayoutsAreFoundByTheExactNameAndNameEachParameter) {
       {"parameter 0 is the id, not a parameter", "Set Variable", true, 2, false, 0, ""},
       {"no parameters", "Hide Dialog", true, 0, false, 1, ""},
       {"any lines, none read", "Comment", true, 0, true, 1, ""},
-      {"the longest layout", "Set Access Control", true, kMaxStatementParams, false, 6, "account name"},
+      {"the longest layout", "Create Virtual Folder", true, kMaxStatementParams, false, 6, "directory browsing"},
       {"letter case matters", "messagebox", false, 0, false, 0, ""},
   };
   for (const Case& c : cases) {

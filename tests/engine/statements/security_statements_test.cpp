@@ -24,17 +24,6 @@ class SecurityStatements : public ScriptTest {
     ResetEngine();
     host = FakeHost();
   }
-  // The lines loaded, "¦" in a parameter standing for a bar the line form cannot hold.
-  void RunWithBars(const std::vector<std::string>& lines) {
-    LoadScript(lines);
-    auto& params = Engine().script.ScriptParameters;
-    for (int i = 0; i < params.Count(); ++i) {
-      std::string p = params[i];
-      for (size_t at; (at = p.find("\xA6")) != std::string::npos;) p.replace(at, 1, "|");
-      params.Put(i, p);
-    }
-    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
-  }
   // "Set Access Control" on name, the Boolean parameters listed in on true, the others false.
   static std::string AccessStatement(const std::string& name, const std::vector<int>& on, const std::string& account) {
     std::string line = "Set Access Control|" + name;

@@ -59,7 +59,7 @@ TEST_F(SystemInfoStatements, EveryKindOfGetSystemSettings) {
                                                {37, "FALSE"},   {38, "TRUE"},
                                                {52, "TRUE"},    {53, "FALSE"},
                                                {54, "TRUE"},    {58, "TRUE"},
-                                               {73, "FALSE"},   {59, ""},
+                                               {73, "FALSE"},   {59, "IUSR_TEST"},
                                                {60, "alice"},   {61, "HOST"},
                                                {62, "HOST"},    {63, "ADMIN"},
                                                {64, "96"},      {65, "TRUE"},
