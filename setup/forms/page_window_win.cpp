@@ -298,6 +298,11 @@ void PageWindow::CreateControls() {
       }
     }
     controls_.push_back(control);
+    if (control.hwnd && c.cls->kind == ControlKind::TreeView && c.tag == 1) {
+      // The feature tree's keys for the popup menu: the previous procedure kept beside it.
+      SetWindowLongPtrA(control.hwnd, GWLP_USERDATA, GetWindowLongPtrA(control.hwnd, GWLP_WNDPROC));
+      SetWindowLongPtrA(control.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FeatureTreeProc));
+    }
   }
   // Tab order as designed.
   HWND after = HWND_TOP;
@@ -683,6 +688,29 @@ LRESULT CALLBACK PageWindow::GateProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
   }
   return result;
+}
+
+// The feature popup menu from the keyboard: the context-menu key (on its release) or Shift+F10
+// opens it on the selected node, at the lower right corner of the node's text. The keys are
+// kept from the tree, whose own handling would ask for a context menu a second time.
+LRESULT CALLBACK PageWindow::FeatureTreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_USERDATA));
+  const bool shiftF10 = (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && wp == VK_F10 && GetKeyState(VK_SHIFT) < 0;
+  const bool appsKey = (msg == WM_KEYDOWN || msg == WM_KEYUP) && wp == VK_APPS;
+  const bool keyboardMenu = msg == WM_CONTEXTMENU && static_cast<DWORD>(lp) == 0xFFFFFFFF;
+  if (!shiftF10 && !appsKey && !keyboardMenu)
+    return previous ? CallWindowProcA(previous, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
+  if (msg == WM_KEYDOWN && wp == VK_APPS) return 0;  // the release opens the menu
+  auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrA(GetParent(w), GWLP_USERDATA));
+  HTREEITEM item = TreeView_GetSelection(w);
+  if (self && item && self->onFeaturePopup) {
+    RECT text{};
+    TreeView_GetItemRect(w, item, &text, TRUE);
+    POINT corner{text.right, text.bottom};
+    ClientToScreen(w, &corner);
+    if (Control* control = self->ByWindow(w)) self->onFeaturePopup(control->index, ItemPath(w, item), corner);
+  }
+  return 0;
 }
 
 LRESULT CALLBACK PageWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

@@ -5,16 +5,24 @@
 //   enabled:<Name>:yes|no  text:<Name>:<text>   (wait until the control shows that state)
 //   scroll:<Name>   (a text scrolled to its end, as with the scroll bar's thumb)
 //   retype:<Name>:<text>   (the edit's text selected and typed over)
+//   key:<Name>:<virtual key code>   (the key pressed and released on the control)
+//   menu:<letter>   (the popup menu of the setup's process open: its item with that access key)
+//   checked:<Name>:<k>:yes|no   (the k-th top-level node of a tree shows its check mark or not)
+//   moving:<Bar>:<Text>   (the progress bar's position above 0: says "progress: <position> of
+//                          <maximum>, "<the text control's text>"")
+//   touch:<path>   (the file made, for a program that waits for it)
 // The first argument "pid:<n>" names the process whose windows are meant: other programs'
 // pages and boxes on the same desktop (tests running beside this one) are left alone. In its
 // place "caption:<text>" means the pages whose caption begins with the text (a setup started by a script whose
 // process id the test does not know).
 // Ends with 0 when every step found its window, 1 otherwise.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,8 +122,8 @@ HWND FindMessageBoxButton(int id) {
 // Waits (generously: the page may be slow on a busy machine) until the named control
 // satisfies the check.
 template <class Check>
-bool Until(const std::string& name, Check check) {
-  const ULONGLONG deadline = GetTickCount64() + 30000;
+bool Until(const std::string& name, Check check, ULONGLONG waitMs = 30000) {
+  const ULONGLONG deadline = GetTickCount64() + waitMs;
   while (GetTickCount64() < deadline) {
     if (HWND c = Control(name); c && check(c)) return true;
     Sleep(50);
@@ -123,7 +131,89 @@ bool Until(const std::string& name, Check check) {
   return false;
 }
 
+// The popup menu of the setup's process, once it is open.
+HWND FindPopupMenu() {
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (GetTickCount64() < deadline) {
+    HWND menu = nullptr;
+    while ((menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr)
+      if (Owned(menu) && IsWindowVisible(menu)) return menu;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+// The k-th top-level node of a tree (item handles and states cross processes as plain values).
+HTREEITEM RootNode(HWND tree, int k) {
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  for (; item && k > 0; --k)
+    item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+  return item;
+}
+
+// The pieces of a step after its name, split at ':' (the last piece keeps its colons).
+std::vector<std::string> Pieces(const std::string& step, size_t count) {
+  std::vector<std::string> pieces;
+  size_t start = step.find(':') + 1;
+  while (pieces.size() + 1 < count) {
+    const size_t colon = step.find(':', start);
+    if (colon == std::string::npos) break;
+    pieces.push_back(step.substr(start, colon - start));
+    start = colon + 1;
+  }
+  pieces.push_back(step.substr(start));
+  return pieces;
+}
+
 bool Step(const std::string& step) {
+  if (step.rfind("key:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    HWND c = p.size() == 2 ? Control(p[0]) : nullptr;
+    const auto key = static_cast<WPARAM>(std::stoul(p.back()));
+    return c && PostMessageA(c, WM_KEYDOWN, key, 1) && PostMessageA(c, WM_KEYUP, key, 0xC0000001);
+  }
+  if (step.rfind("menu:", 0) == 0) {
+    HWND menu = FindPopupMenu();
+    return menu && step.size() > 5 && PostMessageA(menu, WM_CHAR, static_cast<unsigned char>(step[5]), 1);
+  }
+  if (step.rfind("checked:", 0) == 0) {
+    const auto p = Pieces(step, 3);
+    if (p.size() != 3) return false;
+    const int k = std::stoi(p[1]);
+    const UINT want = INDEXTOSTATEIMAGEMASK(p[2] == "yes" ? 2 : 1);
+    return Until(p[0], [k, want](HWND tree) {
+      HTREEITEM item = RootNode(tree, k);
+      return item && static_cast<UINT>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item),
+                                                    TVIS_STATEIMAGEMASK)) == want;
+    });
+  }
+  if (step.rfind("moving:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    if (p.size() != 2) return false;
+    int position = 0;
+    // The installer prepares its run first: a long wait.
+    const bool moved = Until(
+        p[0],
+        [&position](HWND bar) {
+          position = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+          return position > 0;
+        },
+        120000);
+    HWND bar = Control(p[0]);
+    HWND text = Control(p[1]);
+    std::printf("progress: %d of %d, \"%s\"\n", position,
+                bar ? static_cast<int>(SendMessageA(bar, PBM_GETRANGE, FALSE, 0)) : -1,
+                text ? ControlText(text).c_str() : "");
+    std::fflush(stdout);
+    return moved;
+  }
+  if (step.rfind("touch:", 0) == 0) {
+    HANDLE f =
+        CreateFileA(step.substr(6).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(f);
+    return true;
+  }
   if (step.rfind("scroll:", 0) == 0) {
     HWND c = Control(step.substr(7));
     return c && PostMessageA(c, WM_VSCROLL, SB_BOTTOM, 0);
