@@ -11,6 +11,10 @@
 //   moving:<Bar>:<Text>   (the progress bar's position above 0: says "progress: <position> of
 //                          <maximum>, "<the text control's text>"")
 //   touch:<path>   (the file made, for a program that waits for it)
+//   owner   (a page of the setup loaded, shown or not: its process is the one meant)
+//   box   (a message box of the setup's process up, left unanswered)
+//   hidden:<Name>   (no page of the process on screen holds the control, now)
+//   tray   (the tray icon clicked: the click as the setup's helper form receives it)
 // The first argument "pid:<n>" names the process whose windows are meant: other programs'
 // pages and boxes on the same desktop (tests running beside this one) are left alone. In its
 // place "caption:<text>" means the pages whose caption begins with the text (a setup started by a script whose
@@ -165,7 +169,46 @@ std::vector<std::string> Pieces(const std::string& step, size_t count) {
   return pieces;
 }
 
+// The setup's hidden helper form, which takes the tray icon's clicks.
+HWND FindHelperForm() {
+  HWND form = nullptr;
+  while ((form = FindWindowExA(nullptr, form, "TImageListPool", nullptr)) != nullptr)
+    if (Owned(form)) return form;
+  return nullptr;
+}
+
+// A page of ours, loaded whether shown or not; names the process.
+bool FindLoadedPage() {
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (GetTickCount64() < deadline) {
+    HWND page = nullptr;
+    while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr)
+      if (Owned(page) && Caption(page).rfind(g_caption, 0) == 0) {
+        GetWindowThreadProcessId(page, &g_owner);
+        return true;
+      }
+    Sleep(50);
+  }
+  return false;
+}
+
 bool Step(const std::string& step) {
+  if (step == "owner") return FindLoadedPage();
+  if (step == "box") return FindMessageBoxButton(IDYES) || FindMessageBoxButton(IDOK);
+  if (step.rfind("hidden:", 0) == 0) {
+    HWND page = nullptr;
+    while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr) {
+      if (!OurPage(page)) continue;
+      Search s{step.substr(7)};
+      EnumChildWindows(page, ByName, reinterpret_cast<LPARAM>(&s));
+      if (s.found) return false;
+    }
+    return true;
+  }
+  if (step == "tray") {
+    HWND form = FindHelperForm();
+    return form && PostMessageA(form, WM_APP + 1, 0, WM_LBUTTONUP);
+  }
   if (step.rfind("key:", 0) == 0) {
     const auto p = Pieces(step, 2);
     HWND c = p.size() == 2 ? Control(p[0]) : nullptr;

@@ -3,7 +3,8 @@ process under Wine: Welcome -> Licence (Next disabled until the text is scrolled
 "I accept" is ticked) -> Destination (the default folder shown, another typed over it). The
 script ends with an exit code that tells whether the acceptance and the typed folder arrived in
 their variables. A second setup is cancelled on the Destination page, the question answered Yes
-by the driver, and ends on the Interrupted page with nothing installed.
+by the driver, and ends on the Interrupted page with nothing installed. A page shown while the
+wizard sits in the tray stays off screen until the tray icon is clicked.
 
 The whole install: a setup with a real package (tools/testpkg) in a Wine prefix of its own,
 walked Welcome -> Licence -> Destination (a folder typed) -> Features (one feature made
@@ -125,6 +126,33 @@ class StockWizard(SetupTest):
         self.assertNotEqual(code, 0, out)
         self.assertFalse(os.path.exists(os.path.join(os.environ.get("PKW_PREFIX", ""), "drive_c", "ProgramData",
                                                      "{22222222-3333-4444-5555-666666666667}")))
+
+    def test_page_shown_while_in_the_tray_waits_for_the_tray_click(self):
+        # The question keeps the script waiting after the page was shown (deferred) until the
+        # driver has seen the page off screen and clicked the tray icon.
+        os.environ["PKW_PROBE_LEAVE_QUESTIONS"] = "1"
+        self.addCleanup(os.environ.pop, "PKW_PROBE_LEAVE_QUESTIONS", None)
+        code, _, driver_code, said = self.walk(TRAY_SCRIPT, "Tray Walk Setup", TRAY_STEPS)
+        self.assertEqual((code, driver_code), (47, 0), said)
+
+
+TRAY_SCRIPT = """[Product]
+Code = {7A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4F}
+Title = Tray Walk
+RevisionCode = {22222222-3333-4444-5555-666666666668}
+
+[Script]
+System Tray | TRUE | | |
+Display Dialog | Welcome | RESULT | FALSE |
+MessageBox | Tray Walk | Waiting in the tray | 1 | 4 | ANSWER
+If | ANSWER | 0 | YES | FALSE
+  Terminate with Exit Code | 47
+End
+Terminate with Exit Code | 48
+"""
+
+TRAY_STEPS = ["owner", "box", "hidden:Title", "tray", "text:Title:Welcome to the Tray Walk Setup Wizard",
+              "answer:yes"]
 
 
 def run_wine(args, env=None):
