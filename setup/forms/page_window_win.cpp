@@ -690,19 +690,36 @@ LRESULT CALLBACK PageWindow::GateProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return result;
 }
 
-// The feature popup menu from the keyboard: the context-menu key (on its release) or Shift+F10
-// opens it on the selected node, at the lower right corner of the node's text. The keys are
-// kept from the tree, whose own handling would ask for a context menu a second time.
+// The feature tree's keys. The context-menu key (on its release) or Shift+F10 opens the popup
+// menu on the selected node, at the lower right corner of the node's text; the keys are kept
+// from the tree, whose own handling would ask for a context menu a second time. The space bar
+// goes through the component model (below).
 LRESULT CALLBACK PageWindow::FeatureTreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_USERDATA));
   const bool shiftF10 = (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && wp == VK_F10 && GetKeyState(VK_SHIFT) < 0;
   const bool appsKey = (msg == WM_KEYDOWN || msg == WM_KEYUP) && wp == VK_APPS;
   const bool keyboardMenu = msg == WM_CONTEXTMENU && static_cast<DWORD>(lp) == 0xFFFFFFFF;
-  if (!shiftF10 && !appsKey && !keyboardMenu)
+  const bool space = (msg == WM_KEYDOWN && wp == VK_SPACE) || (msg == WM_CHAR && wp == ' ');
+  if (!shiftF10 && !appsKey && !keyboardMenu && !space)
     return previous ? CallWindowProcA(previous, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
   if (msg == WM_KEYDOWN && wp == VK_APPS) return 0;  // the release opens the menu
   auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrA(GetParent(w), GWLP_USERDATA));
   HTREEITEM item = TreeView_GetSelection(w);
+  if (space) {
+    // The space bar changes the selected feature's selection, as a click on its check mark
+    // does: the tree's own toggle would change the mark and leave the feature as it was.
+    if (msg == WM_KEYDOWN && self && item) {
+      TVITEMA tv{};
+      tv.mask = TVIF_PARAM;
+      tv.hItem = item;
+      SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+      Control* control = self->ByWindow(w);
+      if (control && tv.lParam > 0)
+        self->exchange_.ToggleFeature(self->page_, control->index, static_cast<int>(tv.lParam));
+      self->Push();
+    }
+    return 0;
+  }
   if (self && item && self->onFeaturePopup) {
     RECT text{};
     TreeView_GetItemRect(w, item, &text, TRUE);

@@ -8,7 +8,8 @@ wizard sits in the tray stays off screen until the tray icon is clicked.
 
 The whole install: a setup with a real package (tools/testpkg) in a Wine prefix of its own,
 walked Welcome -> Licence -> Destination (a folder typed) -> Features (one feature made
-unavailable through the feature popup menu, opened with the context-menu key) -> Ready ->
+unavailable through the feature popup menu, opened with the context-menu key, another unticked
+with the space bar) -> Ready ->
 Progress (the bar seen above 0 while the installer waits in the package's gate action) ->
 Finish; then the same setup again opens Maintenance, and Remove uninstalls.
 """
@@ -168,7 +169,7 @@ CODE = "{3D4E5F60-7182-4A93-8B4C-5D6E7F8091A2}"
 REVISION = "{4E5F6071-8293-4BA4-9C5D-6E7F8091A2B3}"
 TITLE = "Stock Install"
 TYPED = "C:\\Walked Install\\"
-PROGRAM_FILES, MANUAL_FILES = "5A6B7C8D", "6B7C8D9E"
+PROGRAM_FILES, MANUAL_FILES, SAMPLE_FILES = "5A6B7C8D", "6B7C8D9E", "7C8D9EAF"
 
 INSTALL_SCRIPT = """[Product]
 Code = %(code)s
@@ -179,6 +180,7 @@ RevisionCode = %(revision)s
 [ComponentSizes]
 Program = 40960
 Manuals = 8192
+Samples = 4096
 
 [Script]
 If | MAINTENANCE | 0 | TRUE | FALSE
@@ -196,6 +198,7 @@ End
 Set Variable | TARGETDIR | C:\\Program Files\\%(title)s\\
 Define Component | Program | TRUE | The program and its settings.
 Define Component | Manuals | TRUE | The manuals, to read offline.
+Define Component | Samples | TRUE | Sample drafts to print.
 Display Dialog | Welcome | RESULT | TRUE |
 Display Dialog | Licence | RESULT | TRUE |
 Display Dialog | Destination | RESULT | TRUE |
@@ -210,15 +213,20 @@ Get Component State | Manuals | WANTMANUALS
 If | WANTMANUALS | 0 | TRUE | FALSE
   @header=%(manuals)s Install Files | manuals | * | $TARGETDIR$Manuals
 End
+Get Component State | Samples | WANTSAMPLES
+If | WANTSAMPLES | 0 | TRUE | FALSE
+  @header=%(samples)s Install Files | samples | * | $TARGETDIR$Samples
+End
 Apply Changes | Progress | RESULT | TRUE | FALSE
 If | RESULT | 0 | COMPLETE | TRUE
   Display Dialog | Interrupted | RESULT | TRUE |
   Terminate with Exit Code | 53
 End
 Display Dialog | Finish | RESULT | TRUE |
-""" % dict(code=CODE, revision=REVISION, title=TITLE, program=PROGRAM_FILES, manuals=MANUAL_FILES)
+""" % dict(code=CODE, revision=REVISION, title=TITLE, program=PROGRAM_FILES, manuals=MANUAL_FILES,
+                           samples=SAMPLE_FILES)
 
-VK_DOWN, VK_APPS = 0x28, 0x5D
+VK_SPACE, VK_DOWN, VK_APPS = 0x20, 0x28, 0x5D
 
 
 @unittest.skipUnless(PAGES and DRIVER and INSTALL_READY and installer.ENV["PKW_PROBE"] and installer.ENV["PKW_WINE_RUN"],
@@ -236,7 +244,8 @@ class StockInstall(unittest.TestCase):
         self.prefix = installer.Prefix(self.root)
         self.addCleanup(self.prefix.close)
         payload = os.path.join(self.root, "payload")
-        for folder, names in (("bin", ("app.txt", "settings.ini")), ("manuals", ("manual.txt",))):
+        for folder, names in (("bin", ("app.txt", "settings.ini")), ("manuals", ("manual.txt",)),
+                              ("samples", ("sample.dft",))):
             os.makedirs(os.path.join(payload, folder))
             for name in names:
                 with open(os.path.join(payload, folder, name), "w", newline="") as f:
@@ -279,10 +288,12 @@ class StockInstall(unittest.TestCase):
             "text:Title:License Agreement", "enabled:Next:no", "scroll:Licence", "enabled:Accept:yes",
             "click:Accept", "enabled:Next:yes", "click:Next",
             "text:Title:Destination Folder", "retype:Target:" + TYPED, "text:Target:" + TYPED, "click:Next",
-            # Manuals chosen with the arrow key and made unavailable from its popup menu.
+            # Manuals chosen with the arrow key and made unavailable from its popup menu; Samples
+            # unticked with the space bar.
             "text:Title:Custom Setup", "checked:Tree:1:yes", "key:Tree:%d" % VK_DOWN,
             "text:Description:The manuals, to read offline.", "key:Tree:%d" % VK_APPS, "menu:u",
-            "checked:Tree:1:no", "checked:Tree:0:yes", "click:Next",
+            "checked:Tree:1:no", "key:Tree:%d" % VK_DOWN, "text:Description:Sample drafts to print.",
+            "key:Tree:%d" % VK_SPACE, "checked:Tree:2:no", "checked:Tree:1:no", "checked:Tree:0:yes", "click:Next",
             "text:Title:Ready to Install", "text:TargetLabel:Destination folder: " + TYPED, "click:Next",
             # The installer waits in the package's gate until the bar has been seen moving.
             "text:Title:Installing %s" % TITLE, "moving:Bar:Status", "touch:" + win_path(self.gate),
