@@ -11,7 +11,8 @@ walked Welcome -> Licence -> Destination (a folder typed) -> Features (one featu
 unavailable through the feature popup menu, opened with the context-menu key, another unticked
 with the space bar) -> Ready ->
 Progress (the bar seen above 0 while the installer waits in the package's gate action) ->
-Finish; then the same setup again opens Maintenance, and Remove uninstalls.
+Finish; then the same setup again opens Maintenance, and Remove uninstalls. The same setup
+cancelled on the Destination page ends on the Interrupted page and installs nothing.
 """
 import os
 import shutil
@@ -156,10 +157,10 @@ TRAY_STEPS = ["owner", "box", "hidden:Title", "tray", "text:Title:Welcome to the
               "answer:yes"]
 
 
-def run_wine(args, env=None):
-    """(exit code, output) of a Windows program run to its end in the tree's prefix (or env's)."""
+def run_wine(args):
+    """(exit code, output) of a Windows program run to its end in the tree's prefix."""
     with tempfile.TemporaryFile() as out:
-        p = subprocess.run([ENV["PKW_WINE_RUN"]] + args, env=env, stdin=subprocess.DEVNULL, stdout=out,
+        p = subprocess.run([ENV["PKW_WINE_RUN"]] + args, stdin=subprocess.DEVNULL, stdout=out,
                            stderr=subprocess.STDOUT, timeout=120)
         out.seek(0)
         return p.returncode, out.read().decode("utf-8", "replace")
@@ -202,6 +203,10 @@ Define Component | Samples | TRUE | Sample drafts to print.
 Display Dialog | Welcome | RESULT | TRUE |
 Display Dialog | Licence | RESULT | TRUE |
 Display Dialog | Destination | RESULT | TRUE |
+If | RESULT | 0 | CANCEL | FALSE
+  Display Dialog | Interrupted | RESULT | TRUE |
+  Terminate with Exit Code | 45
+End
 Display Dialog | Features | RESULT | TRUE |
 Display Dialog | Ready | RESULT | TRUE |
 Display Dialog | Progress | RESULT | FALSE |
@@ -281,6 +286,25 @@ class StockInstall(unittest.TestCase):
         if not os.path.exists(target):
             return None
         return sorted(os.path.relpath(os.path.join(d, n), target) for d, _, names in os.walk(target) for n in names)
+
+    def test_cancel_on_the_destination_page_installs_nothing(self):
+        # The cancel question is the driver's to answer, not the probe's.
+        self.prefix.env["PKW_PROBE_LEAVE_QUESTIONS"] = "1"
+        cancel = [
+            "text:Title:Welcome to the %s Setup Wizard" % TITLE, "click:Next",
+            "text:Title:License Agreement", "scroll:Licence", "enabled:Accept:yes", "click:Accept",
+            "enabled:Next:yes", "click:Next",
+            "text:Title:Destination Folder", "retype:Target:" + TYPED, "text:Target:" + TYPED, "click:Cancel",
+            "answer:yes", "text:Title:%s Setup Wizard ended prematurely" % TITLE, "click:Next",
+        ]
+        code, driver_code, said = self.walk(cancel)
+        self.assertEqual((code, driver_code), (45, 0), said)
+        self.assertIsNone(self.installed_files())
+        for view in (32, 64):
+            self.assertIsNone(self.prefix.reg_query(UNINSTALL + TITLE, view=view))
+        self.assertFalse(os.path.exists(self.prefix.unix("C:\\ProgramData\\" + REVISION)))
+        self.assertEqual(self.prefix.reg_query("HKLM\\SOFTWARE\\Halvren\\Pakworth\\Ident.Cache\\" + CODE, view=32),
+                         None)
 
     def test_install_through_every_page_then_remove_through_maintenance(self):
         install = [
