@@ -81,6 +81,15 @@ std::vector<int> ItemPath(HWND tree, HTREEITEM item) {
   return path;
 }
 
+// The component number a feature node carries (0: a node that only stands for a path part).
+int NodeNumber(HWND tree, HTREEITEM item) {
+  TVITEMA tv{};
+  tv.mask = TVIF_PARAM;
+  tv.hItem = item;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+  return static_cast<int>(tv.lParam);
+}
+
 HTREEITEM ItemAt(HWND tree, const std::vector<int>& path) {
   HTREEITEM item = nullptr;
   for (int k : path) {
@@ -299,7 +308,7 @@ void PageWindow::CreateControls() {
     }
     controls_.push_back(control);
     if (control.hwnd && c.cls->kind == ControlKind::TreeView && c.tag == 1) {
-      // The feature tree's keys for the popup menu: the previous procedure kept beside it.
+      // The feature tree's keys (popup menu, space bar): the previous procedure kept beside it.
       SetWindowLongPtrA(control.hwnd, GWLP_USERDATA, GetWindowLongPtrA(control.hwnd, GWLP_WNDPROC));
       SetWindowLongPtrA(control.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FeatureTreeProc));
     }
@@ -638,13 +647,7 @@ LRESULT PageWindow::OnNotify(const NMHDR& header) {
     ScreenToClient(w, &hit.pt);
     HTREEITEM item = TreeView_HitTest(w, &hit);
     if (item && (hit.flags & TVHT_ONITEMSTATEICON)) {
-      TVITEMA tv{};
-      tv.mask = TVIF_PARAM;
-      tv.hItem = item;
-      SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-      if (tv.lParam > 0) {
-        exchange_.ToggleFeature(page_, control->index, static_cast<int>(tv.lParam));
-      }
+      if (const int number = NodeNumber(w, item); number > 0) exchange_.ToggleFeature(page_, control->index, number);
       Push();
       return 1;  // the check marks come from the component model, not from the tree's own toggle
     }
@@ -709,13 +712,9 @@ LRESULT CALLBACK PageWindow::FeatureTreeProc(HWND w, UINT msg, WPARAM wp, LPARAM
     // The space bar changes the selected feature's selection, as a click on its check mark
     // does: the tree's own toggle would change the mark and leave the feature as it was.
     if (msg == WM_KEYDOWN && self && item) {
-      TVITEMA tv{};
-      tv.mask = TVIF_PARAM;
-      tv.hItem = item;
-      SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
       Control* control = self->ByWindow(w);
-      if (control && tv.lParam > 0)
-        self->exchange_.ToggleFeature(self->page_, control->index, static_cast<int>(tv.lParam));
+      if (const int number = NodeNumber(w, item); control && number > 0)
+        self->exchange_.ToggleFeature(self->page_, control->index, number);
       self->Push();
     }
     return 0;
