@@ -83,6 +83,15 @@ std::vector<int> ItemPath(HWND tree, HTREEITEM item) {
   return path;
 }
 
+// The component number a feature node carries (0: a node that only stands for a path part).
+int NodeNumber(HWND tree, HTREEITEM item) {
+  TVITEMA tv{};
+  tv.mask = TVIF_PARAM;
+  tv.hItem = item;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+  return static_cast<int>(tv.lParam);
+}
+
 HTREEITEM ItemAt(HWND tree, const std::vector<int>& path) {
   HTREEITEM item = nullptr;
   for (int k : path) {
@@ -306,6 +315,11 @@ void PageWindow::CreateControls() {
       }
     }
     controls_.push_back(control);
+    if (control.hwnd && c.cls->kind == ControlKind::TreeView && c.tag == 1) {
+      // The feature tree's keys (popup menu, space bar): the previous procedure kept beside it.
+      SetWindowLongPtrA(control.hwnd, GWLP_USERDATA, GetWindowLongPtrA(control.hwnd, GWLP_WNDPROC));
+      SetWindowLongPtrA(control.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FeatureTreeProc));
+    }
   }
   // Tab order as designed.
   HWND after = HWND_TOP;
@@ -642,13 +656,7 @@ LRESULT PageWindow::OnNotify(const NMHDR& header) {
     ScreenToClient(w, &hit.pt);
     HTREEITEM item = TreeView_HitTest(w, &hit);
     if (item && (hit.flags & TVHT_ONITEMSTATEICON)) {
-      TVITEMA tv{};
-      tv.mask = TVIF_PARAM;
-      tv.hItem = item;
-      SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-      if (tv.lParam > 0) {
-        exchange_.ToggleFeature(page_, control->index, static_cast<int>(tv.lParam));
-      }
+      if (const int number = NodeNumber(w, item); number > 0) exchange_.ToggleFeature(page_, control->index, number);
       Push();
       return 1;  // the check marks come from the component model, not from the tree's own toggle
     }
@@ -692,6 +700,42 @@ LRESULT CALLBACK PageWindow::GateProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
   }
   return result;
+}
+
+// The feature tree's keys. The context-menu key (on its release) or Shift+F10 opens the popup
+// menu on the selected node, at the lower right corner of the node's text; the keys are kept
+// from the tree, whose own handling would ask for a context menu a second time. The space bar
+// goes through the component model (below).
+LRESULT CALLBACK PageWindow::FeatureTreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_USERDATA));
+  const bool shiftF10 = (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && wp == VK_F10 && GetKeyState(VK_SHIFT) < 0;
+  const bool appsKey = (msg == WM_KEYDOWN || msg == WM_KEYUP) && wp == VK_APPS;
+  const bool keyboardMenu = msg == WM_CONTEXTMENU && static_cast<DWORD>(lp) == 0xFFFFFFFF;
+  const bool space = (msg == WM_KEYDOWN && wp == VK_SPACE) || (msg == WM_CHAR && wp == ' ');
+  if (!shiftF10 && !appsKey && !keyboardMenu && !space)
+    return previous ? CallWindowProcA(previous, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
+  if (msg == WM_KEYDOWN && wp == VK_APPS) return 0;  // the release opens the menu
+  auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrA(GetParent(w), GWLP_USERDATA));
+  HTREEITEM item = TreeView_GetSelection(w);
+  if (space) {
+    // The space bar changes the selected feature's selection, as a click on its check mark
+    // does: the tree's own toggle would change the mark and leave the feature as it was.
+    if (msg == WM_KEYDOWN && self && item) {
+      Control* control = self->ByWindow(w);
+      if (const int number = NodeNumber(w, item); control && number > 0)
+        self->exchange_.ToggleFeature(self->page_, control->index, number);
+      self->Push();
+    }
+    return 0;
+  }
+  if (self && item && self->onFeaturePopup) {
+    RECT text{};
+    TreeView_GetItemRect(w, item, &text, TRUE);
+    POINT corner{text.right, text.bottom};
+    ClientToScreen(w, &corner);
+    if (Control* control = self->ByWindow(w)) self->onFeaturePopup(control->index, ItemPath(w, item), corner);
+  }
+  return 0;
 }
 
 LRESULT CALLBACK PageWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

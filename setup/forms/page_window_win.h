@@ -35,8 +35,9 @@ class PageWindow {
   void Place();
   // Called once a second by the page's timer while a worker runs; set by the runtime.
   std::function<void()> onTimer;
-  // A right click on a node of the feature tree (Tag 1): the tree's component, the node's
-  // path, the screen point; set by the runtime, which opens the helper form's popup menu.
+  // A right click on a node of the feature tree (Tag 1), or its context-menu key or Shift+F10:
+  // the tree's component, the node's path, the screen point; set by the runtime, which opens
+  // the helper form's popup menu.
   std::function<void(int tree, std::vector<int> node, POINT screen)> onFeaturePopup;
   // The feature trees show the helper form's feature images.
   void UseFeatureImages(HIMAGELIST images);
@@ -49,6 +50,7 @@ class PageWindow {
   };
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK GateProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK FeatureTreeProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls();
   void PushControl(const Control& control);

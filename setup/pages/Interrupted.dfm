@@ -35,13 +35,13 @@ object Interrupted: TForm
     Left = 24
     Top = 76
     Width = 449
-    Height = 32
+    Height = 40
     Caption = 'Your system has not been modified. To install this program at a later time, run the Setup Wizard again.'
     WordWrap = True
   end
   object Error: TLabel
     Left = 24
-    Top = 120
+    Top = 128
     Width = 449
     Height = 48
     Caption = '$LASTERROR$'

@@ -5,16 +5,28 @@
 //   enabled:<Name>:yes|no  text:<Name>:<text>   (wait until the control shows that state)
 //   scroll:<Name>   (a text scrolled to its end, as with the scroll bar's thumb)
 //   retype:<Name>:<text>   (the edit's text selected and typed over)
+//   key:<Name>:<virtual key code>   (the key pressed and released on the control)
+//   menu:<letter>   (the popup menu of the setup's process open: its item with that access key)
+//   checked:<Name>:<k>:yes|no   (the k-th top-level node of a tree shows its check mark or not)
+//   moving:<Bar>:<Text>   (the progress bar's position above 0: says "progress: <position> of
+//                          <maximum>, "<the text control's text>"")
+//   touch:<path>   (the file made, for a program that waits for it)
+//   owner   (a page of the setup loaded, shown or not: its process is the one meant)
+//   box   (a message box of the setup's process up, left unanswered)
+//   hidden:<Name>   (no page of the process on screen holds the control, now)
+//   tray   (the tray icon clicked: the click as the setup's helper form receives it)
 // The first argument "pid:<n>" names the process whose windows are meant: other programs'
 // pages and boxes on the same desktop (tests running beside this one) are left alone. In its
 // place "caption:<text>" means the pages whose caption begins with the text (a setup started by a script whose
 // process id the test does not know).
 // Ends with 0 when every step found its window, 1 otherwise.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,8 +126,8 @@ HWND FindMessageBoxButton(int id) {
 // Waits (generously: the page may be slow on a busy machine) until the named control
 // satisfies the check.
 template <class Check>
-bool Until(const std::string& name, Check check) {
-  const ULONGLONG deadline = GetTickCount64() + 30000;
+bool Until(const std::string& name, Check check, ULONGLONG waitMs = 30000) {
+  const ULONGLONG deadline = GetTickCount64() + waitMs;
   while (GetTickCount64() < deadline) {
     if (HWND c = Control(name); c && check(c)) return true;
     Sleep(50);
@@ -123,7 +135,128 @@ bool Until(const std::string& name, Check check) {
   return false;
 }
 
+// The popup menu of the setup's process, once it is open.
+HWND FindPopupMenu() {
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (GetTickCount64() < deadline) {
+    HWND menu = nullptr;
+    while ((menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr)
+      if (Owned(menu) && IsWindowVisible(menu)) return menu;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+// The k-th top-level node of a tree (item handles and states cross processes as plain values).
+HTREEITEM RootNode(HWND tree, int k) {
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  for (; item && k > 0; --k)
+    item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+  return item;
+}
+
+// The pieces of a step after its name, split at ':' (the last piece keeps its colons).
+std::vector<std::string> Pieces(const std::string& step, size_t count) {
+  std::vector<std::string> pieces;
+  size_t start = step.find(':') + 1;
+  while (pieces.size() + 1 < count) {
+    const size_t colon = step.find(':', start);
+    if (colon == std::string::npos) break;
+    pieces.push_back(step.substr(start, colon - start));
+    start = colon + 1;
+  }
+  pieces.push_back(step.substr(start));
+  return pieces;
+}
+
+// The setup's hidden helper form, which takes the tray icon's clicks.
+HWND FindHelperForm() {
+  HWND form = nullptr;
+  while ((form = FindWindowExA(nullptr, form, "TImageListPool", nullptr)) != nullptr)
+    if (Owned(form)) return form;
+  return nullptr;
+}
+
+// A page of ours, loaded whether shown or not; names the process.
+bool FindLoadedPage() {
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (GetTickCount64() < deadline) {
+    HWND page = nullptr;
+    while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr)
+      if (Owned(page) && Caption(page).rfind(g_caption, 0) == 0) {
+        GetWindowThreadProcessId(page, &g_owner);
+        return true;
+      }
+    Sleep(50);
+  }
+  return false;
+}
+
 bool Step(const std::string& step) {
+  if (step == "owner") return FindLoadedPage();
+  if (step == "box") return FindMessageBoxButton(IDYES) || FindMessageBoxButton(IDOK);
+  if (step.rfind("hidden:", 0) == 0) {
+    HWND page = nullptr;
+    while ((page = FindWindowExA(nullptr, page, "TPoolTemplate", nullptr)) != nullptr) {
+      if (!OurPage(page)) continue;
+      Search s{step.substr(7)};
+      EnumChildWindows(page, ByName, reinterpret_cast<LPARAM>(&s));
+      if (s.found) return false;
+    }
+    return true;
+  }
+  if (step == "tray") {
+    HWND form = FindHelperForm();
+    return form && PostMessageA(form, WM_APP + 1, 0, WM_LBUTTONUP);
+  }
+  if (step.rfind("key:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    HWND c = p.size() == 2 ? Control(p[0]) : nullptr;
+    const auto key = static_cast<WPARAM>(std::stoul(p.back()));
+    return c && PostMessageA(c, WM_KEYDOWN, key, 1) && PostMessageA(c, WM_KEYUP, key, 0xC0000001);
+  }
+  if (step.rfind("menu:", 0) == 0) {
+    HWND menu = FindPopupMenu();
+    return menu && step.size() > 5 && PostMessageA(menu, WM_CHAR, static_cast<unsigned char>(step[5]), 1);
+  }
+  if (step.rfind("checked:", 0) == 0) {
+    const auto p = Pieces(step, 3);
+    if (p.size() != 3) return false;
+    const int k = std::stoi(p[1]);
+    const UINT want = INDEXTOSTATEIMAGEMASK(p[2] == "yes" ? 2 : 1);
+    return Until(p[0], [k, want](HWND tree) {
+      HTREEITEM item = RootNode(tree, k);
+      return item && static_cast<UINT>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item),
+                                                    TVIS_STATEIMAGEMASK)) == want;
+    });
+  }
+  if (step.rfind("moving:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    if (p.size() != 2) return false;
+    int position = 0;
+    // The installer prepares its run first: a long wait.
+    const bool moved = Until(
+        p[0],
+        [&position](HWND bar) {
+          position = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+          return position > 0;
+        },
+        120000);
+    HWND bar = Control(p[0]);
+    HWND text = Control(p[1]);
+    std::printf("progress: %d of %d, \"%s\"\n", position,
+                bar ? static_cast<int>(SendMessageA(bar, PBM_GETRANGE, FALSE, 0)) : -1,
+                text ? ControlText(text).c_str() : "");
+    std::fflush(stdout);
+    return moved;
+  }
+  if (step.rfind("touch:", 0) == 0) {
+    HANDLE f =
+        CreateFileA(step.substr(6).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(f);
+    return true;
+  }
   if (step.rfind("scroll:", 0) == 0) {
     HWND c = Control(step.substr(7));
     return c && PostMessageA(c, WM_VSCROLL, SB_BOTTOM, 0);

@@ -128,7 +128,7 @@ class Setup:
     """A setup folder as the builders make it: setup.exe (stub + install script), pkw.lib,
     setup.res, the package setup.msi, and data\\<product code> marking the installation sources."""
 
-    def __init__(self, prefix, root, script, payload, product_code, fail=False):
+    def __init__(self, prefix, root, script, payload, product_code, fail=False, package_options=()):
         self.prefix = prefix
         self.root = root
         self.dir = os.path.join(root, "dist")
@@ -147,7 +147,7 @@ class Setup:
             z.writestr("readme.txt", "support")
         tool([ENV["PKW_TESTPKG"], source, "--actions", ENV["PKW_ACTIONS"], "--payload", payload,
               "--out", os.path.join(self.dir, "setup.msi"), "--capture", win_path(self.capture)]
-             + (["--fail"] if fail else []))
+             + (["--fail"] if fail else []) + list(package_options))
         self.identity = os.path.join(self.dir, "data", product_code)
         open(self.identity, "wb").close()
 

@@ -3,7 +3,8 @@
 the package the real installer builder makes (test and demo use only).
 
     testpkg.py SCRIPT --actions testpkg_actions.dll --out setup.msi
-               [--payload FOLDER] [--wxs FILE] [--fail] [--capture WINPATH] [--encoding utf-8]
+               [--payload FOLDER] [--wxs FILE] [--fail] [--capture WINPATH] [--gate WINPATH]
+               [--encoding utf-8]
 
 SCRIPT is the pkwbuild source of the setup (README.md in tools/pkwbuild); it must give its
 RevisionCode, which becomes the package code. What each action statement does in the package:
@@ -43,7 +44,9 @@ Every component is installed when its statement's "A<H>" is "TRUE" and removed b
 The package's custom actions (testpkg_actions.dll) turn "$QUOTE$" back into "'" and load the
 recorded properties from the setup's properties file; --fail adds one that fails the run, --capture WINPATH makes the
 package copy the properties file to WINPATH while it runs and write the run's own properties
-(ALLUSERS, ADDLOCAL, REINSTALL, REMOVE, SRCDIR ...) as NAME=value lines to WINPATH.run.
+(ALLUSERS, ADDLOCAL, REINSTALL, REMOVE, SRCDIR ...) as NAME=value lines to WINPATH.run;
+--gate WINPATH makes the run wait after InstallFiles until the file WINPATH exists (at most two
+minutes), so a test can look at the setup while the installer is busy.
 
 wixl writes the package; msibuild adds what wixl cannot express (component conditions, the
 compressed flag of every file, the Environment table, the package code).
@@ -334,7 +337,7 @@ class Package:
         self.root_components.append(self.component(cid, h, self.keypath_value(cid)))
 
 
-def make_wxs(product, pkg, fail, capture):
+def make_wxs(product, pkg, fail, capture, gate=None):
     version = product.get("version") or "1.0.0"
     publisher = product.get("publisher") or "Pakworth Test Packages"
     props = ['<Property Id="%s" Value="FALSE"/>' % f for f in pkg.flags]
@@ -354,6 +357,13 @@ def make_wxs(product, pkg, fail, capture):
         custom.append('<CustomAction Id="FailInstall" BinaryKey="TestPkgActions" DllEntry="FailInstall" '
                       'Return="check"/>')
         actions.append('<Custom Action="FailInstall" After="CostFinalize"/>')
+    if gate:
+        # Deferred: the installer copies the files when it runs its script, not when it makes it.
+        # The action's data is the property of its own name.
+        props.append('<Property Id="WaitForGate" Value=%s/>' % quoteattr(gate))
+        custom.append('<CustomAction Id="WaitForGate" BinaryKey="TestPkgActions" DllEntry="WaitForGate" '
+                      'Execute="deferred" Return="check"/>')
+        actions.append('<Custom Action="WaitForGate" After="InstallFiles"/>')
     if pkg.split_headers:
         props.append('<Property Id="PKWTEST_SPLIT" Value="%s"/>' % ";".join(pkg.split_headers))
         actions.append('<Custom Action="SplitFilePaths" Sequence="793"/>')
@@ -449,6 +459,7 @@ def main(argv):
     ap.add_argument("--wxs")
     ap.add_argument("--fail", action="store_true", help="the package fails every install")
     ap.add_argument("--capture", help="Windows path the package copies the properties file to")
+    ap.add_argument("--gate", help="Windows path of a file the run waits for after InstallFiles")
     ap.add_argument("--encoding", default="utf-8")
     args = ap.parse_args(argv)
     pkwbuild = load_pkwbuild()
@@ -466,7 +477,7 @@ def main(argv):
             raise PackageError(str(e))
         title = product["productTitle"]
         pkg = Package(product, statements, headers, args.payload, title)
-        wxs = make_wxs(product, pkg, args.fail, args.capture)
+        wxs = make_wxs(product, pkg, args.fail, args.capture, args.gate)
         out = os.path.abspath(args.out)
         if args.wxs:
             with open(args.wxs, "w", encoding="utf-8") as f:

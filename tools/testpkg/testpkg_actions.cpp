@@ -17,6 +17,9 @@
 //                        folder part of the recorded path P<H>_1: the moved, removed and INI
 //                        rows' file names are fixed, their folders come from the run.
 //   FailInstall          ends the run with ERROR_INSTALL_FAILURE (a package made to fail).
+//   WaitForGate          (deferred, after InstallFiles) waits until the file named by its action
+//                        data exists, at most two minutes: a test looks at the setup while the
+//                        installer is busy.
 #include <windows.h>
 #include <msi.h>
 #include <msiquery.h>
@@ -188,6 +191,19 @@ extern "C" __declspec(dllexport) UINT __stdcall SplitEnvironmentEntries(MSIHANDL
 extern "C" __declspec(dllexport) UINT __stdcall FailInstall(MSIHANDLE install) {
   LogInfo(install, "this package fails on purpose");
   return ERROR_INSTALL_FAILURE;
+}
+
+extern "C" __declspec(dllexport) UINT __stdcall WaitForGate(MSIHANDLE install) {
+  const std::string gate = GetProperty(install, "CustomActionData");
+  const ULONGLONG deadline = GetTickCount64() + 120000;
+  while (!gate.empty() && GetFileAttributesA(gate.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount64() > deadline) {
+      LogInfo(install, "the gate " + gate + " was not opened");
+      break;
+    }
+    Sleep(50);
+  }
+  return ERROR_SUCCESS;
 }
 
 extern "C" __declspec(dllexport) UINT __stdcall SplitFilePaths(MSIHANDLE install) {

@@ -324,12 +324,14 @@ void PrepareAndRun(WinHost& host) {
   LoadStartupDialogs(dialogs);
   host.UseDialogs(&dialogs);
   host.SetTrayClickTarget(dialogs.Pool().hwnd());
+  host.FollowTrayState([&dialogs](bool minimized) { dialogs.SetMinimizedToTray(minimized); });
   UseHelperFormWatchdogs(host.WebMedia(), &dialogs.Pool());
   // The pages go before the runtime does, whatever way the run ends.
   struct Unplug {
     WinHost& host;
     ~Unplug() {
       UseHelperFormWatchdogs(host.WebMedia(), nullptr);
+      host.FollowTrayState({});
       host.SetTrayClickTarget(nullptr);
       host.UseDialogs(nullptr);
     }

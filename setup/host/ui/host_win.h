@@ -93,8 +93,14 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
                    std::string_view hint) override;
   void HideWindow(std::uintptr_t window) override;
   void RestoreWindow(std::uintptr_t window) override;
-  void SetMinimizedToTray(bool minimized) override { minimizedToTray_ = minimized; }
+  void SetMinimizedToTray(bool minimized) override {
+    minimizedToTray_ = minimized;
+    if (trayState_) trayState_(minimized);
+  }
   bool MinimizedToTray() const { return minimizedToTray_; }
+  // Where the tray state goes as well: the dialog runtime, which defers showing a page while
+  // the wizard sits in the tray. None: the state is only kept here.
+  void FollowTrayState(std::function<void(bool)> minimizedToTray) { trayState_ = std::move(minimizedToTray); }
   // The window that handles the tray icon's clicks (the dialogs' helper form): the icon's mouse
   // events are passed on to it as the same message. nullptr: clicks do nothing.
   void SetTrayClickTarget(HWND target);
@@ -142,6 +148,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   bool cancelRequested_ = false;
   bool workerBusy_ = false;
   bool minimizedToTray_ = false;
+  std::function<void(bool)> trayState_;
   HWND trayOwner_ = nullptr;
   std::unique_ptr<winlib::TrayIcon> tray_;
   std::string trayHint_;
