@@ -121,12 +121,13 @@ class BinaryReader {
       pos_ = nameAt;
       Fail("component name is no identifier");
     }
+    // Pages carry a handful of properties a component: one allocation instead of growing.
+    o.properties.reserve(8);
     while (PeekByte() != 0) {
-      FormProperty p;
+      FormProperty& p = o.properties.emplace_back();
       p.offset = pos_;
       p.name = ShortString();
       p.value = ReadValue(depth);
-      o.properties.push_back(std::move(p));
     }
     ++pos_;
     while (PeekByte() != 0) o.children.push_back(ReadObject(depth + 1));
