@@ -93,6 +93,23 @@ HTREEITEM ItemAt(HWND tree, const std::vector<int>& path) {
   return item;
 }
 
+// Controls that lie behind others on a page: frames, panels, pictures and tab pages. A label
+// drawn over a banner panel stays visible.
+bool IsBackdrop(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Panel:
+    case ControlKind::GroupBox:
+    case ControlKind::Bevel:
+    case ControlKind::Shape:
+    case ControlKind::Image:
+    case ControlKind::PageControl:
+    case ControlKind::TabSheet:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
@@ -327,16 +344,16 @@ void PageWindow::CreateControls() {
   ShowTabSheets();
 }
 
-// Stacking (and so tab) order, top first: siblings in their designed tab order (the others
-// after them, as created), each container below its contents.
+// Stacking (and so tab) order, top first: among siblings the backdrops last, the others in
+// their designed tab order (those without one as created); each container below its contents.
 void PageWindow::StackChildren(int parent, std::vector<int>& order) const {
   const auto& comps = page_.model.components;
   std::vector<int> children;
   for (size_t k = 0; k < comps.size(); ++k)
     if (comps[k].parent == parent) children.push_back(static_cast<int>(k));
   const auto key = [&](int k) {
-    const int tab = comps[static_cast<size_t>(k)].tabOrder;
-    return tab >= 0 ? tab : INT_MAX;
+    const FormComponent& c = comps[static_cast<size_t>(k)];
+    return std::pair(IsBackdrop(c.cls->kind), c.tabOrder >= 0 ? c.tabOrder : INT_MAX);
   };
   std::stable_sort(children.begin(), children.end(), [&](int a, int b) { return key(a) < key(b); });
   for (int k : children) {
