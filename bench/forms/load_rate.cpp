@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
       PerSecond(rounds, [&] { seen += pkw::forms::LoadFormModel(page, "page.dfm").components.size(); });
   const double copies = PerSecond(rounds, [&] { seen += std::string(page).size(); });
   if (seen == 0) return 1;  // keeps the work from being optimised away
-  bench::PrintFigures({{"designer file load, 40 controls", pages, "pages/s", "copy of its bytes", copies}},
-                      bench::JsonWanted(argc, argv));
+  bench::PrintFigures(
+      {{"designer file load, 40 controls (goal >= 20000 pages/s)", pages, "pages/s", "copy of its bytes", copies}},
+      bench::JsonWanted(argc, argv));
   return 0;
 }

@@ -157,12 +157,12 @@ Page* DialogRuntime::FindDialog(std::string_view key) {
 
 PageWindow* DialogRuntime::FindWindow(std::string_view key) {
   Entry* e = Find(key);
-  return e ? e->window.get() : nullptr;
+  return e ? &WindowOf(*e) : nullptr;
 }
 
-HWND DialogRuntime::LoadDialog(std::string_view key, const std::string& designerFile) {
+void DialogRuntime::LoadDialog(std::string_view key, const std::string& designerFile) {
   Entry& slot = dialogs_[Upper(key)];
-  if (slot.window) {
+  if (slot.page) {
     pool_->ClearPopupNode();
     if (previous_ == &slot) previous_ = nullptr;
     if (deferred_ == &slot) deferred_ = nullptr;
@@ -180,18 +180,28 @@ HWND DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
   auto page = std::make_unique<Page>();
   page->model = LoadFormModel(*bytes, designerFile);
   page->rules = *rules;
-  auto window = std::make_unique<PageWindow>(*page, exchange_, shared_);
+  slot.key = std::string(key);
+  slot.page = std::move(page);
+  // Building a page's windows costs more than reading its file: a page gets them when it is
+  // first filled or shown. While no page has them, the one loaded gets them at once: a page
+  // timer keeps the progress refresh going from the start, as every loaded page's would.
+  if (std::none_of(dialogs_.begin(), dialogs_.end(), [](const auto& d) { return d.second.window != nullptr; }))
+    WindowOf(slot);
+}
+
+PageWindow& DialogRuntime::WindowOf(Entry& e) {
+  if (e.window) return *e.window;
+  auto window = std::make_unique<PageWindow>(*e.page, exchange_, shared_);
   window->onTimer = [this] {
     if (shared_.workerBusy) Refresh("$QARN$", true, 0, 0, 0);
   };
   window->UseFeatureImages(pool_->ImageList());
-  window->onFeaturePopup = [this, k = std::string(key)](int tree, std::vector<int> node, POINT screen) {
+  window->onFeaturePopup = [this, k = e.key](int tree, std::vector<int> node, POINT screen) {
     SetFeaturePopupNode(k, tree, std::move(node));
     pool_->OpenPopup(screen);
   };
-  slot.page = std::move(page);
-  slot.window = std::move(window);
-  return slot.window->hwnd();
+  e.window = std::move(window);
+  return *e.window;
 }
 
 void DialogRuntime::FillDialogFromVariables(std::string_view key) {
@@ -199,18 +209,20 @@ void DialogRuntime::FillDialogFromVariables(std::string_view key) {
   if (shared_.silent) return;
   Entry* e = Find(key);
   if (!e) return;
-  system_.owner = e->window->hwnd();
+  PageWindow& window = WindowOf(*e);
+  system_.owner = window.hwnd();
   exchange_.Fill(*e->page);
-  e->window->Push();
+  window.Push();
 }
 
 void DialogRuntime::DetachDialog(std::string_view key) {
   if (shared_.silent) return;
   Entry* e = Find(key);
   if (!e) return;
-  detachedHandle_ = e->window->hwnd();
+  PageWindow& window = WindowOf(*e);
+  detachedHandle_ = window.hwnd();
   exchange_.Detach(*e->page);
-  e->window->Push();
+  window.Push();
 }
 
 void DialogRuntime::ShowOrDefer(Entry& e) {
@@ -219,14 +231,15 @@ void DialogRuntime::ShowOrDefer(Entry& e) {
     return;
   }
   deferred_ = nullptr;
-  ShowWindow(e.window->hwnd(), SW_SHOW);
-  SetForegroundWindow(e.window->hwnd());
-  SetFocus(e.window->hwnd());
-  activeWindow_ = e.window->hwnd();
+  PageWindow& window = WindowOf(e);
+  ShowWindow(window.hwnd(), SW_SHOW);
+  SetForegroundWindow(window.hwnd());
+  SetFocus(window.hwnd());
+  activeWindow_ = window.hwnd();
   PumpPending();
   // What the controls did on their own while the page came up (a check-box tree clears its
   // marks) is drawn from the model again.
-  e.window->Push();
+  window.Push();
 }
 
 void DialogRuntime::SetMinimizedToTray(bool minimized) {
@@ -237,7 +250,7 @@ void DialogRuntime::SetMinimizedToTray(bool minimized) {
 void DialogRuntime::SetFeaturePopupNode(std::string_view key, int tree, std::vector<int> node) {
   Entry* e = Find(key);
   if (!e) return;
-  PageWindow* w = e->window.get();
+  PageWindow* w = &WindowOf(*e);
   pool_->SetPopupNode({e->page.get(), &exchange_, tree, std::move(node), [w] { w->Push(); }});
 }
 
@@ -268,12 +281,13 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
   Entry* e = Find(key);
   if (!e) throw std::runtime_error("Dialog " + std::string(key) + " is not loaded");
   Page& page = *e->page;
+  PageWindow& window = WindowOf(*e);
   FormComponent& form = page.model.form;
   if (!sizeChanged_ && (form.width != lastWidth_ || form.height != lastHeight_)) sizeChanged_ = true;
-  e->window->Place();
+  window.Place();
   if (sizeChanged_) {
     RECT r;
-    GetWindowRect(e->window->hwnd(), &r);
+    GetWindowRect(window.hwnd(), &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     form.left = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
     form.top = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
@@ -283,22 +297,22 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
     form.left = lastLeft_;
     form.top = lastTop_;
   }
-  e->window->Place();
+  window.Place();
   sizeChanged_ = false;
   shared_.cancelFlag = false;
   if (modal) page.resultCode = -1;
   page.hiddenByProgram = false;
   exchange_.PageShown(page);
-  system_.owner = e->window->hwnd();
+  system_.owner = window.hwnd();
   ShowOrDefer(*e);
   if (previous_ && previous_ != e) {
     previous_->page->hiddenByProgram = true;
     ShowWindow(previous_->window->hwnd(), SW_HIDE);
-    if (detachedHandle_ && detachedHandle_ != e->window->hwnd()) ShowWindow(detachedHandle_, SW_HIDE);
+    if (detachedHandle_ && detachedHandle_ != window.hwnd()) ShowWindow(detachedHandle_, SW_HIDE);
     PumpPending();
   }
   previous_ = e;
-  previousHandle_ = e->window->hwnd();
+  previousHandle_ = window.hwnd();
   ShowOrDefer(*e);
 
   std::uintptr_t result;
@@ -312,7 +326,7 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
         page.resultCode = kDialogCancel;
         break;
       }
-      if (!IsDialogMessageA(e->window->hwnd(), &msg)) {
+      if (!IsDialogMessageA(window.hwnd(), &msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
       }
@@ -321,10 +335,10 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
     if (page.resultCode == kDialogControl) control = page.resultText;
     currentKey_.clear();
   } else {
-    result = reinterpret_cast<std::uintptr_t>(e->window->hwnd());
+    result = reinterpret_cast<std::uintptr_t>(window.hwnd());
   }
   RECT r;
-  GetWindowRect(e->window->hwnd(), &r);
+  GetWindowRect(window.hwnd(), &r);
   lastLeft_ = r.left;
   lastTop_ = r.top;
   return result;
@@ -332,7 +346,7 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
 
 void DialogRuntime::HideEntry(Entry& e) {
   e.page->hiddenByProgram = true;
-  ShowWindow(e.window->hwnd(), SW_HIDE);
+  if (e.window) ShowWindow(e.window->hwnd(), SW_HIDE);
   activeWindow_ = nullptr;
   if (previousHandle_) ShowWindow(previousHandle_, SW_HIDE);
   if (detachedHandle_) ShowWindow(detachedHandle_, SW_HIDE);
@@ -341,8 +355,9 @@ void DialogRuntime::HideEntry(Entry& e) {
     previous_ = nullptr;
     previousHandle_ = nullptr;
   }
-  RECT r;
-  GetWindowRect(e.window->hwnd(), &r);
+  // A page never shown has no window yet: its designed place.
+  RECT r{e.page->model.form.left, e.page->model.form.top, 0, 0};
+  if (e.window) GetWindowRect(e.window->hwnd(), &r);
   lastLeft_ = r.left;
   lastTop_ = r.top;
 }
@@ -387,7 +402,7 @@ void DialogRuntime::RefreshDialogProgress(std::string_view text, int32_t positio
 void DialogRuntime::Refresh(std::string_view text, bool publishCancel, int64_t position, int64_t max, int64_t min) {
   Entry* e = currentKey_.empty() ? nullptr : Find(currentKey_);
   exchange_.RefreshProgress(e ? e->page.get() : nullptr, text, publishCancel, position, max, min);
-  if (e) e->window->Push();
+  if (e && e->window) e->window->Push();
 }
 
 }  // namespace pkw::forms

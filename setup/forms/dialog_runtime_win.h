@@ -56,8 +56,9 @@ class DialogRuntime : public IDialogs {
 
   // Loads the designer file (and its rule file, designerFile + ".pkwf") under key; a key
   // loaded before is replaced. Missing files, malformed designer files, unknown classes or
-  // handlers raise std::runtime_error naming the file.
-  HWND LoadDialog(std::string_view key, const std::string& designerFile);
+  // handlers raise std::runtime_error naming the file. The page's windows are built when it
+  // is first filled or shown (FindWindow builds them too).
+  void LoadDialog(std::string_view key, const std::string& designerFile);
   Page* FindDialog(std::string_view key);
   PageWindow* FindWindow(std::string_view key);
   DialogShared& Shared() { return shared_; }
@@ -88,10 +89,12 @@ class DialogRuntime : public IDialogs {
 
  private:
   struct Entry {
+    std::string key;  // as loaded
     std::unique_ptr<Page> page;
-    std::unique_ptr<PageWindow> window;
+    std::unique_ptr<PageWindow> window;  // none until first needed
   };
   Entry* Find(std::string_view key);
+  PageWindow& WindowOf(Entry& e);
   void ShowOrDefer(Entry& e);
   void HideEntry(Entry& e);
   void Follow();

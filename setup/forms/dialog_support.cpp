@@ -28,6 +28,13 @@ std::string ParentFolder(std::string_view path) {
   return IncludeBackslash(slash == std::string_view::npos ? std::string_view() : p.substr(0, slash + 1));
 }
 
+// "name.<language>.ext or name.ext"; with no language active just "name.ext", not "name..ext".
+std::string FileChoice(std::string_view name, std::string_view language, std::string_view ext) {
+  const std::string plain = std::string(name) + "." + std::string(ext);
+  if (language.empty()) return plain;
+  return std::string(name) + "." + std::string(language) + "." + std::string(ext) + " or " + plain;
+}
+
 }  // namespace
 
 std::string DialogTextCache::Lookup(std::string_view formKey, std::string_view control) const {
@@ -144,17 +151,17 @@ std::vector<std::string> SupportFileCandidates(SupportFile kind, std::string_vie
 }
 
 std::string MissingSupportFileText(SupportFile kind, std::string_view language) {
-  const std::string lang(language);
   const std::string tail = " file to your project as a support file/creative to display it here.";
   switch (kind) {
     case SupportFile::ReadmeText:
-      return "Add a readme." + lang + ".txt or readme.txt" + tail;
+      return "Add a " + FileChoice("readme", language, "txt") + tail;
     case SupportFile::LicenceText:
-      return "Add a license." + lang + ".txt or license.txt" + tail;
+      return "Add a " + FileChoice("license", language, "txt") + tail;
     case SupportFile::ReadmeRich:
-      return "Add a readme." + lang + ".rtf or readme.rtf, or readme." + lang + ".txt or readme.txt" + tail;
+      return "Add a " + FileChoice("readme", language, "rtf") + ", or " + FileChoice("readme", language, "txt") + tail;
     case SupportFile::LicenceRich:
-      return "Add a license." + lang + ".rtf or license.rtf, or license." + lang + ".txt or license.txt" + tail;
+      return "Add a " + FileChoice("license", language, "rtf") + ", or " + FileChoice("license", language, "txt") +
+             tail;
     case SupportFile::HtmlPage:
       return "Add an index.htm file to your project to display it here, along with any other additional "
              "support/linked files.";

@@ -38,14 +38,15 @@ bool AsBool(const FormValue& v, bool& out) {
   out = v.type == ValueType::True;
   return true;
 }
-bool AsText(const FormValue& v, std::string& out) {
+bool AsText(FormValue& v, std::string& out) {
   if (!v.IsText() && v.type != ValueType::Ident) return false;
-  out = v.text;
+  out = std::move(v.text);
   return true;
 }
 int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-void Apply(FormComponent& c, Field f, const FormValue& v) {
+// Texts are moved out of the value: the object tree is read for this model alone.
+void Apply(FormComponent& c, Field f, FormValue& v) {
   int64_t n = 0;
   switch (f) {
     case Field::Left:
@@ -94,8 +95,9 @@ void Apply(FormComponent& c, Field f, const FormValue& v) {
     case Field::Lines:
       if (v.type == ValueType::List) {
         c.items.clear();
-        for (const FormValue& item : v.list)
-          if (item.IsText()) c.items.push_back(item.text);
+        c.items.reserve(v.list.size());
+        for (FormValue& item : v.list)
+          if (item.IsText()) c.items.push_back(std::move(item.text));
       }
       break;
     case Field::ItemIndex:
@@ -117,7 +119,7 @@ void Apply(FormComponent& c, Field f, const FormValue& v) {
       AsInt(v, c.position);
       break;
     case Field::Picture:
-      if (v.type == ValueType::Binary) c.picture = v.text;
+      if (v.type == ValueType::Binary) c.picture = std::move(v.text);
       break;
     case Field::Color:
       AsInt(v, c.color);
@@ -129,7 +131,7 @@ void Apply(FormComponent& c, Field f, const FormValue& v) {
       AsInt(v, c.fontHeight);
       break;
     case Field::FontStyle:
-      if (v.type == ValueType::Set) c.fontStyle = v.set;
+      if (v.type == ValueType::Set) c.fontStyle = std::move(v.set);
       break;
     case Field::Alignment:
       AsText(v, c.alignment);
@@ -184,31 +186,31 @@ bool IsEventProperty(const FormProperty& p) {
          std::isupper(static_cast<unsigned char>(p.name[2])) && p.value.type == ValueType::Ident;
 }
 
-void ApplyProperties(FormComponent& c, const FormObject& o, std::string_view file) {
-  for (const FormProperty& p : o.properties) {
+void ApplyProperties(FormComponent& c, FormObject& o, std::string_view file) {
+  for (FormProperty& p : o.properties) {
     if (IsEventProperty(p)) {
       if (!IsPublishedHandler(p.value.text))
         Fail(file, p.offset, "unknown handler \"" + p.value.text + "\" for " + p.name);
       if (HasEvent(*c.cls, p.name))
-        c.events.emplace_back(p.name, p.value.text);
+        c.events.emplace_back(std::move(p.name), std::move(p.value.text));
       else
-        c.unknown.push_back(p);
+        c.unknown.push_back(std::move(p));
       continue;
     }
     if (const PropertyDef* def = FindProperty(*c.cls, p.name))
       Apply(c, def->field, p.value);
     else
-      c.unknown.push_back(p);
+      c.unknown.push_back(std::move(p));
   }
 }
 
-void AddChildren(FormModel& m, const FormObject& o, int parent, std::string_view file) {
-  for (const FormObject& child : o.children) {
+void AddChildren(FormModel& m, FormObject& o, int parent, std::string_view file) {
+  for (FormObject& child : o.children) {
     const ClassInfo* cls = FindClass(child.className);
     if (!cls || cls == &FormClass()) Fail(file, child.offset, "unknown class \"" + child.className + "\"");
     FormComponent& c = m.components.emplace_back();
     c.cls = cls;
-    c.name = child.name;
+    c.name = std::move(child.name);
     c.parent = parent;
     ApplyProperties(c, child, file);
     AddChildren(m, child, static_cast<int>(m.components.size()) - 1, file);
@@ -285,7 +287,10 @@ FormComponent* FormModel::Find(std::string_view name) {
   return k < 0 ? nullptr : &components[static_cast<size_t>(k)];
 }
 
-FormModel BuildFormModel(const FormObject& root, std::string_view file) {
+namespace {
+
+// The model from a tree read for it alone: its values are moved, not copied.
+FormModel BuildFromReadTree(FormObject& root, std::string_view file) {
   FormModel m;
   m.file = FileNamePart(file);
   m.form.cls = &FormClass();
@@ -308,9 +313,17 @@ FormModel BuildFormModel(const FormObject& root, std::string_view file) {
   return m;
 }
 
+}  // namespace
+
+FormModel BuildFormModel(const FormObject& root, std::string_view file) {
+  FormObject copy = root;
+  return BuildFromReadTree(copy, file);
+}
+
 FormModel LoadFormModel(std::string_view bytes, std::string_view file) {
   try {
-    return BuildFormModel(ReadDesignerFile(bytes, file), file);
+    FormObject root = ReadDesignerFile(bytes, file);
+    return BuildFromReadTree(root, file);
   } catch (const FormStreamError& e) {
     throw FormModelError(e.what());
   }

@@ -121,12 +121,13 @@ class BinaryReader {
       pos_ = nameAt;
       Fail("component name is no identifier");
     }
+    // Pages carry a handful of properties a component: one allocation instead of growing.
+    o.properties.reserve(8);
     while (PeekByte() != 0) {
-      FormProperty p;
+      FormProperty& p = o.properties.emplace_back();
       p.offset = pos_;
       p.name = ShortString();
-      p.value = ReadValue(depth);
-      o.properties.push_back(std::move(p));
+      ReadValueInto(p.value, depth);
     }
     ++pos_;
     while (PeekByte() != 0) o.children.push_back(ReadObject(depth + 1));
@@ -156,8 +157,14 @@ class BinaryReader {
   }
 
   FormValue ReadValue(int depth) {
-    if (depth >= kMaxFormNesting) Fail("values nested too deep");
     FormValue v;
+    ReadValueInto(v, depth);
+    return v;
+  }
+
+  // Into a value in its place (a property's, a list's item): no temporary to move.
+  void ReadValueInto(FormValue& v, int depth) {
+    if (depth >= kMaxFormNesting) Fail("values nested too deep");
     const size_t at = pos_;
     const uint8_t tag = Byte();
     if (tag > static_cast<uint8_t>(ValueType::Double)) {
@@ -224,7 +231,7 @@ class BinaryReader {
         for (std::string s = ShortString(); !s.empty(); s = ShortString()) v.set.push_back(std::move(s));
         break;
       case ValueType::List:
-        while (PeekByte() != 0) v.list.push_back(ReadValue(depth + 1));
+        while (PeekByte() != 0) ReadValueInto(v.list.emplace_back(), depth + 1);
         ++pos_;
         break;
       case ValueType::Collection:
@@ -250,7 +257,6 @@ class BinaryReader {
         ++pos_;
         break;
     }
-    return v;
   }
 
   std::string_view b_;

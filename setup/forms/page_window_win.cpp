@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "flash_frame_win.h"
@@ -102,6 +104,23 @@ HTREEITEM ItemAt(HWND tree, const std::vector<int>& path) {
   return item;
 }
 
+// Controls that lie behind others on a page: frames, panels, pictures and tab pages. A label
+// drawn over a banner panel stays visible.
+bool IsBackdrop(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Panel:
+    case ControlKind::GroupBox:
+    case ControlKind::Bevel:
+    case ControlKind::Shape:
+    case ControlKind::Image:
+    case ControlKind::PageControl:
+    case ControlKind::TabSheet:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
@@ -122,7 +141,9 @@ PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   const FormComponent& f = page_.model.form;
   RECT r{0, 0, f.width, f.height};
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  // Not clipping its children: the page paints the ground that frames (group boxes, bevels,
+  // shapes) leave open.
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   // Each page its own taskbar button.
   const DWORD exStyle = WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
@@ -167,7 +188,8 @@ void PageWindow::CreateControls() {
   for (size_t k = 0; k < page_.model.components.size(); ++k) {
     const FormComponent& c = page_.model.components[k];
     const char* cls = nullptr;
-    DWORD style = WS_CHILD | WS_VISIBLE;
+    // Clipped against the siblings above: a container never paints over what it holds.
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     DWORD ex = 0;
     switch (c.cls->kind) {
       case ControlKind::Label:
@@ -292,7 +314,7 @@ void PageWindow::CreateControls() {
     if (cls) {
       const POINT o = Origin(static_cast<int>(k));
       int height = c.height;
-      if (style & (CBS_DROPDOWNLIST | CBS_DROPDOWN)) height = c.height + 160;  // the list drops below
+      if (std::strcmp(cls, "COMBOBOX") == 0) height = c.height + 160;  // the list drops below
       control.hwnd = CreateWindowExA(ex, cls, "", style, o.x + c.left, o.y + c.top, c.width, height, hwnd_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + k)), instance, nullptr);
       if (control.hwnd) {
@@ -321,14 +343,14 @@ void PageWindow::CreateControls() {
       SetWindowLongPtrA(control.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FeatureTreeProc));
     }
   }
-  // Tab order as designed.
+  std::vector<int> order;
+  StackChildren(-1, order);
   HWND after = HWND_TOP;
-  for (int order = 0; order < 256; ++order)
-    for (const Control& c : controls_)
-      if (c.hwnd && page_.model.components[static_cast<size_t>(c.index)].tabOrder == order) {
-        SetWindowPos(c.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        after = c.hwnd;
-      }
+  for (int k : order)
+    if (HWND w = controls_[static_cast<size_t>(k)].hwnd) {
+      SetWindowPos(w, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      after = w;
+    }
   // Tabs of the page controls: their tab sheets in order.
   for (const Control& c : controls_) {
     if (!c.hwnd || page_.model.components[static_cast<size_t>(c.index)].cls->kind != ControlKind::PageControl) continue;
@@ -342,6 +364,24 @@ void PageWindow::CreateControls() {
       }
   }
   ShowTabSheets();
+}
+
+// Stacking (and so tab) order, top first: among siblings the backdrops last, the others in
+// their designed tab order (those without one as created); each container below its contents.
+void PageWindow::StackChildren(int parent, std::vector<int>& order) const {
+  const auto& comps = page_.model.components;
+  std::vector<int> children;
+  for (size_t k = 0; k < comps.size(); ++k)
+    if (comps[k].parent == parent) children.push_back(static_cast<int>(k));
+  const auto key = [&](int k) {
+    const FormComponent& c = comps[static_cast<size_t>(k)];
+    return std::pair(IsBackdrop(c.cls->kind), c.tabOrder >= 0 ? c.tabOrder : INT_MAX);
+  };
+  std::stable_sort(children.begin(), children.end(), [&](int a, int b) { return key(a) < key(b); });
+  for (int k : children) {
+    StackChildren(k, order);
+    order.push_back(k);
+  }
 }
 
 // The controls of tab sheets that are not the selected tab are hidden.

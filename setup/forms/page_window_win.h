@@ -60,6 +60,7 @@ class PageWindow {
   Control* ByWindow(HWND child);
   POINT Origin(int index) const;
   void ShowTabSheets();
+  void StackChildren(int parent, std::vector<int>& order) const;
 
   Page& page_;
   PageExchange& exchange_;

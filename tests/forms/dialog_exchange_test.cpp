@@ -248,6 +248,28 @@ TEST(DialogSupport, ProgressScalingAndPaths) {
   EXPECT_EQ(ClassifyHotSpot("http://example.invalid/").kind, HotSpot::Web);
 }
 
+TEST(DialogSupport, MissingSupportFileTexts) {
+  struct Row {
+    const char* what;
+    SupportFile kind;
+    const char* language;
+    const char* names;  // the text up to " file to your project"
+  };
+  const Row rows[] = {
+      {"licence, language active", SupportFile::LicenceText, "English", "Add a license.English.txt or license.txt"},
+      {"licence, no language: no empty name", SupportFile::LicenceText, "", "Add a license.txt"},
+      {"rich readme, language active", SupportFile::ReadmeRich, "Dutch",
+       "Add a readme.Dutch.rtf or readme.rtf, or readme.Dutch.txt or readme.txt"},
+      {"rich licence, no language", SupportFile::LicenceRich, "", "Add a license.rtf, or license.txt"},
+  };
+  for (const Row& row : rows) {
+    const std::string text = MissingSupportFileText(row.kind, row.language);
+    EXPECT_EQ(text.substr(0, text.find(" file to your project")), row.names) << row.what;
+  }
+  EXPECT_EQ(SupportFileCandidates(SupportFile::LicenceText, "").front(), "license..txt")
+      << "the lookup still tries the empty language first";
+}
+
 TEST_F(PageTest, FeatureTreeFromTheComponentModel) {
   DefineComponent("Main", "The program", true);
   DefineComponent("Main\\Drivers", "Printer drivers$NEWLINE$for POS", false);

@@ -217,6 +217,19 @@ TEST_F(RuntimeTest, SilentModeAnswersNextWithoutAWindow) {
             false);
 }
 
+TEST_F(RuntimeTest, HidingByTheKeyOfAPageNeverShownHidesTheCurrentOne) {
+  DialogRuntime runtime({folder, [] { return false; }, {}});
+  runtime.LoadDialog("1", file);
+  runtime.LoadDialog("2", file);  // never filled or shown
+  runtime.FillDialogFromVariables("1");
+  std::string control;
+  const auto shown = reinterpret_cast<HWND>(runtime.ShowDialogWindow("1", "page", false, control));
+  ASSERT_TRUE(IsWindowVisible(shown));
+  runtime.HideDialog("2");
+  EXPECT_FALSE(IsWindowVisible(shown)) << "the current page goes first";
+  EXPECT_EQ(runtime.ActiveWindowHandle(), 0u);
+}
+
 TEST_F(RuntimeTest, MalformedAndMissingFilesFailTheLoad) {
   DialogRuntime runtime({folder, [] { return false; }, {}});
   std::ofstream(folder + "bad.dfm", std::ios::binary) << "object F: TForm\n object X: TWebBrowser\n end\nend\n";

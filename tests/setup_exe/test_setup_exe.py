@@ -214,7 +214,7 @@ class AttendedWizard(SetupTest):
             buttons = "".join("  object Walk%s%s: TButton\n    Left = %d\n    Top = 160\n    Width = 80\n    Height = 24\n"
                               "    Caption = '%s'\n    Tag = %d\n  end\n" % (label, name, left, label, tag)
                               for label, left, tag in (("Back", 120, 2), ("Next", 210, 1), ("Cancel", 300, 3)))
-            return ("object %s: TForm\n  Caption = '%s of $TITLE$'\n  ClientWidth = 400\n  ClientHeight = 200\n%s%send\n"
+            return ("object %s: TForm\n  Caption = 'Walk: %s of $TITLE$'\n  ClientWidth = 400\n  ClientHeight = 200\n%s%send\n"
                     % (name, name, body, buttons))
         pages = {
             "Name.dfm": page("Name", "  object WalkUser: TEdit\n    Left = 8\n    Top = 8\n    Width = 200\n"
@@ -244,7 +244,8 @@ MessageBox | Walked | user=$USERNAME$ docs=$WANTDOCS$ typical=$TYPICAL$ full=$FU
         steps = ["type:WalkUser:Ann", "click:WalkNextName", "click:WalkDocs", "click:WalkFull", "click:WalkBackOptions",
                  "type:WalkUser:e", "click:WalkNextName", "click:WalkNextOptions", "click:WalkNextReady"]
         with open(os.path.join(s.root, "driver.out"), "wb") as out:
-            driver = subprocess.Popen([ENV["PKW_WINE_RUN"], ENV["PKW_PAGE_DRIVER"]] + steps,
+            # The caption tells our pages from those of another test on the same desktop.
+            driver = subprocess.Popen([ENV["PKW_WINE_RUN"], ENV["PKW_PAGE_DRIVER"], "caption:Walk: "] + steps,
                                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
             self.addCleanup(driver.kill)
             code, boxes = s.run(silent=False, timeout_ms=120000)

@@ -58,8 +58,11 @@ void RegisterClassOnce(const char* name, WNDPROC proc) {
 
 SIZE ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
+// Without a message loop nothing paints on its own: what is invalid (the window just shown,
+// the progress bar just stepped, a part another window uncovered) is painted now. The rest is
+// still on the screen.
 void RepaintNow(HWND window) {
-  if (window) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  if (window) RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 HWND Child(HWND parent, const char* cls, const std::string& text, DWORD style, const RECT& r, HFONT font) {
