@@ -1,0 +1,216 @@
+"""TvDraft's delivered setup (release/) under Wine, silent: installed with its files, shortcut,
+".DFT" file type, uninstall entry and engine cache; a draft opened through the file type's Open
+verb printed on a loopback TCP printer; a second run repairs; an install over version 1.0
+removes 1.0 first; the removal leaves nothing behind.
+
+The setup folder is made by release/make_setup.py from the x86_64 programs of the tree; the
+version 1.0 setup from the same script with the version and the package code of 1.0. Paths come
+from the environment as for test_setup_install, and PKW_TVDRAFT, PKW_PLUGIN (msisetup.dll),
+PKW_FORMCONV and PKW_PACK (the Windows tools, run by Wine), PKW_MAKE_SETUP.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from installer import ENV, READY, Prefix, win_path
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+from harness import TcpPrinter  # noqa: E402
+
+DELIVERED = {k: os.environ.get(k) for k in ("PKW_TVDRAFT", "PKW_PLUGIN", "PKW_FORMCONV", "PKW_PACK", "PKW_MAKE_SETUP")}
+SCRIPT = os.path.join(os.path.dirname(DELIVERED["PKW_MAKE_SETUP"] or "."), "TvDraft.pkws")
+
+TITLE = "Tarvell Draft Printer"
+CODE = "{9350A34A-24B7-4C8E-AF20-435EA782B73D}"
+REVISION = "{5F07483B-D0BC-4B7D-9E54-672B7B8F68AF}"
+OLD_REVISION = "{5B825AA3-9381-4A37-9018-500D058E0194}"
+TARGET = "C:\\Program Files\\Tarvell Draft Printer\\"
+MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvell Draft Printer\\"
+INSTALLED = ["Licence.txt", "TvDraft.dft", "TvDraft.exe", "TvDraft.ini"]
+UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+IDENT_CACHE = "HKLM\\SOFTWARE\\Halvren\\Pakworth\\Ident.Cache\\" + CODE
+CLASSES = "HKLM\\Software\\Classes\\"
+SETTINGS = "HKCU\\Software\\Tarvell Corporation\\TvDraft"
+CACHE = "C:\\ProgramData\\%s\\"
+
+
+def cache(revision):
+    return CACHE % revision
+
+
+@unittest.skipUnless(READY and all(DELIVERED.values()), "run through ctest in the win64 tree")
+class DeliveredSetup(unittest.TestCase):
+    """Each test has its own copy of the tree's Wine prefix."""
+
+    @classmethod
+    def setUpClass(cls):
+        work = ENV["PKW_WORK"]
+        if work:
+            os.makedirs(work, exist_ok=True)
+        cls.root = tempfile.mkdtemp(prefix="delivered-", dir=work)
+        if not os.environ.get("PKW_KEEP"):
+            cls.addClassCleanup(shutil.rmtree, cls.root, True)
+        # The Windows tools run by Wine, from the folder they are given (on Wine's Z: drive).
+        tools = {}
+        for name in ("formconv", "pkwpack"):
+            tools[name] = os.path.join(cls.root, name)
+            with open(tools[name], "w") as f:
+                f.write('#!/bin/sh\nexec "%s" "%s" "$@" </dev/null\n'
+                        % (ENV["PKW_WINE_RUN"], DELIVERED["PKW_FORMCONV" if name == "formconv" else "PKW_PACK"]))
+            os.chmod(tools[name], 0o755)
+        cls.dist = os.path.join(cls.root, "dist")
+        cls.old_dist = os.path.join(cls.root, "dist-1.0")
+        with open(SCRIPT, encoding="utf-8") as f:
+            source = f.read()
+        old_script = os.path.join(cls.root, "TvDraft-1.0.pkws")
+        with open(old_script, "w", encoding="utf-8") as f:
+            f.write(source.replace("Version = 2.0.0.0", "Version = 1.0.0.0").replace(REVISION, OLD_REVISION))
+        for script, out in ((SCRIPT, cls.dist), (old_script, cls.old_dist)):
+            subprocess.run([sys.executable, DELIVERED["PKW_MAKE_SETUP"], "--tvdraft", DELIVERED["PKW_TVDRAFT"],
+                            "--stub", ENV["PKW_STUB"], "--pkwlib", ENV["PKW_LIB"], "--plugin", DELIVERED["PKW_PLUGIN"],
+                            "--actions", ENV["PKW_ACTIONS"], "--formconv", tools["formconv"],
+                            "--pkwpack", tools["pkwpack"], "--script", script, "--out", out],
+                           check=True, timeout=600)
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix=self._testMethodName + "-", dir=self.root)
+        self.prefix = Prefix(self.work)
+        self.addCleanup(self.prefix.close)
+        self.temp = os.path.join(self.work, "temp")
+        os.makedirs(self.temp)
+        self.log = os.path.join(self.work, "setup.log")
+
+    def run_setup(self, command):
+        """Runs a setup command line silently with its log; returns the exit code."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        code, _ = self.prefix.probe("%s /s /l=%s" % (command, win_path(self.log)), self.work, self.temp)
+        return code
+
+    def install(self, dist):
+        return self.run_setup('"%s"' % win_path(os.path.join(dist, "setup.exe")))
+
+    def log_text(self):
+        with open(self.log, "rb") as f:
+            return f.read().decode("utf-16-le")
+
+    def assertVariable(self, name, value):
+        """The variable had the value when the installer ran (the run header of the setup log)."""
+        self.assertRegex(self.log_text(), r"(?m)(^|,)%s,%s(,|\r?$)" % (re.escape(name), re.escape(value)))
+
+    def path(self, win):
+        return self.prefix.unix(win)
+
+    def uninstall_entries(self):
+        """The display names of the visible entries of the list of installed programs."""
+        code, out = self.prefix.wine(["reg", "query", UNINSTALL.rstrip("\\"), "/s", "/reg:64"])
+        self.assertEqual(code, 0, out)
+        entries, key, values = [], None, {}
+        for line in out.splitlines() + [""]:
+            line = line.rstrip("\r")
+            if line.startswith("HKEY_"):
+                key, values = line, {}
+            elif line.startswith("    ") and key:
+                parts = line[4:].split("    ")
+                values[parts[0]] = "    ".join(parts[2:])
+            elif not line and key:
+                if "DisplayName" in values and values.get("SystemComponent") != "0x1":
+                    entries.append(values["DisplayName"])
+                key = None
+        return entries
+
+    def assertInstalled(self, revision=REVISION):
+        self.assertEqual(sorted(os.listdir(self.path(TARGET))), INSTALLED)
+        with open(os.path.join(self.path(TARGET), "TvDraft.exe"), "rb") as f, \
+                open(DELIVERED["PKW_TVDRAFT"], "rb") as g:
+            self.assertTrue(f.read() == g.read(), "TvDraft.exe is not the tree's program")
+        with open(os.path.join(self.path(TARGET), "TvDraft.ini"), "rb") as f:
+            self.assertIn(b"\r\n[Printers]\r\nTR80=Tarvell TR-80 Receipt\r\n", f.read())
+        self.assertEqual(os.listdir(self.path(MENU)), ["TvDraft.lnk"])
+        with open(os.path.join(self.path(MENU), "TvDraft.lnk"), "rb") as f:
+            link = f.read()
+        self.assertIn("Tarvell Draft Printer".encode("utf-16-le"), link)
+        self.assertEqual(self.prefix.reg_query(CLASSES + ".DFT", view=64), {"": "TvDraft.Draft"})
+        self.assertEqual(self.prefix.reg_query(CLASSES + "TvDraft.Draft", view=64), {"": "Tarvell sales draft"})
+        self.assertEqual(self.prefix.reg_query(CLASSES + "TvDraft.Draft\\shell\\open\\command", view=64),
+                         {"": '"%sTvDraft.exe" "%%1"' % TARGET})
+        entry = self.prefix.reg_query(UNINSTALL + TITLE, view=64)
+        self.assertEqual((entry["DisplayName"], entry["Publisher"], entry["InstallLocation"], entry["UninstallString"]),
+                         (TITLE, "Tarvell Corporation", TARGET,
+                          '"%ssetup.exe" REMOVE=TRUE MODIFY=FALSE' % cache(revision)))
+        self.assertEqual(self.uninstall_entries(), [TITLE])
+        self.assertEqual(self.prefix.reg_query(IDENT_CACHE, view=64), {"": cache(revision)})
+        files = os.listdir(self.path(cache(revision)))
+        self.assertTrue({"setup.exe", "setup.msi", "setup.res", "pkw.lib", "setup.dat", "setup.par",
+                         "instance.dat"} <= set(files), files)
+        with open(os.path.join(self.path(cache(revision)), "instance.dat"), encoding="cp1252", newline="") as f:
+            self.assertEqual(f.read().split("\r\n")[:3], [CODE, revision, TITLE])
+
+    def assertNothingLeft(self):
+        self.assertFalse(os.path.exists(self.path(TARGET)))
+        self.assertFalse(os.path.exists(self.path(MENU)))
+        for key in (CLASSES + ".DFT", CLASSES + "TvDraft.Draft", UNINSTALL + TITLE, UNINSTALL + CODE, IDENT_CACHE):
+            for view in (32, 64):
+                with self.subTest(key=key, view=view):
+                    self.assertIsNone(self.prefix.reg_query(key, view=view))
+        self.assertEqual(self.uninstall_entries(), [])
+        # The running setup's own files wait beside the cache for the next restart.
+        self.prefix.restart()
+        data = self.path("C:\\ProgramData")
+        self.assertEqual([n for n in os.listdir(data) if n.startswith("{") or n.startswith("~")], [])
+
+    def remove(self):
+        uninstall = self.prefix.reg_query(UNINSTALL + TITLE, view=64)["UninstallString"]
+        self.assertEqual(self.run_setup(uninstall), 0, self.log_text())
+
+    def test_install_open_a_draft_repair_and_remove(self):
+        self.assertEqual(self.install(self.dist), 0, self.log_text())
+        self.assertInstalled()
+        self.assertVariable("RUNAPP", "TRUE")
+
+        # A draft opened as the shell opens it: through the ".DFT" type's Open verb.
+        printer = TcpPrinter()
+        self.addCleanup(printer.close)
+        for name, value in (("Printer", "Tarvell TR-80 Receipt"), ("Port", "TCP/IP"), ("IP Address", "127.0.0.1"),
+                            ("IP Port", str(printer.port))):
+            code, out = self.prefix.wine(["reg", "add", SETTINGS, "/v", name, "/d", value, "/f"])
+            self.assertEqual(code, 0, out)
+        draft = os.path.join(self.prefix.drive_c, "POS", "sale-000815.DFT")
+        os.makedirs(os.path.dirname(draft))
+        with open(draft, "wb") as f:
+            f.write(b"Sale 000815\r\n<body>\r\nOPENED BY THE SHELL\r\n</body>\r\n")
+        self.addCleanup(self.prefix.wine, [TARGET + "TvDraft.exe", "-c"])
+        code, out = self.prefix.wine(["start", "C:\\POS\\sale-000815.DFT"])
+        self.assertEqual(code, 0, out)
+        receipt = printer.jobs(1, timeout=60)[0]
+        self.assertTrue(receipt.startswith(b"\x1b@\x1bt\x10"), receipt)  # Init, DraftInit of TR80
+        self.assertIn(b"OPENED BY THE SHELL", receipt)
+        self.assertEqual(self.prefix.wine([TARGET + "TvDraft.exe", "-c"])[0], 0)
+
+        # The same setup again: a repair puts back what went missing.
+        os.remove(os.path.join(self.path(TARGET), "TvDraft.dft"))
+        self.assertEqual(self.install(self.dist), 0, self.log_text())
+        self.assertVariable("MAINTENANCE", "TRUE")
+        self.assertInstalled()
+
+        self.remove()
+        self.assertNothingLeft()
+
+    def test_install_over_version_1_removes_it_first(self):
+        self.assertEqual(self.install(self.old_dist), 0, self.log_text())
+        self.assertInstalled(OLD_REVISION)
+        self.assertEqual(self.install(self.dist), 0, self.log_text())
+        self.assertVariable("NEEDSUPGRADE", "TRUE")
+        self.assertVariable("MSIRESULT", "0")
+        self.assertInstalled()
+        self.assertEqual(self.prefix.reg_query(UNINSTALL + CODE, view=64).get("DisplayVersion"), "2.0.0.0")
+        self.remove()
+        self.assertNothingLeft()
+
+
+if __name__ == "__main__":
+    unittest.main()
