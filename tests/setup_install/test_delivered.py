@@ -150,7 +150,8 @@ class DeliveredSetup(unittest.TestCase):
         with open(os.path.join(self.path(cache(revision)), "instance.dat"), encoding="cp1252", newline="") as f:
             self.assertEqual(f.read().split("\r\n")[:3], [CODE, revision, TITLE])
 
-    def assertNothingLeft(self):
+    def assertNothingLeft(self, emptied=()):
+        """emptied: revision codes whose engine cache folder may stay, empty."""
         self.assertFalse(os.path.exists(self.path(TARGET)))
         self.assertFalse(os.path.exists(self.path(MENU)))
         for key in (CLASSES + ".DFT", CLASSES + "TvDraft.Draft", UNINSTALL + TITLE, UNINSTALL + CODE, IDENT_CACHE):
@@ -161,7 +162,10 @@ class DeliveredSetup(unittest.TestCase):
         # The running setup's own files wait beside the cache for the next restart.
         self.prefix.restart()
         data = self.path("C:\\ProgramData")
-        self.assertEqual([n for n in os.listdir(data) if n.startswith("{") or n.startswith("~")], [])
+        left = [n for n in os.listdir(data) if n.startswith("{") or n.startswith("~")]
+        self.assertEqual([n for n in left if n not in emptied], [])
+        for name in left:
+            self.assertEqual([files for _, _, files in os.walk(os.path.join(data, name)) if files], [], name)
 
     def remove(self):
         uninstall = self.prefix.reg_query(UNINSTALL + TITLE, view=64)["UninstallString"]
@@ -208,8 +212,10 @@ class DeliveredSetup(unittest.TestCase):
         self.assertVariable("MSIRESULT", "0")
         self.assertInstalled()
         self.assertEqual(self.prefix.reg_query(UNINSTALL + CODE, view=64).get("DisplayVersion"), "2.0.0.0")
+        # 1.0's engine cache is emptied; the folder itself stays (no statement removes a folder).
+        self.assertEqual([f for _, _, f in os.walk(self.path(cache(OLD_REVISION))) if f], [])
         self.remove()
-        self.assertNothingLeft()
+        self.assertNothingLeft(emptied=[OLD_REVISION])
 
 
 if __name__ == "__main__":
