@@ -6,7 +6,8 @@ removes 1.0 first; the removal leaves nothing behind.
 The setup folder is made by release/make_setup.py from the x86_64 programs of the tree; the
 version 1.0 setup from the same script with the version and the package code of 1.0. Paths come
 from the environment as for test_setup_install, and PKW_TVDRAFT, PKW_PLUGIN (msisetup.dll),
-PKW_FORMCONV and PKW_PACK (the Windows tools, run by Wine), PKW_MAKE_SETUP.
+PKW_FORMCONV and PKW_PACK (the Windows tools, run by Wine), PKW_MAKE_SETUP, PKW_PAGE_DRIVER
+(tests/forms' page driver, which clicks through the wizard) and PKW_TVPROBE (tests/e2e's probe).
 """
 import os
 import re
@@ -21,7 +22,8 @@ from installer import ENV, READY, Prefix, win_path
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import TcpPrinter  # noqa: E402
 
-DELIVERED = {k: os.environ.get(k) for k in ("PKW_TVDRAFT", "PKW_PLUGIN", "PKW_FORMCONV", "PKW_PACK", "PKW_MAKE_SETUP")}
+DELIVERED = {k: os.environ.get(k) for k in ("PKW_TVDRAFT", "PKW_PLUGIN", "PKW_FORMCONV", "PKW_PACK", "PKW_MAKE_SETUP",
+                                             "PKW_PAGE_DRIVER", "PKW_TVPROBE")}
 SCRIPT = os.path.join(os.path.dirname(DELIVERED["PKW_MAKE_SETUP"] or "."), "TvDraft.pkws")
 
 TITLE = "Tarvell Draft Printer"
@@ -217,6 +219,56 @@ class DeliveredSetup(unittest.TestCase):
         self.remove()
         self.assertNothingLeft(emptied=[OLD_REVISION])
 
+
+    def walk(self, steps):
+        """Runs the setup attended while the page driver takes the steps; fails the test unless
+        the setup ends with 0 and the driver found every page and control."""
+        with open(os.path.join(self.work, "driver.out"), "wb") as out:
+            driver = subprocess.Popen([ENV["PKW_WINE_RUN"], DELIVERED["PKW_PAGE_DRIVER"],
+                                       "caption:Tarvell Draft Printer Setup"] + steps,
+                                      env=self.prefix.env, stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=subprocess.STDOUT)
+            self.addCleanup(lambda: driver.poll() is None and driver.kill())
+            if os.path.exists(self.log):
+                os.remove(self.log)
+            code, _ = self.prefix.probe('"%s" /l=%s' % (win_path(os.path.join(self.dist, "setup.exe")),
+                                                        win_path(self.log)), self.work, self.temp)
+            driver_code = driver.wait(timeout=300)
+        with open(os.path.join(self.work, "driver.out"), "rb") as f:
+            said = f.read().decode("latin-1") + self.log_text()
+        self.assertEqual((code, driver_code), (0, 0), said)
+
+    def test_attended_install_page_by_page_then_removed_on_the_maintenance_page(self):
+        self.walk([
+            "text:Title:Welcome to the Tarvell Draft Printer Setup Wizard", "click:Next",
+            "text:Title:License Agreement", "scroll:Licence", "click:Accept", "click:Next",
+            "text:Title:Destination Folder", "text:Target:" + TARGET, "click:Next",
+            "text:Title:Ready to Install", "click:Next",
+            "text:Title:Completing the Tarvell Draft Printer Setup Wizard", "click:Next",
+        ])
+        self.assertInstalled()
+
+        # The setup started TvDraft once: its tray program runs, holding its mutex.
+        tvdraft = TARGET + "TvDraft.exe"
+        self.addCleanup(self.prefix.wine, [tvdraft, "-c"])
+        probe = DELIVERED["PKW_TVPROBE"]
+        self.assertEqual(self.prefix.wine([probe, "wait-window", "TTvPrintDraftServer", "TvPrintDraftServer",
+                                           "30000"])[0], 0)
+        _, windows = self.prefix.wine([probe, "windows"])
+        self.assertEqual(len([w for w in windows.splitlines() if "\tTTvPrintDraftServer\t" in w]), 1, windows)
+        _, said = self.prefix.wine([probe, "hold-instance", "nowindow", "0", win_path(os.path.join(self.work, "held"))])
+        self.assertIn("the TvDraft mutex exists already", said)
+        self.assertEqual(self.prefix.wine([tvdraft, "-c"])[0], 0)
+        self.assertEqual(self.prefix.wine([probe, "wait-gone", "TTvPrintDraftServer", "TvPrintDraftServer",
+                                           "30000"])[0], 0)
+
+        # The second run opens on the Maintenance page; Remove takes everything away.
+        self.walk([
+            "text:Title:Change, repair, or remove installation", "click:Remove", "click:Next",
+            "text:Title:Ready to Install", "click:Next",
+            "text:Title:Completing the Tarvell Draft Printer Setup Wizard", "click:Next",
+        ])
+        self.assertNothingLeft()
 
 if __name__ == "__main__":
     unittest.main()
