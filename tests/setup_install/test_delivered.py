@@ -38,6 +38,7 @@ IDENT_CACHE = "HKLM\\SOFTWARE\\Halvren\\Pakworth\\Ident.Cache\\" + CODE
 CLASSES = "HKLM\\Software\\Classes\\"
 SETTINGS = "HKCU\\Software\\Tarvell Corporation\\TvDraft"
 CACHE = "C:\\ProgramData\\%s\\"
+RUN = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 
 def cache(revision):
@@ -46,7 +47,9 @@ def cache(revision):
 
 @unittest.skipUnless(READY and all(DELIVERED.values()), "run through ctest in the win64 tree")
 class DeliveredSetup(unittest.TestCase):
-    """Each test has its own copy of the tree's Wine prefix."""
+    """The setups made once for the class; each test has its own copy of the tree's Wine prefix."""
+
+    with_version_1 = True
 
     @classmethod
     def setUpClass(cls):
@@ -71,7 +74,7 @@ class DeliveredSetup(unittest.TestCase):
         old_script = os.path.join(cls.root, "TvDraft-1.0.pkws")
         with open(old_script, "w", encoding="utf-8") as f:
             f.write(source.replace("Version = 2.0.0.0", "Version = 1.0.0.0").replace(REVISION, OLD_REVISION))
-        for script, out in ((SCRIPT, cls.dist), (old_script, cls.old_dist)):
+        for script, out in ((SCRIPT, cls.dist), (old_script, cls.old_dist))[:2 if cls.with_version_1 else 1]:
             subprocess.run([sys.executable, DELIVERED["PKW_MAKE_SETUP"], "--tvdraft", DELIVERED["PKW_TVDRAFT"],
                             "--stub", ENV["PKW_STUB"], "--pkwlib", ENV["PKW_LIB"], "--plugin", DELIVERED["PKW_PLUGIN"],
                             "--actions", ENV["PKW_ACTIONS"], "--formconv", tools["formconv"],
@@ -173,6 +176,10 @@ class DeliveredSetup(unittest.TestCase):
         uninstall = self.prefix.reg_query(UNINSTALL + TITLE, view=64)["UninstallString"]
         self.assertEqual(self.run_setup(uninstall), 0, self.log_text())
 
+
+class SilentRoads(DeliveredSetup):
+    """Unattended runs ("/s"), as a deployment tool starts them."""
+
     def test_install_open_a_draft_repair_and_remove(self):
         self.assertEqual(self.install(self.dist), 0, self.log_text())
         self.assertInstalled()
@@ -219,6 +226,40 @@ class DeliveredSetup(unittest.TestCase):
         self.remove()
         self.assertNothingLeft(emptied=[OLD_REVISION])
 
+
+    def test_a_restart_needed_by_the_removal_of_version_1_resumes_the_setup_after_it(self):
+        # A 1.0 package whose removal asks for a restart (as one with files in use would).
+        old = os.path.join(self.work, "dist-1.0")
+        shutil.copytree(self.old_dist, old)
+        subprocess.run(["msibuild", os.path.join(old, "setup.msi"), "-q",
+                        "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) "
+                        "VALUES ('ScheduleReboot', 'REMOVE~=\"ALL\"', 6590)"], check=True)
+        self.assertEqual(self.install(old), 0, self.log_text())
+        self.assertInstalled(OLD_REVISION)
+
+        # Run directly, not through the probe: the restart ends the session's programs.
+        setup = win_path(os.path.join(self.dist, "setup.exe"))
+        self.prefix.wine([setup, "/s", "/l=" + win_path(self.log)], timeout=300)
+        # Unattended, the question is not asked but logged, and the answer is Yes.
+        self.assertIn("    MessageBox: Tarvell Draft Printer Setup: Your computer must be restarted to finish removing "
+                      "the older version of Tarvell Draft Printer.", self.log_text())
+        resume = self.prefix.reg_query(RUN, view=64)
+        self.assertEqual(resume, {CODE[1:9]: '"%s" /s /l=%s' % (setup, win_path(self.log))}, self.log_text())
+        self.assertFalse(os.path.exists(self.path(TARGET)))
+
+        # Windows restarts and starts the command of the Run value (Wine's restart of the session
+        # does not, so the test does): the setup goes on with the install.
+        self.prefix.restart()
+        os.remove(self.log)
+        self.assertEqual(self.prefix.probe(resume[CODE[1:9]], self.work, self.temp)[0], 0, self.log_text())
+        self.assertInstalled()
+        self.assertIsNone(self.prefix.reg_query(RUN, view=64).get(CODE[1:9]))
+
+
+class AttendedRoad(DeliveredSetup):
+    """A user clicking through the wizard pages (the page driver, from a second process)."""
+
+    with_version_1 = False
 
     def walk(self, steps):
         """Runs the setup attended while the page driver takes the steps; fails the test unless
