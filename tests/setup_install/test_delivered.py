@@ -17,7 +17,7 @@ import sys
 import tempfile
 import unittest
 
-from installer import ENV, READY, Prefix, win_path
+from installer import ENV, READY, Prefix, win_path, work_root
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import TcpPrinter  # noqa: E402
@@ -53,12 +53,7 @@ class DeliveredSetup(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        work = ENV["PKW_WORK"]
-        if work:
-            os.makedirs(work, exist_ok=True)
-        cls.root = tempfile.mkdtemp(prefix="delivered-", dir=work)
-        if not os.environ.get("PKW_KEEP"):
-            cls.addClassCleanup(shutil.rmtree, cls.root, True)
+        cls.root = work_root("delivered", cls.addClassCleanup)
         # The Windows tools run by Wine, from the folder they are given (on Wine's Z: drive).
         tools = {}
         for name in ("formconv", "pkwpack"):
