@@ -1,7 +1,9 @@
-"""TvDraft's delivered setup (release/) under Wine, silent: installed with its files, shortcut,
+"""TvDraft's delivered setup (release/) under Wine. Silent: installed with its files, shortcut,
 ".DFT" file type, uninstall entry and engine cache; a draft opened through the file type's Open
 verb printed on a loopback TCP printer; a second run repairs; an install over version 1.0
-removes 1.0 first; the removal leaves nothing behind.
+removes 1.0 first, also when that removal needs a restart (the setup resumes after it); the
+removal leaves nothing behind. Attended: the wizard walked page by page, TvDraft started once at
+its end, and removed again on the Maintenance page.
 
 The setup folder is made by release/make_setup.py from the x86_64 programs of the tree; the
 version 1.0 setup from the same script with the version and the package code of 1.0. Paths come
@@ -221,7 +223,6 @@ class SilentRoads(DeliveredSetup):
         self.remove()
         self.assertNothingLeft(emptied=[OLD_REVISION])
 
-
     def test_a_restart_needed_by_the_removal_of_version_1_resumes_the_setup_after_it(self):
         # A 1.0 package whose removal asks for a restart (as one with files in use would).
         old = os.path.join(self.work, "dist-1.0")
@@ -238,17 +239,18 @@ class SilentRoads(DeliveredSetup):
         # Unattended, the question is not asked but logged, and the answer is Yes.
         self.assertIn("    MessageBox: Tarvell Draft Printer Setup: Your computer must be restarted to finish removing "
                       "the older version of Tarvell Draft Printer.", self.log_text())
+
+        # Windows restarts (the setup's request ends the session's programs; the test waits for
+        # that and starts a new session), then starts the command of the Run value (Wine's new
+        # session does not, so the test does): the setup goes on with the install.
+        self.prefix.restart()
         resume = self.prefix.reg_query(RUN, view=64)
         self.assertEqual(resume, {CODE[1:9]: '"%s" /s /l=%s' % (setup, win_path(self.log))}, self.log_text())
         self.assertFalse(os.path.exists(self.path(TARGET)))
-
-        # Windows restarts and starts the command of the Run value (Wine's restart of the session
-        # does not, so the test does): the setup goes on with the install.
-        self.prefix.restart()
         os.remove(self.log)
         self.assertEqual(self.prefix.probe(resume[CODE[1:9]], self.work, self.temp)[0], 0, self.log_text())
         self.assertInstalled()
-        self.assertIsNone(self.prefix.reg_query(RUN, view=64).get(CODE[1:9]))
+        self.assertNotIn(CODE[1:9], self.prefix.reg_query(RUN, view=64) or {})
 
 
 class AttendedRoad(DeliveredSetup):
