@@ -113,6 +113,18 @@ class Prefix:
             glob.glob(os.path.join(self.drive_c, "users", "*", "Temp"))
 
 
+def work_root(name, add_cleanup):
+    """A new folder under PKW_WORK for one test's setups and prefix, removed by add_cleanup's
+    call unless PKW_KEEP=1 keeps it (with the prefix and the logs) for a post-mortem."""
+    work = ENV["PKW_WORK"]
+    if work:
+        os.makedirs(work, exist_ok=True)
+    root = tempfile.mkdtemp(prefix=name + "-", dir=work)
+    if not os.environ.get("PKW_KEEP"):
+        add_cleanup(shutil.rmtree, root, True)
+    return root
+
+
 def tool(args):
     """Runs one of the Python build tools; its message is the error when it fails."""
     p = subprocess.run([sys.executable] + args, capture_output=True, text=True)

@@ -47,6 +47,9 @@ TEST(MsiSetupPlugin, RemovesTheProductByEitherCodeAndReportsTheResult) {
       {"product code", true, kProduct, "MSIRESULT", "0"},
       {"upgrade code, own result variable", true, std::string(kUpgrade) + ",REMOVED", "REMOVED", "0"},
       {"nothing installed with that code", false, kProduct, "MSIRESULT", "1605"},
+      // As the delivered script names the product: the plug-in expands the reference itself.
+      {"a reference to a variable, in other letter case", true, "$Product$", "MSIRESULT", "0"},
+      {"a reference to an undefined variable", false, "$NOSUCH$,NONE", "NONE", "87"},
   };
   for (const Case& c : cases) {
     ResetEngine();
@@ -55,7 +58,8 @@ TEST(MsiSetupPlugin, RemovesTheProductByEitherCodeAndReportsTheResult) {
     Engine().script.PluginCommands.Add("(Un)Install MSI Setup");
     WinHost host;
     Engine().run.SilentMode = true;
-    LoadScript({"Set Variable|KEPT|yes", "(Un)Install MSI Setup|" + c.input + "|Plugins\\msisetup.dll"});
+    LoadScript({"Set Variable|KEPT|yes", std::string("Set Variable|PRODUCT|") + kProduct,
+                "(Un)Install MSI Setup|" + c.input + "|Plugins\\msisetup.dll"});
     RunScript(host, ScriptLists::Global(), nullptr, host.ProgramPath());
     EXPECT_EQ(GetVariable(c.variable), c.result) << c.what;
     EXPECT_EQ(GetVariable("KEPT"), "yes") << c.what;

@@ -1,7 +1,8 @@
 // The "(Un)Install MSI Setup" plug-in: removes an installed product silently through msi.dll.
 // Input: the product code or the upgrade code, then optionally a comma and the name of the
 // variable that receives the result (MSIRESULT when none): Windows Installer's answer as a
-// number, 0 when every product was removed, 1605 when no product has that code.
+// number, 0 when every product was removed, 1605 when no product has that code. The setup hands
+// the input over as written: references to its variables ("$PRODUCTCODE$") are expanded here.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <msi.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "portable/string_list.h"
@@ -70,11 +72,41 @@ UINT RemoveByMsi(const std::string& code) {
   return result;
 }
 
+// The value of the variable named (in any letter case) in the name/value pairs; nullptr when none.
+const std::string* VariableValue(const winlib::TStringList& pairs, std::string_view name) {
+  for (int k = 0; k + 1 < pairs.Count(); k += 2)
+    if (winlib::AnsiSameText(pairs[k], name)) return &pairs[k + 1];
+  return nullptr;
+}
+
+// Every "$NAME$" of a defined variable replaced by its value, once: a value is not scanned again.
+// A reference to an undefined name stays as it is.
+std::string ExpandReferences(std::string_view text, const winlib::TStringList& pairs) {
+  std::string out;
+  size_t p = 0;
+  while (p < text.size()) {
+    const size_t open = text.find('$', p);
+    const size_t close = open == std::string_view::npos ? open : text.find('$', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string* value = VariableValue(pairs, text.substr(open + 1, close - open - 1));
+    out.append(text.substr(p, open - p));
+    if (value) {
+      out += *value;
+      p = close + 1;
+    } else {
+      out += '$';
+      p = open + 1;
+    }
+  }
+  out.append(text.substr(p));
+  return out;
+}
+
 std::string Work(const char* variables, const char* input, ProgressCallback progress) {
   winlib::TStringList pairs;
   pairs.SetCommaText(variables);
   winlib::TStringList args;
-  args.SetCommaText(input);
+  args.SetCommaText(ExpandReferences(input, pairs));
   const std::string code = args.Count() > 0 ? args[0] : std::string();
   const std::string name = args.Count() > 1 && !args[1].empty() ? args[1] : std::string("MSIRESULT");
   progress(0, "Removing the older version");

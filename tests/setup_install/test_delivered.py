@@ -1,0 +1,312 @@
+"""TvDraft's delivered setup (release/) under Wine. Silent: installed with its files, shortcut,
+".DFT" file type, uninstall entry and engine cache; a draft opened through the file type's Open
+verb printed on a loopback TCP printer; a second run repairs; an install over version 1.0
+removes 1.0 first, also when that removal needs a restart (the setup resumes after it); the
+removal leaves nothing behind. Attended: the wizard walked page by page, TvDraft started once at
+its end, and removed again on the Maintenance page.
+
+The setup folder is made by release/make_setup.py from the x86_64 programs of the tree; the
+version 1.0 setup from the same script with the version and the package code of 1.0. Paths come
+from the environment as for test_setup_install, and PKW_TVDRAFT, PKW_PLUGIN (msisetup.dll),
+PKW_FORMCONV and PKW_PACK (the Windows tools, run by Wine), PKW_MAKE_SETUP, PKW_PAGE_DRIVER
+(tests/forms' page driver, which clicks through the wizard) and PKW_TVPROBE (tests/e2e's probe).
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from installer import ENV, READY, Prefix, win_path, work_root
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+from harness import TcpPrinter  # noqa: E402
+
+DELIVERED = {k: os.environ.get(k) for k in ("PKW_TVDRAFT", "PKW_PLUGIN", "PKW_FORMCONV", "PKW_PACK", "PKW_MAKE_SETUP",
+                                             "PKW_PAGE_DRIVER", "PKW_TVPROBE")}
+SCRIPT = os.path.join(os.path.dirname(DELIVERED["PKW_MAKE_SETUP"] or "."), "TvDraft.pkws")
+
+TITLE = "Tarvell Draft Printer"
+CODE = "{9350A34A-24B7-4C8E-AF20-435EA782B73D}"
+REVISION = "{5F07483B-D0BC-4B7D-9E54-672B7B8F68AF}"
+OLD_REVISION = "{5B825AA3-9381-4A37-9018-500D058E0194}"
+TARGET = "C:\\Program Files\\Tarvell Draft Printer\\"
+MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvell Draft Printer\\"
+INSTALLED = ["Licence.txt", "TvDraft.dft", "TvDraft.exe", "TvDraft.ini"]
+UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+IDENT_CACHE = "HKLM\\SOFTWARE\\Halvren\\Pakworth\\Ident.Cache\\" + CODE
+CLASSES = "HKLM\\Software\\Classes\\"
+SETTINGS = "HKCU\\Software\\Tarvell Corporation\\TvDraft"
+CACHE = "C:\\ProgramData\\%s\\"
+RUN = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
+
+
+def cache(revision):
+    return CACHE % revision
+
+
+@unittest.skipUnless(READY and all(DELIVERED.values()), "run through ctest in the win64 tree")
+class DeliveredSetup(unittest.TestCase):
+    """The setups made once for the class; each test has its own copy of the tree's Wine prefix."""
+
+    with_version_1 = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = work_root("delivered", cls.addClassCleanup)
+        # The Windows tools run by Wine, from the folder they are given (on Wine's Z: drive).
+        tools = {}
+        for name in ("formconv", "pkwpack"):
+            tools[name] = os.path.join(cls.root, name)
+            with open(tools[name], "w") as f:
+                f.write('#!/bin/sh\nexec "%s" "%s" "$@" </dev/null\n'
+                        % (ENV["PKW_WINE_RUN"], DELIVERED["PKW_FORMCONV" if name == "formconv" else "PKW_PACK"]))
+            os.chmod(tools[name], 0o755)
+        cls.dist = os.path.join(cls.root, "dist")
+        cls.old_dist = os.path.join(cls.root, "dist-1.0")
+        with open(SCRIPT, encoding="utf-8") as f:
+            source = f.read()
+        old_script = os.path.join(cls.root, "TvDraft-1.0.pkws")
+        with open(old_script, "w", encoding="utf-8") as f:
+            f.write(source.replace("Version = 2.0.0.0", "Version = 1.0.0.0").replace(REVISION, OLD_REVISION))
+        for script, out in ((SCRIPT, cls.dist), (old_script, cls.old_dist))[:2 if cls.with_version_1 else 1]:
+            subprocess.run([sys.executable, DELIVERED["PKW_MAKE_SETUP"], "--tvdraft", DELIVERED["PKW_TVDRAFT"],
+                            "--stub", ENV["PKW_STUB"], "--pkwlib", ENV["PKW_LIB"], "--plugin", DELIVERED["PKW_PLUGIN"],
+                            "--actions", ENV["PKW_ACTIONS"], "--formconv", tools["formconv"],
+                            "--pkwpack", tools["pkwpack"], "--script", script, "--out", out],
+                           check=True, timeout=600)
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix=self._testMethodName + "-", dir=self.root)
+        self.prefix = Prefix(self.work)
+        self.addCleanup(self.prefix.close)
+        self.temp = os.path.join(self.work, "temp")
+        os.makedirs(self.temp)
+        self.log = os.path.join(self.work, "setup.log")
+
+    def run_setup(self, command):
+        """Runs a setup command line silently with its log; returns the exit code."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        code, _ = self.prefix.probe("%s /s /l=%s" % (command, win_path(self.log)), self.work, self.temp)
+        return code
+
+    def install(self, dist):
+        return self.run_setup('"%s"' % win_path(os.path.join(dist, "setup.exe")))
+
+    def log_text(self):
+        with open(self.log, "rb") as f:
+            return f.read().decode("utf-16-le")
+
+    def assertVariable(self, name, value):
+        """The variable had the value when the installer ran (the run header of the setup log)."""
+        self.assertRegex(self.log_text(), r"(?m)(^|,)%s,%s(,|\r?$)" % (re.escape(name), re.escape(value)))
+
+    def path(self, win):
+        return self.prefix.unix(win)
+
+    def uninstall_entries(self):
+        """The display names of the visible entries of the list of installed programs."""
+        code, out = self.prefix.wine(["reg", "query", UNINSTALL.rstrip("\\"), "/s", "/reg:64"])
+        self.assertEqual(code, 0, out)
+        entries, key, values = [], None, {}
+        for line in out.splitlines() + [""]:
+            line = line.rstrip("\r")
+            if line.startswith("HKEY_"):
+                key, values = line, {}
+            elif line.startswith("    ") and key:
+                parts = line[4:].split("    ")
+                values[parts[0]] = "    ".join(parts[2:])
+            elif not line and key:
+                if "DisplayName" in values and values.get("SystemComponent") != "0x1":
+                    entries.append(values["DisplayName"])
+                key = None
+        return entries
+
+    def assertInstalled(self, revision=REVISION):
+        self.assertEqual(sorted(os.listdir(self.path(TARGET))), INSTALLED)
+        with open(os.path.join(self.path(TARGET), "TvDraft.exe"), "rb") as f, \
+                open(DELIVERED["PKW_TVDRAFT"], "rb") as g:
+            self.assertTrue(f.read() == g.read(), "TvDraft.exe is not the tree's program")
+        with open(os.path.join(self.path(TARGET), "TvDraft.ini"), "rb") as f:
+            self.assertIn(b"\r\n[Printers]\r\nTR80=Tarvell TR-80 Receipt\r\n", f.read())
+        self.assertEqual(os.listdir(self.path(MENU)), ["TvDraft.lnk"])
+        with open(os.path.join(self.path(MENU), "TvDraft.lnk"), "rb") as f:
+            link = f.read()
+        self.assertIn("Tarvell Draft Printer".encode("utf-16-le"), link)
+        self.assertEqual(self.prefix.reg_query(CLASSES + ".DFT", view=64), {"": "TvDraft.Draft"})
+        self.assertEqual(self.prefix.reg_query(CLASSES + "TvDraft.Draft", view=64), {"": "Tarvell sales draft"})
+        self.assertEqual(self.prefix.reg_query(CLASSES + "TvDraft.Draft\\shell\\open\\command", view=64),
+                         {"": '"%sTvDraft.exe" "%%1"' % TARGET})
+        entry = self.prefix.reg_query(UNINSTALL + TITLE, view=64)
+        self.assertEqual((entry["DisplayName"], entry["Publisher"], entry["InstallLocation"], entry["UninstallString"]),
+                         (TITLE, "Tarvell Corporation", TARGET,
+                          '"%ssetup.exe" REMOVE=TRUE MODIFY=FALSE' % cache(revision)))
+        self.assertEqual(self.uninstall_entries(), [TITLE])
+        self.assertEqual(self.prefix.reg_query(IDENT_CACHE, view=64), {"": cache(revision)})
+        files = os.listdir(self.path(cache(revision)))
+        self.assertTrue({"setup.exe", "setup.msi", "setup.res", "pkw.lib", "setup.dat", "setup.par",
+                         "instance.dat"} <= set(files), files)
+        with open(os.path.join(self.path(cache(revision)), "instance.dat"), encoding="cp1252", newline="") as f:
+            self.assertEqual(f.read().split("\r\n")[:3], [CODE, revision, TITLE])
+
+    def assertNothingLeft(self, emptied=()):
+        """emptied: revision codes whose engine cache folder may stay, empty."""
+        self.assertFalse(os.path.exists(self.path(TARGET)))
+        self.assertFalse(os.path.exists(self.path(MENU)))
+        for key in (CLASSES + ".DFT", CLASSES + "TvDraft.Draft", UNINSTALL + TITLE, UNINSTALL + CODE, IDENT_CACHE):
+            for view in (32, 64):
+                with self.subTest(key=key, view=view):
+                    self.assertIsNone(self.prefix.reg_query(key, view=view))
+        self.assertEqual(self.uninstall_entries(), [])
+        # The running setup's own files wait beside the cache for the next restart.
+        self.prefix.restart()
+        data = self.path("C:\\ProgramData")
+        left = [n for n in os.listdir(data) if n.startswith("{") or n.startswith("~")]
+        self.assertEqual([n for n in left if n not in emptied], [])
+        for name in left:
+            self.assertEqual([files for _, _, files in os.walk(os.path.join(data, name)) if files], [], name)
+
+    def remove(self):
+        uninstall = self.prefix.reg_query(UNINSTALL + TITLE, view=64)["UninstallString"]
+        self.assertEqual(self.run_setup(uninstall), 0, self.log_text())
+
+
+class SilentRoads(DeliveredSetup):
+    """Unattended runs ("/s"), as a deployment tool starts them."""
+
+    def test_install_open_a_draft_repair_and_remove(self):
+        self.assertEqual(self.install(self.dist), 0, self.log_text())
+        self.assertInstalled()
+        self.assertVariable("RUNAPP", "TRUE")
+
+        # A draft opened as the shell opens it: through the ".DFT" type's Open verb.
+        printer = TcpPrinter()
+        self.addCleanup(printer.close)
+        for name, value in (("Printer", "Tarvell TR-80 Receipt"), ("Port", "TCP/IP"), ("IP Address", "127.0.0.1"),
+                            ("IP Port", str(printer.port))):
+            code, out = self.prefix.wine(["reg", "add", SETTINGS, "/v", name, "/d", value, "/f"])
+            self.assertEqual(code, 0, out)
+        draft = os.path.join(self.prefix.drive_c, "POS", "sale-000815.DFT")
+        os.makedirs(os.path.dirname(draft))
+        with open(draft, "wb") as f:
+            f.write(b"Sale 000815\r\n<body>\r\nOPENED BY THE SHELL\r\n</body>\r\n")
+        self.addCleanup(self.prefix.wine, [TARGET + "TvDraft.exe", "-c"])
+        code, out = self.prefix.wine(["start", "C:\\POS\\sale-000815.DFT"])
+        self.assertEqual(code, 0, out)
+        receipt = printer.jobs(1, timeout=60)[0]
+        self.assertTrue(receipt.startswith(b"\x1b@\x1bt\x10"), receipt)  # Init, DraftInit of TR80
+        self.assertIn(b"OPENED BY THE SHELL", receipt)
+        self.assertEqual(self.prefix.wine([TARGET + "TvDraft.exe", "-c"])[0], 0)
+
+        # The same setup again: a repair puts back what went missing.
+        os.remove(os.path.join(self.path(TARGET), "TvDraft.dft"))
+        self.assertEqual(self.install(self.dist), 0, self.log_text())
+        self.assertVariable("MAINTENANCE", "TRUE")
+        self.assertInstalled()
+
+        self.remove()
+        self.assertNothingLeft()
+
+    def test_install_over_version_1_removes_it_first(self):
+        self.assertEqual(self.install(self.old_dist), 0, self.log_text())
+        self.assertInstalled(OLD_REVISION)
+        self.assertEqual(self.install(self.dist), 0, self.log_text())
+        self.assertVariable("NEEDSUPGRADE", "TRUE")
+        self.assertVariable("MSIRESULT", "0")
+        self.assertInstalled()
+        self.assertEqual(self.prefix.reg_query(UNINSTALL + CODE, view=64).get("DisplayVersion"), "2.0.0.0")
+        # 1.0's engine cache is emptied; the folder itself stays (no statement removes a folder).
+        self.assertEqual([f for _, _, f in os.walk(self.path(cache(OLD_REVISION))) if f], [])
+        self.remove()
+        self.assertNothingLeft(emptied=[OLD_REVISION])
+
+    def test_a_restart_needed_by_the_removal_of_version_1_resumes_the_setup_after_it(self):
+        # A 1.0 package whose removal asks for a restart (as one with files in use would).
+        old = os.path.join(self.work, "dist-1.0")
+        shutil.copytree(self.old_dist, old)
+        subprocess.run(["msibuild", os.path.join(old, "setup.msi"), "-q",
+                        "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) "
+                        "VALUES ('ScheduleReboot', 'REMOVE~=\"ALL\"', 6590)"], check=True)
+        self.assertEqual(self.install(old), 0, self.log_text())
+        self.assertInstalled(OLD_REVISION)
+
+        # Run directly, not through the probe: the restart ends the session's programs.
+        setup = win_path(os.path.join(self.dist, "setup.exe"))
+        self.prefix.wine([setup, "/s", "/l=" + win_path(self.log)], timeout=300)
+        # Unattended, the question is not asked but logged, and the answer is Yes.
+        self.assertIn("    MessageBox: Tarvell Draft Printer Setup: Your computer must be restarted to finish removing "
+                      "the older version of Tarvell Draft Printer.", self.log_text())
+
+        # Windows restarts (the setup's request ends the session's programs; the test waits for
+        # that and starts a new session), then starts the command of the Run value (Wine's new
+        # session does not, so the test does): the setup goes on with the install.
+        self.prefix.restart()
+        resume = self.prefix.reg_query(RUN, view=64)
+        self.assertEqual(resume, {CODE[1:9]: '"%s" /s /l=%s' % (setup, win_path(self.log))}, self.log_text())
+        self.assertFalse(os.path.exists(self.path(TARGET)))
+        os.remove(self.log)
+        self.assertEqual(self.prefix.probe(resume[CODE[1:9]], self.work, self.temp)[0], 0, self.log_text())
+        self.assertInstalled()
+        self.assertNotIn(CODE[1:9], self.prefix.reg_query(RUN, view=64) or {})
+
+
+class AttendedRoad(DeliveredSetup):
+    """A user clicking through the wizard pages (the page driver, from a second process)."""
+
+    with_version_1 = False
+
+    def walk(self, steps):
+        """Runs the setup attended while the page driver takes the steps; fails the test unless
+        the setup ends with 0 and the driver found every page and control."""
+        with open(os.path.join(self.work, "driver.out"), "wb") as out:
+            driver = subprocess.Popen([ENV["PKW_WINE_RUN"], DELIVERED["PKW_PAGE_DRIVER"],
+                                       "caption:Tarvell Draft Printer Setup"] + steps,
+                                      env=self.prefix.env, stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=subprocess.STDOUT)
+            self.addCleanup(lambda: driver.poll() is None and driver.kill())
+            if os.path.exists(self.log):
+                os.remove(self.log)
+            code, _ = self.prefix.probe('"%s" /l=%s' % (win_path(os.path.join(self.dist, "setup.exe")),
+                                                        win_path(self.log)), self.work, self.temp)
+            driver_code = driver.wait(timeout=300)
+        with open(os.path.join(self.work, "driver.out"), "rb") as f:
+            said = f.read().decode("latin-1") + self.log_text()
+        self.assertEqual((code, driver_code), (0, 0), said)
+
+    def test_attended_install_page_by_page_then_removed_on_the_maintenance_page(self):
+        self.walk([
+            "text:Title:Welcome to the Tarvell Draft Printer Setup Wizard", "click:Next",
+            "text:Title:License Agreement", "scroll:Licence", "click:Accept", "click:Next",
+            "text:Title:Destination Folder", "text:Target:" + TARGET, "click:Next",
+            "text:Title:Ready to Install", "click:Next",
+            "text:Title:Completing the Tarvell Draft Printer Setup Wizard", "click:Next",
+        ])
+        self.assertInstalled()
+
+        # The setup started TvDraft once: its tray program runs, holding its mutex.
+        tvdraft = TARGET + "TvDraft.exe"
+        self.addCleanup(self.prefix.wine, [tvdraft, "-c"])
+        probe = DELIVERED["PKW_TVPROBE"]
+        self.assertEqual(self.prefix.wine([probe, "wait-window", "TTvPrintDraftServer", "TvPrintDraftServer",
+                                           "30000"])[0], 0)
+        _, windows = self.prefix.wine([probe, "windows"])
+        self.assertEqual(len([w for w in windows.splitlines() if "\tTTvPrintDraftServer\t" in w]), 1, windows)
+        _, said = self.prefix.wine([probe, "hold-instance", "nowindow", "0", win_path(os.path.join(self.work, "held"))])
+        self.assertIn("the TvDraft mutex exists already", said)
+        self.assertEqual(self.prefix.wine([tvdraft, "-c"])[0], 0)
+        self.assertEqual(self.prefix.wine([probe, "wait-gone", "TTvPrintDraftServer", "TvPrintDraftServer",
+                                           "30000"])[0], 0)
+
+        # The second run opens on the Maintenance page; Remove takes everything away.
+        self.walk([
+            "text:Title:Change, repair, or remove installation", "click:Remove", "click:Next",
+            "text:Title:Ready to Install", "click:Next",
+            "text:Title:Completing the Tarvell Draft Printer Setup Wizard", "click:Next",
+        ])
+        self.assertNothingLeft()
+
+if __name__ == "__main__":
+    unittest.main()
