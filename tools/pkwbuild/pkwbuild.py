@@ -490,6 +490,10 @@ def main(argv):
                 f.write(lib)
         with tempfile.NamedTemporaryFile(dir=out_dir, delete=False) as f:
             f.write(stub + overlay)
+        # The temporary file is private to its maker; a setup is for everyone to read and run.
+        umask = os.umask(0)
+        os.umask(umask)
+        os.chmod(f.name, 0o777 & ~umask)
         os.replace(f.name, args.out)
         return 0
     except (BuildError, OSError) as e:

@@ -104,6 +104,13 @@ Code Folding Region
         self.assertTrue(data[0x400:].startswith(b"Comment\r\n$\r\n{"))
         self.assertTrue(data.endswith(b"TITLE\r\nT\r\n$\r\n"))
 
+    def test_setup_gets_the_modes_of_a_new_program_file(self):
+        umask = os.umask(0o022)
+        self.addCleanup(os.umask, umask)
+        r = self.run_builder(HEADER + "[Script]\nComment\n", stub=pe_image())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(os.stat(self.path("setup.exe")).st_mode & 0o777, 0o755)
+
     def test_language_file_goes_behind_pkw_lib(self):
         with open(self.path("pkw.in"), "wb") as f:
             f.write(pe_image())
