@@ -25,6 +25,15 @@ import web_server  # noqa: E402
 SIZE = 100 * 1000 * 1000
 
 
+def wine_lines(build, work, exe, url, target):
+    """Runs a benchmark program of the tree on url and target under Wine; its output's lines, split."""
+    with open(os.path.join(work, "wine.out"), "w+") as out:
+        subprocess.run([os.path.join(build, "wine-run"), exe, url, "Z:" + target.replace("/", "\\")],
+                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, check=True, timeout=600)
+        out.seek(0)
+        return [line.split() for line in out]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
@@ -45,28 +54,16 @@ def main():
                 subprocess.run(["curl", "-s", "-f", "-o", target, url], check=True)
                 rates["curl"].append(os.path.getsize(target) / (time.monotonic() - start) / 1e6)
                 os.remove(target)
-                with open(os.path.join(work, "wine.out"), "w+") as out:
-                    subprocess.run([os.path.join(b, "wine-run"), exe, url, "Z:" + target.replace("/", "\\")],
-                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, check=True,
-                                   timeout=600)
-                    out.seek(0)
-                    for line in out:
-                        parts = line.split()
-                        if len(parts) == 3 and parts[0] in rates:
-                            rates[parts[0]].append(int(parts[2]) / float(parts[1]) / 1e6)
+                for parts in wine_lines(b, work, exe, url, target):
+                    if len(parts) == 3 and parts[0] in rates:
+                        rates[parts[0]].append(int(parts[2]) / float(parts[1]) / 1e6)
             # 64 KB every 50 ms for up to 10 s: the thread is busy receiving when asked to stop.
             slow = "http://127.0.0.1:%d/slow/%d/bench/slow.bin" % (http_server.server_address[1], 12800 * 1000)
             cancels = {"system": [], "fallback": []}
             for _ in range(args.runs):
-                with open(os.path.join(work, "wine.out"), "w+") as out:
-                    subprocess.run([os.path.join(b, "wine-run"), cancel_exe, slow, "Z:" + target.replace("/", "\\")],
-                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, check=True,
-                                   timeout=600)
-                    out.seek(0)
-                    for line in out:
-                        parts = line.split()
-                        if len(parts) == 2 and parts[0] in cancels:
-                            cancels[parts[0]].append(float(parts[1]))
+                for parts in wine_lines(b, work, cancel_exe, slow, target):
+                    if len(parts) == 2 and parts[0] in cancels:
+                        cancels[parts[0]].append(float(parts[1]))
         finally:
             http_server.shutdown()
             tls_server.shutdown()

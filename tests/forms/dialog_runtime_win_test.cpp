@@ -16,9 +16,13 @@
 #include "core/variables.h"
 #include "install/components.h"
 #include "page_window_win.h"
+#include "test_helpers_win.h"
 
 namespace pkw::forms {
 namespace {
+
+using test::PumpUntil;
+using test::TempFolder;
 
 constexpr char kPage[] = R"(object Page: TForm
   Caption = 'Driven page'
@@ -98,19 +102,11 @@ constexpr char kPage[] = R"(object Page: TForm
 end
 )";
 
-std::string TempFolder() {
-  char path[MAX_PATH];
-  GetTempPathA(MAX_PATH, path);
-  std::string folder = std::string(path) + "pkw_forms_test\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
-
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    folder = TempFolder();
+    folder = TempFolder("pkw_forms_test");
     file = folder + "page.dfm";
     std::ofstream(file, std::ios::binary) << kPage;
     std::ofstream(file + ".pkwf", std::ios::binary) << "";
@@ -283,20 +279,6 @@ std::string Text(HWND w) {
   char text[512] = {};
   GetWindowTextA(w, text, sizeof text);
   return text;
-}
-
-// Handles the thread's messages until done says so, for at most about a minute.
-bool PumpUntil(const std::function<bool()>& done) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    if (done()) return true;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
-  return done();
 }
 
 TEST_F(RuntimeTest, HtmlViewerFollowsALinkAndAMetaRefresh) {

@@ -15,9 +15,13 @@
 #include "dialog_runtime_win.h"
 #include "install/components.h"
 #include "win32/handle.h"
+#include "test_helpers_win.h"
 
 namespace pkw::forms {
 namespace {
+
+using test::PumpUntil;
+using test::TempFolder;
 
 constexpr char kFeaturePage[] = R"(object Page: TForm
   Caption = 'Features'
@@ -32,30 +36,6 @@ constexpr char kFeaturePage[] = R"(object Page: TForm
   end
 end
 )";
-
-std::string TempFolder() {
-  char path[MAX_PATH];
-  GetTempPathA(MAX_PATH, path);
-  std::string folder = std::string(path) + "pkw_pool_test\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
-
-// Handles messages until done() holds; false when a minute passes first.
-template <class Done>
-bool PumpUntil(Done done) {
-  const ULONGLONG deadline = GetTickCount64() + 60000;
-  while (!done()) {
-    if (GetTickCount64() > deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  return true;
-}
 
 struct StuckWorker {
   std::shared_ptr<media::MediaWorker> handle = std::make_shared<media::MediaWorker>();
@@ -141,7 +121,7 @@ class PoolRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    folder = TempFolder();
+    folder = TempFolder("pkw_pool_test");
     file = folder + "features.dfm";
     std::ofstream(file, std::ios::binary) << kFeaturePage;
     std::ofstream(file + ".pkwf", std::ios::binary) << "";

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/test_files_win.h"
 #include "byte_io.h"
 #include "zip_writer.h"
 
@@ -25,19 +26,6 @@ inline std::string FixturePath(const std::string& name) {
     if (c == '/') c = '\\';
   return p;
 }
-
-inline std::string ReadFileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFileText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-inline bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Every path below dir, relative, with "\" separators and a trailing "\" for folders.
 inline std::set<std::string> TreeOf(const std::string& dir) {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,24 +17,12 @@
 #include "statements/file_statements.h"
 #include "system/file_utils_win.h"
 #include "system/system_probes_win.h"
+#include "test_files_win.h"
 #include "ui/host_win.h"
 #include "win32/handle.h"
 
 namespace pkw::test {
 namespace {
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<FolderEntry> entries;
@@ -82,25 +68,25 @@ std::string LinkTree() {
 
 TEST_F(FileStatementsWin, DeleteRecursiveEmptiesTheTreeAndLeavesLinksAndTheirTargets) {
   const std::string top = LinkTree();
-  ASSERT_TRUE(Exists(top + "\\tree\\sub\\loop")) << "run make_link_tree.sh first (ctest does)";
+  ASSERT_TRUE(pkwtest::PathExists(top + "\\tree\\sub\\loop")) << "run make_link_tree.sh first (ctest does)";
   Run({"Delete Files Recursive|" + top + "\\tree\\*.*"});
-  EXPECT_FALSE(Exists(top + "\\tree\\a.txt"));
-  EXPECT_FALSE(Exists(top + "\\tree\\sub\\b.txt"));
-  EXPECT_TRUE(Exists(top + "\\tree")) << "the folder named by the mask stays";
-  EXPECT_EQ(ReadAll(top + "\\outside\\keep.txt"), "keep\n") << "nothing behind a link is touched";
-  EXPECT_TRUE(Exists(top + "\\tree\\outside_link")) << "a link is never removed";
-  EXPECT_TRUE(Exists(top + "\\tree\\sub\\loop"));
+  EXPECT_FALSE(pkwtest::PathExists(top + "\\tree\\a.txt"));
+  EXPECT_FALSE(pkwtest::PathExists(top + "\\tree\\sub\\b.txt"));
+  EXPECT_TRUE(pkwtest::PathExists(top + "\\tree")) << "the folder named by the mask stays";
+  EXPECT_EQ(pkwtest::ReadFileText(top + "\\outside\\keep.txt"), "keep\n") << "nothing behind a link is touched";
+  EXPECT_TRUE(pkwtest::PathExists(top + "\\tree\\outside_link")) << "a link is never removed";
+  EXPECT_TRUE(pkwtest::PathExists(top + "\\tree\\sub\\loop"));
 }
 
 TEST_F(FileStatementsWin, DeleteRecursiveRefusesRootsAndTheEmptyPath) {
-  WriteAll(Path("keep.txt"), "k");
+  pkwtest::WriteFileText(Path("keep.txt"), "k");
   // Run from inside the folder: an empty path taken as the current folder would empty it.
   char before[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, before);
   SetCurrentDirectoryA(base_.c_str());
   Run({"Delete Files Recursive|", "Delete Files Recursive|\\\\server\\share\\*.*"});
   SetCurrentDirectoryA(before);
-  EXPECT_TRUE(Exists(Path("keep.txt")));
+  EXPECT_TRUE(pkwtest::PathExists(Path("keep.txt")));
 }
 
 TEST_F(FileStatementsWin, WrittenLinesEndInCrLfAndReadBackInOrder) {
@@ -108,7 +94,7 @@ TEST_F(FileStatementsWin, WrittenLinesEndInCrLfAndReadBackInOrder) {
   Run({"Write to Text File|" + file + "|second$NEWLINE$third|FALSE", "Write to Text File|" + file + "|first|TRUE",
        "Write to Text File|" + file + "|fourth|FALSE", "Read from Text File|" + file + "|L1|EOF1",
        "Read from Text File|" + file + "|L2|EOF2", "Read from Text File|#READALL\\" + file + "|REST|EOF3"});
-  EXPECT_EQ(ReadAll(file), "first\r\nsecond\r\nthird\r\nfourth\r\n");
+  EXPECT_EQ(pkwtest::ReadFileText(file), "first\r\nsecond\r\nthird\r\nfourth\r\n");
   EXPECT_EQ(GetVariable("L1"), "first");
   EXPECT_EQ(GetVariable("EOF1"), "FALSE");
   EXPECT_EQ(GetVariable("L2"), "second");
@@ -118,19 +104,19 @@ TEST_F(FileStatementsWin, WrittenLinesEndInCrLfAndReadBackInOrder) {
 
 TEST_F(FileStatementsWin, ReadOnlyFileIsWrittenAndAFileBesideItKept) {
   const std::string file = Path("ro.txt");
-  WriteAll(file, "old\r\n");
+  pkwtest::WriteFileText(file, "old\r\n");
   // The replacement is written beside the file: a file of the user's there is not its scratch.
-  WriteAll(file + ".new", "mine");
+  pkwtest::WriteFileText(file + ".new", "mine");
   ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
   Run({"Write to Text File|" + file + "|added|FALSE"});
-  EXPECT_EQ(ReadAll(file), "old\r\nadded\r\n");
-  EXPECT_EQ(ReadAll(file + ".new"), "mine");
+  EXPECT_EQ(pkwtest::ReadFileText(file), "old\r\nadded\r\n");
+  EXPECT_EQ(pkwtest::ReadFileText(file + ".new"), "mine");
   EXPECT_EQ(Names(base_).size(), 2u);
 }
 
 TEST_F(FileStatementsWin, AWriteThatCannotReplaceTheFileLeavesItWholeAndNothingBeside) {
   const std::string file = Path("locked.txt");
-  WriteAll(file, "line 1\r\nline 2\r\n");
+  pkwtest::WriteFileText(file, "line 1\r\nline 2\r\n");
   {
     // Held open without any sharing, as by another program: the file cannot be replaced.
     winlib::unique_file held(
@@ -138,14 +124,14 @@ TEST_F(FileStatementsWin, AWriteThatCannotReplaceTheFileLeavesItWholeAndNothingB
     ASSERT_TRUE(held);
     Run({"Write to Text File|" + file + "|lost|FALSE"});
   }
-  EXPECT_EQ(ReadAll(file), "line 1\r\nline 2\r\n");
+  EXPECT_EQ(pkwtest::ReadFileText(file), "line 1\r\nline 2\r\n");
   EXPECT_EQ(Names(base_), std::vector<std::string>{"locked.txt"});
 }
 
 TEST_F(FileStatementsWin, SearchQuotesNamesWithBlanksAndAStoppedSearchKeepsWhatItFound) {
   ASSERT_TRUE(ForceFolders(Path("d\\sub")));
   for (const char* f : {"d\\a.txt", "d\\b c.txt", "d\\x.log", "d\\sub\\s1.txt", "d\\sub\\s2.txt", "d\\sub\\s3.txt"})
-    WriteAll(Path(f), "x");
+    pkwtest::WriteFileText(Path(f), "x");
   Run({"Find All Files|" + Path("d\\*.txt") + "|TRUE|FALSE|FOUND"});
   const std::string d = Path("d\\");
   EXPECT_EQ(GetVariable("FOUND"),
