@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "portable/string_list.h"
+#include "win32/handle.h"
 
 namespace {
 
@@ -58,17 +59,17 @@ UINT RemoveByMsi(const std::string& code) {
   char system[MAX_PATH];
   const UINT length = GetSystemDirectoryA(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return ERROR_FUNCTION_FAILED;
-  HMODULE dll = LoadLibraryA((std::string(system) + "\\msi.dll").c_str());
-  if (!dll) return ERROR_FUNCTION_FAILED;
+  const winlib::unique_hmodule library(LoadLibraryA((std::string(system) + "\\msi.dll").c_str()));
+  if (!library) return ERROR_FUNCTION_FAILED;
   Msi msi;
   UINT result = ERROR_FUNCTION_FAILED;
-  if (Bind(dll, msi.SetInternalUI, "MsiSetInternalUI") && Bind(dll, msi.ConfigureProductA, "MsiConfigureProductA") &&
-      Bind(dll, msi.EnumRelatedProductsA, "MsiEnumRelatedProductsA")) {
+  if (Bind(library.get(), msi.SetInternalUI, "MsiSetInternalUI") &&
+      Bind(library.get(), msi.ConfigureProductA, "MsiConfigureProductA") &&
+      Bind(library.get(), msi.EnumRelatedProductsA, "MsiEnumRelatedProductsA")) {
     const INSTALLUILEVEL before = msi.SetInternalUI(INSTALLUILEVEL_NONE, nullptr);
     result = Remove(msi, code);
     msi.SetInternalUI(before, nullptr);
   }
-  FreeLibrary(dll);
   return result;
 }
 

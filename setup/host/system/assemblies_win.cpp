@@ -80,8 +80,7 @@ bool RegisterExeServer(const std::string& file, bool registering) {
   if (!CreateProcessA(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process))
     return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  const winlib::unique_handle thread(process.hThread), started(process.hProcess);
   return true;
 }
 
