@@ -26,10 +26,10 @@ class ProgressWatch : public pkw::IDialogs {
   void SetWorkerBusy(bool) override {}
   std::uintptr_t ActiveWindowHandle() override { return 0; }
   void SetActiveWindowHandle(std::uintptr_t) override {}
-  void SetProgressVariables(std::string_view, int32_t position, int32_t, int32_t) override {
+  void SetProgressVariables(std::string_view, int64_t position, int64_t, int64_t) override {
     if (position > 0) progressed = true;
   }
-  void RefreshDialogProgress(std::string_view, int32_t, int32_t, int32_t) override {}
+  void RefreshDialogProgress(std::string_view, int64_t, int64_t, int64_t) override {}
 };
 
 }  // namespace

@@ -10,20 +10,13 @@
 #include "install/components.h"
 #include "messages/messages.h"
 #include "script/script_model.h"
+#include "exchange_support.h"
+#include "folder_controls.h"
 #include "html_document.h"
 
 namespace pkw::forms {
 
 namespace {
-
-constexpr int kMsgConfirmCancel = 23;
-constexpr std::string_view kFormDesigner = "cmpFormDesigner";
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 bool SameText(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
@@ -41,6 +34,21 @@ std::optional<std::string> BoundValue(const FormComponent& c) {
   return v;
 }
 
+void ExpandNodeTexts(std::vector<TreeNode>& nodes) {
+  for (TreeNode& n : nodes) {
+    n.text = ExpandVariables(n.text);
+    ExpandNodeTexts(n.children);
+  }
+}
+
+}  // namespace
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
 bool ParseInt(std::string_view text, int64_t& out) {
   const char* first = text.data();
   if (!text.empty() && *first == '+') ++first;
@@ -53,52 +61,11 @@ std::string FolderPart(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-// The node at a path of child indexes; nullptr when the path leads nowhere.
-const TreeNode* NodeAt(const std::vector<TreeNode>& nodes, const std::vector<int>& path) {
-  const std::vector<TreeNode>* level = &nodes;
-  const TreeNode* node = nullptr;
-  for (int k : path) {
-    if (k < 0 || static_cast<size_t>(k) >= level->size()) return nullptr;
-    node = &(*level)[static_cast<size_t>(k)];
-    level = &node->children;
-  }
-  return node;
-}
-
 TreeNode FromFeature(const FeatureNode& f) {
   TreeNode n{f.text, f.data, f.image, {}};
   for (const FeatureNode& c : f.children) n.children.push_back(FromFeature(c));
   return n;
 }
-
-void ExpandNodeTexts(std::vector<TreeNode>& nodes) {
-  for (TreeNode& n : nodes) {
-    n.text = ExpandVariables(n.text);
-    ExpandNodeTexts(n.children);
-  }
-}
-
-// The free-space query of the component model takes a plain function: the page's system is
-// reached through this pointer for the duration of one refresh.
-thread_local IFormSystem* g_freeBytesSystem = nullptr;
-int64_t FreeBytesOfCurrentSystem(std::string_view path) {
-  return g_freeBytesSystem ? g_freeBytesSystem->FreeBytes(path) : -1;
-}
-
-// Sets busy for a scope and puts the previous value back.
-class BusyScope {
- public:
-  explicit BusyScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-  ~BusyScope() { flag_ = previous_; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& flag_;
-  bool previous_;
-};
-
-}  // namespace
 
 std::string LookupTranslatedDialogText(std::string_view formKey, std::string_view control) {
   const TranslationState& t = Engine().translations;
@@ -241,6 +208,7 @@ void PageExchange::FillFileList(FormComponent& c, std::string_view folder) {
 }
 
 void PageExchange::FillDirectoryList(FormComponent& c, std::string_view folder) {
+  if (IsFolderControl(c)) return ShowFolder(c, folder, system_);
   c.directory = IncludeBackslash(folder);
   c.items = system_.ListFolders(c.directory);
   c.itemIndex = -1;
@@ -265,7 +233,7 @@ void PageExchange::FillComponent(Page& page, FormComponent& c, int index, const 
   if (&c == &page.model.form) {
     TextRoutine(page, c, true);
     const std::string suffix = ProductCaptionSuffix();
-    const bool hide = GetVariable("QARNLOGO") == "TRUE";
+    const bool hide = ProductCaptionHidden();
     const size_t at = c.caption.find(suffix);
     if (hide) {
       if (at != std::string::npos) c.caption.erase(at, suffix.size());
@@ -291,13 +259,21 @@ void PageExchange::FillComponent(Page& page, FormComponent& c, int index, const 
         FillDirectoryList(c, parent);
     }
   }
-  if (c.Is("TDriveComboBox") || c.Is("TPTShellCombo")) {
-    c.Hook("OnChange", c.Is("TDriveComboBox") ? "DriveComboBox1Change" : "PTShellCombo1Change");
+  if (c.Is("TDriveComboBox")) {
+    c.Hook("OnChange", "DriveComboBox1Change");
     // The drive must exist to be applied: a value naming no drive leaves the designed one.
     if (value && !value->empty() && exists(std::string(1, (*value)[0]) + ":\\")) FillDriveCombo(c, (*value)[0]);
     if (c.tag == 1 && exists(existingTarget) && !existingTarget.empty()) FillDriveCombo(c, existingTarget[0]);
-    if (c.Is("TPTShellCombo") && value && exists(*value)) c.directory = IncludeBackslash(*value);
   }
+  if (c.Is("TPTShellCombo")) {
+    c.Hook("OnChange", "PTShellCombo1Change");
+    // With Tag 1 it shows the target folder's existing part itself, as the other folder
+    // controls do.
+    if (value && exists(*value)) ShowFolder(c, *value, system_);
+    if (c.tag == 1 && exists(existingTarget)) ShowFolder(c, existingTarget, system_);
+  }
+  // A shell control given no folder shows the drives.
+  if ((c.Is("TPTShellCombo") || c.Is("TPTShellTree")) && c.directory.empty()) ShowFolder(c, "", system_);
   if (c.Is("TLabel")) {
     c.Hook("OnClick", "Label1Click");
     TextRoutine(page, c, true);
@@ -538,346 +514,6 @@ void PageExchange::PageShown(Page&) {
   shared_.shownTargetDir = IsVariableDefined("TARGETDIR") ? ExpandPath(GetVariable("TARGETDIR")) : std::string();
   shared_.missingTargetTail =
       MissingTail(shared_.shownTargetDir, [this](std::string_view p) { return !p.empty() && system_.FolderExists(p); });
-}
-
-// ---- Handlers ----
-
-void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler) {
-  page.resultCode = -1;
-  if (shared_.busy) return;
-  switch (c.tag) {
-    case 1:
-      page.resultCode = 6;
-      break;
-    case 2:
-      page.resultCode = 7;
-      break;
-    case 3:
-      if (system_.ConfirmCancel(SetupMessage(kMsgConfirmCancel), WindowCaption())) {
-        shared_.cancelFlag = true;
-        c.enabled = false;
-        page.resultCode = 2;
-      }
-      break;
-    case 4:
-      if (std::optional<std::string> folder = system_.BrowseForFolder()) {
-        const bool ignoresEmpty = handler == "Button1Click" || handler == "RzBmpButton1Click";
-        if (!(ignoresEmpty && folder->empty())) SetTargetDirEdits(page, *folder);
-      }
-      break;
-    case 5:
-      page.resultCode = 8;
-      page.resultText = c.name;
-      break;
-    case 6:
-      if (std::optional<std::string> folder = system_.BrowseForFolder(); folder && !folder->empty()) {
-        DefineVariable(Upper(c.name), IncludeBackslash(*folder), "SetCustomDirectoryEditText");
-        RefreshFeatureTexts(page);
-        RefreshBoundControls(page);
-      }
-      break;
-    default:
-      break;
-  }
-  Rules(page);
-}
-
-void PageExchange::AutoAdvance(Page& page, const FormComponent& c) {
-  for (size_t k = 0; k < page.model.components.size(); ++k) {
-    const FormComponent& o = page.model.components[k];
-    if (o.parent == -1 && o.tabOrder == c.tabOrder + 1 && o.cls->kind != ControlKind::NonVisual)
-      page.focusRequest = static_cast<int>(k);
-  }
-}
-
-std::string PageExchange::FeaturePath(const FormComponent& tree) const {
-  std::string path;
-  const std::vector<TreeNode>* level = &tree.nodes;
-  for (int k : tree.selectedPath) {
-    if (k < 0 || static_cast<size_t>(k) >= level->size()) return std::string();
-    const TreeNode& n = (*level)[static_cast<size_t>(k)];
-    path += (path.empty() ? "" : "\\") + n.text;
-    level = &n.children;
-  }
-  return path;
-}
-
-void PageExchange::Fire(Page& page, int component, std::string_view event, bool hasWindowSelection) {
-  const FormComponent& c = component < 0 ? page.model.form : page.model.components[static_cast<size_t>(component)];
-  const std::string handler = c.Hooked(event);
-  if (!handler.empty()) RunHandler(page, handler, component, hasWindowSelection);
-}
-
-void PageExchange::RunHandler(Page& page, std::string_view h, int component, bool hasWindowSelection) {
-  FormComponent& c = component < 0 ? page.model.form : page.model.components[static_cast<size_t>(component)];
-  const std::string handler(h);
-  if (h == "Label1Click" || h == "Button1Click" || h == "BitBtn1Click" || h == "SpeedButton1Click" ||
-      h == "Image1Click" || h == "Shape1MouseUp" || h == "RzBmpButton1Click") {
-    Click(page, c, h);
-    return;
-  }
-  if (h == "MaskEdit1KeyUp") {
-    if (!hasWindowSelection) AutoAdvance(page, c);
-    return;
-  }
-  if (h == "TreeView1MouseUp" || h == "TreeView1KeyUp" || h == "htmlLite1MetaRefresh" || h == "MetaTimerTimer") {
-    return;  // the feature popup menu and meta refresh belong to the control layer
-  }
-  if (h == "htmlLite1HotSpotClick") {
-    page.linkHandled = false;
-    const HotSpot spot = ClassifyHotSpot(page.link);
-    if (spot.kind == HotSpot::Web) {
-      system_.ShellOpen(page.link + " ");
-      page.linkHandled = true;
-    } else if (spot.kind == HotSpot::Local) {
-      const std::string file = LocalLinkFile(c, spot);
-      const std::string ext = Upper(file.substr(std::min(file.size(), file.find_last_of('.'))));
-      if (ext == ".WAV") {
-        system_.PlaySoundFile(file);
-        page.linkHandled = true;
-      } else if (ext == ".EXE") {
-        system_.RunProgram(file + " " + spot.parameters);
-        page.linkHandled = true;
-      }
-    }
-    return;
-  }
-  if (h == "CheckListBox1ClickCheck") {
-    if (c.tag == 1) {
-      std::vector<FeatureCheckItem> items;
-      for (size_t k = 0; k < c.items.size(); ++k)
-        items.push_back({c.items[k], k < c.itemChecked.size() && c.itemChecked[k]});
-      ReadFeatureCheckList(items);
-      for (size_t k = 0; k < items.size() && k < c.itemChecked.size(); ++k) c.itemChecked[k] = items[k].checked;
-      RefreshFeatureTexts(page);
-    } else {
-      std::string v;
-      for (size_t k = 0; k < c.items.size(); ++k)
-        if (k < c.itemChecked.size() && c.itemChecked[k]) v += c.items[k] + std::string(kNewlineMarker);
-      Write(c, v, handler);
-    }
-    Rules(page);
-    return;
-  }
-  if (h == "Timer1Timer") {
-    return;  // the runtime's timer refreshes the progress while a worker runs
-  }
-  if (shared_.busy) return;
-
-  if (h == "Edit1Change" || h == "MaskEdit1Change") {
-    Write(c, c.caption, handler);
-    RefreshFeatureTexts(page);
-    RefreshBoundControls(page);
-    Rules(page);
-    if (h == "Edit1Change" && c.maxLength > 0 && static_cast<int64_t>(c.caption.size()) == c.maxLength)
-      AutoAdvance(page, c);
-  } else if (h == "Memo1Change") {
-    Write(c, CrLfToNewlineMarkers(c.caption), handler);
-    RefreshFeatureTexts(page);
-    Rules(page);
-  } else if (h == "RichEdit1Change") {
-    std::string text = c.caption;
-    if (!text.empty() && text.substr(text.size() < 2 ? 0 : text.size() - 2) != "\r\n") text += "\r\n";
-    Write(c, CrLfToNewlineMarkers(text), handler);
-    RefreshFeatureTexts(page);
-    Rules(page);
-  } else if (h == "CheckBox1Click") {
-    Write(c, BoolToText(c.checked), handler);
-    Rules(page);
-  } else if (h == "RadioButton1Click") {
-    for (FormComponent& r : page.model.components)
-      if (r.Is("TRzRadioButton") && !r.hint.empty()) Write(r, BoolToText(r.checked), handler);
-    Rules(page);
-  } else if (h == "ListBox1Click") {
-    std::string v;
-    for (size_t k = 0; k < c.items.size(); ++k)
-      if ((k < c.itemSelected.size() && c.itemSelected[k]) || (!c.multiSelect && static_cast<int>(k) == c.itemIndex))
-        v += c.items[k] + std::string(kNewlineMarker);
-    Write(c, v, handler);
-    Rules(page);
-  } else if (h == "ComboBox1Change" || h == "ComboBox1Click") {
-    Write(c, c.caption, handler);
-    Rules(page);
-  } else if (h == "TrackBar1Change") {
-    Write(c, std::to_string(c.position), handler);
-    Rules(page);
-  } else if (h == "CheckListBox1Click") {
-    if (c.itemIndex >= 0 && static_cast<size_t>(c.itemIndex) < c.items.size()) {
-      if (c.tag == 1) {
-        page.currentFeature = c.items[static_cast<size_t>(c.itemIndex)];
-        RefreshFeatureTexts(page);
-      }
-      Rules(page);
-    }
-  } else if (h == "TreeView1Change") {
-    const TreeNode* node = NodeAt(c.nodes, c.selectedPath);
-    if (!node) return;
-    Write(c, node->text, handler);
-    if (c.tag == 1) {
-      page.currentFeature = FeaturePath(c);
-      RefreshFeatureTexts(page);
-    }
-    Rules(page);
-  } else if (h == "FileListBox1Change" || h == "DirectoryListBox1Change" || h == "DriveComboBox1Change" ||
-             h == "PTShellTree1Change" || h == "PTShellList1Change" || h == "PTShellCombo1Change") {
-    std::string path;
-    if (h == "FileListBox1Change" || h == "PTShellList1Change") {
-      if (c.itemIndex < 0 || static_cast<size_t>(c.itemIndex) >= c.items.size()) return;
-      path = c.directory + c.items[static_cast<size_t>(c.itemIndex)];
-    } else if (h == "DriveComboBox1Change") {
-      if (c.caption.empty()) return;
-      path = c.caption.substr(0, 1) + ":\\";
-    } else {
-      path = c.directory;
-    }
-    Write(c, path, handler);
-    RefreshBoundControls(page);
-    if (c.tag == 1)
-      SetTargetDirEdits(page, h == "FileListBox1Change" || h == "PTShellList1Change" ? FolderPart(path) : path);
-    Rules(page);
-  }
-}
-
-void PageExchange::GateReachedEnd(Page& page, int component) {
-  FormComponent& c = page.model.components[static_cast<size_t>(component)];
-  if (!c.scrollGate || c.maxLength == kGateOpen) return;
-  c.maxLength = kGateOpen;
-  Rules(page);
-}
-
-void PageExchange::SetTargetDirEdits(Page& page, std::string_view folder) {
-  const std::string text = TargetAfterChoice(shared_.shownTargetDir, shared_.missingTargetTail, folder);
-  for (size_t k = 0; k < page.model.components.size(); ++k) {
-    FormComponent& e = page.model.components[k];
-    if (!e.Is("TEdit") || e.tag != 2) continue;
-    e.caption = text;
-    RunHandler(page, "Edit1Change", static_cast<int>(k));
-  }
-  RefreshFeatureTexts(page);
-  Rules(page);
-}
-
-void PageExchange::ToggleFeature(Page& page, int component, int number) {
-  FormComponent& tree = page.model.components[static_cast<size_t>(component)];
-  std::string name;
-  // The feature's name from the tree's nodes: the path of the node whose data is number.
-  const std::function<bool(const std::vector<TreeNode>&, std::string)> find = [&](const std::vector<TreeNode>& nodes,
-                                                                                  std::string prefix) {
-    for (const TreeNode& n : nodes) {
-      const std::string path = prefix.empty() ? n.text : prefix + "\\" + n.text;
-      if (n.data == number) {
-        name = path;
-        return true;
-      }
-      if (find(n.children, path)) return true;
-    }
-    return false;
-  };
-  if (!find(tree.nodes, "") || IsComponentOrParentLocked(name)) return;
-  SetComponentSelection(number - 1, !IsComponentSelected(name));
-  tree.nodes.clear();
-  for (const FeatureNode& f : FillFeatureTree()) tree.nodes.push_back(FromFeature(f));
-  RefreshFeatureTexts(page);
-  Rules(page);
-}
-
-void PageExchange::RefreshFeatureTexts(Page& page) {
-  g_freeBytesSystem = &system_;
-  for (FormComponent& c : page.model.components) {
-    if (!c.Is("TStaticText") || c.tag < 2 || c.tag > 6) continue;
-    try {
-      switch (c.tag) {
-        case 2:
-          c.caption = NewlineMarkersToCrLf(GetComponentDescription(page.currentFeature));
-          break;
-        case 3:
-          c.caption = FormatComponentSize(page.currentFeature);
-          break;
-        case 4:
-          c.caption = FormatRequiredSpace();
-          break;
-        case 5:
-          c.caption = FormatFreeSpace(FreeBytesOfCurrentSystem);
-          break;
-        case 6:
-          c.caption = FormatRemainingSpace(FreeBytesOfCurrentSystem);
-          break;
-      }
-    } catch (const std::exception&) {
-      c.caption.clear();  // a figure that cannot be computed shows nothing
-    }
-  }
-  g_freeBytesSystem = nullptr;
-}
-
-void PageExchange::RefreshBoundControls(Page& page) {
-  BusyScope busy(shared_.busy);
-  for (FormComponent& c : page.model.components) {
-    if (c.tag != 100 || c.hint.empty()) continue;
-    const std::string v = ExpandPath(GetVariableValue(c.hint));
-    if (c.Is("TEdit") || c.Is("TMaskEdit"))
-      c.caption = v;
-    else if (c.Is("TFileListBox") && (system_.FileExists(v) || system_.FolderExists(v)))
-      FillFileList(c, system_.FolderExists(v) ? v : FolderPart(v));
-    else if ((c.Is("TDirectoryListBox") || c.Is("TPTShellTree") || c.Is("TPTShellList")) && system_.FolderExists(v))
-      FillDirectoryList(c, v);
-    else if (c.Is("TDriveComboBox") && !v.empty() && system_.FolderExists(v.substr(0, 1) + ":\\"))
-      FillDriveCombo(c, v[0]);
-    else if (c.Is("TPTShellCombo") && system_.FolderExists(v))
-      c.directory = IncludeBackslash(v);
-  }
-}
-
-void PageExchange::RefreshProgress(Page* current, std::string_view textIn, bool publishCancel, int64_t position,
-                                   int64_t max, int64_t min) {
-  const bool cancelled = shared_.cancelFlag;
-  if (publishCancel) DefineVariable("QARN_thCancelled", BoolToText(cancelled), "Progress");
-  if (shared_.silent || !current) return;
-  std::string text(textIn);
-  if (text == "$QARN$") {
-    text = GetVariable("QARN_thProgressText");
-    ParseInt(GetVariable("QARN_thProgress"), position);
-    ParseInt(GetVariable("QARN_thMax"), max);
-    ParseInt(GetVariable("QARN_thMin"), min);
-  }
-  Page& page = *current;
-  BusyScope busy(shared_.busy);
-  const auto textRefresh = [&](FormComponent& c, const std::string& name) {
-    const std::string t = ExpandVariables(shared_.texts.Lookup(page.model.form.hint, name));
-    if (t != c.caption && !shared_.texts.Lookup(page.model.form.hint, name).empty()) c.caption = t;
-  };
-  for (FormComponent& c : page.model.components) {
-    if (c.name == kFormDesigner) continue;
-    if (c.Is("TLabel")) c.Hook("OnClick", "Label1Click");
-    if (c.Is("TButton") || c.Is("TRzBmpButton")) c.Hook("OnClick", "Button1Click");
-    if (c.Is("TLabel") || c.Is("TPanel") || c.Is("TTabSheet") || c.Is("TButton") || c.Is("TRzBmpButton"))
-      textRefresh(c, c.name);
-    if (c.Is("TStaticText")) {
-      if (c.tag == 1)
-        c.caption = text;
-      else
-        textRefresh(c, c.name);
-    }
-    const bool bar = c.Is("TProgressBar"), gauge = c.Is("TGauge");
-    if ((bar || gauge) && c.tag == 1) {
-      if (bar && GetVariable("PROGRESSMODE") == "MARQUEE") {
-        c.style = "marquee";
-      } else if (bar) {
-        if (c.style == "marquee") c.style.clear();
-        const BarRange r = ScaleProgress(position, max, min);
-        c.max = r.max, c.min = r.min, c.position = r.position;
-      } else {
-        c.max = static_cast<int32_t>(max), c.min = static_cast<int32_t>(min),
-        c.position = static_cast<int32_t>(position);
-      }
-    } else if ((bar || gauge) && c.tag == 100) {
-      c.max = 100, c.min = 0;
-      int64_t n = 0;
-      c.position = ParseInt(ExpandVariables("$" + c.hint + "$"), n) ? n : c.max;
-    }
-  }
-  textRefresh(page.model.form, page.model.form.hint);
-  Rules(page);
 }
 
 }  // namespace pkw::forms

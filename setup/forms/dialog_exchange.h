@@ -123,6 +123,8 @@ class PageExchange {
   // A page going away leaves no pending refresh pointing at it.
   void Forget(const Page& page);
   void SetTargetDirEdits(Page& page, std::string_view folder);
+  // The page's rules, as every handler ends.
+  void ApplyRules(Page& page) { Rules(page); }
 
  private:
   void Rules(Page& page);

@@ -12,6 +12,7 @@
 #include "core/path_text.h"
 #include "core/int_text.h"
 #include "core/variables.h"
+#include "portable/scope_exit.h"
 #include "win32/handle.h"
 
 namespace pkw::forms {
@@ -30,6 +31,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string CurrentFolder() {
+  char folder[MAX_PATH + 1] = {};
+  const DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
+  return n > 0 && n < sizeof folder ? std::string(folder, n) : std::string();
 }
 
 void PumpPending() {
@@ -196,7 +203,10 @@ PageWindow& DialogRuntime::WindowOf(Entry& e) {
     if (shared_.workerBusy) Refresh("$QARN$", true, 0, 0, 0);
   };
   window->UseFeatureImages(pool_->ImageList());
-  window->onFeaturePopup = [this, k = e.key](int tree, std::vector<int> node, POINT screen) {
+  window->onMinimize = [this] { Minimized(); };
+  window->onCloseRefused = [this] { CloseRefused(); };
+  window->onFeaturePopup = [this, k = e.key, page = e.page.get()](int tree, std::vector<int> node, POINT screen) {
+    if (!CanOpenFeaturePopup(*page, tree, node)) return;
     SetFeaturePopupNode(k, tree, std::move(node));
     pool_->OpenPopup(screen);
   };
@@ -254,6 +264,23 @@ void DialogRuntime::SetFeaturePopupNode(std::string_view key, int tree, std::vec
   pool_->SetPopupNode({e->page.get(), &exchange_, tree, std::move(node), [w] { w->Push(); }});
 }
 
+// A page minimised by its own button: with the tray icon on show the wizard goes to the tray
+// (the page on screen hidden); the icon's click brings it back.
+void DialogRuntime::Minimized() {
+  if (!TrayIconShown()) return;
+  if (activeWindow_) ShowWindow(activeWindow_, SW_HIDE);
+  minimizedToTray_ = true;
+}
+
+void DialogRuntime::CloseRefused() {
+  if (TrayIconShown()) return RestoreFromTray();
+  if (!activeWindow_) return;
+  ShowWindow(activeWindow_, SW_SHOW);
+  BringWindowToTop(activeWindow_);
+  SendMessageA(activeWindow_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  SetForegroundWindow(activeWindow_);
+}
+
 void DialogRuntime::RestoreFromTray() {
   if (minimizedToTray_) {
     minimizedToTray_ = false;
@@ -275,6 +302,11 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
                                                std::string& control) {
   Follow();
   shared_.cancelFlag = false;
+  // The support folder is current while the page is up: its pictures, links and programs are
+  // found relative to it.
+  const std::string previousFolder = CurrentFolder();
+  SetCurrentDirectoryA(shared_.supportDir.c_str());
+  const winlib::ScopeExit restoreFolder([&previousFolder] { SetCurrentDirectoryA(previousFolder.c_str()); });
   currentKey_ = key;
   control.clear();
   if (shared_.silent) return kDialogNext;
@@ -378,7 +410,7 @@ void DialogRuntime::FreeDialogs() {
   currentKey_.clear();
 }
 
-void DialogRuntime::SetProgressVariables(std::string_view textIn, int32_t positionIn, int32_t maxIn, int32_t minIn) {
+void DialogRuntime::SetProgressVariables(std::string_view textIn, int64_t positionIn, int64_t maxIn, int64_t minIn) {
   std::string text(textIn);
   int64_t position = positionIn, max = maxIn, min = minIn;
   if (text == "$QARN$") {
@@ -395,7 +427,7 @@ void DialogRuntime::SetProgressVariables(std::string_view textIn, int32_t positi
   if (text != "$IGNORE$") DefineVariable("QARN_thProgressText", text, "Progress");
 }
 
-void DialogRuntime::RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) {
+void DialogRuntime::RefreshDialogProgress(std::string_view text, int64_t position, int64_t max, int64_t min) {
   Refresh(text, false, position, max, min);
 }
 

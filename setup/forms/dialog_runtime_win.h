@@ -47,6 +47,9 @@ class DialogRuntime : public IDialogs {
     std::function<void(std::string_view)> log;
     // How long the media watchdogs wait after a cancel.
     UINT watchdogPeriodMs = kWatchdogPeriodMs;
+    // The setup's tray icon is on show: a page minimised by its own button goes to the tray,
+    // and a refused close restores from there. May be empty (no tray icon).
+    std::function<bool()> trayIconShown;
   };
 
   explicit DialogRuntime(Options options);
@@ -73,8 +76,8 @@ class DialogRuntime : public IDialogs {
   void SetWorkerBusy(bool busy) override { shared_.workerBusy = busy; }
   std::uintptr_t ActiveWindowHandle() override { return reinterpret_cast<std::uintptr_t>(activeWindow_); }
   void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow_ = reinterpret_cast<HWND>(window); }
-  void SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) override;
-  void RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) override;
+  void SetProgressVariables(std::string_view text, int64_t position, int64_t max, int64_t min) override;
+  void RefreshDialogProgress(std::string_view text, int64_t position, int64_t max, int64_t min) override;
   // The progress refresh with its full arguments (the page timer publishes the cancel flag).
   void Refresh(std::string_view text, bool publishCancel, int64_t position, int64_t max, int64_t min);
   void SetMinimizedToTray(bool minimized);
@@ -96,6 +99,9 @@ class DialogRuntime : public IDialogs {
   Entry* Find(std::string_view key);
   PageWindow& WindowOf(Entry& e);
   void ShowOrDefer(Entry& e);
+  bool TrayIconShown() const { return options_.trayIconShown && options_.trayIconShown(); }
+  void Minimized();
+  void CloseRefused();
   void HideEntry(Entry& e);
   void Follow();
 

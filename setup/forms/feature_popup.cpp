@@ -47,11 +47,25 @@ bool RunFeaturePopupAction(std::vector<TreeNode>& nodes, const std::vector<int>&
   return true;
 }
 
+bool CanOpenFeaturePopup(const Page& page, int tree, const std::vector<int>& path) {
+  if (tree < 0 || static_cast<size_t>(tree) >= page.model.components.size() || path.empty()) return false;
+  const std::vector<TreeNode>* level = &page.model.components[static_cast<size_t>(tree)].nodes;
+  const TreeNode* node = nullptr;
+  for (int k : path) {
+    if (k < 0 || static_cast<size_t>(k) >= level->size()) return false;
+    node = &(*level)[static_cast<size_t>(k)];
+    level = &node->children;
+  }
+  const std::string name = ComponentName(node->data);
+  return !name.empty() && !IsComponentOrParentLocked(name);
+}
+
 bool RunFeaturePopup(PageExchange& exchange, Page& page, int tree, const std::vector<int>& path,
                      FeaturePopupAction action) {
   if (tree < 0 || static_cast<size_t>(tree) >= page.model.components.size()) return false;
   if (!RunFeaturePopupAction(page.model.components[static_cast<size_t>(tree)].nodes, path, action)) return false;
   exchange.RefreshFeatureTexts(page);
+  exchange.ApplyRules(page);
   return true;
 }
 

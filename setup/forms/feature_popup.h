@@ -25,8 +25,12 @@ void SetNodeState(TreeNode& node, bool recurse, bool install);
 // False when the path names no node.
 bool RunFeaturePopupAction(std::vector<TreeNode>& nodes, const std::vector<int>& path, FeaturePopupAction action);
 
+// The menu opens only on a node that carries a feature (at path in the tree component) whose
+// feature and parents are none of them locked.
+bool CanOpenFeaturePopup(const Page& page, int tree, const std::vector<int>& path);
+
 // The menu's handler on a page: the action on the node of the tree component at path, then
-// the page's feature texts refreshed.
+// the page's feature texts refreshed and its rules applied.
 bool RunFeaturePopup(PageExchange& exchange, Page& page, int tree, const std::vector<int>& path,
                      FeaturePopupAction action);
 

@@ -8,14 +8,6 @@ namespace pkw::forms {
 
 namespace {
 
-// Names in designer files are ASCII identifiers: folding outside the locale is enough (and
-// the reader's hottest comparison).
-constexpr char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-}
-
 using K = ControlKind;
 using F = Field;
 
@@ -45,7 +37,12 @@ struct Catalogue {
                                     {"Color", F::Color},
                                     {"Font.Name", F::FontName},
                                     {"Font.Height", F::FontHeight},
-                                    {"Font.Style", F::FontStyle}},
+                                    {"Font.Style", F::FontStyle},
+                                    {"Font.Color", F::FontColor},
+                                    {"Font.Charset", F::FontCharset},
+                                    {"Font.Size", F::FontSize},
+                                    {"ParentFont", F::ParentFont},
+                                    {"ParentColor", F::ParentColor}},
                                    {"OnClick", "OnMouseUp"});
     const ClassInfo* graphic = Add("TGraphicControl", control, K::NonVisual);
     const ClassInfo* win = Add("TWinControl", control, K::NonVisual, {{"TabOrder", F::TabOrder}}, {"OnKeyUp"});
@@ -66,8 +63,8 @@ struct Catalogue {
         Add("TCustomComboBox", win, K::ComboBox,
             {{"Items.Strings", F::Items}, {"ItemIndex", F::ItemIndex}, {"Style", F::Style}, {"Text", F::Text}},
             {"OnChange"});
-    const ClassInfo* panel =
-        Add("TCustomPanel", win, K::Panel, {{"BorderStyle", F::BorderStyle}, {"Alignment", F::Alignment}});
+    const ClassInfo* panel = Add("TCustomPanel", win, K::Panel,
+                                 {{"BorderStyle", F::BorderStyle}, {"Alignment", F::Alignment}, {"Layout", F::Layout}});
     const ClassInfo* tree = Add("TCustomTreeView", win, K::TreeView, {{"ReadOnly", F::ReadOnly}}, {"OnChange"});
     const ClassInfo* range = Add("TRangeControl", win, K::ProgressBar,
                                  {{"Min", F::Min}, {"Max", F::Max}, {"Position", F::Position}}, {"OnChange"});
@@ -77,7 +74,10 @@ struct Catalogue {
       return c;
     };
     reg(Add("TLabel", graphic, K::Label,
-            {{"Alignment", F::Alignment}, {"WordWrap", F::WordWrap}, {"Transparent", F::Stretch}}));
+            {{"Alignment", F::Alignment},
+             {"WordWrap", F::WordWrap},
+             {"Transparent", F::Transparent},
+             {"Layout", F::Layout}}));
     reg(Add("TEdit", edit, K::Edit));
     const ClassInfo* tmemo = reg(Add("TMemo", memo, K::Memo));
     (void)tmemo;
@@ -92,9 +92,15 @@ struct Catalogue {
     reg(Add("TSpeedButton", graphic, K::Button, {{"Glyph.Data", F::Picture}}));
     reg(Add("TMaskEdit", edit, K::MaskEdit, {{"EditMask", F::EditMask}}));
     reg(Add("TImage", graphic, K::Image, {{"Picture.Data", F::Picture}, {"Stretch", F::Stretch}}));
-    reg(Add("TShape", graphic, K::Shape, {{"Shape", F::ShapeType}, {"Brush.Color", F::Color}}));
+    reg(Add("TShape", graphic, K::Shape,
+            {{"Shape", F::ShapeType},
+             {"Brush.Color", F::BrushColor},
+             {"Brush.Style", F::BrushStyle},
+             {"Pen.Color", F::PenColor},
+             {"Pen.Width", F::PenWidth}}));
     reg(Add("TBevel", graphic, K::Bevel, {{"Shape", F::ShapeType}, {"Style", F::Style}}));
-    reg(Add("TStaticText", win, K::StaticText, {{"Alignment", F::Alignment}, {"BorderStyle", F::BorderStyle}}));
+    reg(Add("TStaticText", win, K::StaticText,
+            {{"Alignment", F::Alignment}, {"BorderStyle", F::BorderStyle}, {"Layout", F::Layout}}));
     reg(Add("TGauge", graphic, K::Gauge,
             {{"MinValue", F::MinValue}, {"MaxValue", F::MaxValue}, {"Progress", F::Progress}, {"Kind", F::Kind}}));
     reg(Add("TPageControl", win, K::PageControl, {{"ActivePage", F::ActivePage}}, {"OnChange"}));
@@ -103,7 +109,7 @@ struct Catalogue {
     reg(Add("TTrackBar", range, K::TrackBar));
     reg(Add("TProgressBar", range, K::ProgressBar));
     reg(Add("TUpDown", range, K::UpDown));
-    reg(Add("TAnimate", win, K::Panel));
+    reg(Add("TAnimate", win, K::Panel, {{"FileName", F::FileName}}));
     reg(Add("TCheckListBox", list, K::CheckListBox, {}, {"OnClickCheck"}));
     reg(Add("TTreeView", tree, K::TreeView));
     reg(Add("THTMLViewer", win, K::HtmlViewer, {}, {"OnMetaRefresh", "OnHotSpotClick"}));
@@ -132,12 +138,18 @@ const Catalogue& Classes() {
 
 }  // namespace
 
+bool SameName(std::string_view a, std::string_view b) {
+  constexpr auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
 const std::vector<const ClassInfo*>& RegisteredClasses() { return Classes().registered; }
 
 const ClassInfo* FindClass(std::string_view name) {
   for (const ClassInfo* c : Classes().registered)
-    if (SameText(c->name, name)) return c;
-  if (SameText(name, "TForm")) return Classes().form;
+    if (SameName(c->name, name)) return c;
+  if (SameName(name, "TForm")) return Classes().form;
   return nullptr;
 }
 
@@ -152,14 +164,14 @@ bool IsA(const ClassInfo& cls, std::string_view name) {
 const PropertyDef* FindProperty(const ClassInfo& cls, std::string_view name) {
   for (const ClassInfo* c = &cls; c; c = c->parent)
     for (const PropertyDef& p : c->properties)
-      if (SameText(p.name, name)) return &p;
+      if (SameName(p.name, name)) return &p;
   return nullptr;
 }
 
 bool HasEvent(const ClassInfo& cls, std::string_view eventName) {
   for (const ClassInfo* c = &cls; c; c = c->parent)
     for (std::string_view e : c->events)
-      if (SameText(e, eventName)) return true;
+      if (SameName(e, eventName)) return true;
   return false;
 }
 
@@ -208,7 +220,7 @@ const std::vector<std::string_view>& PublishedHandlers() {
 
 bool IsPublishedHandler(std::string_view name) {
   for (std::string_view h : PublishedHandlers())
-    if (SameText(h, name)) return true;
+    if (SameName(h, name)) return true;
   return false;
 }
 

@@ -95,6 +95,17 @@ enum class Field {
   Mask,
   Filter,
   Stretch,
+  FontColor,
+  FontCharset,
+  FontSize,
+  ParentFont,
+  ParentColor,
+  Transparent,
+  Layout,
+  BrushColor,
+  BrushStyle,
+  PenColor,
+  PenWidth,
 };
 
 struct PropertyDef {
@@ -109,6 +120,10 @@ struct ClassInfo {
   std::vector<PropertyDef> properties;   // this class's own; parents' are inherited
   std::vector<std::string_view> events;  // event properties this class (and its parents) has
 };
+
+// Names in designer files compared as the reader compares them: ASCII letters folded (the
+// names are identifiers, and this is the reader's hottest comparison).
+bool SameName(std::string_view a, std::string_view b);
 
 // The 39 classes a designer file may name, in their registration order.
 const std::vector<const ClassInfo*>& RegisteredClasses();

@@ -8,14 +8,6 @@ namespace pkw::forms {
 
 namespace {
 
-// Names in designer files are ASCII identifiers: folding outside the locale is enough (and
-// the reader's hottest comparison).
-constexpr char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-}
-
 [[noreturn]] void Fail(std::string_view file, size_t offset, const std::string& what) {
   throw FormModelError("Error reading designer file \"" + std::string(file) + "\" at offset " + std::to_string(offset) +
                        ": " + what);
@@ -122,7 +114,18 @@ void Apply(FormComponent& c, Field f, FormValue& v) {
       if (v.type == ValueType::Binary) c.picture = std::move(v.text);
       break;
     case Field::Color:
-      AsInt(v, c.color);
+    case Field::FontColor:
+    case Field::FontCharset:
+    case Field::FontSize:
+    case Field::ParentFont:
+    case Field::ParentColor:
+    case Field::Transparent:
+    case Field::Layout:
+    case Field::BrushColor:
+    case Field::BrushStyle:
+    case Field::PenColor:
+    case Field::PenWidth:
+      ApplyLookProperty(c, f, v);
       break;
     case Field::FontName:
       AsText(v, c.fontName);
@@ -131,7 +134,7 @@ void Apply(FormComponent& c, Field f, FormValue& v) {
       AsInt(v, c.fontHeight);
       break;
     case Field::FontStyle:
-      if (v.type == ValueType::Set) c.fontStyle = std::move(v.set);
+      if (v.type == ValueType::Set) c.fontStyle = std::move(v.set), c.fontStyleSet = true;
       break;
     case Field::Alignment:
       AsText(v, c.alignment);
@@ -228,33 +231,6 @@ std::string FileNamePart(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-bool ParseInt(std::string_view text, int64_t& out) {
-  if (text.empty()) return false;
-  const char* first = text.data();
-  if (*first == '+') ++first;
-  auto [end, ec] = std::from_chars(first, text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& line : lines) s += line + "\r\n";
-  return s;
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t p = 0;
-  while (p < text.size()) {
-    size_t e = text.find_first_of("\r\n", p);
-    if (e == std::string_view::npos) e = text.size();
-    lines.emplace_back(text.substr(p, e - p));
-    if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
-    p = e + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::string FormComponent::Hooked(std::string_view event) const {
@@ -278,7 +254,7 @@ void FormComponent::Unhook(std::string_view event) {
 
 int FormModel::IndexOf(std::string_view name) const {
   for (size_t k = 0; k < components.size(); ++k)
-    if (SameText(components[k].name, name)) return static_cast<int>(k);
+    if (SameName(components[k].name, name)) return static_cast<int>(k);
   return -1;
 }
 
@@ -327,170 +303,6 @@ FormModel LoadFormModel(std::string_view bytes, std::string_view file) {
   } catch (const FormStreamError& e) {
     throw FormModelError(e.what());
   }
-}
-
-bool GetProperty(const FormComponent& c, std::string_view property, std::string& value) {
-  const PropertyDef* def = c.cls ? FindProperty(*c.cls, property) : nullptr;
-  if (!def) return false;
-  // The designer's identifiers, which rule files compare against.
-  const auto b = [](bool v) { return std::string(v ? "True" : "False"); };
-  switch (def->field) {
-    case Field::Left:
-      value = std::to_string(c.left);
-      break;
-    case Field::Top:
-      value = std::to_string(c.top);
-      break;
-    case Field::Width:
-    case Field::ClientWidth:
-      value = std::to_string(c.width);
-      break;
-    case Field::Height:
-    case Field::ClientHeight:
-      value = std::to_string(c.height);
-      break;
-    case Field::Caption:
-    case Field::Text:
-      value = c.caption;
-      break;
-    case Field::Hint:
-      value = c.hint;
-      break;
-    case Field::Tag:
-      value = std::to_string(c.tag);
-      break;
-    case Field::Visible:
-      value = b(c.visible);
-      break;
-    case Field::Enabled:
-      value = b(c.enabled);
-      break;
-    case Field::ReadOnly:
-      value = b(c.readOnly);
-      break;
-    case Field::Checked:
-      value = b(c.checked);
-      break;
-    case Field::TabOrder:
-      value = std::to_string(c.tabOrder);
-      break;
-    case Field::MaxLength:
-      value = std::to_string(c.maxLength);
-      break;
-    case Field::Items:
-    case Field::Lines:
-      value = Joined(c.items);
-      break;
-    case Field::ItemIndex:
-      value = std::to_string(c.itemIndex);
-      break;
-    case Field::Min:
-    case Field::MinValue:
-      value = std::to_string(c.min);
-      break;
-    case Field::Max:
-    case Field::MaxValue:
-      value = std::to_string(c.max);
-      break;
-    case Field::Position:
-    case Field::Progress:
-      value = std::to_string(c.position);
-      break;
-    case Field::Style:
-      value = c.style;
-      break;
-    default:
-      return false;
-  }
-  return true;
-}
-
-bool SetProperty(FormComponent& c, std::string_view property, std::string_view value) {
-  const PropertyDef* def = c.cls ? FindProperty(*c.cls, property) : nullptr;
-  if (!def) return false;
-  int64_t n = 0;
-  const bool isInt = ParseInt(value, n);
-  const bool truth = SameText(value, "TRUE") || value == "-1";
-  switch (def->field) {
-    case Field::Left:
-      if (!isInt) return false;
-      c.left = ToInt(n);
-      break;
-    case Field::Top:
-      if (!isInt) return false;
-      c.top = ToInt(n);
-      break;
-    case Field::Width:
-    case Field::ClientWidth:
-      if (!isInt) return false;
-      c.width = ToInt(n);
-      break;
-    case Field::Height:
-    case Field::ClientHeight:
-      if (!isInt) return false;
-      c.height = ToInt(n);
-      break;
-    case Field::Caption:
-    case Field::Text:
-      c.caption = value;
-      break;
-    case Field::Hint:
-      c.hint = value;
-      break;
-    case Field::Tag:
-      if (!isInt) return false;
-      c.tag = n;
-      break;
-    case Field::Visible:
-      c.visible = truth;
-      break;
-    case Field::Enabled:
-      c.enabled = truth;
-      break;
-    case Field::ReadOnly:
-      c.readOnly = truth;
-      break;
-    case Field::Checked:
-      c.checked = truth;
-      break;
-    case Field::TabOrder:
-      if (!isInt) return false;
-      c.tabOrder = ToInt(n);
-      break;
-    case Field::MaxLength:
-      if (!isInt) return false;
-      c.maxLength = n;
-      break;
-    case Field::Items:
-    case Field::Lines:
-      c.items = SplitLines(value);
-      break;
-    case Field::ItemIndex:
-      if (!isInt) return false;
-      c.itemIndex = ToInt(n);
-      break;
-    case Field::Min:
-    case Field::MinValue:
-      if (!isInt) return false;
-      c.min = n;
-      break;
-    case Field::Max:
-    case Field::MaxValue:
-      if (!isInt) return false;
-      c.max = n;
-      break;
-    case Field::Position:
-    case Field::Progress:
-      if (!isInt) return false;
-      c.position = n;
-      break;
-    case Field::Style:
-      c.style = value;
-      break;
-    default:
-      return false;
-  }
-  return true;
 }
 
 }  // namespace pkw::forms

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "form_classes.h"
+#include "form_look.h"
 #include "form_stream.h"
 
 namespace pkw::forms {
@@ -38,10 +39,15 @@ struct FormComponent {
   std::string style;  // Style identifier (csDropDownList ...)
   int64_t min = 0, max = 100, position = 0;
   std::string picture;  // Picture.Data: class name as short string, then the graphic's bytes
+  // The look: -1 (kNoColor) and empty or zero parts are the ones the file did not set.
   int64_t color = -1;
   std::string fontName;
-  int64_t fontHeight = 0;
+  int64_t fontHeight = 0, fontSize = 0, fontColor = -1, fontCharset = -1;
   std::vector<std::string> fontStyle;
+  bool fontStyleSet = false, transparent = false;
+  int parentColor = -1;  // -1 as the class has it, 0 its own colour, 1 its container's
+  std::string layout, brushStyle;
+  int64_t brushColor = 0xFFFFFF, penColor = 0, penWidth = 1;  // a shape: white, drawn in black
   std::string alignment, kind, scrollBars, shapeType, borderStyle, editMask, passwordChar;
   std::string directory, fileName, mask, filter, activePage;
   bool wordWrap = false, multiSelect = false, stretch = false;

@@ -14,7 +14,7 @@
 
 #include "dialog_exchange.h"
 #include "feature_popup.h"
-#include "host/media/media_worker.h"
+#include "seams/media_worker.h"
 
 namespace pkw::forms {
 

@@ -9,8 +9,11 @@
 
 #include "flash_frame_win.h"
 #include "html_viewer_win.h"
+#include "list_controls_win.h"
 #include "picture_win.h"
+#include "text_controls_win.h"
 #include "vista_glass_win.h"
+#include "window_text_win.h"
 
 namespace pkw::forms {
 
@@ -19,90 +22,6 @@ namespace {
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT_PTR kMetaTimerId = 2;  // the HTML viewer's meta refresh
 constexpr int kFirstId = 100;
-
-std::string WindowText(HWND w) {
-  const int n = GetWindowTextLengthA(w);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  GetWindowTextA(w, s.data(), n + 1);
-  s.resize(static_cast<size_t>(n));
-  return s;
-}
-
-void SetTextIfDifferent(HWND w, const std::string& text) {
-  if (WindowText(w) != text) SetWindowTextA(w, text.c_str());
-}
-
-void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
-  for (const TreeNode& n : nodes) {
-    TVINSERTSTRUCTA ins{};
-    ins.hParent = parent;
-    ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT | TVIF_STATE | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    ins.item.iImage = ins.item.iSelectedImage = n.image < 0 ? I_IMAGENONE : n.image;
-    ins.item.pszText = const_cast<char*>(n.text.c_str());
-    ins.item.lParam = n.data;
-    ins.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
-    // The check mark stands for the feature's selection; bare path parts show none.
-    ins.item.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1) | TVIS_EXPANDED;
-    HTREEITEM item =
-        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
-    AddNodes(tree, item, n.children);
-  }
-}
-
-// The check marks from the model's nodes, item by item: a check-box tree resets them to empty
-// on its own (Wine's does so when its page is first shown).
-void SetCheckMarks(HWND tree, HTREEITEM first, const std::vector<TreeNode>& nodes) {
-  HTREEITEM item = first;
-  for (const TreeNode& n : nodes) {
-    if (!item) return;
-    TVITEMA tv{};
-    tv.mask = TVIF_STATE;
-    tv.hItem = item;
-    tv.stateMask = TVIS_STATEIMAGEMASK;
-    tv.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1);
-    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-    SetCheckMarks(tree, TreeView_GetChild(tree, item), n.children);
-    item = TreeView_GetNextSibling(tree, item);
-  }
-}
-
-std::string NodesSignature(const std::vector<TreeNode>& nodes) {
-  std::string s;
-  for (const TreeNode& n : nodes) s += n.text + '|' + std::to_string(n.image) + '(' + NodesSignature(n.children) + ')';
-  return s;
-}
-
-// The path of child indexes of a tree item.
-std::vector<int> ItemPath(HWND tree, HTREEITEM item) {
-  std::vector<int> path;
-  while (item) {
-    int k = 0;
-    for (HTREEITEM s = TreeView_GetPrevSibling(tree, item); s; s = TreeView_GetPrevSibling(tree, s)) ++k;
-    path.insert(path.begin(), k);
-    item = TreeView_GetParent(tree, item);
-  }
-  return path;
-}
-
-// The component number a feature node carries (0: a node that only stands for a path part).
-int NodeNumber(HWND tree, HTREEITEM item) {
-  TVITEMA tv{};
-  tv.mask = TVIF_PARAM;
-  tv.hItem = item;
-  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-  return static_cast<int>(tv.lParam);
-}
-
-HTREEITEM ItemAt(HWND tree, const std::vector<int>& path) {
-  HTREEITEM item = nullptr;
-  for (int k : path) {
-    item = item ? TreeView_GetChild(tree, item) : TreeView_GetRoot(tree);
-    for (int j = 0; j < k && item; ++j) item = TreeView_GetNextSibling(tree, item);
-    if (!item) return nullptr;
-  }
-  return item;
-}
 
 // Controls that lie behind others on a page: frames, panels, pictures and tab pages. A label
 // drawn over a banner panel stays visible.
@@ -124,7 +43,7 @@ bool IsBackdrop(ControlKind kind) {
 }  // namespace
 
 PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
-    : page_(page), exchange_(exchange), shared_(shared) {
+    : page_(page), exchange_(exchange), shared_(shared), look_(page.model) {
   static const bool registered = [] {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
                                              ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
@@ -193,12 +112,9 @@ void PageWindow::CreateControls() {
     DWORD ex = 0;
     switch (c.cls->kind) {
       case ControlKind::Label:
-        cls = "STATIC";
-        style |= SS_NOTIFY;
-        break;
       case ControlKind::StaticText:
         cls = "STATIC";
-        style |= SS_NOTIFY;
+        style |= SS_NOTIFY | SS_OWNERDRAW;
         break;
       case ControlKind::Edit:
       case ControlKind::MaskEdit:
@@ -211,8 +127,12 @@ void PageWindow::CreateControls() {
         style |= WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
         ex = WS_EX_CLIENTEDGE;
         break;
-      case ControlKind::Memo:
       case ControlKind::RichEdit:
+        cls = RichEditClass();
+        style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
+        ex = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::Memo:
         cls = "EDIT";
         style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
         ex = WS_EX_CLIENTEDGE;
@@ -260,9 +180,14 @@ void PageWindow::CreateControls() {
           cls = FlashFrameClass();  // without bevels
           break;
         }
+        if (c.cls->name == "TAnimate") {
+          cls = ANIMATE_CLASSA;  // its clip plays in the middle, on the page's colour
+          style |= ACS_CENTER | ACS_TRANSPARENT;
+          break;
+        }
         cls = "STATIC";
-        style |= SS_CENTER | SS_CENTERIMAGE;
-        ex = WS_EX_STATICEDGE;
+        style |= SS_OWNERDRAW;
+        ex = c.borderStyle == "bsNone" ? 0 : WS_EX_STATICEDGE;
         break;
       case ControlKind::Bevel:
         cls = "STATIC";
@@ -271,7 +196,7 @@ void PageWindow::CreateControls() {
         break;
       case ControlKind::Shape:
         cls = "STATIC";
-        style |= SS_BLACKFRAME | SS_NOTIFY;
+        style |= SS_OWNERDRAW | SS_NOTIFY;
         break;
       case ControlKind::Image:
         cls = "STATIC";
@@ -318,9 +243,13 @@ void PageWindow::CreateControls() {
       control.hwnd = CreateWindowExA(ex, cls, "", style, o.x + c.left, o.y + c.top, c.width, height, hwnd_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + k)), instance, nullptr);
       if (control.hwnd) {
-        SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(look_.FontFor(static_cast<int>(k), font_)),
+                     FALSE);
         control.atom = GlobalAddAtomA(c.name.empty() ? "?" : c.name.c_str());
         SetPropA(control.hwnd, kNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(control.atom)));
+        if (c.cls->kind == ControlKind::RichEdit) SendMessageA(control.hwnd, EM_SETEVENTMASK, 0, ENM_CHANGE);
+        if (c.cls->kind == ControlKind::MaskEdit)
+          HookMaskEdit(control.hwnd, masks_.try_emplace(static_cast<int>(k), c.editMask).first->second);
         if (c.cls->kind == ControlKind::CheckListBox) {
           ListView_SetExtendedListViewStyle(control.hwnd, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
           LVCOLUMNA col{};
@@ -428,7 +357,7 @@ void PageWindow::Place() {
 void PageWindow::Push() {
   pushing_ = true;
   SetTextIfDifferent(hwnd_, page_.model.form.caption);
-  for (const Control& c : controls_)
+  for (Control& c : controls_)
     if (c.hwnd) PushControl(c);
   ShowTabSheets();
   pushing_ = false;
@@ -438,11 +367,22 @@ void PageWindow::Push() {
   }
 }
 
-void PageWindow::PushControl(const Control& control) {
+void PageWindow::PushControl(Control& control) {
   const FormComponent& c = page_.model.components[static_cast<size_t>(control.index)];
   HWND w = control.hwnd;
   EnableWindow(w, c.enabled);
   if (c.cls->name == "TFlashFrame") return ShowFlashFrame(w, c);
+  if (c.cls->name == "TAnimate") {
+    // The clip is opened and played once per file; a clip that cannot be played leaves the
+    // control empty.
+    if (control.shown == c.fileName) return;
+    control.shown = c.fileName;
+    const bool relative = c.fileName.find(':') == std::string::npos && c.fileName.rfind("\\", 0) != 0;
+    const std::string path = relative ? shared_.supportDir + c.fileName : c.fileName;
+    if (!c.fileName.empty() && SendMessageA(w, ACM_OPENA, 0, reinterpret_cast<LPARAM>(path.c_str())))
+      SendMessageA(w, ACM_PLAY, static_cast<WPARAM>(-1), MAKELONG(0, 0xFFFF));
+    return;
+  }
   switch (c.cls->kind) {
     case ControlKind::Label:
     case ControlKind::StaticText:
@@ -457,17 +397,24 @@ void PageWindow::PushControl(const Control& control) {
       SendMessageA(w, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
       break;
     case ControlKind::Edit:
-    case ControlKind::MaskEdit:
+    case ControlKind::MaskEdit: {
       SendMessageA(w, EM_SETREADONLY, c.readOnly, 0);
       SendMessageA(w, EM_LIMITTEXT, c.maxLength > 0 && c.maxLength < kGateOpen ? static_cast<WPARAM>(c.maxLength) : 0,
                    0);
       if (!c.passwordChar.empty()) SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<WPARAM>(c.passwordChar[0]), 0);
-      SetTextIfDifferent(w, c.caption);
+      const auto mask = masks_.find(control.index);
+      SetTextIfDifferent(w, mask == masks_.end() ? c.caption : mask->second.Format(c.caption));
       break;
+    }
     case ControlKind::Memo:
     case ControlKind::RichEdit:
       SendMessageA(w, EM_SETREADONLY, c.readOnly, 0);
-      SetTextIfDifferent(w, c.caption);
+      if (c.cls->kind == ControlKind::Memo) {
+        SetTextIfDifferent(w, c.caption);
+      } else if (control.shown != c.caption) {
+        ShowRichText(w, c.caption);
+        control.shown = c.caption;
+      }
       if (c.scrollGate && GetWindowLongPtrA(w, GWLP_USERDATA) == 0) {
         // The scroll gate: the previous procedure kept beside the control.
         SetWindowLongPtrA(w, GWLP_USERDATA, GetWindowLongPtrA(w, GWLP_WNDPROC));
@@ -490,104 +437,8 @@ void PageWindow::PushControl(const Control& control) {
         }
       }
       break;
-    case ControlKind::ListBox:
-    case ControlKind::FileList:
-    case ControlKind::DirectoryList:
-    case ControlKind::ShellList: {
-      const int count = static_cast<int>(SendMessageA(w, LB_GETCOUNT, 0, 0));
-      bool same = count == static_cast<int>(c.items.size());
-      for (int k = 0; same && k < count; ++k) {
-        char buffer[512] = {};
-        if (SendMessageA(w, LB_GETTEXTLEN, k, 0) < 511)
-          SendMessageA(w, LB_GETTEXT, k, reinterpret_cast<LPARAM>(buffer));
-        same = c.items[static_cast<size_t>(k)] == buffer;
-      }
-      if (!same) {
-        SendMessageA(w, LB_RESETCONTENT, 0, 0);
-        for (const std::string& i : c.items) SendMessageA(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(i.c_str()));
-      }
-      if (c.multiSelect) {
-        for (size_t k = 0; k < c.items.size(); ++k)
-          SendMessageA(w, LB_SETSEL, k < c.itemSelected.size() && c.itemSelected[k], static_cast<LPARAM>(k));
-      } else {
-        SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(c.itemIndex), 0);
-      }
-      break;
-    }
-    case ControlKind::CheckListBox: {
-      const int count = static_cast<int>(SendMessageA(w, LVM_GETITEMCOUNT, 0, 0));
-      if (count != static_cast<int>(c.items.size())) {
-        SendMessageA(w, LVM_DELETEALLITEMS, 0, 0);
-        for (size_t k = 0; k < c.items.size(); ++k) {
-          LVITEMA item{};
-          item.mask = LVIF_TEXT;
-          item.iItem = static_cast<int>(k);
-          item.pszText = const_cast<char*>(c.items[k].c_str());
-          SendMessageA(w, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        }
-      }
-      for (size_t k = 0; k < c.items.size(); ++k)
-        ListView_SetCheckState(w, static_cast<int>(k), k < c.itemChecked.size() && c.itemChecked[k]);
-      break;
-    }
-    case ControlKind::ComboBox:
-    case ControlKind::DriveCombo:
-    case ControlKind::FilterCombo:
-    case ControlKind::ShellCombo: {
-      if (static_cast<size_t>(SendMessageA(w, CB_GETCOUNT, 0, 0)) != c.items.size()) {
-        SendMessageA(w, CB_RESETCONTENT, 0, 0);
-        for (const std::string& i : c.items) SendMessageA(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(i.c_str()));
-      }
-      if (c.itemIndex >= 0)
-        SendMessageA(w, CB_SETCURSEL, static_cast<WPARAM>(c.itemIndex), 0);
-      else if (!(GetWindowLongPtrA(w, GWL_STYLE) & CBS_DROPDOWNLIST & ~CBS_DROPDOWN))
-        SetTextIfDifferent(w, c.caption);
-      break;
-    }
-    case ControlKind::Gauge:
-    case ControlKind::ProgressBar: {
-      const bool marquee = c.style == "marquee";
-      const LONG_PTR style = GetWindowLongPtrA(w, GWL_STYLE);
-      if (marquee != ((style & PBS_MARQUEE) != 0)) {
-        SetWindowLongPtrA(w, GWL_STYLE, marquee ? style | PBS_MARQUEE : style & ~PBS_MARQUEE);
-        SendMessageA(w, PBM_SETMARQUEE, marquee, 100);
-      }
-      SendMessageA(w, PBM_SETRANGE32, static_cast<WPARAM>(c.min), static_cast<LPARAM>(c.max));
-      SendMessageA(w, PBM_SETPOS, static_cast<WPARAM>(c.position), 0);
-      break;
-    }
-    case ControlKind::TrackBar:
-      SendMessageA(w, TBM_SETRANGEMIN, FALSE, static_cast<LPARAM>(c.min));
-      SendMessageA(w, TBM_SETRANGEMAX, FALSE, static_cast<LPARAM>(c.max));
-      SendMessageA(w, TBM_SETPOS, TRUE, static_cast<LPARAM>(c.position));
-      break;
-    case ControlKind::UpDown:
-      SendMessageA(w, UDM_SETRANGE32, static_cast<WPARAM>(c.min), static_cast<LPARAM>(c.max));
-      SendMessageA(w, UDM_SETPOS32, 0, static_cast<LPARAM>(c.position));
-      break;
-    case ControlKind::TreeView:
-    case ControlKind::ShellTree: {
-      const std::string signature = NodesSignature(c.nodes);
-      // Rebuilt whenever the model's nodes differ from what the tree shows.
-      std::string shown;
-      if (const auto* kept = static_cast<std::string*>(GetPropA(w, "PkwSignature"))) shown = *kept;
-      if (shown != signature || TreeView_GetCount(w) == 0) {
-        TreeView_DeleteAllItems(w);
-        AddNodes(w, TVI_ROOT, c.nodes);
-        delete static_cast<std::string*>(GetPropA(w, "PkwSignature"));
-        SetPropA(w, "PkwSignature", new std::string(signature));
-      }
-      if (HTREEITEM item = ItemAt(w, c.selectedPath)) TreeView_SelectItem(w, item);
-      if (c.tag == 1) SetCheckMarks(w, TreeView_GetRoot(w), c.nodes);
-      break;
-    }
-    case ControlKind::PageControl:
-    case ControlKind::TabSheet:
-    case ControlKind::Bevel:
-    case ControlKind::Shape:
-    case ControlKind::Image:
-    case ControlKind::Form:
-    case ControlKind::NonVisual:
+    default:
+      PushListControl(w, c);  // lists, combo boxes, bars and trees
       break;
   }
 }
@@ -636,7 +487,9 @@ void PageWindow::OnCommand(HWND child, int code) {
     case ControlKind::Memo:
     case ControlKind::RichEdit:
       if (code == EN_CHANGE) {
-        c.caption = WindowText(child);
+        const auto mask = masks_.find(index);
+        c.caption = mask == masks_.end() ? WindowText(child) : mask->second.Value(WindowText(child));
+        control->shown = c.caption;
         fire("OnChange");
       }
       break;
@@ -795,6 +648,35 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      Control* control = ByWindow(item.hwndItem);
+      if (!control) break;
+      look_.Draw(item, control->index);
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+      if (Control* control = ByWindow(reinterpret_cast<HWND>(lp)))
+        if (HBRUSH brush = look_.ControlColors(msg, reinterpret_cast<HDC>(wp), control->index))
+          return reinterpret_cast<LRESULT>(brush);
+      break;
+    case WM_ERASEBKGND:
+      if (HBRUSH brush = look_.PageBrush()) {
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        FillRect(reinterpret_cast<HDC>(wp), &r, brush);
+        return 1;
+      }
+      break;
+    case kMaskKeyUpMessage:
+      if (Control* control = ByWindow(reinterpret_cast<HWND>(wp)); control && !pushing_) {
+        exchange_.Fire(page_, control->index, "OnKeyUp", lp != 0);
+        Push();
+      }
+      return 0;
     case WM_HSCROLL:
       if (Control* control = ByWindow(reinterpret_cast<HWND>(lp)); control && !pushing_) {
         page_.model.components[static_cast<size_t>(control->index)].position =
@@ -819,13 +701,24 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       // Only the program closes a page; any other request brings the wizard back.
       if (!page_.hiddenByProgram) {
-        ShowWindow(hwnd_, SW_SHOW);
-        BringWindowToTop(hwnd_);
-        SetForegroundWindow(hwnd_);
+        if (onCloseRefused) {
+          onCloseRefused();
+        } else {
+          ShowWindow(hwnd_, SW_SHOW);
+          BringWindowToTop(hwnd_);
+          SetForegroundWindow(hwnd_);
+        }
         return 0;
       }
       ShowWindow(hwnd_, SW_HIDE);
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == SC_MINIMIZE) {
+        const LRESULT result = DefWindowProcA(hwnd_, msg, wp, lp);
+        if (onMinimize) onMinimize();
+        return result;
+      }
+      break;
     case WM_SHOWWINDOW:
       if (wp) {
         // The Close item of the system menu grayed.

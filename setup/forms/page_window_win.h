@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "dialog_exchange.h"
+#include "edit_mask.h"
 #include "html_viewer_win.h"
+#include "page_look_win.h"
 
 namespace pkw::forms {
 
@@ -39,6 +41,11 @@ class PageWindow {
   // the tree's component, the node's path, the screen point; set by the runtime, which opens
   // the helper form's popup menu.
   std::function<void(int tree, std::vector<int> node, POINT screen)> onFeaturePopup;
+  // The page's own minimise button was used (after the window minimised); set by the runtime.
+  std::function<void()> onMinimize;
+  // A close the program did not ask for was refused; set by the runtime, which brings the
+  // wizard back.
+  std::function<void()> onCloseRefused;
   // The feature trees show the helper form's feature images.
   void UseFeatureImages(HIMAGELIST images);
 
@@ -47,13 +54,14 @@ class PageWindow {
     HWND hwnd = nullptr;
     ATOM atom = 0;
     int index = -1;
+    std::string shown;  // a rich edit's text as last given to it (its window reads back plain)
   };
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK GateProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK FeatureTreeProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls();
-  void PushControl(const Control& control);
+  void PushControl(Control& control);
   void Pull(const Control& control, int code);
   void OnCommand(HWND child, int code);
   LRESULT OnNotify(const NMHDR& header);
@@ -67,9 +75,11 @@ class PageWindow {
   DialogShared& shared_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
+  PageLook look_;
   std::vector<Control> controls_;
   std::vector<HBITMAP> bitmaps_;
-  std::map<int, HtmlView> html_;  // by component index
+  std::map<int, HtmlView> html_;   // by component index
+  std::map<int, EditMask> masks_;  // the masked edits' masks, by component index
   bool pushing_ = false;
 };
 

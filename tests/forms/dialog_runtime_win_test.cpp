@@ -113,22 +113,8 @@ class RuntimeTest : public ::testing::Test {
   }
 
   // Starts the driver with the steps; returns its process handle.
-  PROCESS_INFORMATION Drive(const std::string& steps) {
-    std::string command =
-        std::string("\"") + PKW_PAGE_DRIVER + "\" pid:" + std::to_string(GetCurrentProcessId()) + " " + steps;
-    STARTUPINFOA si{sizeof si};
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    return pi;
-  }
-  static DWORD Finish(PROCESS_INFORMATION pi) {
-    WaitForSingleObject(pi.hProcess, 20000);
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-  }
+  static PROCESS_INFORMATION Drive(const std::string& steps) { return test::StartDriver(PKW_PAGE_DRIVER, steps); }
+  static DWORD Finish(PROCESS_INFORMATION pi) { return test::FinishDriver(pi); }
 
   std::string folder, file;
 };
@@ -253,27 +239,7 @@ constexpr char kHtmlPage[] = R"(object Page: TForm
 end
 )";
 
-struct Search {
-  const char* name;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchName(HWND w, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  char name[64] = {};
-  const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(w, kNameProperty)));
-  if (atom && GlobalGetAtomNameA(atom, name, sizeof name) && lstrcmpA(name, search->name) == 0) {
-    search->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND Control(HWND page, const char* name) {
-  Search search{name};
-  EnumChildWindows(page, MatchName, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+using test::ControlNamed;
 
 std::string Text(HWND w) {
   char text[512] = {};
@@ -308,7 +274,7 @@ TEST_F(RuntimeTest, HtmlViewerFollowsALinkAndAMetaRefresh) {
     std::string control;
     runtime.ShowDialogWindow("4", "page", false, control);
     HWND window = runtime.FindWindow("4")->hwnd();
-    HWND viewer = Control(window, "Viewer");
+    HWND viewer = ControlNamed(window, "Viewer");
     ASSERT_NE(viewer, nullptr) << row.what;
     EXPECT_EQ(Text(viewer), "Read the second page.") << row.what;
     if (row.click) {
@@ -362,7 +328,7 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheScriptsComponentsAndAClickOnACheckChanges
   runtime.FillDialogFromVariables("5");
   std::string control;
   runtime.ShowDialogWindow("5", "page", false, control);
-  HWND tree = Control(runtime.FindWindow("5")->hwnd(), "Features");
+  HWND tree = ControlNamed(runtime.FindWindow("5")->hwnd(), "Features");
   ASSERT_NE(tree, nullptr);
   std::vector<TreeItem> items = Items(tree, TreeView_GetRoot(tree));
   ASSERT_EQ(items.size(), 2u);

@@ -96,5 +96,44 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
   EXPECT_FALSE(RunFeaturePopupAction(none, {0}, FeaturePopupAction::InstallOnly)) << "no node there";
 }
 
+TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
+  // Main {Drivers, Help (locked) {Pdf}}, and a path part "Extras" that is no feature.
+  ClearVariables();
+  ClearComponents();
+  DefineComponent("Main", "", true);
+  DefineComponent("Main\\Drivers", "", true);
+  DefineComponent("Main\\Help", "", true);
+  DefineComponent("Main\\Help\\Pdf", "", true);
+  DefineComponent("Extras\\Fonts", "", true);
+  Engine().components.LockedComponents.Add("Main\\Help");
+  FakeSystem system;
+  DialogShared shared;
+  int rulesRun = 0;
+  shared.applyRules = [&rulesRun](Page&) { ++rulesRun; };
+  PageExchange exchange(shared, system);
+  Page page;
+  page.model = LoadFormModel(kPage, "features.dfm");
+  exchange.Fill(page);
+  const int tree = page.model.IndexOf("Tree");
+  struct Row {
+    const char* what;
+    std::vector<int> node;
+    bool opens;
+  };
+  const Row rows[] = {
+      {"a feature", {0}, true},
+      {"a feature below an unlocked parent", {0, 0}, true},
+      {"a locked feature", {0, 1}, false},
+      {"a feature below a locked parent", {0, 1, 0}, false},
+      {"a node that is no feature", {1}, false},
+      {"no node at all", {7}, false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(CanOpenFeaturePopup(page, tree, row.node), row.opens) << row.what;
+  rulesRun = 0;
+  ASSERT_TRUE(RunFeaturePopup(exchange, page, tree, {0, 0}, FeaturePopupAction::Unavailable));
+  EXPECT_EQ(rulesRun, 1) << "the page's rules run after a choice";
+  EXPECT_FALSE(IsComponentSelected("Main\\Drivers"));
+}
+
 }  // namespace
 }  // namespace pkw::forms

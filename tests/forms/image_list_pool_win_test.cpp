@@ -86,28 +86,7 @@ TEST(ImageListPool, AWatchdogGivesUpOnAStuckWorkerWithoutKillingIt) {
   EXPECT_EQ(log.size(), 1u);
 }
 
-struct FindByName {
-  std::string name;
-  HWND found = nullptr;
-};
-
-HWND Control(HWND page, const std::string& name) {
-  FindByName s{name};
-  EnumChildWindows(
-      page,
-      [](HWND child, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<FindByName*>(lp);
-        const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(child, kNameProperty)));
-        char text[256] = {};
-        if (atom && GlobalGetAtomNameA(atom, text, sizeof text) && s->name == text) {
-          s->found = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
+using test::ControlNamed;
 
 int FirstChildImage(HWND tree) {
   TVITEMA item{};
@@ -145,7 +124,7 @@ TEST_F(PoolRuntimeTest, ThePopupMenusCommandsChangeAFeatureAndItsPicture) {
   runtime.FillDialogFromVariables("1");
   std::string control;
   const HWND page = reinterpret_cast<HWND>(runtime.ShowDialogWindow("1", "features", false, control));
-  HWND tree = Control(page, "Tree");
+  HWND tree = ControlNamed(page, "Tree");
   ASSERT_NE(tree, nullptr);
   ASSERT_EQ(FirstChildImage(tree), 1) << "Drivers shows as installed";
 

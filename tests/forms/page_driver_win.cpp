@@ -15,6 +15,12 @@
 //   box   (a message box of the setup's process up, left unanswered)
 //   hidden:<Name>   (no page of the process on screen holds the control, now)
 //   tray   (the tray icon clicked: the click as the setup's helper form receives it)
+//   minimize   (the page's own minimise button: its system command)
+//   state:hidden|minimized|normal   (wait until the page minimised or closed last is so)
+//   keys:<Name>:<text>   (each character typed, then its key released, as the control gets
+//                         them from a keyboard)
+//   pick:<Name>:<k>   (the k-th item of a list or combo box chosen, as a click on it)
+//   child:<Name>:<k>   (the k-th child of a tree's selected node selected)
 // The first argument "pid:<n>" names the process whose windows are meant: other programs'
 // pages and boxes on the same desktop (tests running beside this one) are left alone. In its
 // place "caption:<text>" means the pages whose caption begins with the text (a setup started by a script whose
@@ -32,6 +38,7 @@ namespace {
 
 DWORD g_owner = 0;
 std::string g_caption;
+HWND g_page = nullptr;  // the page minimised or closed last: found even while it is hidden
 
 std::string Caption(HWND w) {
   char text[512] = {};
@@ -295,8 +302,51 @@ bool Step(const std::string& step) {
     return true;
   }
   if (step == "close") {
-    HWND page = FindPage();
+    HWND page = g_page && IsWindow(g_page) ? g_page : (g_page = FindPage());
     return page && PostMessageA(page, WM_CLOSE, 0, 0);
+  }
+  if (step == "minimize") {
+    g_page = FindPage();
+    return g_page && PostMessageA(g_page, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  }
+  if (step.rfind("state:", 0) == 0) {
+    const std::string want = step.substr(6);
+    for (const ULONGLONG deadline = GetTickCount64() + 30000; g_page && GetTickCount64() < deadline; Sleep(50)) {
+      const bool visible = IsWindowVisible(g_page), iconic = IsIconic(g_page);
+      if (want == (!visible ? "hidden" : iconic ? "minimized" : "normal")) return true;
+    }
+    return false;
+  }
+  if (step.rfind("keys:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    HWND c = p.size() == 2 ? Control(p[0]) : nullptr;
+    if (!c) return false;
+    for (char ch : p[1]) {
+      PostMessageA(c, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 1);
+      PostMessageA(c, WM_KEYUP, static_cast<WPARAM>(VkKeyScanA(ch) & 0xFF), 0xC0000001);
+    }
+    return true;
+  }
+  if (step.rfind("pick:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    HWND c = p.size() == 2 ? Control(p[0]) : nullptr;
+    if (!c) return false;
+    char cls[32] = {};
+    GetClassNameA(c, cls, sizeof cls);
+    const bool list = lstrcmpiA(cls, "ListBox") == 0;
+    const auto k = static_cast<WPARAM>(std::stoul(p[1]));
+    if (SendMessageA(c, list ? LB_SETCURSEL : CB_SETCURSEL, k, 0) < 0) return false;
+    const WPARAM id = MAKEWPARAM(GetDlgCtrlID(c), list ? LBN_SELCHANGE : CBN_SELCHANGE);
+    return PostMessageA(GetParent(c), WM_COMMAND, id, reinterpret_cast<LPARAM>(c));
+  }
+  if (step.rfind("child:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    HWND tree = p.size() == 2 ? Control(p[0]) : nullptr;
+    if (!tree) return false;
+    const LPARAM caret = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    LPARAM item = caret ? SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, caret) : 0;
+    for (int k = std::stoi(p[1]); item && k > 0; --k) item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, item);
+    return item && SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, item);
   }
   if (step.rfind("answer:", 0) == 0) {
     HWND button = FindMessageBoxButton(step.substr(7) == "yes" ? IDYES : IDNO);

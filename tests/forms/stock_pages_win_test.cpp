@@ -11,6 +11,7 @@
 #include "core/variables.h"
 #include "dialog_runtime_win.h"
 #include "install/components.h"
+#include "test_helpers_win.h"
 
 namespace pkw::forms {
 namespace {
@@ -23,13 +24,6 @@ std::string PagesFolder() {
   for (char& c : folder)
     if (c == '/') c = '\\';
   return "Z:" + folder + "\\";
-}
-
-DWORD RunDriver(const std::string& steps, PROCESS_INFORMATION& pi) {
-  std::string command =
-      std::string("\"") + PKW_PAGE_DRIVER + "\" pid:" + std::to_string(GetCurrentProcessId()) + " " + steps;
-  STARTUPINFOA si{sizeof si};
-  return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
 }
 
 TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
@@ -63,18 +57,14 @@ TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
   DialogRuntime runtime({support, [] { return false; }, {}});
   runtime.LoadDialog("1", PagesFolder() + "Licence.dfm");
   runtime.FillDialogFromVariables("1");
-  PROCESS_INFORMATION driver{};
-  ASSERT_TRUE(RunDriver("enabled:Next:no enabled:Accept:no scroll:Licence enabled:Accept:yes enabled:Next:no "
-                        "click:Accept enabled:Next:yes click:Accept enabled:Next:no click:Accept click:Next",
-                        driver));
+  PROCESS_INFORMATION driver =
+      test::StartDriver(PKW_PAGE_DRIVER, "enabled:Next:no enabled:Accept:no scroll:Licence enabled:Accept:yes "
+                                         "enabled:Next:no click:Accept enabled:Next:yes click:Accept enabled:Next:no "
+                                         "click:Accept click:Next");
+  ASSERT_NE(driver.hProcess, nullptr);
   std::string control;
   const auto result = static_cast<int>(runtime.ShowDialogWindow("1", "licence", true, control));
-  WaitForSingleObject(driver.hProcess, 60000);
-  DWORD code = 99;
-  GetExitCodeProcess(driver.hProcess, &code);
-  CloseHandle(driver.hThread);
-  CloseHandle(driver.hProcess);
-  EXPECT_EQ(code, 0u) << "a step did not see the state it waited for";
+  EXPECT_EQ(test::FinishDriver(driver), 0u) << "a step did not see the state it waited for";
   EXPECT_EQ(result, 6);
   EXPECT_EQ(GetVariable("LICENSEACCEPTED"), "TRUE");
   DeleteFileA((support + "license.txt").c_str());

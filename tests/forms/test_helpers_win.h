@@ -1,6 +1,6 @@
 #pragma once
-// What the forms tests under Wine share: a scratch folder and a message loop that waits for a
-// condition.
+// What the forms tests under Wine share: a scratch folder, a message loop that waits for a
+// condition, the page driver started in a process of its own, and a page's control by name.
 #include <windows.h>
 
 #include <functional>
@@ -29,6 +29,49 @@ inline bool PumpUntil(const std::function<bool()>& done) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   }
   return done();
+}
+
+// The page driver (driver: its file) started with the steps against this process's pages; the
+// process handle to wait on, or a null one when it could not start.
+inline PROCESS_INFORMATION StartDriver(const char* driver, const std::string& steps) {
+  std::string command = std::string("\"") + driver + "\" pid:" + std::to_string(GetCurrentProcessId()) + " " + steps;
+  STARTUPINFOA si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  return pi;
+}
+
+// The driver's exit code once it ended (0: every step found what it waited for); 99 when it
+// did not end in time or never started. Its handles are closed.
+inline DWORD FinishDriver(PROCESS_INFORMATION pi) {
+  if (!pi.hProcess) return 99;
+  DWORD code = 99;
+  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
+// The page's control that carries the component name (the "PkwName" property); nullptr when none.
+inline HWND ControlNamed(HWND page, const std::string& name) {
+  struct Search {
+    const std::string& name;
+    HWND found = nullptr;
+  } search{name};
+  EnumChildWindows(
+      page,
+      [](HWND w, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        char text[256] = {};
+        const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(w, "PkwName")));
+        if (atom && GlobalGetAtomNameA(atom, text, sizeof text) && s->name == text) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 }  // namespace pkw::test

@@ -207,10 +207,10 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   void SetWorkerBusy(bool b) override { busy = b; }
   std::uintptr_t ActiveWindowHandle() override { return activeWindow; }
   void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow = window; }
-  void SetProgressVariables(std::string_view text, int32_t position, int32_t, int32_t) override {
+  void SetProgressVariables(std::string_view text, int64_t position, int64_t, int64_t) override {
     progress.push_back(std::string(text) + "|" + std::to_string(position));
   }
-  void RefreshDialogProgress(std::string_view text, int32_t position, int32_t, int32_t) override {
+  void RefreshDialogProgress(std::string_view text, int64_t position, int64_t, int64_t) override {
     refreshes.push_back(std::string(text) + "|" + std::to_string(position));
   }
   void EndProcess(int exitCode) override { throw ProcessEnded{exitCode}; }

@@ -239,6 +239,11 @@ std::string CaptionTitle() {
   return g_setupTitle;
 }
 
+bool ProductCaptionHidden() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_hideProductCaption;
+}
+
 std::string WindowCaption() {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_hideProductCaption) return g_setupTitle;

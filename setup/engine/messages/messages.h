@@ -76,6 +76,8 @@ void SetCaptionState(std::string_view setupTitle, bool hideProductCaption);
 void RefreshCaptionState();
 // The title part of the caption state.
 std::string CaptionTitle();
+// Whether the caption state hides the product caption (QARNLOGO was "TRUE").
+bool ProductCaptionHidden();
 
 // With the product caption hidden: the title alone (possibly empty). Otherwise
 // "<title> - Pakworth Wizard", or "Pakworth Wizard" for an empty title.

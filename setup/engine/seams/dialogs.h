@@ -42,8 +42,8 @@ class IDialogs {
   // The modeless dialog window on screen, 0 when none; owner of the setup's message boxes.
   virtual std::uintptr_t ActiveWindowHandle() = 0;
   virtual void SetActiveWindowHandle(std::uintptr_t window) = 0;
-  virtual void SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) = 0;
-  virtual void RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) = 0;
+  virtual void SetProgressVariables(std::string_view text, int64_t position, int64_t max, int64_t min) = 0;
+  virtual void RefreshDialogProgress(std::string_view text, int64_t position, int64_t max, int64_t min) = 0;
 };
 
 // The worker busy flag set until the answered guard ends, whichever way the scope is left.

@@ -320,7 +320,8 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs({Engine().paths.SupportDir, [] { return static_cast<bool>(Engine().run.SilentMode); },
                                 [] { return ActiveLanguage(); },
-                                [](std::string_view line) { WriteSetupLog("    " + std::string(line)); }});
+                                [](std::string_view line) { WriteSetupLog("    " + std::string(line)); },
+                                forms::kWatchdogPeriodMs, [&host] { return host.TrayIconShown(); }});
   LoadStartupDialogs(dialogs);
   host.UseDialogs(&dialogs);
   host.SetTrayClickTarget(dialogs.Pool().hwnd());

@@ -151,6 +151,8 @@ void WinHost::ShowTrayIcon(std::string_view hint) {
   TrayIconFor(hint);
 }
 
+bool WinHost::TrayIconShown() const { return tray_ && tray_->Shown(); }
+
 void WinHost::HideTrayIcon() {
   if (tray_) tray_->Remove();
 }
@@ -206,7 +208,7 @@ void WinHost::WaitForWorker(WorkerHandle worker) {
   if (worker != 0) WaitForSingleObject(reinterpret_cast<HANDLE>(worker), INFINITE);
 }
 
-void WinHost::SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) {
+void WinHost::SetProgressVariables(std::string_view text, int64_t position, int64_t max, int64_t min) {
   DefineVariable("QARN_thProgressText", text, "Progress");
   // Position -1 changes the text only.
   if (position == -1) return;
@@ -215,7 +217,7 @@ void WinHost::SetProgressVariables(std::string_view text, int32_t position, int3
   DefineVariable("QARN_thMin", std::to_string(min), "Progress");
 }
 
-void WinHost::RefreshDialogProgress(std::string_view, int32_t, int32_t, int32_t) {}
+void WinHost::RefreshDialogProgress(std::string_view, int64_t, int64_t, int64_t) {}
 
 // ---- Process and system ----
 

@@ -83,12 +83,14 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   void SetWorkerBusy(bool busy) override { workerBusy_ = busy; }
   std::uintptr_t ActiveWindowHandle() override { return activeWindow_; }
   void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow_ = window; }
-  void SetProgressVariables(std::string_view text, int32_t position, int32_t max, int32_t min) override;
-  void RefreshDialogProgress(std::string_view text, int32_t position, int32_t max, int32_t min) override;
+  void SetProgressVariables(std::string_view text, int64_t position, int64_t max, int64_t min) override;
+  void RefreshDialogProgress(std::string_view text, int64_t position, int64_t max, int64_t min) override;
 
   // The tray.
   void ShowTrayIcon(std::string_view hint) override;
   void HideTrayIcon() override;
+  // The icon is in the notification area now.
+  bool TrayIconShown() const;
   void ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int timeoutMs,
                    std::string_view hint) override;
   void HideWindow(std::uintptr_t window) override;

@@ -1,6 +1,6 @@
 // The media worker handle: whoever settles it first wins, and a stuck worker that is
 // abandoned keeps running until it ends by itself, finding its results unwanted.
-#include "media/media_worker.h"
+#include "seams/media_worker.h"
 
 #include <gtest/gtest.h>
 
