@@ -32,10 +32,16 @@ int32_t WINAPI PluginProgressCallback(int32_t position, const char* text) {
 }
 
 // Reached only by what nothing inside the plug-in handled: on the call thread that ends the
-// call (the thread's stack holds the plug-in's frames alone), anywhere else it is not ours.
+// call (the thread's stack holds the plug-in's frames alone). Anywhere else (a thread a plug-in
+// started, say) it goes to the filter before ours; when that does not handle it either, the
+// process ends with the fault's code. The system's own handling would start its debugger,
+// which may wait for an answer nobody gives or end the process with 0, as if it had succeeded.
 LONG WINAPI PluginFaultFilter(EXCEPTION_POINTERS* info) {
   if (CallThreadId.load() == GetCurrentThreadId()) ExitThread(kCallFaulted);
-  return PreviousFilter ? PreviousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+  const LONG previous = PreviousFilter ? PreviousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+  if (previous != EXCEPTION_CONTINUE_SEARCH) return previous;
+  TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void InstallFaultFilter() {
