@@ -81,8 +81,7 @@ std::string TargetSpaceShortfall(const std::string& packagePath, std::string_vie
     return std::string();
   const std::string folder = ExistingFolderOf(targetDir);
   ULARGE_INTEGER available{};
-  if (folder.empty() || !GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr))
-    return std::string();
+  if (folder.empty() || !GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return std::string();
   return DiskSpaceShortfall(targetDir, needed, available.QuadPart).value_or(std::string());
 }
 
