@@ -12,7 +12,7 @@ from test_setup_exe import ENV, HEADER, SetupTest
 
 PLUGINS = os.environ.get("PKW_PLUGINS")
 
-COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\n\n[Script]")
+COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\nLiar\nWild\n\n[Script]")
 
 
 def plugin_support(*names):
@@ -23,7 +23,9 @@ def plugin_support(*names):
     return support
 
 
-@unittest.skipUnless(PLUGINS and all(ENV[k] for k in ENV if k != "PKW_WORK"), "run through ctest in the win64 tree")
+# The page driver is for the attended tests only.
+@unittest.skipUnless(PLUGINS and all(ENV[k] for k in ENV if k not in ("PKW_WORK", "PKW_PAGE_DRIVER")),
+                     "run through ctest in the win64 tree")
 class PluginCommands(SetupTest):
     def run_script(self, lines, *plugins):
         s = self.setup(script=COMMANDS + lines, support=plugin_support(*plugins))
@@ -55,6 +57,27 @@ MessageBox | Probe | not reached | 0 | 0 | R
         self.assertIn("    MessageBox: Probe: after the crash A=before", log)
         self.assertTrue(any("General setup failure" in line for line in log), log)
         self.assertNotIn("    MessageBox: Probe: not reached", log)
+
+    def test_a_plugin_writing_a_megabyte_past_its_claim_fails_the_statement(self):
+        code, log = self.run_script("""
+Set Variable | A | before
+Liar | 1048576 | liar.dll
+MessageBox | Probe | not reached | 0 | 0 | R
+""", "liar.dll")
+        self.assertTrue(any("General setup failure" in line for line in log), log)
+        self.assertNotIn("    MessageBox: Probe: not reached", log)
+        # The run ended through its own exit: the log is whole.
+        self.assertEqual(log[-1], "</Pakworth>")
+
+    def test_a_plugin_that_ends_the_process_gives_no_success(self):
+        s = self.setup(script=COMMANDS + """
+Wild | | wild.dll
+MessageBox | Probe | not reached | 0 | 0 | R
+""", support=plugin_support("wild.dll"))
+        code, boxes = s.run()
+        # The fault's own code (an access violation), neither success nor a hang.
+        self.assertEqual(code, 0xC0000005)
+        self.assertNotIn("    MessageBox: Probe: not reached", s.log_lines())
 
     def test_a_missing_library_is_logged_and_skipped(self):
         code, log = self.run_script("""

@@ -10,6 +10,7 @@ import configparser
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -426,6 +427,47 @@ class FileChanges(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.source)), ["a.txt", "b.txt", "keep.dat"])
         self.assertEqual(self.ini(), {"Printer": {"Model": "TM-T88", "Port": "COM2"}})
         self.assertFalse(os.path.exists(os.path.join(self.work, "Never")))
+
+
+FULL_TARGET = "E:\\Pkw Full\\"
+
+
+@unittest.skipUnless(READY, "run through ctest in the win64 tree")
+class SmallTargetDisk(InstallTest):
+    """A target drive too small for the package: a 256 KB memory file system mapped as E:.
+    Mounting needs root; without it the test is skipped and the native tests of the check
+    (tests/host/msi/install_check_test.cpp) stand alone."""
+
+    def small_drive(self):
+        mount = os.path.join(self.root, "small-e")
+        os.makedirs(mount)
+        if os.geteuid() != 0 or subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", mount],
+                                               stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("no small file system can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", mount])
+        link = os.path.join(self.prefix.path, "dosdevices", "e:")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(mount, link)
+        self.addCleanup(os.remove, link)
+        return mount
+
+    def test_a_package_larger_than_the_target_disk_is_refused(self):
+        mount = self.small_drive()
+        payload = os.path.join(self.root, "big-payload")
+        os.makedirs(os.path.join(payload, "bin"))
+        with open(os.path.join(payload, "bin", "app.txt"), "wb") as f:
+            f.write(b"x" * (1 << 20))
+        script = SCRIPT.replace(TARGET, FULL_TARGET)
+        s = Setup(self.prefix, os.path.join(self.root, "full"), script, payload, CODE)
+        self.assertEqual(s.run(), EXIT_ERROR, s.log_lines())
+        self.assertRegex(result_line(s), r"^result=ERROR maintenance=FALSE error=.*1048576 bytes")
+        self.assertTrue(any("the disk of \"%s\"" % FULL_TARGET in line for line in s.log_lines()), s.log_lines())
+        # Nothing placed, nothing registered.
+        self.assertEqual(os.listdir(mount), [])
+        for key in (UNINSTALL + CODE, UNINSTALL + TITLE, IDENT_CACHE):
+            for view in (32, 64):
+                self.assertIsNone(self.prefix.reg_query(key, view=view), (key, view))
 
 
 if __name__ == "__main__":

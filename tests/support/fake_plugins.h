@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,9 +57,9 @@ class FakePlugins : public IPlugins {
     Library(FakePlugins& owner, FakePlugin plugin) : owner_(owner), plugin_(std::move(plugin)) {}
     ~Library() override { owner_.Record("unload"); }
     std::optional<int32_t> Execute(std::uintptr_t window, const char* variables, const char* input,
-                                   const PluginProgress& progress, int32_t* data, char* buffer) override {
-      owner_.Record(buffer ? "buffer" : "length");
-      return plugin_(PluginArgs{window, variables, input, progress, data, buffer});
+                                   const PluginProgress& progress, int32_t* data, std::span<char> buffer) override {
+      owner_.Record(buffer.empty() ? "length" : "buffer");
+      return plugin_(PluginArgs{window, variables, input, progress, data, buffer.empty() ? nullptr : buffer.data()});
     }
 
    private:

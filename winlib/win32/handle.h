@@ -68,6 +68,10 @@ using unique_hwnd = UniqueHandle<HWND, ::DestroyWindow>;
 using unique_hwinsta = UniqueHandle<HWINSTA, ::CloseWindowStation>;  // from OpenWindowStation
 using unique_hdesk = UniqueHandle<HDESK, ::CloseDesktop>;            // from OpenDesktop
 
+// A whole region of pages from VirtualAlloc.
+inline BOOL WINAPI ReleasePages(LPVOID pages) { return VirtualFree(pages, 0, MEM_RELEASE); }
+using unique_pages = UniqueHandle<LPVOID, ReleasePages>;
+
 // A COM interface pointer, released once.
 template <class T>
 struct ComRelease {

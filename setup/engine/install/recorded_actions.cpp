@@ -69,12 +69,14 @@ void ForceRegistryView32(IInstallSystem& system) {
   Engine().recorded.RegistryViewFlag = system.IsWow64() ? kKeyWow64_32Key : 0;
 }
 
+bool FsRedirectionSwitchedOff(IInstallSystem& system) { return system.IsWow64() && Is64BitMode(); }
+
 void DisableFsRedirection(IInstallSystem& system) {
-  if (system.IsWow64() && Is64BitMode()) system.DisableFsRedirection();
+  if (FsRedirectionSwitchedOff(system)) system.DisableFsRedirection();
 }
 
 void RevertFsRedirection(IInstallSystem& system) {
-  if (system.IsWow64() && Is64BitMode()) system.RevertFsRedirection();
+  if (FsRedirectionSwitchedOff(system)) system.RevertFsRedirection();
 }
 
 std::string ShortAndLongName(std::string_view name) {

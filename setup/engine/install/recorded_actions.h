@@ -50,6 +50,8 @@ void RecordInitialActions(int statementCount);
 void ResetRecordedActions();
 
 // The 64-bit helpers over the system's WOW64 state.
+// Whether the 64-bit mode's file-system view applies: under WOW64 with the 64-bit mode on.
+bool FsRedirectionSwitchedOff(IInstallSystem& system);
 void SelectRegistryView(IInstallSystem& system);
 void ForceRegistryView32(IInstallSystem& system);
 void DisableFsRedirection(IInstallSystem& system);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace pkw {
@@ -19,11 +20,13 @@ using PluginProgress = std::function<bool(std::string_view text, int32_t positio
 class IPluginLibrary {
  public:
   virtual ~IPluginLibrary() = default;
-  // One call of RunTimeExecute with NUL-terminated texts; buffer null asks for the output's
-  // length. The plug-in's result, or none when an error was raised inside the call (an access
-  // violation, an exception the plug-in let out).
+  // One call of RunTimeExecute with NUL-terminated texts; an empty buffer asks for the output's
+  // length (the plug-in gets a null pointer). The plug-in gets the buffer's bytes to write into
+  // and what it writes there comes back; nothing it writes past them reaches the caller's
+  // memory. The plug-in's result, or none when an error was raised inside the call (an access
+  // violation, a write past the buffer, an exception the plug-in let out).
   virtual std::optional<int32_t> Execute(std::uintptr_t window, const char* variables, const char* input,
-                                         const PluginProgress& progress, int32_t* data, char* buffer) = 0;
+                                         const PluginProgress& progress, int32_t* data, std::span<char> buffer) = 0;
 };
 
 class IPlugins {

@@ -25,6 +25,7 @@ struct RunAppRequest {
   std::string folder;  // working folder ('' the setup's own)
   bool show = true;
   bool wait = true;
+  bool redirectionOff = false;  // the worker switches WOW64 file-system redirection off
 };
 
 // "Run Program As": a command line started directly, as another user when one is named.
@@ -37,6 +38,7 @@ struct RunAsRequest {
   std::string domain;
   bool wait = true;
   std::optional<std::string> environment;  // a whole block, NUL after each line and at its end; none: inherit
+  bool redirectionOff = false;             // the worker switches WOW64 file-system redirection off
 };
 
 // A program start running on a worker thread. Finished() turns true once the result is known;
@@ -72,6 +74,9 @@ class IProcesses {
   // Starts the request's worker; its result is RunAsUser's (the exit code or kRunAs... below).
   virtual std::unique_ptr<IProgramRun> StartRunAs(const RunAsRequest& request) = 0;
 };
+
+// RunAndWait's answer when the shell starts nothing.
+inline constexpr int32_t kShellStartFailed = -1;
 
 // RunAsUser's failure codes.
 inline constexpr int32_t kRunAsNotNT = -1;

@@ -18,11 +18,6 @@
 
 namespace pkw {
 
-std::optional<std::string> QuotedArgument(std::string_view text) {
-  if (text.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return std::nullopt;
-  return "\"" + std::string(text) + "\"";
-}
-
 int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view parameters, std::string_view folder) {
   RunAppRequest request;
   request.file = tool;
@@ -30,6 +25,7 @@ int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view param
   request.folder = std::string(folder);
   request.show = false;
   request.wait = true;
+  request.redirectionOff = FsRedirectionSwitchedOff(run.host.InstallSystem());
   const auto busy = WorkerBusyScope(run.host.Dialogs());
   return WaitForProgram(run, *run.host.Processes().StartShellRun(request));
 }

@@ -13,10 +13,6 @@ struct TScriptRun;
 inline constexpr std::string_view kFramework20 = "Microsoft.NET\\Framework\\v2.0.50727\\";
 inline constexpr std::string_view kFramework11 = "Microsoft.NET\\Framework\\v1.1.4322\\";
 
-// The text in double quotes; none when it holds a double quote or a NUL, which would end the
-// quoted argument and let the rest become further arguments.
-std::optional<std::string> QuotedArgument(std::string_view text);
-
 // The tool run hidden in folder and waited for: its exit code, -1 when it does not start.
 int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view parameters, std::string_view folder);
 

@@ -17,6 +17,7 @@
 #include "seams/host.h"
 #include "statements/assembly_statements.h"
 #include "statements/iis_admin.h"
+#include "statements/program_statements.h"
 
 namespace pkw {
 

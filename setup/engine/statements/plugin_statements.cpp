@@ -1,9 +1,12 @@
 #include "statements/plugin_statements.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -29,6 +32,32 @@ constexpr std::string_view kMissingLibraryText =
 
 // A word the plug-ins may keep a value in from one call to the next, for the program's life.
 int32_t PluginData = 0;
+
+// The plug-in's output buffer: its own heap block, never storage inside an object on a thread's
+// stack, with guard space behind it. A plug-in that writes more than it claimed overwrites the
+// guard rather than memory of the setup's, and its answer is refused.
+class PluginOutputBuffer {
+ public:
+  explicit PluginOutputBuffer(size_t length) : size_(length + 1), bytes_(size_ + kGuardSize, kGuardByte) {
+    std::fill_n(bytes_.begin(), size_, '\0');
+  }
+  // The claimed length, its NUL and the guard.
+  std::span<char> Bytes() { return bytes_; }
+  // The text up to its first NUL; none when the guard was written to.
+  std::optional<std::string> Text() const {
+    if (std::any_of(bytes_.begin() + static_cast<std::ptrdiff_t>(size_), bytes_.end(),
+                    [](char c) { return c != kGuardByte; }))
+      return std::nullopt;
+    const auto end = std::find(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_), '\0');
+    return std::string(bytes_.begin(), end);
+  }
+
+ private:
+  static constexpr size_t kGuardSize = 64 * 1024;
+  static constexpr char kGuardByte = '\x5A';
+  size_t size_;
+  std::vector<char> bytes_;
+};
 
 // What one plug-in statement hands to its worker and takes back; written before the worker
 // starts and read after it has ended.
@@ -174,13 +203,13 @@ int32_t RunPlugin(IPlugins& plugins, std::uintptr_t window, std::string_view pat
   output.clear();
   const std::unique_ptr<IPluginLibrary> library = plugins.LoadPlugin(path);
   if (!library) return kPluginFailed;
-  const std::optional<int32_t> length =
-      library->Execute(window, variables.c_str(), input.c_str(), progress, data, nullptr);
+  const std::optional<int32_t> length = library->Execute(window, variables.c_str(), input.c_str(), progress, data, {});
   // No other negative length can size a buffer either.
   if (!length || *length < 0) return kPluginFailed;
-  std::string buffer(static_cast<size_t>(*length) + 1, '\0');
-  if (library->Execute(window, variables.c_str(), input.c_str(), progress, data, buffer.data()))
-    output.assign(buffer.c_str());
+  PluginOutputBuffer buffer(static_cast<size_t>(*length));
+  if (library->Execute(window, variables.c_str(), input.c_str(), progress, data, buffer.Bytes())) {
+    if (std::optional<std::string> text = buffer.Text()) output = std::move(*text);
+  }
   return *length;
 }
 

@@ -18,7 +18,8 @@ inline constexpr int32_t kPluginFailed = -1;
 // Loads the library, asks RunTimeExecute for its output's length, then calls it again with a
 // buffer of length + 1 bytes and unloads it. The result is that of the first call; kPluginFailed
 // when the library cannot be loaded, lacks the export, or its first call fails. output receives
-// the text up to the buffer's first NUL, '' when the second call fails.
+// the text up to the buffer's first NUL, '' when the second call fails or writes past the
+// length it claimed (the buffer is a heap block of its own with guard space behind it).
 int32_t RunPlugin(IPlugins& plugins, std::uintptr_t window, std::string_view path, const std::string& variables,
                   const std::string& input, const PluginProgress& progress, int32_t* data, std::string& output);
 

@@ -20,14 +20,14 @@
 
 namespace pkw {
 
+std::optional<std::string> QuotedArgument(std::string_view text) {
+  if (text.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return std::nullopt;
+  return "\"" + std::string(text) + "\"";
+}
+
 std::optional<std::string> RunAsCommandLine(std::string_view program, std::string_view parameters) {
-  if (program.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return std::nullopt;
-  std::string line;
-  line.reserve(program.size() + parameters.size() + 3);
-  line += '"';
-  line += program;
-  line += "\" ";
-  line += parameters;
+  std::optional<std::string> line = QuotedArgument(program);
+  if (line) (*line += ' ') += parameters;
   return line;
 }
 
@@ -90,16 +90,26 @@ void MarkSecretVariables(std::string_view rawPassword) {
   }
 }
 
+// A double quote in the program's path would end it early on either road: the shell would
+// start what comes before it with the rest as arguments.
+bool RefusedProgramPath(TScriptRun& run, std::string_view program) {
+  if (QuotedArgument(program)) return false;
+  run.host.Log("    " + run.command + ": \"" + std::string(program) + "\" cannot be quoted; nothing runs");
+  return true;
+}
+
 void RunProgram(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  IInstallSystem& system = run.host.InstallSystem();
+  const auto redirection = FsRedirectionOffScope(system);
   RunAppRequest request;
   request.file = PathParam(run, 1);
   request.show = !TextToBool(PathParam(run, 2));
   request.parameters = PathParam(run, 3);
   request.wait = TextToBool(PathParam(run, 4));
   request.folder = IncludeBackslash(ExtractFolderPart(request.file));
-  int32_t result = 0;
-  {
+  request.redirectionOff = FsRedirectionSwitchedOff(system);
+  int32_t result = kShellStartFailed;
+  if (!RefusedProgramPath(run, request.file)) {
     const auto busy = WorkerBusyScope(run.host.Dialogs());
     result = WaitForProgram(run, *run.host.Processes().StartShellRun(request));
   }
@@ -109,7 +119,8 @@ void RunProgram(TScriptRun& run) {
 // The password is expanded without the path clean-up the other parameters get: a doubled
 // backslash in it is part of it.
 void RunProgramAs(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  IInstallSystem& system = run.host.InstallSystem();
+  const auto redirection = FsRedirectionOffScope(system);
   const std::string program = PathParam(run, 1), parameters = PathParam(run, 3);
   RunAsRequest request;
   const auto wipe = winlib::ScopeExit([&request] { WipeText(request.password); });
@@ -121,9 +132,10 @@ void RunProgramAs(TScriptRun& run) {
   request.domain = PathParam(run, 7);
   request.wait = TextToBool(PathParam(run, 9));
   request.environment = RunAsEnvironmentBlock(PathParam(run, 10));
+  request.redirectionOff = FsRedirectionSwitchedOff(system);
   int32_t result = request.userName.empty() ? kRunAsStartFailed : kRunAsStartOther;
-  if (const auto commandLine = RunAsCommandLine(program, parameters)) {
-    request.commandLine = *commandLine;
+  if (!RefusedProgramPath(run, program)) {
+    request.commandLine = *RunAsCommandLine(program, parameters);
     const auto busy = WorkerBusyScope(run.host.Dialogs());
     const std::unique_ptr<IProgramRun> started = run.host.Processes().StartRunAs(request);
     WipeText(request.password);

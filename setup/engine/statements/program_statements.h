@@ -15,9 +15,12 @@ class IProgramRun;
 // PROGRESS before every wait step. The user's cancel does not stop the program.
 int32_t WaitForProgram(TScriptRun& run, IProgramRun& program);
 
+// The text in double quotes; none when it holds a double quote or a NUL, which would end the
+// quoted argument and let the rest become further arguments or another program.
+std::optional<std::string> QuotedArgument(std::string_view text);
+
 // The program in double quotes, one blank, then the parameters as written (the blank also when
-// there are none). None when the program cannot be quoted: a double quote or a NUL in it would
-// let the rest of its text become arguments or another program.
+// there are none). None when the program cannot be quoted (QuotedArgument).
 std::optional<std::string> RunAsCommandLine(std::string_view program, std::string_view parameters);
 
 // The environment text's lines (CR LF between them) as a block for the new process: each line

@@ -251,6 +251,17 @@ std::string SystemSettingValue(IHost& host, int kind) {
   return BoolToText(SettingTest(host, kind));
 }
 
+std::string GetSpecialFolder(ISystemProbes& probes, int csidl) {
+  constexpr int kProgramFiles = 38, kCommonFiles = 43;
+  if (csidl == kProgramFiles || csidl == kCommonFiles) {
+    const std::string value =
+        RegistryText(probes, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                     csidl == kProgramFiles ? "ProgramFilesDir" : "CommonFilesDir");
+    if (!value.empty()) return IncludeBackslash(value);
+  }
+  return probes.SpecialFolder(csidl);
+}
+
 std::string FolderLocation(IHost& host, int kind, bool allUsers) {
   struct Csidl {
     int own, common;
@@ -263,7 +274,7 @@ std::string FolderLocation(IHost& host, int kind, bool allUsers) {
   std::string value;
   if (kind < 0 || kind > 27) return value;
   if (kind <= 24 && kFolders[kind].own >= 0) {
-    value = probes.SpecialFolder(allUsers ? kFolders[kind].common : kFolders[kind].own);
+    value = GetSpecialFolder(probes, allUsers ? kFolders[kind].common : kFolders[kind].own);
   } else if (kind == 9) {
     value = RegistryText(probes, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup",
                          "BootDir");

@@ -24,6 +24,8 @@ MsiApi Bound(HMODULE dll) {
   Bind(dll, a.QueryProductStateA, "MsiQueryProductStateA");
   Bind(dll, a.GetProductInfoA, "MsiGetProductInfoA");
   Bind(dll, a.InstallProductA, "MsiInstallProductA");
+  Bind(dll, a.ConfigureProductA, "MsiConfigureProductA");
+  Bind(dll, a.GetComponentPathA, "MsiGetComponentPathA");
   Bind(dll, a.ApplyPatchA, "MsiApplyPatchA");
   Bind(dll, a.OpenPackageA, "MsiOpenPackageA");
   Bind(dll, a.SetPropertyA, "MsiSetPropertyA");

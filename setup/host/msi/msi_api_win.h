@@ -18,6 +18,8 @@ struct MsiApi {
   decltype(&::MsiQueryProductStateA) QueryProductStateA;
   decltype(&::MsiGetProductInfoA) GetProductInfoA;
   decltype(&::MsiInstallProductA) InstallProductA;
+  decltype(&::MsiConfigureProductA) ConfigureProductA;
+  decltype(&::MsiGetComponentPathA) GetComponentPathA;
   decltype(&::MsiApplyPatchA) ApplyPatchA;
   decltype(&::MsiOpenPackageA) OpenPackageA;
   decltype(&::MsiSetPropertyA) SetPropertyA;

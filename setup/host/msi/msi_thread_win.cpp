@@ -17,6 +17,7 @@
 #include "system/file_utils_win.h"
 #include "install/installed_state.h"
 #include "messages/messages.h"
+#include "msi/install_check_win.h"
 #include "msi/msi_api_win.h"
 #include "msi/msi_message_handler.h"
 #include "msi/msi_package_edits_win.h"
@@ -338,6 +339,33 @@ void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
   }
 }
 
+// The run fails as the installer's own fatal error (1603) would, with the reason in the log.
+void FailAsInstallerError(InstallerRun& run, const std::string& reason) {
+  WriteSetupLog("    " + reason);
+  run.runFailed = true;
+  run.runErrorText = SystemErrorText(ERROR_INSTALL_FAILURE) + ": " + reason;
+}
+
+// A first install that cannot fit on the target's disk is not started.
+bool RefusedForSpace(InstallerRun& run) {
+  const std::string shortfall = TargetSpaceShortfall(run.request.packagePath, run.request.targetDir);
+  if (!shortfall.empty()) FailAsInstallerError(run, shortfall);
+  return !shortfall.empty();
+}
+
+// The installer may answer success with files cut short (a disk that filled up during the run):
+// such an install is removed again rather than left registered.
+void CheckInstalledFiles(InstallerRun& run) {
+  const std::string broken = BrokenInstall(run.request.packagePath, run.request.productCode);
+  if (broken.empty()) return;
+  FailAsInstallerError(run, broken);
+  const unsigned removed =
+      Msi().ConfigureProductA(run.request.productCode.c_str(), INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT);
+  if (removed != ERROR_SUCCESS)
+    WriteSetupLog("    The broken install could not be removed: " + SystemErrorText(removed));
+  run.rebootNeeded = false;
+}
+
 void ExecuteRun(InstallerRun& run) {
   const InstallerRunRequest& rq = run.request;
   // The properties file and the installer's log go into the temporary folder, never into a
@@ -429,7 +457,10 @@ void ExecuteRun(InstallerRun& run) {
   input.installedForUser = installedForUser;
   input.adminCacheExists = installedForUser && AdminCacheExists(run, rq.advertise);
   input.advertise = rq.advertise;
+  const bool firstInstall = rq.install && !rq.advertise && !rq.applyPatch && !installedForUser;
+  if (firstInstall && RefusedForSpace(run)) return;
   CallInstaller(run, input);
+  if (firstInstall && !run.runFailed) CheckInstalledFiles(run);
 }
 
 class TMSIThread : public winlib::Thread {

@@ -194,8 +194,8 @@ std::string WinInstallSystem::SpecialFolder(int csidl) {
   // The interpreter asks for the cache root before every statement; the shell's answer does
   // not change during a run and costs a millisecond or more under Wine.
   if (auto known = specialFolders_.find(csidl); known != specialFolders_.end()) return known->second;
-  std::string path;
-  if (!GetFolderPathSafe(csidl, path)) return std::string();
+  std::string path = ShellFolder(csidl);
+  if (path.empty()) return path;
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   specialFolders_.emplace(csidl, path);
   return path;

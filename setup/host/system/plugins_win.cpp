@@ -1,5 +1,6 @@
 #include "system/plugins_win.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -31,10 +32,16 @@ int32_t WINAPI PluginProgressCallback(int32_t position, const char* text) {
 }
 
 // Reached only by what nothing inside the plug-in handled: on the call thread that ends the
-// call (the thread's stack holds the plug-in's frames alone), anywhere else it is not ours.
+// call (the thread's stack holds the plug-in's frames alone). Anywhere else (a thread a plug-in
+// started, say) it goes to the filter before ours; when that does not handle it either, the
+// process ends with the fault's code. The system's own handling would start its debugger,
+// which may wait for an answer nobody gives or end the process with 0, as if it had succeeded.
 LONG WINAPI PluginFaultFilter(EXCEPTION_POINTERS* info) {
   if (CallThreadId.load() == GetCurrentThreadId()) ExitThread(kCallFaulted);
-  return PreviousFilter ? PreviousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+  const LONG previous = PreviousFilter ? PreviousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+  if (previous != EXCEPTION_CONTINUE_SEARCH) return previous;
+  TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void InstallFaultFilter() {
@@ -59,6 +66,32 @@ DWORD WINAPI CallThread(void* parameter) {
   return kCallReturned;
 }
 
+// The plug-in's output buffer in pages of its own that end where a page it may not touch
+// begins: a plug-in that writes past the buffer faults inside its call, which ends the call,
+// instead of overwriting the setup's memory.
+class FencedBuffer {
+ public:
+  explicit FencedBuffer(size_t size) {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    const size_t usable = (size + page - 1) / page * page;
+    pages_.reset(VirtualAlloc(nullptr, usable + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD previous = 0;
+    if (!pages_ || !VirtualProtect(static_cast<char*>(pages_.get()) + usable, page, PAGE_NOACCESS, &previous)) {
+      pages_.reset();
+      return;
+    }
+    data_ = static_cast<char*>(pages_.get()) + (usable - size);
+  }
+  // Null when the pages could not be had.
+  char* Data() const { return data_; }
+
+ private:
+  winlib::unique_pages pages_;
+  char* data_ = nullptr;
+};
+
 bool IsFullPath(std::string_view path) {
   return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) || path.starts_with("\\\\");
 }
@@ -69,7 +102,19 @@ class WinPluginLibrary : public IPluginLibrary {
       : module_(std::move(module)), execute_(execute) {}
 
   std::optional<int32_t> Execute(std::uintptr_t window, const char* variables, const char* input,
-                                 const PluginProgress& progress, int32_t* data, char* buffer) override {
+                                 const PluginProgress& progress, int32_t* data, std::span<char> buffer) override {
+    if (buffer.empty()) return Call(window, variables, input, progress, data, nullptr);
+    FencedBuffer fenced(buffer.size());
+    if (!fenced.Data()) return std::nullopt;
+    std::copy(buffer.begin(), buffer.end(), fenced.Data());
+    const std::optional<int32_t> result = Call(window, variables, input, progress, data, fenced.Data());
+    if (result) std::copy_n(fenced.Data(), buffer.size(), buffer.begin());
+    return result;
+  }
+
+ private:
+  std::optional<int32_t> Call(std::uintptr_t window, const char* variables, const char* input,
+                              const PluginProgress& progress, int32_t* data, char* buffer) {
     CallFrame frame{execute_, window, variables, input, data, buffer, -1};
     CurrentProgress = &progress;
     DWORD threadId = 0;
@@ -89,7 +134,6 @@ class WinPluginLibrary : public IPluginLibrary {
     return frame.result;
   }
 
- private:
   winlib::unique_hmodule module_;
   RunTimeExecuteFn execute_;
 };

@@ -48,8 +48,9 @@ void Publish(ProgramRunState& state, int32_t result) {
 }
 
 // The 64-bit file-system view is a property of the thread: the worker switches the redirection
-// off for itself, as the statement does on the main thread.
-[[nodiscard]] auto ThreadRedirectionOff() {
+// off for itself when the statement does so on the main thread (64-bit mode under WOW64);
+// otherwise a 32-bit setup would start System32's 64-bit programs.
+[[nodiscard]] auto ThreadRedirectionOff(bool wanted) {
   using DisableFn = BOOL(WINAPI*)(PVOID*);
   using RevertFn = BOOL(WINAPI*)(PVOID);
   const HMODULE kernel = GetModuleHandleA("kernel32.dll");
@@ -58,7 +59,7 @@ void Publish(ProgramRunState& state, int32_t result) {
   auto revert =
       reinterpret_cast<RevertFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
   PVOID previous = nullptr;
-  const bool off = disable && revert && disable(&previous);
+  const bool off = wanted && disable && revert && disable(&previous);
   return winlib::ScopeExit([off, revert, previous] {
     if (off) revert(previous);
   });
@@ -73,7 +74,7 @@ class TRunApp : public winlib::Thread {
   void Execute() override {
     int32_t result = -1;
     const auto publish = winlib::ScopeExit([this, &result] { Publish(*state_, result); });
-    const auto redirection = ThreadRedirectionOff();
+    const auto redirection = ThreadRedirectionOff(request_.redirectionOff);
     result = RunAndWait(request_.file, request_.parameters, request_.folder, request_.show, request_.wait);
   }
 
@@ -93,7 +94,7 @@ class TRunAs : public winlib::Thread {
   void Execute() override {
     int32_t result = request_.userName.empty() ? kRunAsStartFailed : kRunAsStartOther;
     const auto publish = winlib::ScopeExit([this, &result] { Publish(*state_, result); });
-    const auto redirection = ThreadRedirectionOff();
+    const auto redirection = ThreadRedirectionOff(request_.redirectionOff);
     result = RunAsUser(request_);
   }
 

@@ -12,13 +12,6 @@ namespace pkw {
 
 namespace {
 
-std::string ReadSystemDir() {
-  char buf[MAX_PATH + 1];
-  UINT n = GetSystemDirectoryA(buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return std::string();
-  return IncludeBackslash(std::string_view(buf, n));
-}
-
 std::string Narrow(const wchar_t* w) {
   int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
   if (n <= 1) return std::string();
@@ -50,7 +43,14 @@ F ProcOf(HMODULE h, const char* name) {
 
 }  // namespace
 
-const std::string SystemDir = ReadSystemDir();
+std::string ReadSystemFolder(SystemFolderReader read) {
+  char folder[MAX_PATH + 1] = {};
+  const UINT length = read(folder, static_cast<UINT>(sizeof folder));
+  if (length < 1 || length > MAX_PATH) return std::string();
+  return IncludeBackslash(std::string_view(folder, length));
+}
+
+const std::string SystemDir = ReadSystemFolder(GetSystemDirectoryA);
 
 DWORD GetModuleFileNameSafe(HMODULE module, char* buffer, DWORD size) {
   std::vector<char> full(32768);
@@ -123,6 +123,18 @@ bool GetPathFromIDListSafe(LPCITEMIDLIST list, char* buffer) {
     memcpy(buffer, shortPath.c_str(), shortPath.size() + 1);
   }
   return ok != 0;
+}
+
+std::string ShellFolder(int csidl) {
+  std::string value;
+  LPITEMIDLIST list = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(GetDesktopWindow(), csidl, &list)) && list) {
+    char path[MAX_PATH] = {};
+    if (GetPathFromIDListSafe(list, path)) value = path;
+    CoTaskMemFree(list);
+  }
+  if (value.empty() && !GetFolderPathSafe(csidl, value)) value.clear();
+  return IncludeBackslash(value);
 }
 
 bool BrowseForFolder(std::string_view title, std::wstring_view rootFolder, std::string& folder, HWND owner) {

@@ -13,6 +13,12 @@ namespace pkw {
 // The Windows system folder with a trailing backslash, read once at program start.
 extern const std::string SystemDir;
 
+// A system folder reader's answer (GetSystemDirectoryA and its kin) with a trailing backslash.
+// '' when the reader fails or answers a length above 260: that is the size the folder would
+// need, and the buffer holds no such text.
+using SystemFolderReader = UINT(WINAPI*)(LPSTR buffer, UINT size);
+std::string ReadSystemFolder(SystemFolderReader read);
+
 // Argument index of the program's command line; 0 is the program's own full path.
 std::string ParamStrSafe(int index);
 
@@ -26,6 +32,11 @@ bool GetFolderPathSafe(int csidl, std::string& path);
 
 // The path of a shell item list into a buffer of MAX_PATH bytes, with the 16-bit fallback.
 bool GetPathFromIDListSafe(LPCITEMIDLIST list, char* buffer);
+
+// A shell folder (CSIDL) with a trailing backslash: the shell's item list, else shfolder.dll;
+// '' when the system has none. The one shell road of the system information statements and
+// the installed state.
+std::string ShellFolder(int csidl);
 
 // The shell's folder dialog; false and an empty folder on cancel.
 bool BrowseForFolder(std::string_view title, std::wstring_view rootFolder, std::string& folder, HWND owner);

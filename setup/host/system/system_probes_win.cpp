@@ -41,10 +41,6 @@ Fn Kernel32Function(const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
 }
 
-std::string WithBackslash(const char* text, UINT length) {
-  return length == 0 ? std::string() : IncludeBackslash(std::string(text, length));
-}
-
 }  // namespace
 
 OsVersionInfo WinSystemProbes::OsVersion() {
@@ -170,22 +166,14 @@ FileVersionParts WinSystemProbes::FileVersion(std::string_view path) {
   return v;
 }
 
-std::string WinSystemProbes::SystemDir() {
-  char dir[MAX_PATH];
-  return WithBackslash(dir, GetSystemDirectoryA(dir, MAX_PATH));
-}
+std::string WinSystemProbes::SystemDir() { return ReadSystemFolder(GetSystemDirectoryA); }
 
 std::string WinSystemProbes::SystemWow64Dir() {
-  using Fn = UINT(WINAPI*)(LPSTR, UINT);
-  auto get = Kernel32Function<Fn>("GetSystemWow64DirectoryA");
-  char dir[MAX_PATH];
-  return get ? WithBackslash(dir, get(dir, MAX_PATH)) : std::string();
+  const auto read = Kernel32Function<SystemFolderReader>("GetSystemWow64DirectoryA");
+  return read ? ReadSystemFolder(read) : std::string();
 }
 
-std::string WinSystemProbes::WindowsDir() {
-  char dir[MAX_PATH];
-  return WithBackslash(dir, GetWindowsDirectoryA(dir, MAX_PATH));
-}
+std::string WinSystemProbes::WindowsDir() { return ReadSystemFolder(GetWindowsDirectoryA); }
 
 std::string WinSystemProbes::FirstCdromDrive() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -195,22 +183,7 @@ std::string WinSystemProbes::FirstCdromDrive() {
   return std::string();
 }
 
-std::string WinSystemProbes::SpecialFolder(int csidl) {
-  std::string value;
-  if (csidl == CSIDL_PROGRAM_FILES || csidl == CSIDL_PROGRAM_FILES_COMMON) {
-    ReadRegistryText(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                     csidl == CSIDL_PROGRAM_FILES ? "ProgramFilesDir" : "CommonFilesDir", 0, value);
-    if (!value.empty()) return IncludeBackslash(value);
-  }
-  LPITEMIDLIST list = nullptr;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(GetDesktopWindow(), csidl, &list)) && list) {
-    char path[MAX_PATH] = {};
-    if (GetPathFromIDListSafe(list, path)) value = path;
-    CoTaskMemFree(list);
-  }
-  if (value.empty() && !GetFolderPathSafe(csidl, value)) value.clear();
-  return IncludeBackslash(value);
-}
+std::string WinSystemProbes::SpecialFolder(int csidl) { return ShellFolder(csidl); }
 
 bool WinSystemProbes::IsWow64() {
   using Fn = BOOL(WINAPI*)(HANDLE, PBOOL);

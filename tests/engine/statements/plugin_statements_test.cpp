@@ -156,6 +156,20 @@ TEST_F(PluginStatements, AnUnusableAnswerIsAGeneralFailureAndKeepsTheStore) {
       {"odd number of items", ReturningText([](const PluginArgs&) { return std::string("A,1,B"); })},
       {"second call faults",
        [](const PluginArgs& a) { return a.buffer ? std::optional<int32_t>() : std::optional<int32_t>(5); }},
+      // Claims 3 bytes, then writes a whole variable set past them: its text is never taken.
+      {"writes past the length it claimed",
+       [](const PluginArgs& a) -> std::optional<int32_t> {
+         if (a.buffer) {
+           const std::string lie = "A,overwritten,B," + std::string(200, 'x');
+           std::memcpy(a.buffer, lie.c_str(), lie.size() + 1);
+         }
+         return 3;
+       }},
+      {"a NUL kept, one byte past it written",
+       [](const PluginArgs& a) -> std::optional<int32_t> {
+         if (a.buffer) std::memcpy(a.buffer, "A,1\0!", 5);
+         return 3;
+       }},
   };
   for (const Case& c : cases) {
     Fresh();

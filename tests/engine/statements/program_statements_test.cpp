@@ -144,16 +144,53 @@ TEST_F(ProgramStatements, RunProgramAsHandsTheSystemItsRequest) {
 TEST_F(ProgramStatements, AProgramThatCannotBeQuotedStartsNothing) {
   struct Case {
     const char* what;
-    const char* user;
+    const char* statement;
     const char* result;
   };
-  const Case cases[] = {{"current user", "", "-11"}, {"another user", "builder", "-10"}};
+  const Case cases[] = {
+      {"as the current user", "Run Program As|$P$|||0||pw||R|TRUE|", "-11"},
+      {"as another user", "Run Program As|$P$|||0|builder|pw||R|TRUE|", "-10"},
+      {"through the shell", "Run Program|$P$|FALSE||TRUE|R", "-1"},
+  };
   for (const Case& c : cases) {
     ResetEngine();
     host = FakeHost();
-    Run({"Set Variable|P|a.exe\" & evil.exe \"", std::string("Run Program As|$P$|||0|") + c.user + "|pw||R|TRUE|"});
+    Run({"Set Variable|P|C:\\Program Files\\a.exe\" & evil.exe \"", c.statement, "Set Variable|AFTER|x"});
     EXPECT_TRUE(host.runAsRuns.empty()) << c.what;
+    EXPECT_TRUE(host.shellRuns.empty()) << c.what;
     EXPECT_EQ(GetVariable("R"), c.result) << c.what;
+    EXPECT_EQ(GetVariable("AFTER"), "x") << c.what;
+    EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& line) {
+      return line.find("cannot be quoted") != std::string::npos;
+    })) << c.what;
+  }
+}
+
+// The workers switch the file-system redirection off only where the statement does: under
+// WOW64 with the 64-bit mode on.
+TEST_F(ProgramStatements, WorkersSwitchRedirectionOffOnlyIn64BitModeUnderWow64) {
+  struct Case {
+    const char* what;
+    bool wow64;
+    bool mode64;
+    bool off;
+  };
+  const Case cases[] = {
+      {"32-bit mode under WOW64", true, false, false},
+      {"64-bit mode under WOW64", true, true, true},
+      {"64-bit mode on a native system", false, true, false},
+      {"32-bit mode on a native system", false, false, false},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    host = FakeHost();
+    host.system.wow64 = c.wow64;
+    Run({c.mode64 ? "Set 64 Bit Mode|FALSE|FALSE|TRUE" : "Set Variable|X|1", "Run Program|a.exe|FALSE||TRUE|",
+         "Run Program As|a.exe|||0||||R|TRUE|", "Generate Native Images|C:\\app\\a.dll"});
+    ASSERT_EQ(host.runAsRuns.size(), 1u) << c.what;
+    ASSERT_GE(host.shellRuns.size(), 2u) << c.what;
+    for (const RunAppRequest& r : host.shellRuns) EXPECT_EQ(r.redirectionOff, c.off) << c.what << ": " << r.file;
+    EXPECT_EQ(host.runAsRuns[0].redirectionOff, c.off) << c.what;
   }
 }
 

@@ -223,6 +223,33 @@ TEST_F(SystemInfoStatements, SystemFolderOfA32BitPackageOn64BitWindows) {
   }
 }
 
+// The machine's record of its program files folders is read in the view of the mode: a 64-bit
+// package under WOW64 gets the 64-bit folders.
+TEST_F(SystemInfoStatements, ProgramFilesFoldersAreReadInTheViewOfTheMode) {
+  struct Case {
+    const char* what;
+    bool wow64;
+    bool x64Mode;
+    unsigned view;
+  };
+  const Case cases[] = {{"32-bit Windows", false, false, 0u},
+                        {"WOW64, Win32 package", true, false, 0x200u},
+                        {"WOW64, x64 package", true, true, 0x100u}};
+  const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+  host.probes.texts[FakeSystemProbes::Key(RegistryRoot::LocalMachine, key, "ProgramFilesDir")] = "C:\\Program Files";
+  host.probes.texts[FakeSystemProbes::Key(RegistryRoot::LocalMachine, key, "CommonFilesDir")] = "C:\\Common";
+  for (const Case& c : cases) {
+    host.probes.wow64 = c.wow64;
+    host.system.wow64 = c.wow64;
+    Run({std::string("Set 64 Bit Mode|FALSE|FALSE|") + (c.x64Mode ? "TRUE" : "FALSE"), "Get Folder Location|P|20|FALSE",
+         "Get Folder Location|C|20|TRUE"});
+    EXPECT_EQ(GetVariable("P"), "C:\\Program Files\\") << c.what;
+    EXPECT_EQ(GetVariable("C"), "C:\\Common\\") << c.what;
+    EXPECT_EQ(host.probes.views, std::vector<unsigned>(2, c.view)) << c.what;
+    host.probes.views.clear();
+  }
+}
+
 TEST_F(SystemInfoStatements, RegistryViewOfTheModeWhileReadingThen32BitView) {
   host.system.wow64 = true;
   Run({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Get System Settings|OWNER|35"});

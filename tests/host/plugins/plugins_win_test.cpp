@@ -35,7 +35,8 @@ class WinPluginCommands : public ::testing::Test {
     ResetEngine();
     log.clear();
     Engine().paths.SupportDir = PluginDir();
-    for (const char* command : {"Echo", "Add", "Drop", "Crash", "Slow"}) Engine().script.PluginCommands.Add(command);
+    for (const char* command : {"Echo", "Add", "Drop", "Crash", "Slow", "Liar"})
+      Engine().script.PluginCommands.Add(command);
   }
   void Run(WinHost& host, const Lines& lines) {
     LoadScript(lines);
@@ -96,6 +97,25 @@ TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
   }
   // The library was unloaded after each call.
   EXPECT_EQ(GetModuleHandleA((PluginDir() + "crash.dll").c_str()), nullptr);
+}
+
+// A plug-in that claims 3 bytes and writes more: a little past them, or a megabyte, which would
+// run far over the setup's own memory. Its answer is refused and the failure reported.
+TEST_F(WinPluginCommands, APluginWritingPastItsClaimIsRefused) {
+  struct Case {
+    const char* what;
+    const char* size;
+  };
+  const Case cases[] = {{"a little past the claim", "100"}, {"a megabyte", "1048576"}};
+  for (const Case& c : cases) {
+    Fresh();
+    WinHost host(Options());
+    Engine().run.SilentMode = true;
+    Run(host, {"Set Variable|A|before", std::string("Liar|") + c.size + "|liar.dll"});
+    EXPECT_EQ(GetVariable("A"), "before") << c.what;
+    EXPECT_TRUE(Logged(SetupMessage(19))) << c.what;
+  }
+  EXPECT_EQ(GetModuleHandleA((PluginDir() + "liar.dll").c_str()), nullptr);
 }
 
 TEST_F(WinPluginCommands, ACancelStopsTheSlowPluginAtItsNextReport) {

@@ -6,6 +6,9 @@
 //   crash  faults inside the length call; input "second": inside the buffer call
 //   slow   input N: reports progress N times, 50 ms apart, and stops when the callback answers
 //          0; STEPS holds the number of reports made
+//   wild   faults on a thread of its own, outside the call: the setup process dies
+//   liar   input N: claims 3 bytes, then writes N bytes of a variable set that would replace
+//          A with "overwritten"
 #include <windows.h>
 
 #include <cstdint>
@@ -19,7 +22,7 @@ namespace {
 
 using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
 
-enum class Kind { Echo, Add, Drop, Crash, Slow };
+enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Wild };
 constexpr Kind kKind = Kind::TEST_PLUGIN_KIND;
 
 std::string Output;  // kept from the length call for the buffer call
@@ -46,6 +49,15 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
     }
   } else if constexpr (kKind == Kind::Crash) {
     if (in != "second") Fault();
+  } else if constexpr (kKind == Kind::Wild) {
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+          Fault();
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
   } else if constexpr (kKind == Kind::Slow) {
     const int steps = std::atoi(input);
     int made = 0;
@@ -67,9 +79,16 @@ extern "C" __declspec(dllexport) int32_t WINAPI RunTimeExecute(std::uintptr_t, c
   if (!buffer) {
     Output = Work(variables, input, progress);
     ++*data;
-    return static_cast<int32_t>(Output.size());
+    return kKind == Kind::Liar ? 3 : static_cast<int32_t>(Output.size());
   }
   if (kKind == Kind::Crash) Fault();
+  if constexpr (kKind == Kind::Liar) {
+    std::string lie = "A,overwritten,B,";
+    const int size = std::atoi(input);
+    lie.resize(size > 20 ? static_cast<size_t>(size) : 20, 'x');
+    std::memcpy(buffer, lie.c_str(), lie.size() + 1);
+    return 3;
+  }
   std::memcpy(buffer, Output.c_str(), Output.size() + 1);
   return static_cast<int32_t>(Output.size());
 }

@@ -31,6 +31,42 @@ TEST(ShellUtilsWin, ProgramPathAndSystemFolder) {
   EXPECT_GT(GetScreenDpi(), 0);
 }
 
+// Readers standing in for GetSystemDirectoryA: each fills what the buffer holds and answers a
+// length of its own.
+UINT WINAPI AnswersNothing(LPSTR, UINT) { return 0; }
+UINT WINAPI FillsWith260(LPSTR buffer, UINT size) {
+  memset(buffer, 'a', 260);
+  if (size > 260) buffer[260] = '\0';
+  return 260;
+}
+UINT WINAPI AsksFor261(LPSTR buffer, UINT size) {
+  memset(buffer, 'b', size);
+  return 261;
+}
+// The size a long answer needs, far past the buffer: what lies behind it must not be read.
+UINT WINAPI AsksFor5000(LPSTR buffer, UINT size) {
+  memset(buffer, 'c', size);
+  return 5000;
+}
+
+TEST(ShellUtilsWin, SystemFolderAnswersAreTakenOnlyWithALengthFrom1To260) {
+  struct Case {
+    const char* what;
+    SystemFolderReader read;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"a failed reader", AnswersNothing, ""},
+      {"the longest answer that fits", FillsWith260, std::string(260, 'a') + "\\"},
+      {"one character too long", AsksFor261, ""},
+      {"a length far past the buffer", AsksFor5000, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadSystemFolder(c.read), c.folder) << c.what;
+  const std::string windows = ReadSystemFolder(GetWindowsDirectoryA);
+  EXPECT_TRUE(FolderExists(windows)) << windows;
+  EXPECT_EQ(windows.back(), '\\');
+}
+
 TEST(ShellUtilsWin, RunAndWaitReturnsTheExitCode) {
   const std::string child = OwnFolder() + "host_exit_child.exe";
   ASSERT_TRUE(GetFileAttributesA(child.c_str()) != INVALID_FILE_ATTRIBUTES) << child;
