@@ -53,7 +53,7 @@ class Builder(unittest.TestCase):
         cases = [
             ("lone $ in a list", HEADER + "[PluginCommands]\n$\n", "cannot be stored in the plug-in commands"),
             ("lone $ as a command", HEADER + "[Script]\n$\n", "statement commands"),
-            ("lone $ as media", HEADER + "[Script]\n@media=$ Comment\n", "statement media"),
+            ("lone $ as media", HEADER + "[Script]\n@media=$ Comment\n", "is not a web media block"),
             ("escape text as parameter", HEADER + "[Script]\nComment | $wild_dollar$\n", "reads back as"),
             ("CR inside a line", HEADER + "[Script]\nComment | a\rb\n", "line break"),
             ("no product code", "[Product]\nTitle = T\n", "Code must be a GUID"),
