@@ -9,30 +9,8 @@
 #include <string>
 
 #include "media/media_threads_win.h"
+#include "progress_dialogs.h"
 #include "web/downloads_win.h"
-
-namespace {
-
-// Only the progress reports matter here: the first one tells that the body is flowing.
-class ProgressWatch : public pkw::IDialogs {
- public:
-  std::atomic<bool> progressed{false};
-  void DetachDialog(std::string_view) override {}
-  void FillDialogFromVariables(std::string_view) override {}
-  std::uintptr_t ShowDialogWindow(std::string_view, std::string_view, bool, std::string&) override { return 0; }
-  void HideDialog(std::string_view) override {}
-  void FreeDialogs() override {}
-  bool CancelRequested() override { return false; }
-  void SetWorkerBusy(bool) override {}
-  std::uintptr_t ActiveWindowHandle() override { return 0; }
-  void SetActiveWindowHandle(std::uintptr_t) override {}
-  void SetProgressVariables(std::string_view, int64_t position, int64_t, int64_t) override {
-    if (position > 0) progressed = true;
-  }
-  void RefreshDialogProgress(std::string_view, int64_t, int64_t, int64_t) override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -47,7 +25,7 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   for (const auto& client : kClients) {
     DeleteFileA(argv[2]);
-    ProgressWatch watch;
+    pkwtest::ProgressCounter watch;
     pkw::WebDownloads downloads(client.clients);
     pkw::GrabMediaRequest request;
     request.urls = {argv[1]};
@@ -55,7 +33,7 @@ int main(int argc, char** argv) {
     request.resume = false;
     auto thread = pkw::StartGrabMedia(watch, downloads, request);
     const auto started = Clock::now();
-    while (!watch.progressed && !thread->Done() && Clock::now() - started < std::chrono::seconds(30)) Sleep(1);
+    while (!watch.advanced && !thread->Done() && Clock::now() - started < std::chrono::seconds(30)) Sleep(1);
     if (thread->Done()) {
       std::fprintf(stderr, "%s: the download ended before it could be cancelled: %s\n", client.name,
                    thread->ErrorText().c_str());

@@ -120,6 +120,7 @@ class WebMediaSetup(SetupTest):
             f.write(bytes(data))
         code, boxes = s.run()
         self.assertEqual(boxes, [])
+        self.assertEqual(code, 1603, "a silent setup that installed nothing does not report success")
         log = s.log_lines()
         self.assertTrue(any("does not match its recorded SHA-256" in line for line in log), log)
         self.assertNotIn("    MessageBox: Probe: placed", log)

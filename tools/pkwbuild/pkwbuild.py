@@ -120,6 +120,27 @@ def split_fields(text, where):
         i += 1  # the "|"
 
 
+def is_block_name(name):
+    return bool(re.fullmatch(r"[A-Za-z0-9_.-]+", name)) and not name.endswith(".")
+
+
+def is_inside(path):
+    """A relative path that stays inside the folder it is taken from: no drive, no root, no
+    ".." or "." segment."""
+    parts = re.split(r"[\\/]", path)
+    return ":" not in path and parts[0] != "" and all(p not in ("", ".", "..") and p.strip() == p for p in parts)
+
+
+def check_web_media_file(fields, where):
+    block, path, target = fields
+    if not is_block_name(block):
+        raise BuildError(f"{where}: {block!r} is not a web media block name")
+    if not is_inside(path):
+        raise BuildError(f"{where}: the web media file {path!r} must lie inside its block")
+    if target and not is_inside(target.rstrip("\\/")):
+        raise BuildError(f"{where}: the target folder {target!r} must lie inside the data folder")
+
+
 class Statement:
     def __init__(self, command, params, disabled, media, sid, header, where):
         self.command, self.params, self.disabled = command, params, disabled
@@ -146,6 +167,11 @@ def parse_statement(text, where):
     fields = split_fields(text, where)
     if not fields[0]:
         raise BuildError(f"{where}: a statement needs a command name")
+    # The block's name becomes a folder and an archive's name in the data folder.
+    if media and not (media.endswith("\\") and is_block_name(media[:-1])):
+        raise BuildError(f"{where}: @media={media} is not a web media block (NAME\\)")
+    if fields[0] == "Web Media Block" and len(fields) > 1 and "$" not in fields[1] and not is_block_name(fields[1]):
+        raise BuildError(f"{where}: {fields[1]!r} is not a web media block name")
     return Statement(fields[0], fields[1:], disabled, media, sid, header, where)
 
 
@@ -180,6 +206,7 @@ def parse_source(text):
             fields = split_fields(line, where)
             if len(fields) != 3:
                 raise BuildError(f"{where}: a web media file is BLOCK | PATH | TARGET")
+            check_web_media_file(fields, where)
             lists[section] += fields
         else:
             key, eq, value = line.partition("=")
@@ -400,7 +427,8 @@ def stored_password(lists, block):
 def pack_media_blocks(lists, media_dir, source_dir, pkwpack):
     """Packs every declared web media block into media_dir/BLOCK.7zip (its files below a folder
     named after the block, encrypted with the block's stored password) and records the archive's
-    SHA-256 among the compiler variables, where the setup checks a downloaded block against it."""
+    SHA-256 and size among the compiler variables, where the setup checks a downloaded block
+    against them."""
     blocks = lists["webmediablocks"]
     if not blocks:
         return
@@ -409,7 +437,7 @@ def pack_media_blocks(lists, media_dir, source_dir, pkwpack):
     os.makedirs(media_dir, exist_ok=True)
     for n in range(0, len(blocks), 2):
         name, folder = blocks[n], os.path.join(source_dir, blocks[n + 1])
-        if not re.fullmatch(r"[A-Za-z0-9_.-]+", name) or name in (".", ".."):
+        if not is_block_name(name):
             raise BuildError(f"[WebMediaBlocks] {name!r} is not a block name (letters, digits, _ . -)")
         if not os.path.isdir(folder):
             raise BuildError(f"[WebMediaBlocks] {name}: no folder {folder}")
@@ -424,8 +452,10 @@ def pack_media_blocks(lists, media_dir, source_dir, pkwpack):
         if result.returncode != 0:
             raise BuildError(f"pkwpack failed for web media block {name}: {result.stderr.strip()}")
         with open(archive, "rb") as f:
-            sha = hashlib.sha256(f.read()).hexdigest()
-        lists["compilervariables"] += ["WEBMEDIASHA256_" + name.upper(), sha]
+            data = f.read()
+        # The setup checks a download against both: its hash, and its size while it arrives.
+        lists["compilervariables"] += ["WEBMEDIASHA256_" + name.upper(), hashlib.sha256(data).hexdigest(),
+                                       "WEBMEDIASIZE_" + name.upper(), str(len(data))]
 
 
 def main(argv):

@@ -103,10 +103,13 @@ bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
   } catch (const std::exception& e) {
     // Without the block the installation cannot go on; an unattended run leaves the reason in
     // the log instead of waiting at a box.
-    if (Engine().run.SilentMode)
+    // A silent run that installed nothing must not end as a success.
+    if (Engine().run.SilentMode) {
       run.host.Log("    " + std::string(e.what()));
-    else
+      Engine().run.ProcessExitCode = kWebMediaFailedExitCode;
+    } else {
       run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), e.what(), WindowCaption(), kMbOk | kMbIconError);
+    }
     run.endRequested = true;
     return false;
   }

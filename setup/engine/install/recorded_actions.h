@@ -73,8 +73,13 @@ void RevertFsRedirection(IInstallSystem& system);
 // "Editor" -> "Editor~1|Editor": the first six characters trimmed, "~1|", the whole name.
 std::string ShortAndLongName(std::string_view name);
 
+// The exit code of a silent run that ended because a web media block could not be made
+// available (the installer's "fatal error during installation").
+inline constexpr int kWebMediaFailedExitCode = 1603;
+
 // Makes a web media block available for the run. An error is shown in a message box (logged
-// in silent mode) and ends the script run through its normal exit; the result is then false.
+// in silent mode, which then ends with kWebMediaFailedExitCode) and ends the script run through
+// its normal exit; the result is then false.
 bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block);
 
 // The statement's action flag; in web media mode its media block made available (a failure

@@ -22,7 +22,16 @@ struct DownloadRequest {
   // A window that gets WM_NULL after every report the callback accepted (0: none), so that a
   // dialog waiting in its message loop looks at the progress variables again.
   std::uintptr_t wakeWindow = 0;
+  // Bounds that fail a download: a file larger than maxSize (0: none); fewer than stallBytes
+  // arriving in any stallSeconds (0: no check); more than timeLimitSeconds in all (0: none).
+  uint64_t maxSize = 0;
+  unsigned stallSeconds = 60;
+  uint64_t stallBytes = 4096;
+  unsigned timeLimitSeconds = 0;
 };
+
+// Redirects followed for one download; one more fails it (a redirect loop never ends).
+inline constexpr int kMaxRedirects = 10;
 
 // Percent (0..100) and a status text; answering false cancels the download.
 using DownloadProgress = std::function<bool(int percent, std::string_view text)>;
@@ -35,7 +44,8 @@ enum class DownloadResult {
 
 struct DownloadOutcome {
   DownloadResult result = DownloadResult::Failed;
-  std::string error;  // empty when fetched
+  std::string error;     // empty when fetched
+  std::string finalUrl;  // where the body came from, after redirects ('' when nothing came)
   bool Fetched() const { return result == DownloadResult::Fetched; }
 };
 

@@ -23,6 +23,10 @@ struct GrabMediaRequest {
   bool resume = true;
   std::string progressPrefix;  // shown before each progress text, with a carriage return between
   std::uintptr_t wakeWindow = 0;
+  // The archive's size as the builder recorded it (0: none recorded): a download past it fails.
+  uint64_t maxSize = 0;
+  // What a silent run gives one download in all (0: no limit).
+  unsigned timeLimitSeconds = 0;
 };
 
 // Checks and unpacks a block's archive into the data folder and puts its listed files in place

@@ -1,5 +1,6 @@
 #include "statements/web_media.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ constexpr int kMessageExtracting = 15;
 constexpr int kMessageExtractFailed = 16;
 constexpr int kWrongPasswordAttempts = 10;
 constexpr std::string_view kOfflineBlock = "OFFLINE\\";
+// An unattended run never waits for ever on a download that hardly moves.
+constexpr unsigned kSilentDownloadLimitSeconds = 2 * 60 * 60;
 
 [[noreturn]] void Fail(int message) { throw Exception(SetupMessage(message)); }
 
@@ -32,22 +35,28 @@ void MakeCacheFolder(IInstallSystem& system, const std::string& folder) {
   system.CompressPath(folder, CompressCache());
 }
 
-// A block names one folder inside the data folder: "NAME\".
-bool IsBlockName(std::string_view block) {
-  if (block.size() < 2 || block.back() != '\\') return false;
-  const std::string_view name = block.substr(0, block.size() - 1);
-  return name != "." && name != ".." && name.find('\\') == std::string_view::npos && name.find(':') == name.npos &&
-         IsLegalFileName(name);
-}
-
 bool IsPlainHttp(std::string_view url) { return winlib::AsciiSameText(url.substr(0, 7), "http://"); }
 
-std::string RecordedSha256(std::string_view block) {
+std::string CompilerVariable(const std::string& name) {
   const winlib::TStringList& pairs = Script().CompilerVariables;
-  const std::string name = BlockSha256VariableName(block);
   for (int n = 0; n + 1 < pairs.Count(); n += 2)
-    if (winlib::AsciiSameText(pairs[n], name)) return winlib::AnsiLowerCase(pairs[n + 1]);
+    if (winlib::AsciiSameText(pairs[n], name)) return pairs[n + 1];
   return std::string();
+}
+
+std::string RecordedSha256(std::string_view block) {
+  return winlib::AnsiLowerCase(CompilerVariable(BlockSha256VariableName(block)));
+}
+
+// 0 when none is recorded (or what is recorded is no size).
+uint64_t RecordedSize(std::string_view block) {
+  const std::string text = CompilerVariable(BlockSizeVariableName(block));
+  uint64_t size = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || size > (UINT64_MAX - 9) / 10) return 0;
+    size = size * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return size;
 }
 
 // Media mode 2: the data folder is the engine cache of this revision for the current ALLUSERS;
@@ -96,6 +105,7 @@ class BlockFetch {
     }
     const std::string local = LocalArchive();
     std::string fetchedUrl;
+    resumedPartial_ = local.empty() && settings_.resume && host_.SystemInfo().FileExists(settings_.archivePath);
     if (local.empty()) fetchedUrl = Download();
     const std::string archive = local.empty() ? settings_.archivePath : local;
     if (Extract(archive, !local.empty(), ExpectedSha256(archive, fetchedUrl, !local.empty())) == Outcome::FetchAgain)
@@ -160,6 +170,8 @@ class BlockFetch {
       request.resume = settings_.resume;
       request.progressPrefix = SetupMessage(kMessageDownloading) + title_;
       request.wakeWindow = Owner();
+      request.maxSize = RecordedSize(block_);
+      request.timeLimitSeconds = Engine().run.SilentMode ? kSilentDownloadLimitSeconds : 0;
       const auto thread = host_.Media().StartGrabMedia(request);
       if (WaitForMediaThread(host_, *thread, MediaWatchdog::Download)) Fail(kMessageDownloadFailed);
       if (thread->Result()) return thread->FetchedUrl();
@@ -217,6 +229,13 @@ class BlockFetch {
       else
         LogFailure(thread->ErrorText());
       if (!cancelled && thread->WrongPassword() && ++attempts < kWrongPasswordAttempts) continue;
+      // A resumed download may have continued a stale partial archive: unattended, it is
+      // fetched once more from the start before the run gives up.
+      if (!cancelled && Engine().run.SilentMode && resumedPartial_ && !thread->WrongPassword()) {
+        system_.RemoveFile(archive);
+        settings_.resume = false;
+        return Outcome::FetchAgain;
+      }
       if (cancelled || Engine().run.SilentMode) Fail(kMessageExtractFailed);
       bool freshCopy = true;
       if (!host_.Media().AskRetryExtract(Owner(), freshCopy)) Fail(kMessageExtractFailed);
@@ -240,12 +259,25 @@ class BlockFetch {
   std::string title_;
   std::string folder_;
   WebMediaSettings& settings_;
+  bool resumedPartial_ = false;  // the download continued an archive left by an earlier run
 };
 
 }  // namespace
 
+bool IsBlockName(std::string_view block) {
+  if (block.size() < 2 || block.back() != '\\') return false;
+  const std::string_view name = block.substr(0, block.size() - 1);
+  // Windows drops trailing dots and blanks: ".. " would name the parent.
+  return name.back() != '.' && name.back() != ' ' && name.find('\\') == std::string_view::npos &&
+         name.find(':') == name.npos && IsLegalFileName(name);
+}
+
 std::string BlockSha256VariableName(std::string_view block) {
   return "WEBMEDIASHA256_" + winlib::AnsiUpperCase(ExcludeBackslash(block));
+}
+
+std::string BlockSizeVariableName(std::string_view block) {
+  return "WEBMEDIASIZE_" + winlib::AnsiUpperCase(ExcludeBackslash(block));
 }
 
 bool WaitForMediaThread(IHost& host, IMediaThread& thread, std::optional<MediaWatchdog> watchdog) {

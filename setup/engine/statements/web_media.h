@@ -17,9 +17,15 @@ namespace pkw {
 // Makes the block available; true when it is (a failure raises an error instead).
 bool PrepareWebMedia(IHost& host, std::string_view block, WebMediaSettings& settings);
 
+// A block names one folder inside the data folder: "NAME\".
+bool IsBlockName(std::string_view block);
+
 // The compiler variable that carries a block's SHA-256 (lower-case hexadecimal), as the builder
 // writes it: "WEBMEDIASHA256_" and the block's name upper case, without trailing backslash.
 std::string BlockSha256VariableName(std::string_view block);
+// The compiler variable that carries the size of a block's archive in bytes (decimal), beside
+// its SHA-256: "WEBMEDIASIZE_" and the name as above.
+std::string BlockSizeVariableName(std::string_view block);
 
 // Waits for a media thread while handling messages, passing the user's cancel on: the thread
 // is asked to terminate and its watchdog, when it has one, is enabled. True when cancelled.

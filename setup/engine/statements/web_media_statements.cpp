@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/engine_state.h"
+#include "core/errors.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "script/script_run.h"
@@ -15,13 +16,17 @@ namespace {
 
 void WebMediaBlock(TScriptRun& run) {
   const std::string name = run.Param(1);
+  // The name becomes the archive's file name in the data folder.
+  if (!IsBlockName(name + "\\")) throw Exception("\"" + name + "\" is not the name of a web media block");
   WebMediaSettings& settings = run.webMedia;
   settings.urls.clear();
   const std::string urls = NewlineMarkersToCrLf(ExpandVariables(run.Param(2)));
   for (size_t start = 0; start <= urls.size();) {
     size_t end = urls.find_first_of("\r\n", start);
     if (end == std::string::npos) end = urls.size();
-    if (end > start) settings.urls.push_back(urls.substr(start, end - start));
+    // Trimmed once here: every later test of the scheme sees what is fetched.
+    const std::string_view url = winlib::Trim(std::string_view(urls).substr(start, end - start));
+    if (!url.empty()) settings.urls.emplace_back(url);
     start = end + 1;
   }
   settings.archivePath = Engine().paths.SetupDataDir + name + ".7zip";

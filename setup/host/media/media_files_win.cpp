@@ -59,6 +59,27 @@ void CopyFileIfChanged(std::string_view source, std::string_view destination, bo
   if (FolderExists(folder)) CopyFileA(src.c_str(), dest.c_str(), FALSE);
 }
 
+std::string FullPathName(std::string_view path) {
+  const std::string given(path);
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetFullPathNameA(given.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n == 0) return given;
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(n);
+  }
+}
+
+bool LiesWithin(std::string_view path, std::string_view folder) {
+  const std::string full = ExcludeBackslash(FullPathName(path));
+  const std::string base = ExcludeBackslash(FullPathName(folder));
+  if (base.empty() || full.size() < base.size()) return false;
+  if (CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, full.c_str(), static_cast<int>(base.size()), base.c_str(),
+                     static_cast<int>(base.size())) != CSTR_EQUAL)
+    return false;
+  return full.size() == base.size() || full[base.size()] == '\\';
+}
+
 std::string FileSha256(std::string_view path) {
   winlib::unique_file file(CreateFileA(std::string(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));

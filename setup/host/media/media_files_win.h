@@ -16,6 +16,13 @@ bool MoveFolderTree(std::string_view source, std::string_view target, bool move)
 // compress is set. Nothing is reported.
 void CopyFileIfChanged(std::string_view source, std::string_view destination, bool compress);
 
+// The full path of a path (relative to the current folder), "." and ".." resolved; the path as
+// given when it cannot be resolved.
+std::string FullPathName(std::string_view path);
+// Whether a path lies inside folder (both resolved to full paths first; letter case ignored),
+// or is folder itself.
+bool LiesWithin(std::string_view path, std::string_view folder);
+
 // The file's SHA-256 in lower-case hexadecimal; '' when the file cannot be read.
 std::string FileSha256(std::string_view path);
 

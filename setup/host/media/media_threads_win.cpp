@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -31,6 +32,7 @@ struct MediaThreadState {
   std::atomic<bool> finishing{false};
   std::atomic<bool> done{false};
   std::atomic<bool> terminated{false};
+  std::atomic<bool> abandoned{false};  // the watchdog gave up on the thread before it ended
   bool result = false;
   bool wrongPassword = false;
   bool hashMismatch = false;
@@ -38,6 +40,18 @@ struct MediaThreadState {
   std::string fetchedUrl;
   DWORD starterThreadId = GetCurrentThreadId();
   HWND wakeWindow = nullptr;
+
+  // The thread's progress reports go to the dialogs only through here. An abandoned thread is
+  // detached first: the run that gave up on it goes on and frees its dialog runtime at its end,
+  // while the thread may still be running.
+  void Progress(std::string_view text, int position) {
+    std::lock_guard<std::mutex> guard(dialogsLock_);
+    if (dialogs_) dialogs_->SetProgressVariables(text, position, 100, 0);
+  }
+  void AttachDialogs(IDialogs* dialogs) {
+    std::lock_guard<std::mutex> guard(dialogsLock_);
+    dialogs_ = dialogs;
+  }
 
   // Once only: by the thread at its end or by the watchdog before it.
   template <class Fill>
@@ -53,6 +67,10 @@ struct MediaThreadState {
   void Wake() const {
     if (wakeWindow) PostMessageA(wakeWindow, WM_NULL, 0, 0);
   }
+
+ private:
+  std::mutex dialogsLock_;
+  IDialogs* dialogs_ = nullptr;
 };
 
 WinMediaThread::WinMediaThread(std::shared_ptr<MediaThreadState> state) : state_(std::move(state)) {}
@@ -66,8 +84,11 @@ std::string WinMediaThread::ErrorText() const { return state_->errorText; }
 std::string WinMediaThread::FetchedUrl() const { return state_->fetchedUrl; }
 void WinMediaThread::Abandon() {
   state_->terminated = true;
-  state_->Finish(
-      [](MediaThreadState& s) { s.errorText = "The media thread did not stop in time and was left behind"; });
+  state_->AttachDialogs(nullptr);
+  state_->Finish([](MediaThreadState& s) {
+    s.abandoned = true;
+    s.errorText = "The media thread did not stop in time and was left behind";
+  });
 }
 
 namespace {
@@ -82,7 +103,6 @@ int ExtractPercent(int64_t done, int64_t total) {
 // The extraction running on this thread, for the archive library's callbacks, which carry no
 // context of their own.
 struct ExtractProgress {
-  IDialogs* dialogs = nullptr;
   MediaThreadState* state = nullptr;
   std::string prefix;  // '' for "Extract 7Zip Archive"
   std::string percentText;
@@ -96,15 +116,15 @@ int32_t PKW_CALL ExtractionFileCallback(const char* FileName, int64_t Done, int6
   std::string text =
       std::string(ExtractFileNamePart(FileName ? FileName : "")) + ", " + std::to_string(percent) + p->percentText;
   if (!p->prefix.empty()) text = p->prefix + "\r" + text;
-  p->dialogs->SetProgressVariables(text, percent, 100, 0);
+  p->state->Progress(text, percent);
   p->state->Wake();
   return p->state->terminated ? 0 : 1;
 }
 
 class MediaThread : public winlib::Thread {
  public:
-  MediaThread(std::shared_ptr<MediaThreadState> state, IDialogs& dialogs)
-      : state_(std::move(state)), dialogs_(dialogs), percentText_(SetupMessage(kMessagePercentComplete)) {}
+  explicit MediaThread(std::shared_ptr<MediaThreadState> state)
+      : state_(std::move(state)), percentText_(SetupMessage(kMessagePercentComplete)) {}
 
  protected:
   bool Terminated() const { return state_->terminated; }
@@ -129,14 +149,13 @@ class MediaThread : public winlib::Thread {
   }
   bool Extract(const std::string& archive, const std::string& password, const std::string& target, bool flag,
                bool overwriteAll, const std::string& prefix, std::string& errorText) {
-    ExtractProgress progress{&dialogs_, state_.get(), prefix, percentText_};
+    ExtractProgress progress{state_.get(), prefix, percentText_};
     currentExtraction = &progress;
     const winlib::ScopeExit clear([] { currentExtraction = nullptr; });
     return ExtractArchiveEx(archive, password, target, flag, overwriteAll, errorText, nullptr, ExtractionFileCallback);
   }
 
   std::shared_ptr<MediaThreadState> state_;
-  IDialogs& dialogs_;
   std::string percentText_;
   bool wrongPassword_ = false;
   bool hashMismatch_ = false;
@@ -145,9 +164,8 @@ class MediaThread : public winlib::Thread {
 
 class TGrabMedia : public MediaThread {
  public:
-  TGrabMedia(std::shared_ptr<MediaThreadState> state, IDialogs& dialogs, IDownloads& downloads,
-             GrabMediaRequest request)
-      : MediaThread(std::move(state), dialogs), downloads_(downloads), request_(std::move(request)) {}
+  TGrabMedia(std::shared_ptr<MediaThreadState> state, IDownloads& downloads, GrabMediaRequest request)
+      : MediaThread(std::move(state)), downloads_(downloads), request_(std::move(request)) {}
 
  protected:
   void Execute() override {
@@ -164,12 +182,15 @@ class TGrabMedia : public MediaThread {
         download.proxyPassword = request_.proxyPassword;
         download.resume = request_.resume;
         download.wakeWindow = request_.wakeWindow;
+        download.maxSize = request_.maxSize;
+        download.timeLimitSeconds = request_.timeLimitSeconds;
         const DownloadOutcome outcome = downloads_.DownloadFile(download, [this](int percent, std::string_view text) {
-          dialogs_.SetProgressVariables(request_.progressPrefix + "\r" + std::string(text), percent, 100, 0);
+          state_->Progress(request_.progressPrefix + "\r" + std::string(text), percent);
           return !Terminated();
         });
         if (outcome.Fetched()) {
-          fetchedUrl_ = url;
+          // The scheme that decides the archive's checks is the one it finally came over.
+          fetchedUrl_ = outcome.finalUrl.empty() ? url : outcome.finalUrl;
           return Publish(true);
         }
         error = outcome.error;
@@ -177,6 +198,8 @@ class TGrabMedia : public MediaThread {
       }
       Publish(false, error);
     });
+    // A download that was given up on leaves no partial archive behind.
+    if (state_->abandoned) DeleteFileA(request_.fileName.c_str());
   }
 
  private:
@@ -184,10 +207,42 @@ class TGrabMedia : public MediaThread {
   GrabMediaRequest request_;
 };
 
+// The extraction folders of setups that no longer run ("x<process id>-..."), left by an
+// interrupted run, are removed; those of running setups are theirs.
+void ClearFoldersOfEndedRuns(const std::string& parent) {
+  const winlib::TStringList folders = ListSubFolders(parent, false);
+  for (int n = 0; n < folders.Count(); ++n) {
+    const std::string name(ExtractFileNamePart(folders[n]));
+    if (name.size() < 2 || name[0] != 'x') continue;
+    const DWORD process = static_cast<DWORD>(std::strtoul(name.c_str() + 1, nullptr, 10));
+    if (process == 0 || process == GetCurrentProcessId()) continue;
+    winlib::unique_handle running(OpenProcess(SYNCHRONIZE, FALSE, process));
+    if (running ? WaitForSingleObject(running.get(), 0) == WAIT_TIMEOUT : GetLastError() != ERROR_INVALID_PARAMETER)
+      continue;
+    EmptyFolder(folders[n], true);
+    RemoveDirectoryA(folders[n].c_str());
+  }
+}
+
+// A folder of this extraction's own below parent, with trailing backslash; '' when none could
+// be made.
+std::string MakeOwnFolder(const std::string& parent) {
+  static std::atomic<unsigned> counter{0};
+  ForceFolders(parent);
+  ClearFoldersOfEndedRuns(parent);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string folder = parent + "x" + std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(GetTickCount64()) + "-" + std::to_string(counter++);
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+  }
+  return std::string();
+}
+
 class TExtractMedia : public MediaThread {
  public:
-  TExtractMedia(std::shared_ptr<MediaThreadState> state, IDialogs& dialogs, ExtractMediaRequest request)
-      : MediaThread(std::move(state), dialogs), request_(std::move(request)) {}
+  TExtractMedia(std::shared_ptr<MediaThreadState> state, ExtractMediaRequest request)
+      : MediaThread(std::move(state)), request_(std::move(request)) {}
 
  protected:
   void Execute() override {
@@ -204,53 +259,71 @@ class TExtractMedia : public MediaThread {
   std::string Unpack(bool& ok) {
     const std::string& archive = request_.archive;
     const std::string title = ExtractFileTitle(archive);
-    const std::string unpacked = request_.tempDir + title;
     ForceFolders(request_.targetDir);
+    // Held open from the hash check to the end of the extraction, so that nobody can write or
+    // replace it in between: what is unpacked is the archive that was verified.
+    winlib::unique_file held(
+        CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!request_.sha256.empty() && FileSha256(archive) != request_.sha256) {
       hashMismatch_ = true;
+      held.reset();
       if (!request_.keepArchive) DeleteFileA(archive.c_str());
       return "The archive " + archive + " does not match its recorded SHA-256";
     }
-    // Files left by an interrupted earlier extraction must not be placed with this block.
-    for (int pass = 0; pass < 3 && FolderExists(unpacked); ++pass) {
-      EmptyFolder(unpacked, true);
-      RemoveDirectoryA(unpacked.c_str());
-    }
+    // A folder of this extraction's own: another setup unpacking a block of the same name at
+    // the same time has its own too. All of it goes at the end, with what the archive held
+    // outside the block's folder.
+    const std::string own = MakeOwnFolder(request_.tempDir);
+    if (own.empty())
+      return "Cannot create an extraction folder in " + request_.tempDir + ": " +
+             winlib::SystemErrorText(GetLastError());
+    const winlib::ScopeExit removeOwn([&own] {
+      EmptyFolder(own, true);
+      RemoveDirectoryA(ExcludeBackslash(own).c_str());
+    });
+    const std::string unpacked = own + title;
     std::string error;
-    if (!Extract(archive, request_.password, request_.tempDir, true, true, request_.progressPrefix, error)) {
+    if (!Extract(archive, request_.password, own, true, true, request_.progressPrefix, error)) {
       wrongPassword_ = error == kCannotOpenText;
       return error;
     }
+    held.reset();
     if (!request_.copyWebBlock.empty())
       CopyFileIfChanged(archive, IncludeBackslash(request_.copyWebBlock) + std::string(ExtractFileNamePart(archive)),
                         request_.compressCopy);
     if (!request_.keepArchive) DeleteFileA(archive.c_str());
-    if (!PlaceListedFiles(title, unpacked)) return "A listed file of " + title + " could not be put in place";
+    error = PlaceListedFiles(title, unpacked);
+    if (!error.empty()) return error;
     if (!MoveFolderTree(unpacked, IncludeBackslash(request_.targetDir) + title, true))
       return "The files of " + title + " could not be moved into the data folder";
     ok = true;
     return std::string();
   }
 
-  bool PlaceListedFiles(const std::string& title, const std::string& unpacked) {
+  // Every listed file of the block moved to its folder. Both ends are confined after their
+  // full paths are resolved: the source to the unpacked block, the folder to the data folder.
+  std::string PlaceListedFiles(const std::string& title, const std::string& unpacked) {
     std::vector<std::pair<std::string, std::string>> moves;  // lower-case source, destination
     const std::vector<std::string>& triples = request_.webMediaFiles;
     for (size_t n = 0; n + 2 < triples.size(); n += 3) {
       if (!winlib::AnsiSameText(triples[n], title)) continue;
-      const std::string dir = IncludeBackslash(IncludeBackslash(request_.targetDir) + triples[n + 2]);
+      const std::string dir = IncludeBackslash(FullPathName(IncludeBackslash(request_.targetDir) + triples[n + 2]));
+      const std::string src = FullPathName(unpacked + "\\" + triples[n + 1]);
+      if (!LiesWithin(dir, request_.targetDir) || !LiesWithin(src, unpacked) || LiesWithin(unpacked, src))
+        return "The listed file " + triples[n + 1] + " of " + title + " (to \"" + triples[n + 2] +
+               "\") lies outside its folder";
       ForceFolders(dir);
-      const std::string dest = dir + std::string(ExtractFileNamePart(triples[n + 1]));
-      const std::string src = unpacked + "\\" + triples[n + 1];
+      const std::string dest = dir + std::string(ExtractFileNamePart(src));
       SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(dest.c_str());
       const std::string key = winlib::AnsiLowerCase(src);
       if (GetFileAttributesA(src.c_str()) == INVALID_FILE_ATTRIBUTES)
         for (const auto& [from, to] : moves)
           if (from == key) CopyFileA(to.c_str(), src.c_str(), FALSE);
-      if (!MoveFileA(src.c_str(), dest.c_str())) return false;
+      if (!MoveFileA(src.c_str(), dest.c_str())) return "A listed file of " + title + " could not be put in place";
       moves.emplace_back(key, dest);
     }
-    return true;
+    return std::string();
   }
 
   ExtractMediaRequest request_;
@@ -258,8 +331,8 @@ class TExtractMedia : public MediaThread {
 
 class TDirectExtractMedia : public MediaThread {
  public:
-  TDirectExtractMedia(std::shared_ptr<MediaThreadState> state, IDialogs& dialogs, DirectExtractRequest request)
-      : MediaThread(std::move(state), dialogs), request_(std::move(request)) {}
+  TDirectExtractMedia(std::shared_ptr<MediaThreadState> state, DirectExtractRequest request)
+      : MediaThread(std::move(state)), request_(std::move(request)) {}
 
  protected:
   void Execute() override {
@@ -278,8 +351,8 @@ class TDirectExtractMedia : public MediaThread {
 
 class TCopyMedia : public MediaThread {
  public:
-  TCopyMedia(std::shared_ptr<MediaThreadState> state, IDialogs& dialogs, CopyMediaRequest request)
-      : MediaThread(std::move(state), dialogs), request_(std::move(request)) {}
+  TCopyMedia(std::shared_ptr<MediaThreadState> state, CopyMediaRequest request)
+      : MediaThread(std::move(state)), request_(std::move(request)) {}
 
  protected:
   void Execute() override {
@@ -288,7 +361,7 @@ class TCopyMedia : public MediaThread {
 
  private:
   bool CopyAll() {
-    dialogs_.SetProgressVariables("$IGNORE$", 0, 100, 0);
+    state_->Progress("$IGNORE$", 0);
     std::string source = IncludeBackslash(request_.sourceDir);
     if (!FolderExists(source + "offline")) source = IncludeBackslash(ExtractFolderPart(ExcludeBackslash(source)));
     const std::string target = IncludeBackslash(request_.targetDir);
@@ -304,11 +377,11 @@ class TCopyMedia : public MediaThread {
       const std::string folder =
           (inOffline ? target + "offline\\" : target) + std::string(ExtractFolderPart(file.substr(base.size())));
       const int percent = std::min((i - 1) * 100 / count + 1, 100);
-      dialogs_.SetProgressVariables("$IGNORE$", percent, 100, 0);
+      state_->Progress("$IGNORE$", percent);
       if (Terminated()) return false;
       ForceFolders(folder);
       const std::string name(ExtractFileNamePart(file));
-      dialogs_.SetProgressVariables(name + ", " + std::to_string(percent) + percentText_, percent, 100, 0);
+      state_->Progress(name + ", " + std::to_string(percent) + percentText_, percent);
       const std::string dest = folder + name;
       if (GetFileAttributesA(dest.c_str()) == INVALID_FILE_ATTRIBUTES) {
         // The setup's own media is copied, never moved: it must stay whole for the next run.
@@ -328,11 +401,12 @@ class TCopyMedia : public MediaThread {
   CopyMediaRequest request_;
 };
 
-std::shared_ptr<MediaThreadState> NewState(std::uintptr_t wakeWindow) {
+std::shared_ptr<MediaThreadState> NewState(std::uintptr_t wakeWindow, IDialogs& dialogs) {
   auto state = std::make_shared<MediaThreadState>();
   state->ended.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   if (!state->ended) throw std::runtime_error(winlib::SystemErrorText(GetLastError()));
   state->wakeWindow = reinterpret_cast<HWND>(wakeWindow);
+  state->AttachDialogs(&dialogs);
   // The queue the thread posts its wake-up message to.
   MSG msg;
   PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
@@ -340,8 +414,8 @@ std::shared_ptr<MediaThreadState> NewState(std::uintptr_t wakeWindow) {
 }
 
 template <class Thread, class... Args>
-std::unique_ptr<WinMediaThread> Start(std::uintptr_t wakeWindow, Args&&... args) {
-  auto state = NewState(wakeWindow);
+std::unique_ptr<WinMediaThread> Start(std::uintptr_t wakeWindow, IDialogs& dialogs, Args&&... args) {
+  auto state = NewState(wakeWindow, dialogs);
   auto thread = std::make_unique<Thread>(state, std::forward<Args>(args)...);
   thread->Start(true);
   thread.release();  // frees itself when done

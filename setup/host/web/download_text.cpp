@@ -118,4 +118,35 @@ std::string BindStatusText(int status, std::string_view extra, uint64_t position
   return text;
 }
 
+TransferBounds::TransferBounds(uint64_t maxSize, unsigned stallSeconds, uint64_t stallBytes, unsigned timeLimitSeconds,
+                               uint64_t startMs)
+    : maxSize_(maxSize),
+      stallMs_(uint64_t{stallSeconds} * 1000),
+      stallBytes_(stallBytes),
+      limitMs_(uint64_t{timeLimitSeconds} * 1000),
+      startMs_(startMs),
+      windowStartMs_(startMs) {}
+
+std::string TransferBounds::CheckAnnounced(uint64_t size) const {
+  if (maxSize_ && size > maxSize_)
+    return "The server announced " + FormatThousands(size) + " bytes, more than the " + FormatThousands(maxSize_) +
+           " expected";
+  return std::string();
+}
+
+std::string TransferBounds::Check(uint64_t received, uint64_t nowMs) {
+  if (maxSize_ && received > maxSize_)
+    return "The server sent more than the " + FormatThousands(maxSize_) + " bytes expected";
+  if (limitMs_ && nowMs - startMs_ >= limitMs_)
+    return "The download took more than " + std::to_string(limitMs_ / 1000) + " seconds";
+  if (!stallMs_ || nowMs - windowStartMs_ < stallMs_) return std::string();
+  // One window ended: it must have brought enough to count as progress.
+  if (received - windowStartBytes_ < stallBytes_)
+    return "The download stalled: less than " + FormatThousands(stallBytes_) + " bytes in " +
+           std::to_string(stallMs_ / 1000) + " seconds";
+  windowStartMs_ = nowMs;
+  windowStartBytes_ = received;
+  return std::string();
+}
+
 }  // namespace pkw

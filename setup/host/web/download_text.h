@@ -41,7 +41,29 @@ class ProgressPercent {
   int last_ = 0;
 };
 
+// The bounds of DownloadRequest over one transfer. Check is called with the bytes received
+// so far and a clock in milliseconds; it answers why the transfer must stop, '' while it may go
+// on.
+class TransferBounds {
+ public:
+  TransferBounds(uint64_t maxSize, unsigned stallSeconds, uint64_t stallBytes, unsigned timeLimitSeconds,
+                 uint64_t startMs);
+  std::string Check(uint64_t received, uint64_t nowMs);
+  // An announced size already past maxSize.
+  std::string CheckAnnounced(uint64_t size) const;
+
+ private:
+  uint64_t maxSize_;
+  uint64_t stallMs_;
+  uint64_t stallBytes_;
+  uint64_t limitMs_;
+  uint64_t startMs_;
+  uint64_t windowStartMs_;
+  uint64_t windowStartBytes_ = 0;
+};
+
 // The URL moniker's bind states 0..33; a higher number counts as 0.
+inline constexpr int kBindStatusRedirecting = 3;
 inline constexpr int kBindStatusDownloadingData = 5;
 inline constexpr int kBindStatusEndDownloadData = 6;
 inline constexpr int kBindStatusCacheFileNameAvailable = 14;

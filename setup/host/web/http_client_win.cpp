@@ -61,10 +61,15 @@ unsigned StatusCode(const WinInetApi& api, HINTERNET request) {
 }
 
 std::string HeaderText(const WinInetApi& api, HINTERNET request, DWORD query) {
-  char buffer[256] = {};
-  DWORD size = sizeof(buffer) - 1;
-  if (!api.QueryInfoA(request, query, buffer, &size, nullptr)) return {};
-  return std::string(buffer, size);
+  std::vector<char> buffer(256);
+  DWORD size = static_cast<DWORD>(buffer.size() - 1);
+  if (!api.QueryInfoA(request, query, buffer.data(), &size, nullptr)) {
+    // A long value (a redirect's Location): size now says how much it needs.
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size > INTERNET_MAX_URL_LENGTH) return {};
+    buffer.resize(size + 1);
+    if (!api.QueryInfoA(request, query, buffer.data(), &size, nullptr)) return {};
+  }
+  return std::string(buffer.data(), size);
 }
 
 std::optional<uint64_t> ContentLength(const WinInetApi& api, HINTERNET request) {
@@ -87,7 +92,9 @@ class Session {
     internet_.reset(api.OpenA(kAgent, proxied ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_PRECONFIG,
                               proxied ? proxy.c_str() : nullptr, nullptr, 0));
     if (!internet_) return;
-    DWORD timeout = kTimeoutMs;
+    // A receive waits no longer than the stall check allows.
+    DWORD timeout =
+        request.stallSeconds && request.stallSeconds * 1000 < kTimeoutMs ? request.stallSeconds * 1000 : kTimeoutMs;
     for (DWORD option :
          {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
       api.SetOptionA(internet_.get(), option, &timeout, sizeof(timeout));
@@ -102,8 +109,10 @@ class Session {
     static const char* accept[] = {"image/gif", "image/x-xbitmap", "image/jpeg", "image/pjpeg", "*/*", nullptr};
     // Always from the server and never into the URL cache: the file is the only copy kept.
     // No certificate-ignoring flag: a certificate the system does not trust fails the request.
+    // Redirects are followed by the download itself, which counts them and knows the final URL.
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
-                  INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_KEEP_CONNECTION;
+                  INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_KEEP_CONNECTION |
+                  INTERNET_FLAG_NO_AUTO_REDIRECT;
     if (url_.secure) flags |= INTERNET_FLAG_SECURE;
     InternetHandle request(
         api_.OpenRequestA(connection_.get(), verb, url_.path.c_str(), nullptr, nullptr, accept, flags, 0));
@@ -137,24 +146,114 @@ bool Report(const DownloadRequest& request, const DownloadProgress& progress, in
   return true;
 }
 
-}  // namespace
+// Writes the body of a 2xx answer to file; the partial file is kept for a resume unless the
+// download was cancelled.
+DownloadOutcome ReceiveBody(const WinInetApi& api, const DownloadRequest& request, const DownloadProgress& progress,
+                            const std::string& url, HINTERNET get, winlib::unique_file& file, uint64_t offset,
+                            uint64_t expected, TransferBounds& bounds) {
+  // Where the body goes: a 206 continues at the offset it names, only when that is the one
+  // asked for; anything else is the whole file, written from the start.
+  uint64_t writeFrom = 0;
+  if (StatusCode(api, get) == 206) {
+    const auto start = ContentRangeStart(HeaderText(api, get, HTTP_QUERY_CONTENT_RANGE));
+    if (!offset || !start || *start != offset)
+      return Failed("The server sent another part of " + url + " than the one asked for");
+    writeFrom = offset;
+  }
+  // What passed a bound, or was cancelled, is no partial worth resuming.
+  auto discard = [&](DownloadOutcome outcome) {
+    file.reset();
+    DeleteFileA(request.fileName.c_str());
+    return outcome;
+  };
+  const std::optional<uint64_t> length = ContentLength(api, get);
+  if (length) expected = writeFrom + *length;
+  if (length) {
+    const std::string tooBig = bounds.CheckAnnounced(expected);
+    if (!tooBig.empty()) return discard(Failed(tooBig + " for " + url));
+  }
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(writeFrom);
+  if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get()))
+    return Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError()));
 
-DownloadOutcome HttpClientDownload(const DownloadRequest& request, const DownloadProgress& progress) {
-  const WinInetApi* api = WinInet();
-  if (!api) return Failed("WinINet (wininet.dll) is not available");
-  std::string url = request.url;
-  const UrlCredentials user = SplitUrlCredentials(url);
-  const std::optional<UrlParts> parts = CrackUrl(*api, url);
-  if (!parts) return Failed("Not an http:// or https:// address: " + url);
-  Session session(*api, request, *parts, user);
-  if (!session.Open()) return Failed(LastInternetError("Cannot open an internet connection"));
+  ProgressPercent percent;
+  uint64_t received = writeFrom;
+  std::vector<char> buffer(kChunk);
+  for (;;) {
+    // What has arrived, at most a chunk: a read of a full chunk would wait for all of it, and
+    // a server that sends a byte at a time would never be seen to stall.
+    DWORD available = 0;
+    if (!api.QueryDataAvailable(get, &available, 0, 0))
+      return Failed(LastInternetError("The download of " + url + " broke off"));
+    DWORD read = 0;
+    if (available && !api.ReadFile(get, buffer.data(), available < kChunk ? available : kChunk, &read))
+      return Failed(LastInternetError("The download of " + url + " broke off"));
+    if (read == 0) break;
+    DWORD written = 0;
+    if (!WriteFile(file.get(), buffer.data(), read, &written, nullptr) || written != read)
+      return Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError()));
+    received += read;
+    const std::string bounded = bounds.Check(received, GetTickCount64());
+    if (!bounded.empty()) return discard(Failed(bounded + " (" + url + ")"));
+    const int p = percent.Next(received, expected);
+    if (!Report(request, progress, p, BytesReceivedText(received, expected, p)))
+      return discard({DownloadResult::Cancelled, "The download of " + url + " was cancelled"});
+  }
+  if (length && received - writeFrom < *length)
+    return Failed("The connection closed after " + FormatThousands(received) + " of " + FormatThousands(expected) +
+                  " bytes of " + url);
+  return {DownloadResult::Fetched, {}};
+}
+
+bool IsRedirect(unsigned status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a redirect answer points, resolved against the URL it answered; '' when it names none.
+std::string RedirectTarget(const WinInetApi& api, HINTERNET request, const std::string& base) {
+  const std::string location = HeaderText(api, request, HTTP_QUERY_LOCATION);
+  if (location.empty()) return {};
+  std::vector<char> out(INTERNET_MAX_URL_LENGTH + 1);
+  DWORD size = static_cast<DWORD>(out.size());
+  if (!api.CombineUrlA(base.c_str(), location.c_str(), out.data(), &size, ICU_NO_ENCODE)) return {};
+  return std::string(out.data(), size);
+}
+
+std::string TooManyRedirects(const std::string& url) {
+  return "The download of " + url + " was redirected more than " + std::to_string(kMaxRedirects) + " times";
+}
+
+// The credentials for url: those given with the first URL, only for the server they were
+// given for.
+UrlCredentials CredentialsFor(const WinInetApi& api, const std::string& url, const std::optional<UrlParts>& first,
+                              const UrlCredentials& given) {
+  const std::optional<UrlParts> parts = CrackUrl(api, url);
+  const bool sameServer =
+      first && parts && parts->secure == first->secure && parts->host == first->host && parts->port == first->port;
+  return sameServer ? given : UrlCredentials{};
+}
+
+// One URL's request: the body written to the file, or where a redirect points.
+struct Fetch {
+  std::optional<DownloadOutcome> outcome;
+  std::string redirect;
+};
+
+Fetch FetchOnce(const WinInetApi& api, const DownloadRequest& request, const DownloadProgress& progress,
+                const std::string& url, const UrlCredentials& user, TransferBounds& bounds) {
+  const std::optional<UrlParts> parts = CrackUrl(api, url);
+  if (!parts) return {Failed("Not an http:// or https:// address: " + url), {}};
+  Session session(api, request, *parts, user);
+  if (!session.Open()) return {Failed(LastInternetError("Cannot open an internet connection")), {}};
 
   // The size first; a failed HEAD is left to the GET, which fails the same way with its reason.
   uint64_t expected = 0;
   if (InternetHandle head = session.Send("HEAD", {})) {
-    const unsigned status = StatusCode(*api, head.get());
-    if (status >= 400) return Failed(HttpStatusError(status, HeaderText(*api, head.get(), HTTP_QUERY_STATUS_TEXT)));
-    expected = ContentLength(*api, head.get()).value_or(0);
+    const unsigned status = StatusCode(api, head.get());
+    if (status >= 400)
+      return {Failed(HttpStatusError(status, HeaderText(api, head.get(), HTTP_QUERY_STATUS_TEXT))), {}};
+    if (status >= 200 && status <= 299) expected = ContentLength(api, head.get()).value_or(0);
   }
 
   WIN32_FILE_ATTRIBUTE_DATA partial{};
@@ -165,56 +264,64 @@ DownloadOutcome HttpClientDownload(const DownloadRequest& request, const Downloa
 
   const std::string range = offset ? "Range: bytes=" + std::to_string(offset) + "-\r\n" : std::string();
   InternetHandle get = session.Send("GET", range);
-  if (!get) return Failed(LastInternetError("The download of " + url + " failed"));
-  const unsigned status = StatusCode(*api, get.get());
+  if (!get) return {Failed(LastInternetError("The download of " + url + " failed")), {}};
+  const unsigned status = StatusCode(api, get.get());
+  if (IsRedirect(status)) {
+    std::string target = RedirectTarget(api, get.get(), url);
+    if (target.empty()) return {Failed("The server redirected " + url + " to no address"), {}};
+    return {std::nullopt, std::move(target)};
+  }
   if (status < 200 || status > 299)
-    return Failed(HttpStatusError(status, HeaderText(*api, get.get(), HTTP_QUERY_STATUS_TEXT)));
+    return {Failed(HttpStatusError(status, HeaderText(api, get.get(), HTTP_QUERY_STATUS_TEXT))), {}};
 
-  if (!CreateFolderOf(request.fileName)) return Failed("Cannot create the folder of " + request.fileName);
+  if (!CreateFolderOf(request.fileName)) return {Failed("Cannot create the folder of " + request.fileName), {}};
   winlib::unique_file file(CreateFileA(request.fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError()));
+  if (!file) return {Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError())), {}};
+  return {ReceiveBody(api, request, progress, url, get.get(), file, offset, expected, bounds), {}};
+}
 
-  // Where the body goes: a 206 continues at the offset it names, only when that is the one
-  // asked for; anything else is the whole file, written from the start.
-  uint64_t writeFrom = 0;
-  if (status == 206) {
-    const auto start = ContentRangeStart(HeaderText(*api, get.get(), HTTP_QUERY_CONTENT_RANGE));
-    if (!offset || !start || *start != offset)
-      return Failed("The server sent another part of " + url + " than the one asked for");
-    writeFrom = offset;
-  }
-  const std::optional<uint64_t> length = ContentLength(*api, get.get());
-  if (length) expected = writeFrom + *length;
-  LARGE_INTEGER position{};
-  position.QuadPart = static_cast<LONGLONG>(writeFrom);
-  if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get()))
-    return Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError()));
+}  // namespace
 
-  ProgressPercent percent;
-  uint64_t received = writeFrom;
-  std::vector<char> buffer(kChunk);
-  for (;;) {
-    DWORD read = 0;
-    if (!api->ReadFile(get.get(), buffer.data(), kChunk, &read))
-      return Failed(LastInternetError("The download of " + url + " broke off"));
-    if (read == 0) break;
-    DWORD written = 0;
-    if (!WriteFile(file.get(), buffer.data(), read, &written, nullptr) || written != read)
-      return Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError()));
-    received += read;
-    const int p = percent.Next(received, expected);
-    if (!Report(request, progress, p, BytesReceivedText(received, expected, p))) {
-      file.reset();
-      get.reset();
-      DeleteFileA(request.fileName.c_str());
-      return {DownloadResult::Cancelled, "The download of " + url + " was cancelled"};
+DownloadOutcome HttpClientDownload(const DownloadRequest& request, const DownloadProgress& progress) {
+  const WinInetApi* api = WinInet();
+  if (!api) return Failed("WinINet (wininet.dll) is not available");
+  std::string url = request.url;
+  const UrlCredentials credentials = SplitUrlCredentials(url);
+  const std::optional<UrlParts> first = CrackUrl(*api, url);
+  TransferBounds bounds(request.maxSize, request.stallSeconds, request.stallBytes, request.timeLimitSeconds,
+                        GetTickCount64());
+  for (int redirects = 0;; ++redirects) {
+    Fetch fetch = FetchOnce(*api, request, progress, url, CredentialsFor(*api, url, first, credentials), bounds);
+    if (fetch.outcome) {
+      if (fetch.outcome->Fetched()) fetch.outcome->finalUrl = url;
+      return *fetch.outcome;
     }
+    if (redirects == kMaxRedirects) return Failed(TooManyRedirects(request.url));
+    url = fetch.redirect;
   }
-  if (length && received - writeFrom < *length)
-    return Failed("The connection closed after " + FormatThousands(received) + " of " + FormatThousands(expected) +
-                  " bytes of " + url);
-  return {DownloadResult::Fetched, {}};
+}
+
+std::optional<std::string> ResolveRedirects(const DownloadRequest& request, const std::string& url,
+                                            const UrlCredentials& user, std::string& error) {
+  const WinInetApi* api = WinInet();
+  if (!api) return url;
+  const std::optional<UrlParts> first = CrackUrl(*api, url);
+  std::string current = url;
+  for (int redirects = 0;; ++redirects) {
+    const std::optional<UrlParts> parts = CrackUrl(*api, current);
+    if (!parts) return current;
+    Session session(*api, request, *parts, CredentialsFor(*api, current, first, user));
+    InternetHandle head = session.Open() ? session.Send("HEAD", {}) : InternetHandle();
+    if (!head || !IsRedirect(StatusCode(*api, head.get()))) return current;
+    std::string target = RedirectTarget(*api, head.get(), current);
+    if (target.empty()) return current;
+    if (redirects == kMaxRedirects) {
+      error = TooManyRedirects(url);
+      return std::nullopt;
+    }
+    current = std::move(target);
+  }
 }
 
 }  // namespace pkw

@@ -6,13 +6,17 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "portable/scope_exit.h"
 #include "web/download_files_win.h"
+#include "web/http_client_win.h"
 #include "web/download_text.h"
 #include "web/web_api_win.h"
 #include "win32/error.h"
+#include "win32/handle.h"
 
 namespace pkw {
 
@@ -108,9 +112,26 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
 
   unsigned status = 0;  // the HTTP status, 0 until a response arrived
   std::string reason;
-  std::string cacheFile;
   std::optional<uint64_t> contentLength;
   bool cancelled = false;
+  std::string finalUrl;  // the last redirect's target; '' when there was none
+
+  std::string CacheFile() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return cacheFile_;
+  }
+  std::string Stopped() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return stopped_;
+  }
+  // Ends the transfer for the reason given (the first one wins). Also called by the watcher
+  // thread: urlmon under Wine reports nothing while the body arrives.
+  void Stop(const std::string& why) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!stopped_.empty()) return;
+    stopped_ = why;
+    if (binding_) binding_->Abort();
+  }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
@@ -136,13 +157,30 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
   }
 
   // IBindStatusCallback
-  HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding* binding) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (binding) binding->AddRef();
+    binding_ = binding;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG max, ULONG statusCode, LPCWSTR statusText) override {
     const int bindStatus = statusCode > kBindStatusLast ? 0 : static_cast<int>(statusCode);
     const std::string extra = Narrow(statusText);
-    if (bindStatus == kBindStatusCacheFileNameAvailable) cacheFile = extra;
+    if (bindStatus == kBindStatusCacheFileNameAvailable) {
+      std::lock_guard<std::mutex> guard(lock_);
+      cacheFile_ = extra;
+    }
+    if (bindStatus == kBindStatusRedirecting) {
+      finalUrl = extra;
+      if (++redirects_ > kMaxRedirects)
+        Stop("The download of " + request_.url + " was redirected more than " + std::to_string(kMaxRedirects) +
+             " times");
+    }
+    if (bindStatus == kBindStatusDownloadingData && request_.maxSize && progress > request_.maxSize)
+      Stop("The server sent more than the " + FormatThousands(request_.maxSize) + " bytes expected");
+    if (!Stopped().empty()) return E_ABORT;
     const int p = percent_.Next(progress, max);
     if (progress_ && !progress_(p, BindStatusText(bindStatus, extra, progress, max, p))) {
       cancelled = true;
@@ -151,7 +189,12 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
     if (request_.wakeWindow) PostMessageA(reinterpret_cast<HWND>(request_.wakeWindow), WM_NULL, 0, 0);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT, LPCWSTR) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (binding_) binding_->Release();
+    binding_ = nullptr;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD* flags, BINDINFO* info) override {
     if (!flags || !info) return E_INVALIDARG;
     // Always ask the server (a stale cache copy is no download), and never show a window: a
@@ -177,8 +220,11 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
     const std::string text = Narrow(headers);
     reason = ReasonOf(text);
     contentLength = ContentLengthOf(text);
+    if (contentLength && request_.maxSize && *contentLength > request_.maxSize)
+      Stop("The server announced " + FormatThousands(*contentLength) + " bytes, more than the " +
+           FormatThousands(request_.maxSize) + " expected");
     // An error page is no download: stop before its body goes into the cache.
-    return code >= 400 ? E_ABORT : S_OK;
+    return code >= 400 || !Stopped().empty() ? E_ABORT : S_OK;
   }
 
   // IAuthenticate: the credentials that came with the URL.
@@ -196,6 +242,46 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
   UrlCredentials user_;
   ProgressPercent percent_;
   std::atomic<ULONG> references_{1};
+  int redirects_ = 0;
+  mutable std::mutex lock_;  // what the watcher thread reads or calls
+  std::string cacheFile_;
+  std::string stopped_;
+  IBinding* binding_ = nullptr;
+};
+
+// Checks a running download's bounds by the size of its cache file, which grows while the body
+// arrives, and stops it once one is passed; ends with the download.
+class TransferWatcher {
+ public:
+  TransferWatcher(BindCallback& callback, const DownloadRequest& request)
+      : callback_(callback),
+        bounds_(request.maxSize, request.stallSeconds, request.stallBytes, request.timeLimitSeconds, GetTickCount64()),
+        done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    callback_.AddRef();
+    thread_ = std::thread([this] { Watch(); });
+  }
+  ~TransferWatcher() {
+    SetEvent(done_.get());
+    thread_.join();
+    callback_.Release();
+  }
+  TransferWatcher(const TransferWatcher&) = delete;
+  TransferWatcher& operator=(const TransferWatcher&) = delete;
+
+ private:
+  void Watch() {
+    while (WaitForSingleObject(done_.get(), kWatchIntervalMs) == WAIT_TIMEOUT) {
+      const std::string file = callback_.CacheFile();
+      const std::string why = bounds_.Check(file.empty() ? 0 : FileSize(file), GetTickCount64());
+      if (!why.empty()) return callback_.Stop(why);
+    }
+  }
+
+  static constexpr DWORD kWatchIntervalMs = 200;
+  BindCallback& callback_;
+  TransferBounds bounds_;
+  winlib::unique_handle done_;
+  std::thread thread_;
 };
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -227,11 +313,30 @@ UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const Download
 
   std::string url = request.url;
   UrlCredentials user = SplitUrlCredentials(url);
+  // urlmon follows redirects by itself and, under Wine, tells of none: where the URL leads is
+  // asked first, so that loops are bounded and the URL fetched is known.
+  std::string error;
+  const std::optional<std::string> resolved = ResolveRedirects(request, url, user, error);
+  if (!resolved) {
+    out.outcome.error = error;
+    return out;
+  }
+  url = *resolved;
   auto* callback = new BindCallback(request, progress, std::move(user));
   winlib::ScopeExit releaseCallback([callback] { callback->Release(); });
   char cacheName[MAX_PATH] = {};
-  const HRESULT hr = api->DownloadToCacheFileA(nullptr, url.c_str(), cacheName, MAX_PATH, 0, callback);
-  out.cacheFile = cacheName[0] ? std::string(cacheName) : callback->cacheFile;
+  HRESULT hr = S_OK;
+  {
+    const TransferWatcher watcher(*callback, request);
+    hr = api->DownloadToCacheFileA(nullptr, url.c_str(), cacheName, MAX_PATH, 0, callback);
+  }
+  out.cacheFile = cacheName[0] ? std::string(cacheName) : callback->CacheFile();
+  if (const std::string stopped = callback->Stopped(); !stopped.empty()) {
+    DeleteCacheCopy(url, out.cacheFile);
+    if (!callback->finalUrl.empty()) DeleteCacheCopy(callback->finalUrl, {});
+    out.outcome.error = stopped + " (" + url + ")";
+    return out;
+  }
 
   if (callback->cancelled) {
     DeleteCacheCopy(url, out.cacheFile);
@@ -264,7 +369,7 @@ UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const Download
       return out;
     }
   }
-  out.outcome = {DownloadResult::Fetched, {}};
+  out.outcome = {DownloadResult::Fetched, {}, callback->finalUrl.empty() ? url : callback->finalUrl};
   return out;
 }
 

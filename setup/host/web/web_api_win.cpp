@@ -29,8 +29,10 @@ std::optional<WinInetApi> BindWinInet(HMODULE dll) {
   if (!Bind(dll, a.OpenA, "InternetOpenA") || !Bind(dll, a.ConnectA, "InternetConnectA") ||
       !Bind(dll, a.OpenRequestA, "HttpOpenRequestA") || !Bind(dll, a.SendRequestA, "HttpSendRequestA") ||
       !Bind(dll, a.QueryInfoA, "HttpQueryInfoA") || !Bind(dll, a.ReadFile, "InternetReadFile") ||
+      !Bind(dll, a.QueryDataAvailable, "InternetQueryDataAvailable") ||
       !Bind(dll, a.SetOptionA, "InternetSetOptionA") || !Bind(dll, a.CloseHandle, "InternetCloseHandle") ||
-      !Bind(dll, a.CrackUrlA, "InternetCrackUrlA") || !Bind(dll, a.DeleteUrlCacheEntryA, "DeleteUrlCacheEntryA"))
+      !Bind(dll, a.CrackUrlA, "InternetCrackUrlA") || !Bind(dll, a.CombineUrlA, "InternetCombineUrlA") ||
+      !Bind(dll, a.DeleteUrlCacheEntryA, "DeleteUrlCacheEntryA"))
     return std::nullopt;
   return a;
 }

@@ -25,9 +25,11 @@ struct WinInetApi {
   decltype(&::HttpSendRequestA) SendRequestA;
   decltype(&::HttpQueryInfoA) QueryInfoA;
   decltype(&::InternetReadFile) ReadFile;
+  decltype(&::InternetQueryDataAvailable) QueryDataAvailable;
   decltype(&::InternetSetOptionA) SetOptionA;
   decltype(&::InternetCloseHandle) CloseHandle;
   decltype(&::InternetCrackUrlA) CrackUrlA;
+  decltype(&::InternetCombineUrlA) CombineUrlA;
   decltype(&::DeleteUrlCacheEntryA) DeleteUrlCacheEntryA;
 };
 

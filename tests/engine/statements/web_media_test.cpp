@@ -16,6 +16,7 @@
 #include "script_fixture.h"
 #include "script_test.h"
 #include "script/statements_registry.h"
+#include "install/recorded_actions.h"
 #include "statements/web_media.h"
 
 namespace pkw::test {
@@ -123,6 +124,8 @@ TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
       {"http without one is refused", "HTTP://example.test/DATA.7zip", false, false, ""},
       {"https with a recorded hash", "https://example.test/DATA.7zip", true, true, "sha"},
       {"https without one", "https://example.test/DATA.7zip", false, true, ""},
+      // The listed URL is https; the one the body came from decides.
+      {"https redirected to http without one is refused", "http://elsewhere.test/DATA.7zip", false, false, ""},
       {"local with a recorded hash", "", true, true, "sha"},
       {"local without one", "", false, true, ""},
   };
@@ -176,6 +179,99 @@ TEST_F(WebMedia, HashMismatchFailsLikeADamagedArchive) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract", "ask extract", "grab", "extract"}));
   EXPECT_FALSE(host.media.grabs[1].resume);
   EXPECT_TRUE(Stamped());
+}
+
+// The builder's recorded size bounds the download; a silent run also bounds its time.
+TEST_F(WebMedia, DownloadIsBoundedByTheRecordedSizeAndSilentlyInTime) {
+  struct Case {
+    const char* what;
+    const char* recorded;  // nullptr: none
+    bool silent;
+    uint64_t maxSize;
+    bool timeLimited;
+  } cases[] = {
+      {"recorded, attended", "123456", false, 123456, false},
+      {"recorded, silent", "123456", true, 123456, true},
+      {"none recorded", nullptr, true, 0, true},
+      {"not a size", "12x", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    host = FakeHost();
+    SetUp();
+    Engine().run.SilentMode = c.silent;
+    if (c.recorded) {
+      Engine().script.CompilerVariables.Add(BlockSizeVariableName(kBlock));
+      Engine().script.CompilerVariables.Add(c.recorded);
+    }
+    EXPECT_EQ(Prepare(), "") << c.what;
+    ASSERT_EQ(host.media.grabs.size(), 1u) << c.what;
+    EXPECT_EQ(host.media.grabs[0].maxSize, c.maxSize) << c.what;
+    EXPECT_EQ(host.media.grabs[0].timeLimitSeconds > 0, c.timeLimited) << c.what;
+  }
+}
+
+// A silent run that resumed an archive left by an earlier run and finds it damaged fetches it
+// once more from the start; a fresh download that fails is not fetched again.
+TEST_F(WebMedia, SilentRunFetchesAStalePartialArchiveAgainOnce) {
+  struct Case {
+    const char* what;
+    bool partialBefore;
+    std::vector<std::string> calls;
+    const char* error;
+  } cases[] = {
+      {"resumed a stale partial", true, {"grab", "extract", "grab", "extract"}, ""},
+      {"fetched fresh", false, {"grab", "extract"}, "16"},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    host = FakeHost();
+    SetUp();
+    Engine().run.SilentMode = true;
+    RecordSha(kSha);
+    if (c.partialBefore) host.system.files[kArchive] = {};
+    MediaAnswer mismatch = Failed("");
+    mismatch.hashMismatch = true;
+    host.media.answers = {MediaAnswer{}, mismatch, MediaAnswer{}, MediaAnswer{}};
+    EXPECT_EQ(Prepare(), std::string(c.error).empty() ? "" : SetupMessage(16)) << c.what;
+    EXPECT_EQ(Calls(), c.calls) << c.what;
+    if (host.media.grabs.size() == 2) {
+      EXPECT_TRUE(host.media.grabs[0].resume) << c.what;
+      EXPECT_FALSE(host.media.grabs[1].resume) << c.what << ": the second is from the start";
+      EXPECT_TRUE(Stamped()) << c.what;
+    }
+  }
+}
+
+// A silent run whose block cannot be made available ends with the installer's failure code and
+// the reason in the log; attended, the user saw the box.
+TEST_F(WebMedia, FailedBlockEndsASilentRunWithAFailureCode) {
+  struct Case {
+    const char* what;
+    bool silent;
+    int exitCode;
+  } cases[] = {
+      {"silent", true, 1603},
+      {"attended", false, 0},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    host = FakeHost();
+    SetUp();
+    Engine().run.SilentMode = c.silent;
+    host.media.answers = {Failed("HTTP 404")};
+    host.media.retryAnswers = {false};
+    const ScriptLists lists = ScriptLists::Global();
+    TScriptRun run(host, lists);
+    run.webMedia = settings;
+    EXPECT_FALSE(PrepareWebMediaForRun(run, kBlock)) << c.what;
+    EXPECT_TRUE(run.endRequested) << c.what;
+    EXPECT_EQ(Engine().run.ProcessExitCode, c.exitCode) << c.what;
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    HTTP 404"), host.log.end()) << c.what;
+    if (c.silent) {
+      EXPECT_EQ(host.log.back(), "    " + SetupMessage(14)) << c.what;
+    }
+  }
 }
 
 TEST_F(WebMedia, FailedDownloadByTheAnswers) {
@@ -382,6 +478,25 @@ TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
   LoadScript({"Web Media Block|OTHER|http://x/o.7zip"});
   DispatchStatement(run);
   EXPECT_EQ(run.webMedia.password, "aa");
+  // Blanks and tabs around a URL, also after a line break, are no part of it: the scheme
+  // test sees "http://".
+  LoadScript({"Web Media Block|DATA| http://$HOST$/a.7zip$NEWLINE$\thttps://$HOST$/b.7zip \t$NEWLINE$ "});
+  DispatchStatement(run);
+  EXPECT_EQ(run.webMedia.urls, (std::vector<std::string>{"http://example.test/a.7zip", "https://example.test/b.7zip"}));
+}
+
+// The name becomes a file name in the data folder: one that leaves it is refused before
+// anything is set.
+TEST_F(WebMedia, WebMediaBlockStatementRefusesNamesOutsideTheDataFolder) {
+  const ScriptLists lists = ScriptLists::Global();
+  TScriptRun run(host, lists);
+  run.i = 1;
+  run.command = "Web Media Block";
+  for (const char* name : {"..\\x", "..", "a\\b", "C:x", ".. ", ""}) {
+    LoadScript({std::string("Web Media Block|") + name + "|http://x/o.7zip"});
+    EXPECT_THROW(DispatchStatement(run), Exception) << name;
+    EXPECT_EQ(run.webMedia.archivePath, "") << name;
+  }
 }
 
 TEST_F(WebMedia, Extract7ZipArchiveReportsThroughItsVariable) {

@@ -53,7 +53,7 @@ class Builder(unittest.TestCase):
         cases = [
             ("lone $ in a list", HEADER + "[PluginCommands]\n$\n", "cannot be stored in the plug-in commands"),
             ("lone $ as a command", HEADER + "[Script]\n$\n", "statement commands"),
-            ("lone $ as media", HEADER + "[Script]\n@media=$ Comment\n", "statement media"),
+            ("lone $ as media", HEADER + "[Script]\n@media=$ Comment\n", "is not a web media block"),
             ("escape text as parameter", HEADER + "[Script]\nComment | $wild_dollar$\n", "reads back as"),
             ("CR inside a line", HEADER + "[Script]\nComment | a\rb\n", "line break"),
             ("no product code", "[Product]\nTitle = T\n", "Code must be a GUID"),
@@ -68,6 +68,17 @@ class Builder(unittest.TestCase):
             ("disabled unknown statement", HEADER + "[Script]\n@off Frobnicate Widget\n", "unknown statement"),
             ("another product's plug-in", HEADER + "[PluginCommands]\nDownload File\n[Script]\nCall DLL Function\n",
              "unknown statement"),
+            ("web media target outside", HEADER + "[WebMediaFiles]\nDATA | a.txt | ..\\..\\victim\n",
+             "must lie inside the data folder"),
+            ("web media target rooted", HEADER + "[WebMediaFiles]\nDATA | a.txt | C:\\victim\n",
+             "must lie inside the data folder"),
+            ("web media source outside", HEADER + "[WebMediaFiles]\nDATA | .. | bin\n", "must lie inside its block"),
+            ("web media source rooted", HEADER + "[WebMediaFiles]\nDATA | \\x\\a.txt | bin\n",
+             "must lie inside its block"),
+            ("web media block name", HEADER + "[WebMediaFiles]\n..\\x | a.txt | bin\n", "not a web media block name"),
+            ("Web Media Block name", HEADER + "[Script]\nWeb Media Block | ..\\x | http://h/x.7zip\n",
+             "not a web media block name"),
+            ("@media outside", HEADER + "[Script]\n@media=..\\x\\ Comment\n", "not a web media block"),
         ]
         for name, source, message in cases:
             with self.subTest(name):
@@ -133,8 +144,11 @@ Code Folding Region
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(self.path("DATA.7zip"), "rb") as f:
             sha = hashlib.sha256(f.read()).hexdigest()
+        size = os.path.getsize(self.path("DATA.7zip"))
         with open(self.path("o.ovl"), "rb") as f:
-            self.assertIn(b"WEBMEDIASHA256_DATA\r\n" + sha.encode() + b"\r\n", f.read())
+            overlay = f.read()
+        self.assertIn(b"WEBMEDIASHA256_DATA\r\n" + sha.encode() + b"\r\n", overlay)
+        self.assertIn(b"WEBMEDIASIZE_DATA\r\n%d\r\n" % size, overlay)
         listed = subprocess.run([os.environ["PKW_PACK"], "-l", self.path("DATA.7zip")], capture_output=True, text=True)
         self.assertIn("DATA/bin/app.txt", listed.stdout.replace("\\", "/"))
         # The stored password is unscrambled as the setup does ("1705" stands for "ab").

@@ -106,4 +106,51 @@ TEST(DownloadText, HttpStatusErrorNamesTheStatus) {
   EXPECT_EQ(HttpStatusError(500, ""), "The server answered HTTP status 500");
 }
 
+// A transfer is stopped past its size, its time limit, or when a window of the stall time
+// brings too little; each row a sequence of (bytes so far, clock) reports.
+TEST(DownloadText, TransferBoundsStopWhatNeverEnds) {
+  struct Step {
+    uint64_t received;
+    uint64_t nowMs;
+  };
+  struct Row {
+    const char* what;
+    uint64_t maxSize;
+    unsigned stallSeconds;
+    unsigned limitSeconds;
+    std::vector<Step> steps;
+    const char* stoppedWith;  // '' : never stopped
+  };
+  const std::vector<Row> rows = {
+      {"within the size", 1000, 0, 0, {{500, 10}, {1000, 20}}, ""},
+      {"past the size", 1000, 0, 0, {{500, 10}, {1001, 20}}, "The server sent more than the 1,000 bytes expected"},
+      {"no size bound", 0, 0, 0, {{uint64_t{1} << 40, 10}}, ""},
+      {"steady progress", 0, 2, 0, {{5000, 1000}, {10000, 2000}, {15000, 4000}, {20000, 6000}}, ""},
+      {"a drip stalls",
+       0,
+       2,
+       0,
+       {{1, 1000}, {2, 2000}, {3, 3000}},
+       "The download stalled: less than 4,096 bytes in 2 seconds"},
+      {"a burst then a drip",
+       0,
+       2,
+       0,
+       {{9000, 1000}, {9001, 2500}, {9002, 4600}},
+       "The download stalled: less than 4,096 bytes in 2 seconds"},
+      {"the time limit", 0, 0, 3, {{1 << 20, 1000}, {2 << 20, 3000}}, "The download took more than 3 seconds"},
+  };
+  for (const Row& r : rows) {
+    TransferBounds bounds(r.maxSize, r.stallSeconds, 4096, r.limitSeconds, 0);
+    std::string stopped;
+    for (const Step& step : r.steps)
+      if (stopped.empty()) stopped = bounds.Check(step.received, step.nowMs);
+    EXPECT_EQ(stopped, r.stoppedWith) << r.what;
+  }
+  EXPECT_EQ(TransferBounds(1000, 0, 0, 0, 0).CheckAnnounced(1001),
+            "The server announced 1,001 bytes, more than the 1,000 expected");
+  EXPECT_EQ(TransferBounds(1000, 0, 0, 0, 0).CheckAnnounced(1000), "");
+  EXPECT_EQ(TransferBounds(0, 0, 0, 0, 0).CheckAnnounced(uint64_t{1} << 50), "");
+}
+
 }  // namespace

@@ -136,7 +136,11 @@ TEST_P(Download, FetchesTheFileWithProgress) {
   const std::vector<std::string> log = ServerLog(Key("ok"));
   ASSERT_FALSE(log.empty());
   if (System()) {
-    EXPECT_EQ(log.front().rfind("GET - ", 0), 0u) << log.front();
+    // urlmon fetches the body; the fallback client's HEAD before it only asks where the URL leads.
+    bool systemGet = false;
+    for (const std::string& line : log)
+      systemGet |= line.rfind("GET - ", 0) == 0 && line != "GET - Mozilla/3.0 (compatible)";
+    EXPECT_TRUE(systemGet) << ::testing::PrintToString(log);
     EXPECT_FALSE(downloads.CacheFileName().empty());
   } else {
     EXPECT_EQ(log.front(), "HEAD - Mozilla/3.0 (compatible)");
@@ -232,6 +236,62 @@ TEST_P(Download, ASelfSignedCertificateIsRefused) {
   EXPECT_FALSE(ReadAll(target) == Body(1000));
   // No request got through the handshake.
   EXPECT_TRUE(ServerLog("tls:").empty()) << ::testing::PrintToString(ServerLog("tls:"));
+}
+
+// Redirects are followed to a bound, and the URL the body came from is reported.
+TEST_P(Download, RedirectsAreCountedAndTheFinalUrlReported) {
+  const std::string file = "/file/5000/" + Key("hop") + "/media.bin";
+  const DownloadOutcome hopped = Fetch(HttpUrl("/hop/2" + file));
+  ASSERT_TRUE(hopped.Fetched()) << hopped.error;
+  EXPECT_TRUE(ReadAll(target) == Body(5000));
+  EXPECT_EQ(hopped.finalUrl, HttpUrl(file));
+
+  const DownloadOutcome looped = Fetch(HttpUrl("/loop/" + Key("loop") + "/media.bin"));
+  EXPECT_EQ(looped.result, DownloadResult::Failed);
+  EXPECT_NE(looped.error.find("redirected more than 10 times"), std::string::npos) << looped.error;
+  // Each hop is at most a HEAD and a GET; a loop left alone runs to thousands.
+  EXPECT_LE(ServerLog(Key("loop")).size(), 2u * (kMaxRedirects + 2));
+}
+
+// A server that never ends its body, or hardly sends it, is stopped by the request's bounds,
+// and what it sent is not kept (neither the file nor the system client's cache copy).
+TEST_P(Download, EndlessAndDrippingServersAreBounded) {
+  struct Case {
+    const char* what;
+    std::string path;
+    uint64_t maxSize;
+    unsigned stallSeconds;
+    unsigned timeLimitSeconds;
+    const char* error;
+  } cases[] = {
+      {"endless body past the size", "/endless/" + Key("endless") + "/media.bin", 2000000, 0, 0, "more than the"},
+      {"announced size past the bound", "/file/3000000/" + Key("announced") + "/media.bin", 1000000, 0, 0,
+       "more than the 1,000,000"},
+      {"a drip stalls", "/drip/" + Key("drip") + "/media.bin", 0, 2, 0, "stalled"},
+      {"the time limit", "/drip/" + Key("limit") + "/media.bin", 0, 0, 3, "took more than 3 seconds"},
+  };
+  for (const Case& c : cases) {
+    reports.clear();
+    DownloadRequest request;
+    request.url = HttpUrl(c.path);
+    request.fileName = target;
+    request.resume = false;
+    request.maxSize = c.maxSize;
+    request.stallSeconds = c.stallSeconds;
+    request.timeLimitSeconds = c.timeLimitSeconds;
+    std::string cacheFile;
+    const DownloadOutcome out = downloads.DownloadFile(request, [&](int, std::string_view text) {
+      const std::string cacheLine = "Saving download information ";
+      if (text.rfind(cacheLine, 0) == 0) cacheFile = std::string(text.substr(cacheLine.size()));
+      return true;
+    });
+    EXPECT_EQ(out.result, DownloadResult::Failed) << c.what;
+    EXPECT_NE(out.error.find(c.error), std::string::npos) << c.what << ": " << out.error;
+    EXPECT_FALSE(Exists(target)) << c.what;
+    if (!cacheFile.empty()) {
+      EXPECT_FALSE(Exists(cacheFile)) << c.what << ": " << cacheFile;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, Download,

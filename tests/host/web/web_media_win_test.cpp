@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "core/variables.h"
 #include "media/media_files_win.h"
+#include "media/media_threads_win.h"
 #include "messages/messages.h"
 #include "statements/web_media.h"
 #include "startup/media_watchdogs_win.h"
@@ -27,6 +28,7 @@
 #include "ui/host_win.h"
 #include "ui/retry_dialogs_win.h"
 #include "cng_crypto_win.h"
+#include "progress_dialogs.h"
 #include "win_test_util.h"
 
 namespace pkw {
@@ -109,9 +111,10 @@ class WebMediaWin : public ::testing::Test {
     ScriptVariables.Define("QARN_thProgressText", "");
     Engine().run.SilentMode = true;
     settings.archivePath = data + "DATA.7zip";
-    // The temporary extraction folder starts with a stale file of an interrupted run.
-    ForceFolders(host.TempDir() + "qarn\\DATA");
-    std::ofstream(host.TempDir() + "qarn\\DATA\\stale.txt") << "old";
+    // The temporary extraction folder holds the folder of an interrupted run of a setup that
+    // no longer runs (no process has the id 999999).
+    ForceFolders(host.TempDir() + "qarn\\x999999-1-1\\DATA");
+    std::ofstream(host.TempDir() + "qarn\\x999999-1-1\\DATA\\stale.txt") << "old";
   }
   void TearDown() override {
     ResetEngineState();
@@ -125,11 +128,13 @@ class WebMediaWin : public ::testing::Test {
   std::string Root() const { return root_; }
   std::string root_;
 
-  // DATA.7zip in the served folder: DATA\bin\app.txt, DATA\readme.txt.
+  // DATA.7zip in the served folder: DATA\bin\app.txt, DATA\readme.txt, and an entry outside
+  // the block's folder.
   void ServeArchive(const std::string& name = "DATA.7zip") {
     pkwtest::WriteZip(served + name, [](pkwlib::ZipWriter& zip) {
       zip.AddFile("DATA/bin/app.txt", "the program");
       zip.AddFile("DATA/readme.txt", "read me");
+      zip.AddFile("stray/outside.txt", "not of the block");
     });
   }
   void RecordSha(const std::string& sha) {
@@ -161,10 +166,12 @@ TEST_F(WebMediaWin, BlockIsDownloadedCheckedExtractedAndPlaced) {
   ASSERT_EQ(Prepare(), "");
   EXPECT_EQ(ReadAll(data + "program\\bin\\app.txt"), "the program") << "a listed file goes to its folder";
   EXPECT_EQ(ReadAll(data + "DATA\\readme.txt"), "read me") << "the rest stays in the block's folder";
-  EXPECT_FALSE(PathExists(data + "DATA\\stale.txt")) << "the stale temporary folder was cleared first";
+  EXPECT_FALSE(PathExists(data + "DATA\\stale.txt")) << "the stale temporary folder was not placed";
   EXPECT_TRUE(PathExists(data + "DATA\\" + kRevision)) << "the revision stamp";
   EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "the downloaded archive is deleted once placed";
-  EXPECT_FALSE(PathExists(host.TempDir() + "qarn\\DATA"));
+  EXPECT_FALSE(PathExists(data + "stray")) << "only the block's folder is placed";
+  // Nothing stays behind: the ended run's folder, this extraction's own, the stray entry.
+  EXPECT_FALSE(PathExists(host.TempDir() + "qarn"));
   EXPECT_NE(GetVariable("QARN_thProgressText").find(SetupMessage(15) + "DATA\r"), std::string::npos);
 }
 
@@ -325,6 +332,98 @@ TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("no longer waited for"), std::string::npos) << logged[0];
   EXPECT_FALSE(PathExists(data + "DATA"));
+}
+
+// Listed files whose source or folder leave their folder once resolved are not placed, and the
+// block fails. The data folder lies deep in the test's own folder, which the targets never
+// leave even unconfined.
+TEST_F(WebMediaWin, ListedFilesAreConfinedToTheirFolders) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* folder;
+    const char* notWritten;  // below the test's folder
+  } cases[] = {
+      {"folder above the data folder", "bin\\app.txt", "..\\..\\victim", "a\\victim\\app.txt"},
+      {"folder on another path", "bin\\app.txt", "..\\data-not\\x", "a\\b\\data-not\\x\\app.txt"},
+      {"source above the block", "..\\stray\\outside.txt", "program", "a\\b\\data\\program\\outside.txt"},
+      {"source the block itself", "..", "program", "a\\b\\data\\program\\DATA"},
+  };
+  ServeArchive();
+  RecordSha(ServedSha256("DATA.7zip"));
+  for (const Case& c : cases) {
+    data = Root() + "\\a\\b\\data\\";
+    Engine().paths.SetupDataDir = data;
+    settings.archivePath = data + "DATA.7zip";
+    settings.urls = {HttpUrl("/served/DATA.7zip")};
+    Engine().script.WebMediaFiles.Clear();
+    for (const char* field : {"DATA", c.source, c.folder}) Engine().script.WebMediaFiles.Add(field);
+    EXPECT_EQ(Prepare(), SetupMessage(16)) << c.what;
+    EXPECT_FALSE(PathExists(Root() + "\\" + c.notWritten)) << c.what;
+    EXPECT_FALSE(PathExists(data + "DATA\\" + kRevision)) << c.what;
+    EXPECT_FALSE(PathExists(host.TempDir() + "qarn")) << c.what;
+  }
+}
+
+// Two setups unpack blocks of one name at the same time: each extraction has a folder of its
+// own, and each data folder gets only its own archive's files.
+TEST_F(WebMediaWin, ConcurrentExtractionsOfOneBlockNameKeepTheirFiles) {
+  constexpr int kFiles = 300;
+  std::vector<ExtractMediaRequest> requests(2);
+  for (int n = 0; n < 2; ++n) {
+    const std::string product = "product" + std::to_string(n);
+    ExtractMediaRequest& r = requests[n];
+    r.targetDir = Root() + "\\" + product + "\\";
+    ForceFolders(r.targetDir);
+    r.archive = r.targetDir + "DATA.7zip";
+    pkwtest::WriteZip(r.archive, [&](pkwlib::ZipWriter& zip) {
+      for (int f = 0; f < kFiles; ++f)
+        zip.AddFile("DATA/" + product + "-" + std::to_string(f) + ".txt", std::string(4096, 'a' + n));
+    });
+    r.tempDir = host.TempDir() + "qarn\\";
+  }
+  std::vector<std::unique_ptr<IMediaThread>> threads;
+  for (const ExtractMediaRequest& r : requests) threads.push_back(host.Media().StartExtractMedia(r));
+  while (!threads[0]->Done() || !threads[1]->Done()) Sleep(10);
+  for (int n = 0; n < 2; ++n) {
+    const std::string what = "product" + std::to_string(n);
+    EXPECT_TRUE(threads[n]->Result()) << what << ": " << threads[n]->ErrorText();
+    int own = 0, foreign = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(requests[n].targetDir + "DATA"))
+      ++(entry.path().filename().string().rfind(what + "-", 0) == 0 ? own : foreign);
+    EXPECT_EQ(own, kFiles) << what;
+    EXPECT_EQ(foreign, 0) << what;
+  }
+}
+
+// A download given up on by its watchdog runs on: from then on it reports to no dialogs (the
+// run frees them at its end), and once it ends its partial archive is gone.
+TEST_F(WebMediaWin, AnAbandonedDownloadReachesNoDialogsAndLeavesNoArchive) {
+  struct Case {
+    const char* what;
+    const char* path;
+  } cases[] = {
+      {"a drip: the next report finds it given up", "/drip/"},
+      {"a stall: the connection closes early", "/stall/8000000/"},
+  };
+  for (const Case& c : cases) {
+    pkwtest::ProgressCounter dialogs;
+    WebDownloads downloads(WebDownloads::Clients::FallbackOnly);
+    GrabMediaRequest request;
+    request.urls = {HttpUrl(c.path + std::to_string(GetTickCount64()) + "/DATA.7zip")};
+    request.fileName = data + "DATA.7zip";
+    request.resume = false;
+    const auto thread = StartGrabMedia(dialogs, downloads, request);
+    // Given up on once its body has started (a stalled one sends no more reports).
+    for (int wait = 0; wait < 1000 && dialogs.reports < 1; ++wait) Sleep(10);
+    ASSERT_TRUE(PathExists(request.fileName)) << c.what << ": the body has started";
+    thread->Abandon();
+    const int reportsWhenAbandoned = dialogs.reports;
+    // The worker ends by itself (the stalled server closes after 10 s); until then it is waited for.
+    for (int wait = 0; wait < 300 && PathExists(request.fileName); ++wait) Sleep(100);
+    EXPECT_FALSE(PathExists(request.fileName)) << c.what;
+    EXPECT_EQ(dialogs.reports, reportsWhenAbandoned) << c.what;
+  }
 }
 
 TEST(MediaFiles, Sha256OfAKnownText) {

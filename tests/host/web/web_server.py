@@ -20,6 +20,10 @@ ignored, so that a URL can end in a file name as media URLs do:
   /slow/n            n bytes in 64 KB pieces, one every 50 ms (at most 10 s in all)
   /stall/n           announces n bytes, sends the first KB and then nothing for 10 s
   /sha256/NAME       the SHA-256 of the served file NAME, in lower-case hexadecimal
+  /loop/KEY          a redirect to itself, for ever
+  /hop/N/REST        a redirect to /hop/N-1/REST; /hop/0/REST redirects to /REST
+  /endless/KEY       a body without length that never ends (until the client goes, or 60 s)
+  /drip/KEY          announces 1,000,000 bytes and sends one every half second (at most 60 s)
   /log/KEY           one line per request whose path held KEY: "METHOD RANGE AGENT" (RANGE
                      "-" when none); requests that came over TLS are logged under "tls:"
 """
@@ -115,6 +119,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(chunk)
             n -= len(chunk)
 
+    def send_forever(self, drip, head):
+        self.send_response(200)
+        if drip:
+            self.send_header("Content-Length", "1000000")
+        else:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        if head:
+            return
+        chunk, pause = (b"x", 0.5) if drip else (cached_body(65536), 0.005)
+        end = time.monotonic() + 60
+        try:
+            while time.monotonic() < end:
+                self.wfile.write(chunk)
+                self.wfile.flush()
+                time.sleep(pause)
+        except OSError:
+            pass
+
     def answer(self, head):
         self.record()
         parts = self.path.split("?")[0].strip("/").split("/")
@@ -189,6 +213,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     pass
                 self.close_connection = True
                 return
+            if kind == "loop":
+                return self.send_body(b"again", 302, [("Location", self.path)])
+            if kind == "hop":
+                n, rest = int(parts[1]), "/".join(parts[2:])
+                target = "/hop/%d/%s" % (n - 1, rest) if n > 0 else "/" + rest
+                return self.send_body(b"on", 302, [("Location", target)])
+            if kind in ("endless", "drip"):
+                return self.send_forever(kind == "drip", head)
             if kind == "nolength":
                 return self.send_body(cached_body(int(parts[1])), length=False)
             if kind == "auth":
