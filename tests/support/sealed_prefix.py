@@ -24,6 +24,7 @@ no folders and are allowed.
 import os
 import shutil
 import subprocess
+import tempfile
 
 _DEVICE_ROOT = "/dev"
 
@@ -96,6 +97,20 @@ def make(template, path, prefix_tool, env):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     check(path)
     return path
+
+
+def for_test(test, template, work, prefix_tool):
+    """A sealed prefix of one test's own under work, made by make(), with its folder and its
+    wineserver ended by the test's cleanups. Returns (prefix path, environment for Wine)."""
+    os.makedirs(work, exist_ok=True)
+    root = tempfile.mkdtemp(prefix="sealed-", dir=work)
+    test.addCleanup(shutil.rmtree, root, True)
+    path = os.path.join(root, "prefix")
+    env = dict(os.environ, WINEPREFIX=path, TV_WINEPREFIX=path, WINEDEBUG="-all")
+    env.pop("DISPLAY", None)
+    test.addCleanup(subprocess.run, ["wineserver", "-k"], env=env,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return make(template, path, prefix_tool, env), env
 
 
 def stage(prefix, host_file, folder="stage"):

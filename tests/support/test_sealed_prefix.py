@@ -66,15 +66,8 @@ ENV = {k: os.environ.get(k) for k in ("SEALED_TEMPLATE", "SEALED_PREFIX_TOOL", "
 @unittest.skipUnless(all(ENV.values()), "needs the win64 tree's Wine prefix")
 class UnderWine(unittest.TestCase):
     def test_wine_sees_no_host(self):
-        os.makedirs(ENV["SEALED_WORK"], exist_ok=True)
-        root = tempfile.mkdtemp(prefix="sealed-", dir=ENV["SEALED_WORK"])
-        self.addCleanup(shutil.rmtree, root, True)
-        path = os.path.join(root, "prefix")
-        env = dict(os.environ, WINEPREFIX=path, TV_WINEPREFIX=path, WINEDEBUG="-all")
-        env.pop("DISPLAY", None)
-        self.addCleanup(subprocess.run, ["wineserver", "-k"], env=env,
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        sealed_prefix.make(ENV["SEALED_TEMPLATE"], path, ENV["SEALED_PREFIX_TOOL"], env)
+        path, env = sealed_prefix.for_test(self, ENV["SEALED_TEMPLATE"], ENV["SEALED_WORK"],
+                                           ENV["SEALED_PREFIX_TOOL"])
         desktop = "%USERPROFILE%\\Desktop"
         out = subprocess.run([ENV["SEALED_WINE"], "cmd", "/c",
                               "(if exist Z:\\etc\\passwd echo Z-SEEN) & echo x> " + desktop + "\\mark.txt"],
