@@ -135,7 +135,13 @@ void ApplyDialogRules(Page& page, const RuleActions& actions) {
   const std::vector<std::string> lines = RuleLines(page.rules);
   for (size_t n = 0; n < lines.size(); ++n) {
     if (--page.ruleBudget < 0) {
-      if (page.ruleBudget == -1) Log(actions, "Dialog rules of " + file + " keep setting each other: evaluation ended");
+      // Every line so far ran once in this one evaluation: the file itself is that long.
+      const bool cut = page.ruleDepth == 1 && n == static_cast<size_t>(kMaxRuleLinesPerEvaluation);
+      if (page.ruleBudget == -1)
+        Log(actions, "Dialog rules of " + file +
+                         (cut ? " hold more than " + std::to_string(kMaxRuleLinesPerEvaluation) +
+                                    " lines: the lines after them are skipped"
+                              : std::string(" keep setting each other: evaluation ended")));
       break;
     }
     if (winlib::Trim(lines[n]).empty()) continue;

@@ -291,6 +291,18 @@ TEST_F(RulesTest, RulesThatChaseEachOtherEnd) {
   EXPECT_EQ(page.ruleDepth, 0);
 }
 
+TEST_F(RulesTest, ALongRuleFileIsCutAndSaysSo) {
+  std::string rules;
+  for (int n = 0; n < kMaxRuleLinesPerEvaluation; ++n)
+    rules += "0001Info.Caption = none)  THEN  Next.Caption := x;\r\n";
+  rules += "0001Info.Caption = info)  THEN  Copy.Text := past the end;\r\n";
+  const std::string before = C("Copy").caption;
+  Apply(rules);
+  EXPECT_EQ(C("Copy").caption, before) << "the line after the cut did not run";
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("hold more than 4096 lines"), std::string::npos) << log[0];
+}
+
 TEST_F(RulesTest, RulesRunAfterEveryChangeTheRuntimeMakes) {
   // A licence gate: Next follows the scroll gate and the tick; the progress text follows the bar.
   page.rules = "0001Licence.MaxLength <> 2147483647)  THEN  Next.Enabled := False;\r\n"

@@ -32,11 +32,8 @@ class FakeLightMode : public ILightMode {
   bool FileExists(std::string_view path) override { return files.count(std::string(path)) > 0; }
   bool WriteLightModeProgram(std::string_view given, std::string_view target) override {
     auto it = files.find(std::string(given));
-    if (it == files.end()) return false;
-    if (failing.count("write")) {
-      files[std::string(target)] = "MZim";  // a part was written
-      return false;
-    }
+    if (it == files.end() || files.count(std::string(target))) return false;
+    if (failing.count("write")) return false;  // the part written is removed again
     files[std::string(target)] = std::string(kImage) + it->second;
     return true;
   }

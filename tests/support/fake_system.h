@@ -114,7 +114,10 @@ class FakeFiles : public IFiles {
   std::map<std::string, std::pair<uint64_t, uint64_t>> disks;  // path -> free, total
   std::map<std::string, std::string> ini;                      // "file|section|key" -> value
   std::vector<std::string> iniReads;
-  std::set<std::string> lockedFiles;  // cannot be replaced
+  std::set<std::string> lockedFiles;              // cannot be replaced
+  std::map<std::string, std::string> finalPaths;  // full path -> what it names after links
+  std::vector<std::string> systemFolders = {"C:\\users\\u",          "C:\\users",         "C:\\windows",
+                                            "C:\\windows\\system32", "C:\\Program Files", "C:\\ProgramData"};
   int tempCount = 0;
   int wakes = 0;
   int listings = 0;
@@ -184,6 +187,16 @@ class FakeFiles : public IFiles {
     deleted.push_back(p);
     nodes.erase(it);
     return true;
+  }
+  FolderFacts FactsOf(std::string_view folder) override {
+    FolderFacts facts;
+    facts.fullPath = FullPathName(folder, "C:\\");
+    auto final = finalPaths.find(facts.fullPath);
+    facts.finalPath = final == finalPaths.end() ? facts.fullPath : final->second;
+    auto node = nodes.find(facts.fullPath);
+    facts.reparsePoint = node != nodes.end() && node->second.link;
+    facts.systemFolders = systemFolders;
+    return facts;
   }
   std::string NewTempFile(std::string_view folder) override {
     char name[32];

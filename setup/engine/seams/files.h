@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/folder_guard.h"
 #include "portable/string_list.h"
 
 namespace pkw {
@@ -32,6 +33,9 @@ class IFiles {
   // The attributes made normal first, so that read-only files go too.
   virtual bool DeleteFileNormal(std::string_view path) = 0;
   virtual bool RemoveFolder(std::string_view path) = 0;
+  // What the system says about a folder before it is emptied: its full path, what it names
+  // after links, whether it is a link, and the system folders.
+  virtual FolderFacts FactsOf(std::string_view folder) = 0;
   // A new empty file "pkw<hex>.TMP" in the folder; '' when none could be made.
   virtual std::string NewTempFile(std::string_view folder) = 0;
   // GetShortPathName; '' when the path does not exist.
@@ -42,8 +46,9 @@ class IFiles {
   virtual bool DiskSpace(std::string_view path, uint64_t& freeBytes, uint64_t& totalBytes) = 0;
   // The file's lines (CR LF, LF or CR ends a line); false when it cannot be read.
   virtual bool ReadLines(std::string_view path, winlib::TStringList& lines) = 0;
-  // The lines, each ended by CR LF, written to a new file beside path that then replaces it,
-  // so that a failed write leaves the old file whole. The read-only attribute is cleared first.
+  // The lines, each ended by CR LF, written over the file in place (it keeps its access list,
+  // hard links and attributes), or to a new file; a failed write leaves the old file whole.
+  // The read-only attribute is cleared first.
   virtual bool ReplaceLines(std::string_view path, const winlib::TStringList& lines) = 0;
   // GetPrivateProfileString into a 260-byte buffer (at most 259 characters).
   virtual std::string ReadIniEntry(std::string_view file, std::string_view section, std::string_view key) = 0;

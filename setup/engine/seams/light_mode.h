@@ -14,7 +14,8 @@ class ILightMode {
   virtual ~ILightMode() = default;
   virtual bool FileExists(std::string_view path) = 0;
   // The running setup program's bytes up to its image end, then every byte of given, into
-  // target (created or overwritten). False on any failure; target may then hold a part.
+  // target, created new: an existing target is never overwritten. False on any failure, and
+  // then nothing of target is left that this call made.
   virtual bool WriteLightModeProgram(std::string_view given, std::string_view target) = 0;
   // The program's bytes behind its image end are exactly the given file's bytes.
   virtual bool IsLightModeProgramOf(std::string_view program, std::string_view given) = 0;

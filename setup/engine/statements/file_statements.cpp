@@ -29,6 +29,8 @@ namespace {
 constexpr std::string_view kReadAllPrefix = "#READALL\\";
 // A tree that keeps changing under the delete (a process filling it) ends after this many passes.
 constexpr int kMaxDeletePasses = 32;
+// The system's longest path for the 8-bit file functions, its terminating zero included.
+constexpr size_t kMaxPath = 260;
 
 // Cyclic search progress 0..100, kept from search to search.
 std::atomic<int> FindProgressCounter{0};
@@ -121,8 +123,10 @@ void CheckDiskSpace(TScriptRun& run) {
 void DeleteFilesRecursiveStatement(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const std::string path = PathParam(run, 1);
-  if (!DeleteFilesRecursive(run.host.Files(), path))
-    run.host.Log("  Delete Files Recursive refused \"" + path + "\": the empty path or a drive or share root");
+  const std::string refused = DeleteFilesRecursive(run.host.Files(), path, [&run](const std::string& deep) {
+    run.host.Log("  Delete Files Recursive skipped \"" + deep + "\": the path is too long");
+  });
+  if (!refused.empty()) run.host.Log("  Delete Files Recursive refused \"" + path + "\": " + refused);
 }
 
 // The search's worker: FindAllFiles on a thread of its own, the main thread woken when it ends.
@@ -182,6 +186,9 @@ void FindAllFilesStatement(TScriptRun& run) {
     dialogs.SetProgressVariables("$IGNORE$", position, 100, 0);
   };
   options.found = [&dialogs](const std::string& file) { dialogs.SetProgressVariables(file, -1, 100, 0); };
+  // Heard on the worker thread: the log takes it after the search.
+  std::vector<std::string> tooLong;
+  options.skipped = [&tooLong](const std::string& deep) { tooLong.push_back(deep); };
   dialogs.SetWorkerBusy(true);
   const auto idle = winlib::ScopeExit([&dialogs] { dialogs.SetWorkerBusy(false); });
   TFindAllFilesThread worker(files, path, options);
@@ -190,6 +197,8 @@ void FindAllFilesStatement(TScriptRun& run) {
     if (dialogs.CancelRequested()) stop = true;
   }
   const std::vector<std::string> found = worker.WaitFor();
+  for (const std::string& deep : tooLong)
+    run.host.Log("  Find All Files skipped \"" + deep + "\": the path is too long");
   DefineResultVariable(name, ActionContext(run));
   SetVariable(name, DelimitedText(found), ActionContext(run));
 }
@@ -299,19 +308,27 @@ std::vector<std::string> FindAllFiles(IFiles& files, std::string_view pathWithMa
   std::vector<FolderEntry> entries;
   if (!files.ListFolder(folder + "*.*", entries)) return list;
   auto stopped = [&options] { return options.stop && options.stop->load(); };
+  // Too long for the 8-bit file functions: listing or deleting it would fail unseen.
+  auto reachable = [&options](const std::string& path) {
+    if (path.size() < kMaxPath) return true;
+    if (options.skipped) options.skipped(path);
+    return false;
+  };
   for (const FolderEntry& entry : entries) {
-    if (!entry.directory || entry.reparsePoint) continue;
-    if (options.subfolders) {
-      std::vector<std::string> below = FindAllFiles(files, folder + entry.name + "\\" + mask, options);
+    if (!entry.directory || (entry.reparsePoint && !options.links)) continue;
+    const std::string path = folder + entry.name;
+    if (!reachable(path + "\\" + mask)) continue;
+    if (options.subfolders && !entry.reparsePoint) {
+      std::vector<std::string> below = FindAllFiles(files, path + "\\" + mask, options);
       list.insert(list.end(), below.begin(), below.end());
       if (stopped()) return list;
     }
-    if (options.folders) list.push_back(folder + entry.name);
+    if (options.folders) list.push_back(path);
   }
   entries.clear();
   if (!files.ListFolder(folder + mask, entries)) return list;
   for (const FolderEntry& entry : entries) {
-    if (entry.directory || entry.reparsePoint) continue;
+    if (entry.directory || (entry.reparsePoint && !options.links) || !reachable(folder + entry.name)) continue;
     list.push_back(folder + entry.name);
     if (options.found) options.found(list.back());
     if (stopped()) break;
@@ -341,20 +358,28 @@ std::string DelimitedText(const std::vector<std::string>& entries) {
   return text;
 }
 
-bool DeleteFilesRecursive(IFiles& files, std::string_view pathWithMask) {
+std::string DeleteFilesRecursive(IFiles& files, std::string_view pathWithMask,
+                                 const std::function<void(const std::string&)>& skipped) {
   const std::string folder(ExtractFolderPart(pathWithMask));
-  if (folder.empty() || IsDriveOrShareRoot(folder)) return false;
+  const FolderFacts facts = files.FactsOf(folder);
+  const std::string refused = folder.empty() ? "the empty path" : WhyNotToEmpty(facts);
+  if (!refused.empty()) return refused;
+  // What was checked is what is emptied: the resolved folder, not the text as given.
+  const std::string resolved = IncludeBackslash(facts.fullPath) + std::string(ExtractFileNamePart(pathWithMask));
   FindOptions options;
   options.subfolders = options.folders = true;
-  std::vector<std::string> list = FindAllFiles(files, pathWithMask, options);
+  options.links = false;
+  options.skipped = skipped;
+  std::vector<std::string> list = FindAllFiles(files, resolved, options);
+  options.skipped = nullptr;  // each one heard once
   for (int pass = 0; pass < kMaxDeletePasses && !list.empty(); ++pass) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) files.DeleteFileNormal(*it);
     for (auto it = list.rbegin(); it != list.rend(); ++it) files.RemoveFolder(*it);
-    std::vector<std::string> again = FindAllFiles(files, pathWithMask, options);
+    std::vector<std::string> again = FindAllFiles(files, resolved, options);
     if (again.size() == list.size()) break;
     list = std::move(again);
   }
-  return true;
+  return std::string();
 }
 
 void RegisterFileStatements() {

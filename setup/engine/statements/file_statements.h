@@ -24,12 +24,16 @@ std::string VersionText(const FileVersionParts& v);
 
 // The paths under "folder\mask": with subfolders, each subfolder's results and then (with
 // folders) the subfolder itself, in the file system's order; then the folder's matching files.
-// Folders are listed whatever the mask. Links and junctions are neither entered nor listed.
-// stop (may be null) ends the search early with what was found; found (may be empty) hears
-// every file as it is found.
+// Folders are listed whatever the mask. Links and junctions are listed (with links) but never
+// entered. A path longer than the system's 259 characters cannot be searched or deleted through
+// the 8-bit file functions: it is left out and skipped (may be empty) hears it. stop (may be
+// null) ends the search early with what was found; found (may be empty) hears every file as it
+// is found.
 struct FindOptions {
   bool subfolders = false;
   bool folders = false;
+  bool links = true;
+  std::function<void(const std::string&)> skipped;
   const std::atomic<bool>* stop = nullptr;
   std::function<void(const std::string&)> found;
   std::function<void()> enteredFolder;
@@ -40,9 +44,11 @@ std::vector<std::string> FindAllFiles(IFiles& files, std::string_view pathWithMa
 // or a "|" is written in double quotes with inner quotes doubled.
 std::string DelimitedText(const std::vector<std::string>& entries);
 
-// "Delete Files Recursive": every matching file and every folder below the mask's folder, the
-// folder itself kept. The empty path and drive or share roots are refused (false); links are
-// never entered or removed; the passes are bounded.
-bool DeleteFilesRecursive(IFiles& files, std::string_view pathWithMask);
+// "Delete Files Recursive": every matching file and every folder below the mask's folder (its
+// full path as the system resolves it), the folder itself kept. A folder that may not be
+// emptied (WhyNotToEmpty) is refused with the reason returned; '' when the delete ran. Links
+// are never entered or removed; paths too long to reach go to skipped; the passes are bounded.
+std::string DeleteFilesRecursive(IFiles& files, std::string_view pathWithMask,
+                                 const std::function<void(const std::string&)>& skipped = {});
 
 }  // namespace pkw

@@ -51,6 +51,11 @@ int RunLightModeProgram(TScriptRun& run, std::string_view file, std::string_view
                  std::string(file) + "\" is another file, or is in use");
     return kLightModeBuildFailed;
   }
+  if (system.FileExists(Beside(file, kLightModeBuilding))) {
+    run.host.Log("    Run Light Mode Setup: \"" + Beside(file, kLightModeBuilding) +
+                 "\" exists already: it is not this setup's to overwrite");
+    return kLightModeBuildFailed;
+  }
   if (!BuildLightModeSetup(system, file)) return kLightModeBuildFailed;
   const auto putBack = winlib::ScopeExit([&run, &system, file] {
     if (!PutBackGivenFile(system, file))
@@ -88,8 +93,9 @@ bool RestoreMovedAsideFile(ILightMode& system, std::string_view file) {
 
 bool BuildLightModeSetup(ILightMode& system, std::string_view file) {
   const std::string building = Beside(file, kLightModeBuilding), movedAside = Beside(file, kLightModeMovedAside);
-  if (!system.FileExists(file)) return false;
-  if (!system.WriteLightModeProgram(file, building) || !system.MoveFileNoReplace(file, movedAside)) {
+  // A ".to" file already there is someone else's: never overwritten, never deleted.
+  if (!system.FileExists(file) || !system.WriteLightModeProgram(file, building)) return false;
+  if (!system.MoveFileNoReplace(file, movedAside)) {
     system.RemoveFile(building);
     return false;
   }

@@ -1,5 +1,6 @@
 #include "system/file_utils_win.h"
 
+#include <shlobj.h>
 #include <windows.h>
 #include <winioctl.h>
 
@@ -51,7 +52,64 @@ void EmptyFolderTree(const std::string& folder, bool recurse) {
   });
 }
 
+std::string CurrentFolder() {
+  char current[MAX_PATH * 4];
+  const DWORD n = GetCurrentDirectoryA(sizeof current, current);
+  return n == 0 || n >= sizeof current ? std::string() : std::string(current, n);
+}
+
+// The path the system itself makes of the text; '' when it cannot.
+std::string SystemFullPath(const std::string& given) {
+  char full[MAX_PATH * 4];
+  const DWORD n = given.empty() ? 0 : GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
+  return n == 0 || n >= sizeof full ? std::string() : std::string(full, n);
+}
+
+// What the folder names once every link on the way is followed; '' when it does not exist.
+std::string FinalPath(const std::string& folder) {
+  winlib::unique_file h(CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return std::string();
+  char final[MAX_PATH * 4];
+  const DWORD n = GetFinalPathNameByHandleA(h.get(), final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  return n == 0 || n >= sizeof final ? std::string() : std::string(final, n);
+}
+
+std::vector<std::string> SystemFolders() {
+  std::vector<std::string> folders;
+  for (int csidl :
+       {CSIDL_PROFILE, CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
+        CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_COMMON_APPDATA}) {
+    char path[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0])
+      folders.emplace_back(path);
+  }
+  // The users root holds every profile; a 32-bit process sees only the x86 Program Files.
+  if (!folders.empty() && !folders.front().empty()) folders.emplace_back(ExtractFolderPart(folders.front()));
+  for (const char* name : {"ProgramW6432", "CommonProgramW6432"}) {
+    char value[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+    if (n > 0 && n < sizeof value) folders.emplace_back(value, n);
+  }
+  return folders;
+}
+
 }  // namespace
+
+FolderFacts GatherFolderFacts(std::string_view folder) {
+  SetFileApisToANSI();
+  FolderFacts facts;
+  const std::string given(folder);
+  // The system's own full path first ("C:" alone is the current folder of drive C), then the
+  // device prefixes and "/" that it leaves in place resolved too.
+  facts.fullPath = FullPathName(SystemFullPath(given), CurrentFolder());
+  if (facts.fullPath.empty()) return facts;
+  facts.finalPath = FinalPath(facts.fullPath);
+  const DWORD attributes = GetFileAttributesA(facts.fullPath.c_str());
+  facts.reparsePoint = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.systemFolders = SystemFolders();
+  return facts;
+}
 
 void InitializeFileUtils() { SetFileApisToANSI(); }
 
@@ -118,13 +176,9 @@ winlib::TStringList ListFilesRecursive(std::string_view pathWithMask, bool recur
 }
 
 bool EmptyFolder(std::string_view folder, bool recurse) {
-  // The full path of the text as given: "C:\" without its backslash would be "C:", the current
-  // folder of drive C, and pass the root test.
-  const std::string given(folder);
-  char full[MAX_PATH * 4];
-  DWORD n = given.empty() ? 0 : GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full || IsDriveOrShareRoot(std::string_view(full, n))) return false;
-  EmptyFolderTree(ExcludeBackslash(std::string_view(full, n)), recurse);
+  const FolderFacts facts = GatherFolderFacts(folder);
+  if (!WhyNotToEmpty(facts).empty()) return false;
+  EmptyFolderTree(ExcludeBackslash(facts.fullPath), recurse);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/folder_guard.h"
 #include "portable/string_list.h"
 
 namespace pkw {
@@ -26,10 +27,14 @@ winlib::TStringList ListFilesRecursive(std::string_view pathWithMask, bool recur
 // Subfolder paths without trailing backslash, deeper folders before their parent; hidden and
 // system folders are left out.
 winlib::TStringList ListSubFolders(std::string_view folder, bool recurse);
+// The system's answers about a folder before it is emptied: its full path as the system
+// resolves it, its final path after links, whether it is a link, and the system folders.
+FolderFacts GatherFolderFacts(std::string_view folder);
+
 // Deletes every file of the folder (read-only and hidden ones too); with recurse also empties
-// and removes every subfolder. The folder itself stays. A drive or share root is refused
-// (result false). None of the walkers enters a folder that is a reparse point (a link or
-// junction): it is never listed, searched, emptied or removed.
+// and removes every subfolder. The folder itself stays. A folder that may not be emptied
+// (WhyNotToEmpty: a root in any spelling, a link, a system folder) is refused (result false). None of the walkers
+// enters a folder that is a reparse point (a link or junction): it is never listed, searched, emptied or removed.
 bool EmptyFolder(std::string_view folder, bool recurse);
 
 // The file created or emptied and then holding exactly the bytes, flushed to the disk. False

@@ -146,11 +146,13 @@ bool WinInstallSystem::RemoveEmptyFolder(std::string_view path) {
 }
 
 bool WinInstallSystem::RemoveFolderTree(std::string_view path) {
-  // Only a full path below a drive or share root is taken: a root, a drive-relative "C:" (the
-  // current folder of that drive) and '' are refused, and so is a folder that is itself a
-  // link. Links inside are never entered; EmptyFolder leaves them, and the folder then stays.
-  const std::string folder = FullPathOf(path);
-  if (folder.empty() || IsDriveOrShareRoot(folder) || IsReparsePoint(folder)) return false;
+  // Only a full path is taken ("C:" alone is the current folder of drive C), and only a folder
+  // that may be emptied (no root, no link, no system folder). Links inside are never entered;
+  // EmptyFolder leaves them, and the folder then stays.
+  if (FullPathOf(path).empty()) return false;
+  const FolderFacts facts = GatherFolderFacts(path);
+  if (!WhyNotToEmpty(facts).empty()) return false;
+  const std::string folder = ExcludeBackslash(facts.fullPath);
   if (!pkw::FolderExists(folder)) return true;
   if (!EmptyFolder(folder, true)) return false;
   RemoveDirectoryA(folder.c_str());

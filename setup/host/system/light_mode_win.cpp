@@ -100,9 +100,14 @@ bool WinLightMode::WriteLightModeProgram(std::string_view given, std::string_vie
     if (!own || !ReadFileBytes(own.get(), image, imageEnd)) return false;
   }
   if (!ReadWholeFile(std::string(given), script)) return false;
-  const winlib::unique_file out(CreateFileA(std::string(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  return out && WriteAll(out.get(), image) && WriteAll(out.get(), script) && FlushFileBuffers(out.get());
+  const std::string path(target);
+  winlib::unique_file out(
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return false;
+  if (WriteAll(out.get(), image) && WriteAll(out.get(), script) && FlushFileBuffers(out.get())) return true;
+  out.reset();
+  DeleteFileA(path.c_str());  // the part this call wrote
+  return false;
 }
 
 bool WinLightMode::IsLightModeProgramOf(std::string_view program, std::string_view given) {

@@ -5,11 +5,13 @@
 
 #include <intrin.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/path_text.h"
 #include "install/installer_queries.h"
+#include "messages/messages.h"
 #include "portable/scope_exit.h"
 #include "system/file_utils_win.h"
 #include "system/shell_utils_win.h"
@@ -311,6 +313,8 @@ bool WinFiles::RemoveFolder(std::string_view path) {
   return RemoveDirectoryA(folder.c_str()) != 0;
 }
 
+FolderFacts WinFiles::FactsOf(std::string_view folder) { return GatherFolderFacts(folder); }
+
 std::string WinFiles::NewTempFile(std::string_view folder) {
   char path[MAX_PATH] = {};
   return GetTempFileNameA(std::string(folder).c_str(), "pkw", 0, path) ? std::string(path) : std::string();
@@ -356,23 +360,60 @@ bool WinFiles::ReadLines(std::string_view path, winlib::TStringList& lines) {
   return true;
 }
 
+namespace {
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return SetEndOfFile(file) && FlushFileBuffers(file);
+}
+
+// A copy of the old bytes in the temporary folder while the file is rewritten; '' when none
+// could be made.
+std::string SaveBackup(std::string_view bytes) {
+  char folder[MAX_PATH] = {}, backup[MAX_PATH] = {};
+  const DWORD n = GetTempPathA(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH || !GetTempFileNameA(folder, "pkw", 0, backup)) return std::string();
+  if (WriteFileBytes(backup, bytes)) return backup;
+  DeleteFileA(backup);
+  return std::string();
+}
+
+}  // namespace
+
 bool WinFiles::ReplaceLines(std::string_view path, const winlib::TStringList& lines) {
   std::string data;
   for (const std::string& line : lines) (data += line) += "\r\n";
-  // A name of its own beside the target (same volume, so the move is a rename): a fixed name
-  // could be a file of the user's.
+  // Rewritten in place, so that the file stays itself: its access list, its hard links and its
+  // other attributes are kept, and a read-only folder does not matter. A failed write puts
+  // the old bytes back; a copy of them waits in the temporary folder until the write is done.
   const std::string target(path);
-  std::string folder(ExtractFolderPart(target));
-  if (folder.empty()) folder = ".";
-  char scratch[MAX_PATH] = {};
-  if (!GetTempFileNameA(folder.c_str(), "pkw", 0, scratch)) return false;
-  const std::string fresh = scratch;
-  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (WriteFileBytes(fresh, data) &&
-      MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  DeleteFileA(fresh.c_str());
-  return false;
+  const DWORD attributes = GetFileAttributesA(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    winlib::unique_file fresh(
+        CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (fresh && WriteAll(fresh.get(), data)) return true;
+    if (fresh) DeleteFileA(target.c_str());
+    return false;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  const std::optional<std::string> old = ReadFileBytes(target);
+  if (!old) return false;
+  const std::string backup = SaveBackup(*old);
+  if (backup.empty()) return false;
+  SetFileAttributesA(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  winlib::unique_file file(CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const bool written = file && WriteAll(file.get(), data);
+  // The backup goes once the file holds whole bytes again, old or new (or was never opened).
+  if (!file || written || WriteAll(file.get(), *old)) DeleteFileA(backup.c_str());
+  if (!written) SetFileAttributesA(target.c_str(), attributes);
+  return written;
 }
 
 std::string WinFiles::ReadIniEntry(std::string_view file, std::string_view section, std::string_view key) {

@@ -46,6 +46,7 @@ class WinFiles : public IFiles {
   bool FolderExists(std::string_view path) override;
   bool DeleteFileNormal(std::string_view path) override;
   bool RemoveFolder(std::string_view path) override;
+  FolderFacts FactsOf(std::string_view folder) override;
   std::string NewTempFile(std::string_view folder) override;
   std::string ShortPath(std::string_view path) override;
   std::string FoundName(std::string_view path) override;

@@ -3,6 +3,7 @@
 // search with its quoting, and text files read line by line and written whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -128,6 +129,10 @@ TEST_F(FileStatements, ConvertAndExtractRewriteTheirVariable) {
 // A tree three folders deep, a link inside it and a file outside it.
 class FileTree : public FileStatements {
  protected:
+  bool Logged(const std::string& part) const {
+    return std::any_of(host.log.begin(), host.log.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  }
   void SetUp() override {
     FileStatements::SetUp();
     FakeFiles& f = host.fileSystem;
@@ -150,7 +155,9 @@ TEST_F(FileTree, FindAllFilesOrderAndQuoting) {
       {"subfolders first", "Find All Files|C:\\t\\*.txt|TRUE|FALSE|R",
        "C:\\t\\a\\b\\c\\4.txt|C:\\t\\a\\2.txt|\"C:\\t\\a\\say \"\"hi\"\".txt\"|C:\\t\\1.txt|\"C:\\t\\my file.txt\""},
       {"each folder after its contents, subfolders before files", "Find All Files|C:\\t\\*.log|TRUE|TRUE|$R$",
-       "C:\\t\\a\\b\\c|C:\\t\\a\\b\\3.log|C:\\t\\a\\b|C:\\t\\a"},
+       "C:\\t\\a\\b\\c|C:\\t\\a\\b\\3.log|C:\\t\\a\\b|C:\\t\\a|C:\\t\\link"},
+      {"a linked folder is listed, never entered", "Find All Files|C:\\t\\x.*|TRUE|TRUE|R",
+       "C:\\t\\a\\b\\c|C:\\t\\a\\b|C:\\t\\a|C:\\t\\link"},
       {"no such folder", "Find All Files|C:\\none\\*.*|TRUE|TRUE|R", ""},
   };
   for (const Case& c : cases) {
@@ -186,13 +193,61 @@ TEST_F(FileTree, DeleteFilesRecursiveKeepsTheFolderLinksAndWhatLiesOutside) {
 }
 
 TEST_F(FileTree, DeleteFilesRecursiveRefusesRootsAndTheEmptyPath) {
-  for (const char* path : {"", "*.*", "C:\\*.*", "C:*.*", "\\\\srv\\share\\*.*", "\\\\?\\C:\\*.*"}) {
+  for (const char* path : {"", "*.*", "C:\\*.*", "C:*.*", "\\\\srv\\share\\*.*", "\\\\?\\C:\\*.*", "C:\\.\\*.*",
+                           "C:/*.*", "C:\\..\\*.*", "C:\\t\\..\\*.*", "C:.\\*.*", "\\\\.\\C:\\.\\*.*", "//?/C:\\*.*",
+                           "C:\\/*.*", "C:\\ProgramData\\{8C3D2A4E-1F00-4B6A-9E11-2F3C4D5E6F70}\\..\\..\\*.*"}) {
     host.fileSystem.deleted.clear();
+    host.log.clear();
     host.fileSystem.AddFolder("C:");
     Run({std::string("Delete Files Recursive|") + path});
     EXPECT_TRUE(host.fileSystem.deleted.empty()) << "path \"" << path << "\"";
     EXPECT_EQ(host.fileSystem.listings, 0) << "path \"" << path << "\"";
+    EXPECT_TRUE(Logged("Delete Files Recursive refused")) << "path \"" << path << "\"";
   }
+}
+
+TEST_F(FileTree, DeleteFilesRecursiveRefusesLinksAndSystemFoldersAndGoesOn) {
+  FakeFiles& f = host.fileSystem;
+  f.AddFolder("C:\\users\\u");
+  f.AddFile("C:\\users\\u\\letter.doc");
+  f.AddFolder("C:\\t\\home");
+  f.finalPaths["C:\\t\\home"] = "C:\\users\\u";  // a link on the way that is no reparse point here
+  struct Case {
+    const char* what;
+    const char* path;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"the folder is a link", "C:\\t\\link\\*.*", "a link or junction"},
+                        {"the profile", "C:\\users\\u\\*.*", "the system folder \"C:\\users\\u\" or one holding it"},
+                        {"the profile through a dot", "C:\\users\\u\\.\\*.*", "the system folder"},
+                        {"the users root", "C:\\users\\*.*", "the system folder"},
+                        {"a folder naming the profile", "C:\\t\\home\\*.*", "the system folder"}}) {
+    host.log.clear();
+    Run({std::string("Delete Files Recursive|") + c.path, "Set Variable|AFTER|yes"});
+    EXPECT_TRUE(f.deleted.empty()) << c.what;
+    EXPECT_EQ(GetVariable("AFTER"), "yes") << c.what << ": the script goes on";
+    EXPECT_TRUE(Logged(std::string("refused \"") + c.path + "\": " + c.reason)) << c.what;
+  }
+  EXPECT_TRUE(f.nodes.count("C:\\t\\link\\x.txt"));
+  EXPECT_TRUE(f.nodes.count("C:\\users\\u\\letter.doc"));
+}
+
+TEST_F(FileTree, PathsTooLongToReachAreLoggedNotSkippedSilently) {
+  FakeFiles& f = host.fileSystem;
+  std::string deep = "C:\\t\\deep";
+  f.AddFolder(deep);
+  for (int n = 0; deep.size() < 300; ++n) f.AddFolder(deep += "\\" + std::string(40, static_cast<char>('a' + n)));
+  f.AddFile(deep + "\\far.txt");
+  Run({"Find All Files|C:\\t\\deep\\*.txt|TRUE|FALSE|R", "Delete Files Recursive|C:\\t\\deep\\*.*"});
+  const auto logged = [&](const char* statement) {
+    return std::count_if(host.log.begin(), host.log.end(), [&](const std::string& line) {
+      return line.find(std::string(statement) + " skipped \"C:\\t\\deep\\") != std::string::npos &&
+             line.find("the path is too long") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(logged("Find All Files"), 1);
+  EXPECT_EQ(logged("Delete Files Recursive"), 1);
+  EXPECT_TRUE(f.nodes.count(deep + "\\far.txt")) << "out of reach, so still there";
 }
 
 TEST_F(FileStatements, ReadLineByLineThenAgainFromTheTop) {

@@ -71,9 +71,11 @@ TEST_F(LightModeStatements, AFailedBuildRunsNothingAndLeavesTheFileAsItWas) {
     const char* what;
     std::vector<std::string> failing;
     bool given = true;
+    bool buildingExists = false;
   };
   const Case cases[] = {
       {"no such file", {}, false},
+      {"a file of the program's name lies beside it already", {}, true, true},
       {"the program cannot be written", {"write"}},
       {"the file cannot be moved aside", {std::string("move ") + kGiven}},
       {"the program cannot take the file's place", {std::string("move ") + kGiven + ".to"}},
@@ -81,6 +83,7 @@ TEST_F(LightModeStatements, AFailedBuildRunsNothingAndLeavesTheFileAsItWas) {
   for (const Case& c : cases) {
     Fresh();
     if (!c.given) host.lightMode.files.erase(kGiven);
+    if (c.buildingExists) host.lightMode.files[std::string(kGiven) + ".to"] = "someone else's";
     host.lightMode.failing.insert(c.failing.begin(), c.failing.end());
     const Files before = host.lightMode.files;
     Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,13 +106,43 @@ TEST_F(FileStatementsWin, WrittenLinesEndInCrLfAndReadBackInOrder) {
 TEST_F(FileStatementsWin, ReadOnlyFileIsWrittenAndAFileBesideItKept) {
   const std::string file = Path("ro.txt");
   pkwtest::WriteFileText(file, "old\r\n");
-  // The replacement is written beside the file: a file of the user's there is not its scratch.
+  // Nothing is written beside the file: a file of the user's there stays as it is.
   pkwtest::WriteFileText(file + ".new", "mine");
   ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
   Run({"Write to Text File|" + file + "|added|FALSE"});
   EXPECT_EQ(pkwtest::ReadFileText(file), "old\r\nadded\r\n");
   EXPECT_EQ(pkwtest::ReadFileText(file + ".new"), "mine");
   EXPECT_EQ(Names(base_).size(), 2u);
+}
+
+// The file's identity: its index, so its hard links and access list with it.
+uint64_t FileIndex(const std::string& path) {
+  winlib::unique_file file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !GetFileInformationByHandle(file.get(), &info)) return 0;
+  return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+TEST_F(FileStatementsWin, AWrittenFileStaysItselfWithItsHardLinks) {
+  const std::string file = Path("linked.txt"), other = Path("other name.txt");
+  pkwtest::WriteFileText(file, "old\r\n");
+  ASSERT_TRUE(CreateHardLinkA(other.c_str(), file.c_str(), nullptr));
+  const uint64_t before = FileIndex(file);
+  ASSERT_NE(before, 0u);
+  // A temporary folder of the test's own, to see the backup go.
+  const std::string temp = Path("temp");
+  ASSERT_TRUE(ForceFolders(temp));
+  char saved[MAX_PATH] = {};
+  const DWORD had = GetEnvironmentVariableA("TMP", saved, MAX_PATH);
+  SetEnvironmentVariableA("TMP", temp.c_str());
+  Run({"Write to Text File|" + file + "|added|FALSE"});
+  SetEnvironmentVariableA("TMP", had ? saved : nullptr);
+  EXPECT_EQ(pkwtest::ReadFileText(file), "old\r\nadded\r\n");
+  EXPECT_EQ(pkwtest::ReadFileText(other), "old\r\nadded\r\n") << "the hard link sees the new lines";
+  EXPECT_EQ(FileIndex(file), before) << "the same file, not a new one in its place";
+  EXPECT_EQ(Names(base_).size(), 3u);
+  EXPECT_TRUE(Names(temp).empty()) << "the backup is gone";
 }
 
 TEST_F(FileStatementsWin, AWriteThatCannotReplaceTheFileLeavesItWholeAndNothingBeside) {

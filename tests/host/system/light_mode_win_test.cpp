@@ -55,6 +55,8 @@ TEST_F(LightModeWin, TheProgramIsTheOwnImageFollowedByTheGivenFile) {
   EXPECT_FALSE(system_.IsLightModeProgramOf(program, given)) << "another given file";
   EXPECT_FALSE(system_.IsLightModeProgramOf(given, given)) << "no program at all";
   EXPECT_FALSE(system_.WriteLightModeProgram(dir_ + "missing", program));
+  EXPECT_FALSE(system_.WriteLightModeProgram(given, program)) << "an existing file is never overwritten";
+  EXPECT_EQ(ReadAll(program), built);
 }
 
 TEST_F(LightModeWin, MovesAndCopiesNeverReplace) {

@@ -1,0 +1,136 @@
+#include "core/folder_guard.h"
+
+#include <algorithm>
+
+#include "core/path_text.h"
+#include "portable/string_list.h"
+
+namespace pkw {
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+bool IsDriveLetter(std::string_view s) {
+  return s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+}
+
+// The root of an absolute path ("C:" or "\\server\share") and the rest after it; an empty
+// root when the path is not absolute.
+struct Rooted {
+  std::string root;
+  std::string_view rest;
+};
+
+Rooted SplitRoot(std::string_view p) {
+  if (IsDriveLetter(p) && (p.size() == 2 || p[2] == '\\')) return {std::string(p.substr(0, 2)), p.substr(2)};
+  if (!StartsWith(p, "\\\\")) return {};
+  size_t server = 2;
+  while (server < p.size() && p[server] == '\\') ++server;
+  const size_t serverEnd = std::min(p.find('\\', server), p.size());
+  size_t share = serverEnd;
+  while (share < p.size() && p[share] == '\\') ++share;
+  const size_t shareEnd = std::min(p.find('\\', share), p.size());
+  std::string root = "\\\\" + std::string(p.substr(server, serverEnd - server));
+  if (share < shareEnd) root += "\\" + std::string(p.substr(share, shareEnd - share));
+  return {root, p.substr(shareEnd)};
+}
+
+// The names of rest with "." and ".." resolved; the last name loses its trailing dots and
+// blanks unless the path ends with a separator.
+std::vector<std::string> ResolveNames(std::string_view rest) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    const size_t end = std::min(rest.find('\\', start), rest.size());
+    std::string name(rest.substr(start, end - start));
+    if (end == rest.size() && name != "." && name != "..")
+      while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(std::move(name));
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+// The path with "/" read as "\" and a device prefix dropped; false for a device that is no
+// drive ("\\.\PhysicalDrive0", "\\?\Volume{...}").
+bool DropDevicePrefix(std::string& p) {
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  for (std::string_view unc : {"\\\\?\\UNC\\", "\\\\.\\UNC\\", "\\??\\UNC\\"}) {
+    if (StartsWith(winlib::AnsiUpperCase(p), unc)) {
+      p = "\\\\" + p.substr(unc.size());
+      return true;
+    }
+  }
+  for (std::string_view device : {"\\\\?\\", "\\\\.\\", "\\??\\"}) {
+    if (StartsWith(p, device)) {
+      p.erase(0, device.size());
+      if (!IsDriveLetter(p)) return false;
+      if (p.size() == 2) p += '\\';  // the volume itself: its root
+      return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FullPathName(std::string_view path, std::string_view currentFolder) {
+  std::string p(path);
+  if (p.empty() || !DropDevicePrefix(p)) return std::string();
+  if (IsDriveLetter(p) && (p.size() == 2 || p[2] != '\\')) {
+    // Drive-relative: from the current folder when it is on that drive, else from the root.
+    const bool here = winlib::AnsiSameText(std::string_view(currentFolder).substr(0, 2), p.substr(0, 2));
+    const std::string base = here ? std::string(currentFolder) : p.substr(0, 2) + "\\";
+    p = base + "\\" + p.substr(2);
+  } else if (!IsDriveLetter(p) && !StartsWith(p, "\\")) {
+    if (currentFolder.empty()) return std::string();
+    p = std::string(currentFolder) + "\\" + p;
+  } else if (StartsWith(p, "\\") && !StartsWith(p, "\\\\")) {
+    const Rooted current = SplitRoot(currentFolder);
+    if (current.root.empty()) return std::string();
+    p = current.root + p;
+  }
+  // The current folder can hold a device prefix or "/" of its own.
+  if (!DropDevicePrefix(p)) return std::string();
+  const Rooted rooted = SplitRoot(p);
+  if (rooted.root.empty()) return std::string();
+  std::string full = rooted.root;
+  for (const std::string& name : ResolveNames(rooted.rest)) (full += '\\') += name;
+  if (full.size() == 2 && full[1] == ':') full += '\\';
+  return full;
+}
+
+namespace {
+
+// Whether folder is inside (or is) base, both full paths.
+bool SameOrInside(std::string_view folder, std::string_view base) {
+  const std::string f = winlib::AnsiUpperCase(ExcludeBackslash(folder));
+  const std::string b = winlib::AnsiUpperCase(ExcludeBackslash(base));
+  return !b.empty() && (f == b || StartsWith(f, b + "\\"));
+}
+
+}  // namespace
+
+std::string WhyNotToEmpty(const FolderFacts& facts) {
+  if (facts.fullPath.empty()) return "no full path of a folder";
+  const std::string final = facts.finalPath.empty() ? std::string() : FullPathName(facts.finalPath, "");
+  if (IsDriveOrShareRoot(facts.fullPath) || (!facts.finalPath.empty() && (final.empty() || IsDriveOrShareRoot(final))))
+    return "a drive or share root";
+  if (facts.reparsePoint) return "a link or junction";
+  for (const std::string& given : facts.systemFolders) {
+    const std::string system = FullPathName(given, "");
+    if (system.empty()) continue;
+    for (const std::string& folder : {facts.fullPath, final})
+      if (!folder.empty() && SameOrInside(system, folder))
+        return "the system folder \"" + system + "\" or one holding it";
+  }
+  return std::string();
+}
+
+}  // namespace pkw
