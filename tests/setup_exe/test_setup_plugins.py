@@ -12,7 +12,7 @@ from test_setup_exe import ENV, HEADER, SetupTest
 
 PLUGINS = os.environ.get("PKW_PLUGINS")
 
-COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\n\n[Script]")
+COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\nStray\n\n[Script]")
 
 
 def plugin_support(*names):
@@ -23,7 +23,8 @@ def plugin_support(*names):
     return support
 
 
-@unittest.skipUnless(PLUGINS and all(ENV[k] for k in ENV if k != "PKW_WORK"), "run through ctest in the win64 tree")
+@unittest.skipUnless(PLUGINS and all(ENV[k] for k in ENV if k not in ("PKW_WORK", "PKW_PAGE_DRIVER")),
+                     "run through ctest in the win64 tree")
 class PluginCommands(SetupTest):
     def run_script(self, lines, *plugins):
         s = self.setup(script=COMMANDS + lines, support=plugin_support(*plugins))
@@ -55,6 +56,22 @@ MessageBox | Probe | not reached | 0 | 0 | R
         self.assertIn("    MessageBox: Probe: after the crash A=before", log)
         self.assertTrue(any("General setup failure" in line for line in log), log)
         self.assertNotIn("    MessageBox: Probe: not reached", log)
+
+    def test_a_crash_outside_the_call_ends_the_silent_run_with_11_and_a_log_line(self):
+        # The plug-in faults on a thread of its own: nothing but the setup's last line sees it.
+        s = self.setup(script=COMMANDS + """
+Stray | | Plugins\\stray.dll
+MessageBox | Probe | not reached | 0 | 0 | R
+""", support=plugin_support("stray.dll"))
+        code, boxes = s.run()
+        self.assertEqual((code, boxes), (11, []))
+        log = s.log_lines()
+        self.assertTrue(any(line.startswith("    Run-time error: exception C0000005") for line in log), log)
+        self.assertNotIn("    MessageBox: Probe: not reached", log)
+        # The support folder is emptied but for the library that crashed: it is still mapped.
+        for folder in s.support_folders():
+            left = [f for _, _, files in os.walk(os.path.join(s.temp, folder)) for f in files]
+            self.assertEqual(left, ["stray.dll"])
 
     def test_a_missing_library_is_logged_and_skipped(self):
         code, log = self.run_script("""

@@ -6,6 +6,8 @@
 //   crash  faults inside the length call; input "second": inside the buffer call
 //   slow   input N: reports progress N times, 50 ms apart, and stops when the callback answers
 //          0; STEPS holds the number of reports made
+//   stray  faults on a thread of its own, which the call waits for: a crash outside the call
+//          thread, which only the setup's own last line catches
 #include <windows.h>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ namespace {
 
 using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
 
-enum class Kind { Echo, Add, Drop, Crash, Slow };
+enum class Kind { Echo, Add, Drop, Crash, Slow, Stray };
 constexpr Kind kKind = Kind::TEST_PLUGIN_KIND;
 
 std::string Output;  // kept from the length call for the buffer call
@@ -27,6 +29,11 @@ std::string Output;  // kept from the length call for the buffer call
 void Fault() {
   volatile int* nowhere = nullptr;
   *nowhere = 1;
+}
+
+DWORD WINAPI FaultingThread(void*) {
+  Fault();
+  return 0;
 }
 
 std::string Work(const char* variables, const char* input, ProgressCallback progress) {
@@ -46,6 +53,11 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
     }
   } else if constexpr (kKind == Kind::Crash) {
     if (in != "second") Fault();
+  } else if constexpr (kKind == Kind::Stray) {
+    if (HANDLE thread = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr)) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
   } else if constexpr (kKind == Kind::Slow) {
     const int steps = std::atoi(input);
     int made = 0;
