@@ -31,7 +31,7 @@ int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view param
   request.show = false;
   request.wait = true;
   const auto busy = WorkerBusyScope(run.host.Dialogs());
-  return WaitForProgram(run, *run.host.Processes().StartShellRun(request));
+  return WaitForProgram(run, *run.host.Processes().StartShellRun(request), ProgressReading::Lenient);
 }
 
 namespace {

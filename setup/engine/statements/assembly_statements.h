@@ -17,7 +17,8 @@ inline constexpr std::string_view kFramework11 = "Microsoft.NET\\Framework\\v1.1
 // quoted argument and let the rest become further arguments.
 std::optional<std::string> QuotedArgument(std::string_view text);
 
-// The tool run hidden in folder and waited for: its exit code, -1 when it does not start.
+// The tool run hidden in folder and waited for: its exit code, -1 when it does not start. A
+// PROGRESS that is no number shows position 0: the tool statements report no failure.
 int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view parameters, std::string_view folder);
 
 }  // namespace pkw
