@@ -7,14 +7,22 @@
 
 namespace tvdraft {
 
+namespace {
+
+// The running instance holds the mutex until it has ended; once it is free (or abandoned by an
+// instance that died) no instance runs, and this one takes the job itself.
+bool MutexGivenUp(HANDLE mutex, DWORD waitMs) {
+  const DWORD w = WaitForSingleObject(mutex, waitMs);
+  return w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+}
+
+}  // namespace
+
 Forwarded ForwardJob(const std::string& job, HANDLE mutex, unsigned windowWaitMs, unsigned answerWaitMs) {
   const ULONGLONG deadline = GetTickCount64() + windowWaitMs;
   HWND server = nullptr;
   while (!(server = FindWindowA(TV_SERVER_CLASS, TV_SERVER_TITLE))) {
-    // The running instance holds the mutex until it has ended; once it is free (or abandoned
-    // by an instance that died) no instance runs, and this one takes the job itself.
-    const DWORD w = WaitForSingleObject(mutex, 0);
-    if (w == WAIT_OBJECT_0 || w == WAIT_ABANDONED) return Forwarded::InstanceEnded;
+    if (MutexGivenUp(mutex, 0)) return Forwarded::InstanceEnded;
     if (GetTickCount64() >= deadline) return Forwarded::NotHandedOver;
     Sleep(50);
   }
@@ -28,7 +36,11 @@ Forwarded ForwardJob(const std::string& job, HANDLE mutex, unsigned windowWaitMs
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutA(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, answerWaitMs, &answer))
     return Forwarded::NotHandedOver;
-  return answer == 1 ? Forwarded::HandedOver : Forwarded::NotHandedOver;
+  if (answer == static_cast<DWORD_PTR>(kJobTaken)) return Forwarded::HandedOver;
+  // An instance that is ending gives up the mutex once its last job has had its grace.
+  if (answer == static_cast<DWORD_PTR>(kJobInstanceEnding) && MutexGivenUp(mutex, windowWaitMs))
+    return Forwarded::InstanceEnded;
+  return Forwarded::NotHandedOver;
 }
 
 }  // namespace tvdraft

@@ -19,7 +19,8 @@ enum class Forwarded {
 // Sends `job` (the joined arguments) to the running instance's server window. When that
 // instance is still starting, or ending, waits up to `windowWaitMs` for its window to appear
 // or for `mutex` (the single-instance mutex, not owned by the caller) to be given up, then up
-// to `answerWaitMs` for the instance to take the job.
+// to `answerWaitMs` for the instance to take the job. An instance that answers that it is ending
+// is given `windowWaitMs` more to give the mutex up.
 Forwarded ForwardJob(const std::string& job, HANDLE mutex, unsigned windowWaitMs, unsigned answerWaitMs);
 
 }  // namespace tvdraft

@@ -9,6 +9,12 @@ namespace tvdraft {
 
 inline constexpr unsigned long kJobMessageId = 0x2420;
 
+// What the running instance answers a job message: taken; refused (not a job message); or
+// ending, when it would never print the job: the sender waits for it to end and takes over.
+inline constexpr long kJobRefused = 0;
+inline constexpr long kJobTaken = 1;
+inline constexpr long kJobInstanceEnding = 2;
+
 // The program's arguments from a raw command line, split the way the program's own
 // argument reader splits it: blanks and control characters separate, double quotes group
 // and are removed, no escapes. Element 0 is the program.

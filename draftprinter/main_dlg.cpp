@@ -181,8 +181,9 @@ LRESULT TMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT TMainDlg::HandleCopyData(WPARAM /*wp*/, LPARAM lp) {
   const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-  if (!cds || cds->dwData != kJobMessageId) return 0;
-  if (winlib::Application::Terminated()) return 0;  // it would never print: the sender should know
+  if (!cds || cds->dwData != kJobMessageId) return kJobRefused;
+  // It would never print: the sender waits for this instance to end and prints the job itself.
+  if (winlib::Application::Terminated()) return kJobInstanceEnding;
   std::string job = JobTextFromData(cds->lpData, cds->cbData);
   if (ClassifyJob(job) == JobKind::Shutdown) {
     // Not queued behind jobs that may take long: the program ends now, as File > Shutdown
@@ -193,7 +194,7 @@ LRESULT TMainDlg::HandleCopyData(WPARAM /*wp*/, LPARAM lp) {
   } else {
     early_.push_back(std::move(job));  // FormCreate queues it once the thread runs
   }
-  return 1;
+  return kJobTaken;
 }
 
 void TMainDlg::ShowTrayMenu() {

@@ -65,6 +65,9 @@ void TPrintThread::RunJob(const std::string& job) {
     // A failed job is lost without a message box (nobody may be at the till); the debugger's
     // output shows why, and the next one prints.
     OutputDebugStringA(("TvDraft job failed: " + job + ": " + e.what() + "\n").c_str());
+  } catch (...) {
+    // Whatever a job raises ends that job only: the thread lives on for the next one.
+    OutputDebugStringA(("TvDraft job failed: " + job + ": not a standard exception\n").c_str());
   }
 }
 

@@ -141,8 +141,8 @@ DialogRuntime::DialogRuntime(Options options) : options_(std::move(options)), ex
   pool_ = std::make_unique<TImageListPool>(
       TImageListPool::Options{options_.watchdogPeriodMs, [this] { RestoreFromTray(); }, options_.log});
   Follow();
-  // No system box for drives without media.
-  SetErrorMode(SEM_FAILCRITICALERRORS);
+  // No system box for drives without media; the modes the program set stay.
+  SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS);
 }
 
 DialogRuntime::~DialogRuntime() { FreeDialogs(); }

@@ -76,6 +76,24 @@ class Intake(TvDraftTest):
         self.tv.stop()
         self.assertEqual(self.tv.proc.returncode, 0)
 
+    def test_job_answered_by_an_instance_that_is_ending_is_printed_by_the_second(self):
+        # A stand-in for a TvDraft that is ending when the job reaches it: it answers so, and
+        # ends a second later. The second instance waits for it and prints the job itself.
+        self.tv.write_ini(net_ini(self.net.port))
+        ready = os.path.join(self.tv.dir, "held.ending")
+        holder = self.prefix.popen([self.tv.probe_exe, "hold-instance", "ending", "60000",
+                                    self.prefix.win_path(ready)], cwd=self.tv.dir)
+        self.addCleanup(holder.wait, 10)
+        self.addCleanup(holder.kill)
+        wait_until(lambda: os.path.exists(ready), START_TIMEOUT, "the stand-in")
+        draft = self.tv.write_draft("taken.txt", marker_draft("TAKEN OVER"))
+        self.tv.proc = self.prefix.popen([self.tv.win_exe, draft], cwd=self.tv.dir)
+        self.assertBytes(self.net.jobs(1)[0], marker_job("TAKEN OVER"))
+        self.assertEqual(holder.wait(timeout=20), 0)
+        self.assertTrue(self.tv.running(), "the instance that took over ended")
+        self.tv.stop()
+        self.assertEqual(self.tv.proc.returncode, 0)
+
     def test_second_instance_that_cannot_hand_its_job_over_exits_non_zero(self):
         # A stand-in for a running TvDraft that shows no server window, refuses the job, or
         # hangs: the point-of-sale application learns it from the exit code 1, and only after

@@ -12,7 +12,7 @@ from test_setup_exe import ENV, HEADER, SetupTest
 
 PLUGINS = os.environ.get("PKW_PLUGINS")
 
-COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\nLiar\nWild\n\n[Script]")
+COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\nLiar\nStray\n\n[Script]")
 
 
 def plugin_support(*names):
@@ -69,15 +69,21 @@ MessageBox | Probe | not reached | 0 | 0 | R
         # The run ended through its own exit: the log is whole.
         self.assertEqual(log[-1], "</Pakworth>")
 
-    def test_a_plugin_that_ends_the_process_gives_no_success(self):
+    def test_a_crash_outside_the_call_ends_the_silent_run_with_11_and_a_log_line(self):
+        # The plug-in faults on a thread of its own: nothing but the setup's last line sees it.
         s = self.setup(script=COMMANDS + """
-Wild | | wild.dll
+Stray | | Plugins\\stray.dll
 MessageBox | Probe | not reached | 0 | 0 | R
-""", support=plugin_support("wild.dll"))
+""", support=plugin_support("stray.dll"))
         code, boxes = s.run()
-        # The fault's own code (an access violation), neither success nor a hang.
-        self.assertEqual(code, 0xC0000005)
-        self.assertNotIn("    MessageBox: Probe: not reached", s.log_lines())
+        self.assertEqual((code, boxes), (11, []))
+        log = s.log_lines()
+        self.assertTrue(any(line.startswith("    Run-time error: exception C0000005") for line in log), log)
+        self.assertNotIn("    MessageBox: Probe: not reached", log)
+        # The support folder is emptied but for the library that crashed: it is still mapped.
+        for folder in s.support_folders():
+            left = [f for _, _, files in os.walk(os.path.join(s.temp, folder)) for f in files]
+            self.assertEqual(left, ["stray.dll"])
 
     def test_a_missing_library_is_logged_and_skipped(self):
         code, log = self.run_script("""

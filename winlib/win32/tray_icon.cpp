@@ -42,12 +42,19 @@ void TrayIcon::Remove() {
   shown_ = false;
 }
 
-bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags) {
-  if (!shown_) return false;
+NOTIFYICONDATAA TrayIcon::BalloonData(const std::string& title, const std::string& text, DWORD infoFlags,
+                                      UINT timeoutMs) const {
   NOTIFYICONDATAA d = Data(NIF_INFO);
   std::strncpy(d.szInfoTitle, title.c_str(), sizeof d.szInfoTitle - 1);
   std::strncpy(d.szInfo, text.c_str(), sizeof d.szInfo - 1);
   d.dwInfoFlags = infoFlags;
+  d.uTimeout = timeoutMs;
+  return d;
+}
+
+bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags, UINT timeoutMs) {
+  if (!shown_) return false;
+  NOTIFYICONDATAA d = BalloonData(title, text, infoFlags, timeoutMs);
   return Shell_NotifyIconA(NIM_MODIFY, &d) != FALSE;
 }
 

@@ -19,7 +19,10 @@ class TrayIcon {
   bool Add();  // false when the shell refused the icon
   void Remove();
   bool Shown() const { return shown_; }
-  bool ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags);
+  // The balloon stays for timeoutMs (the shell keeps it within its own limits).
+  bool ShowBalloon(const std::string& title, const std::string& text, DWORD infoFlags, UINT timeoutMs);
+  // What ShowBalloon hands the shell; title and text cut to the shell's fields.
+  NOTIFYICONDATAA BalloonData(const std::string& title, const std::string& text, DWORD infoFlags, UINT timeoutMs) const;
   // Explorer restarted: put the icon back. Call with every message the owner receives.
   void OnMessage(UINT msg);
 

@@ -32,6 +32,28 @@ bool HasExtension(std::string_view name, std::string_view ext) {
   return name.size() >= ext.size() && winlib::AnsiSameText(name.substr(name.size() - ext.size()), ext);
 }
 
+RegistryHive HiveOf(RegistryRoot root) {
+  return root == RegistryRoot::LocalMachine ? RegistryHive::LocalMachine : RegistryHive::CurrentUser;
+}
+
+// A string value of the installed state's keys before any statement has run: in the run's
+// view, else in either explicit view. A run that set 64-bit mode wrote its keys in the 64-bit
+// view, which a new run does not read until its own script sets that mode again. Raises what
+// the registry raises.
+bool ReadStateKeyString(IInstallSystem& system, RegistryRoot root, const std::string& key, std::string_view valueName,
+                        std::string& value) {
+  if (system.ReadRegistryString(root, key, valueName, value)) return true;
+  for (const unsigned view : {kKeyWow64_64Key, kKeyWow64_32Key}) {
+    RegistryValue read;
+    if (system.ReadRegistryValue(HiveOf(root), view, key, valueName, read) == RegistryReadResult::Read &&
+        (read.type == RegistryValueType::String || read.type == RegistryValueType::ExpandString)) {
+      value = read.text;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The installed product's package code equals RevisionCode; false when it cannot be read.
 bool SamePackageInstalled(IInstallSystem& system) {
   const std::string installed = system.InstalledPackageCode(Engine().product.ProductCode);
@@ -44,9 +66,9 @@ std::string PreviousInstanceFolder(IInstallSystem& system) {
   const std::string key = IdentCacheKey(Engine().product.ProductCode);
   std::string folder;
   try {
-    if (!system.ReadRegistryString(RegistryRoot::LocalMachine, key, "", folder)) {
+    if (!ReadStateKeyString(system, RegistryRoot::LocalMachine, key, "", folder)) {
       folder.clear();
-      if (!system.ReadRegistryString(RegistryRoot::CurrentUser, key, "", folder)) folder.clear();
+      if (!ReadStateKeyString(system, RegistryRoot::CurrentUser, key, "", folder)) folder.clear();
     }
   } catch (const std::exception&) {
     folder.clear();
@@ -190,9 +212,10 @@ void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
     if (const std::string title = GetVariable("TITLE"); !title.empty()) {
       const std::string key = UninstallKey(title);
       try {
-        if (!system.ReadRegistryString(RegistryRoot::CurrentUser, key, "UninstallString", command) || command.empty()) {
+        if (!ReadStateKeyString(system, RegistryRoot::CurrentUser, key, "UninstallString", command) ||
+            command.empty()) {
           command.clear();
-          if (!system.ReadRegistryString(RegistryRoot::LocalMachine, key, "UninstallString", command)) command.clear();
+          if (!ReadStateKeyString(system, RegistryRoot::LocalMachine, key, "UninstallString", command)) command.clear();
         }
       } catch (const std::exception&) {
         command.clear();

@@ -54,9 +54,10 @@ void IfStatement(TScriptRun& run) {
   if (!ActiveLanguage().empty()) {
     variable = LocalizeParam(variable, run.Id(), 1);
     value = LocalizeParam(value, run.Id(), 2);
-  } else {
-    value = ExpandVariables(value);
   }
+  // The value is expanded with or without a language: a multilingual setup compares against
+  // variables just as a single-language one does.
+  value = ExpandVariables(value);
   if (!EvaluateCondition(variable, run.Param(2), value, run.Param(4))) run.pendingSkip = PendingSkip::ToElse;
 }
 

@@ -27,7 +27,7 @@ int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view param
   request.wait = true;
   request.redirectionOff = FsRedirectionSwitchedOff(run.host.InstallSystem());
   const auto busy = WorkerBusyScope(run.host.Dialogs());
-  return WaitForProgram(run, *run.host.Processes().StartShellRun(request));
+  return WaitForProgram(run, *run.host.Processes().StartShellRun(request), ProgressReading::Lenient);
 }
 
 namespace {

@@ -63,9 +63,12 @@ void WipeText(std::string& text) {
   text.clear();
 }
 
-int32_t WaitForProgram(TScriptRun& run, IProgramRun& program) {
+int32_t WaitForProgram(TScriptRun& run, IProgramRun& program, ProgressReading reading) {
   do {
-    run.host.Dialogs().SetProgressVariables(GetVariable("PROGRESSTEXT"), ScriptInt(GetVariable("PROGRESS")), 100, 0);
+    const std::string progress = GetVariable("PROGRESS");
+    const int32_t position =
+        reading == ProgressReading::Strict ? ScriptInt(progress) : TryScriptInt(progress).value_or(0);
+    run.host.Dialogs().SetProgressVariables(GetVariable("PROGRESSTEXT"), position, 100, 0);
     WaitOrPump(run.host, program.Worker());
   } while (!program.Finished());
   return program.Result();
@@ -89,6 +92,15 @@ void MarkSecretVariables(std::string_view rawPassword) {
     }
   }
 }
+
+}  // namespace
+
+std::string ExpandPassword(std::string_view rawPassword) {
+  MarkSecretVariables(rawPassword);
+  return ExpandVariables(rawPassword);
+}
+
+namespace {
 
 // A double quote in the program's path would end it early on either road: the shell would
 // start what comes before it with the rest as arguments.
@@ -127,8 +139,7 @@ void RunProgramAs(TScriptRun& run) {
   request.folder = PathParam(run, 2);
   request.showMode = StrToInt(PathParam(run, 4));
   request.userName = PathParam(run, 5);
-  MarkSecretVariables(run.Param(6));
-  request.password = ExpandVariables(run.Param(6));
+  request.password = ExpandPassword(run.Param(6));
   request.domain = PathParam(run, 7);
   request.wait = TextToBool(PathParam(run, 9));
   request.environment = RunAsEnvironmentBlock(PathParam(run, 10));

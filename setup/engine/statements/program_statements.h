@@ -11,9 +11,15 @@ namespace pkw {
 struct TScriptRun;
 class IProgramRun;
 
+// How a PROGRESS that is no number is taken while a program is waited for.
+enum class ProgressReading {
+  Strict,   // a conversion error: the statement ends as a run-time error of the script
+  Lenient,  // position 0: the statement has no failure to report
+};
+
 // Keeps the wizard alive until the worker is done: the dialog progress from PROGRESSTEXT and
 // PROGRESS before every wait step. The user's cancel does not stop the program.
-int32_t WaitForProgram(TScriptRun& run, IProgramRun& program);
+int32_t WaitForProgram(TScriptRun& run, IProgramRun& program, ProgressReading reading = ProgressReading::Strict);
 
 // The text in double quotes; none when it holds a double quote or a NUL, which would end the
 // quoted argument and let the rest become further arguments or another program.
@@ -32,6 +38,11 @@ std::optional<std::string> RunAsEnvironmentBlock(std::string_view text);
 // The show command for a show mode: 0 SW_SHOW, 1 SW_HIDE, 2 SW_SHOWMAXIMIZED, 3
 // SW_SHOWMINIMIZED, 4 SW_SHOWMINNOACTIVE; any other mode SW_HIDE.
 int RunAsShowCommand(int32_t showMode);
+
+// A password parameter expanded without the path clean-up of other parameters (a doubled
+// backslash is part of it); the variables it names join the secret names whose values the logs
+// and the installer-run header mask.
+std::string ExpandPassword(std::string_view rawPassword);
 
 // Overwrites the text's characters before it is emptied, so that a password leaves no copy in
 // memory the text owned.

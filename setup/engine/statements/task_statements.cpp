@@ -136,10 +136,9 @@ void ScheduleTask(TScriptRun& run) {
   std::unique_ptr<ITaskConnection> connection = ConnectForTask(run);
   if (!connection) return;
   TaskSettings settings;
-  // The password is the parameter as written: no variable's value is ever a password here,
-  // and it never reaches the log.
+  // Expanded as "Run Program As" expands its password: never logged, wiped once the task has it.
   const auto wipe = winlib::ScopeExit([&settings] { WipeText(settings.password); });
-  settings.password = run.Param(14);
+  settings.password = ExpandPassword(run.Param(14));
   settings.program = PathParam(run, 10);
   settings.folder = PathParam(run, 11);
   settings.parameters = PathParam(run, 12);

@@ -12,6 +12,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "system/file_utils_win.h"
+#include "startup/crash_guard_win.h"
 #include "startup/image_end.h"
 #include "messages/language_names.h"
 #include "ui/language_system_win.h"
@@ -359,6 +360,7 @@ void RemoveSupportDir() {
 }  // namespace
 
 void SetupMain() {
+  InstallCrashGuard(DeleteSupportDir, kExitInstallError);
   SetProcessAffinityMask(GetCurrentProcess(), 1);
   InitializeFileUtils();
   InitializeScriptExec();

@@ -159,10 +159,11 @@ void WinHost::HideTrayIcon() {
 
 // Windows of today choose the balloon's time on screen themselves; the time-out is kept for
 // the systems that still read it.
-void WinHost::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int, std::string_view hint) {
+void WinHost::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int timeoutMs,
+                          std::string_view hint) {
   if (Engine().run.SilentMode) return;
   if (winlib::TrayIcon* tray = TrayIconFor(hint))
-    tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon));
+    tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon), static_cast<UINT>(timeoutMs));
 }
 
 void WinHost::HideWindow(std::uintptr_t window) {

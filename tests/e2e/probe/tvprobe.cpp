@@ -44,8 +44,10 @@ int Usage() {
              "  hold-instance MODE MS FILE   for MS ms, stands in for a running TvDraft that cannot\n"
              "                               take a job: holds its mutex, with MODE nowindow (no\n"
              "                               server window), refuse (a server window answering 0)\n"
-             "                               or hung (a server window that handles nothing);\n"
-             "                               writes FILE once it is in place\n"
+             "                               or hung (a server window that handles nothing),\n"
+             "                               or ending (answers a job as an instance that is\n"
+             "                               ending, then ends 1 s later); writes FILE once it\n"
+             "                               is in place\n"
              "  add-printer NAME PORT        adds a Wine PostScript printer on PORT\n"
              "  printers                     lists the installed printers\n"
              "  set-default NAME | get-default\n",
@@ -417,11 +419,22 @@ LRESULT CALLBACK RefusingServer(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(w, msg, wp, lp);
 }
 
+// An instance between its shutdown and its end: a job reaching it is answered "ending" (2),
+// and its end follows a second later.
+DWORD EndingSince = 0;
+LRESULT CALLBACK EndingServer(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    EndingSince = GetTickCount();
+    return 2;
+  }
+  return DefWindowProcA(w, msg, wp, lp);
+}
+
 int CmdHoldInstance(int argc, char** argv) {
   if (argc < 5) return Usage();
   const std::string mode = argv[2];
   const DWORD ms = std::strtoul(argv[3], nullptr, 0);
-  if (mode != "nowindow" && mode != "refuse" && mode != "hung") return Usage();
+  if (mode != "nowindow" && mode != "refuse" && mode != "hung" && mode != "ending") return Usage();
   HANDLE mutex = CreateMutexA(nullptr, TRUE, "TvDraft");
   if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
     std::fputs("tvprobe: the TvDraft mutex exists already\n", stderr);
@@ -429,7 +442,7 @@ int CmdHoldInstance(int argc, char** argv) {
   }
   if (mode != "nowindow") {
     WNDCLASSA wc = {};
-    wc.lpfnWndProc = RefusingServer;
+    wc.lpfnWndProc = mode == "ending" ? EndingServer : RefusingServer;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = kServerClass;
     RegisterClassA(&wc);
@@ -442,10 +455,10 @@ int CmdHoldInstance(int argc, char** argv) {
   HANDLE ready = CreateFileA(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (ready == INVALID_HANDLE_VALUE) return 1;
   CloseHandle(ready);
-  if (mode == "refuse") {
+  if (mode == "refuse" || mode == "ending") {
     const DWORD start = GetTickCount();
     MSG m;
-    while (GetTickCount() - start < ms) {
+    while (GetTickCount() - start < ms && !(EndingSince && GetTickCount() - EndingSince >= 1000)) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
       while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
     }

@@ -138,9 +138,12 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
     RegistryRoot root;
     Lines files;         // in oldFolder; each ".dat" holds one component named after itself
     const char* loaded;  // '' when none
+    unsigned view = 0;   // the key written in the run's view, or in this one (a 64-bit-mode install)
   };
   const Case cases[] = {
       {"one state file", true, RegistryRoot::LocalMachine, {"instance.dat", "old.dat"}, "old.dat"},
+      {"machine key in the 64-bit view", true, RegistryRoot::LocalMachine, {"old.dat"}, "old.dat", 0x100},
+      {"user key in the 64-bit view", true, RegistryRoot::CurrentUser, {"old.dat"}, "old.dat", 0x100},
       {"user hive", true, RegistryRoot::CurrentUser, {"INSTANCE.DAT", "old.dat"}, "old.dat"},
       {"the one with its setup beside it",
        true,
@@ -154,13 +157,20 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
   for (const Case& c : cases) {
     host.system.files.clear();
     host.system.registry.clear();
+    host.system.hives.clear();
     Engine().script.CompilerVariables.Clear();
     if (c.loadOldData) {
       Engine().script.CompilerVariables.Add("LOADOLDDATA");
       Engine().script.CompilerVariables.Add("TRUE");
     }
     Installed(kProduct, kOldRevision);
-    host.system.WriteRegistryString(c.root, std::string(kIdentCacheKey) + kProduct, "", oldFolder);
+    const std::string identKey = std::string(kIdentCacheKey) + kProduct;
+    if (c.view == 0)
+      host.system.WriteRegistryString(c.root, identKey, "", oldFolder);
+    else
+      host.system.PutValue(
+          c.root == RegistryRoot::LocalMachine ? RegistryHive::LocalMachine : RegistryHive::CurrentUser, c.view,
+          identKey, "", RegistryValue{RegistryValueType::String, oldFolder});
     for (const std::string& name : c.files) {
       if (name.size() > 4 && name.substr(name.size() - 4) == ".dat" && name != "instance.dat")
         AddFile(oldFolder + name,

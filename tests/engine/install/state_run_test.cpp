@@ -97,11 +97,29 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
   const std::string folder = kAllUsersRoot + kOldRevision + "\\";
   const std::string command = "\"" + folder + "pkwstub.exe\" REMOVE=TRUE MODIFY=FALSE";
   const std::string key = std::string(kUninstallKey) + "TvDraft";
-  for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+  struct Case {
+    const char* what;
+    RegistryRoot root;
+    unsigned view;  // 0: the run's view; 0x100: written by a run in 64-bit mode
+  };
+  const Case cases[] = {
+      {"user entry", RegistryRoot::CurrentUser, 0},
+      {"machine entry", RegistryRoot::LocalMachine, 0},
+      {"machine entry in the 64-bit view", RegistryRoot::LocalMachine, 0x100},
+      {"user entry in the 64-bit view", RegistryRoot::CurrentUser, 0x100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Reset();
     host.system.registry.clear();
+    host.system.hives.clear();
     DefineVariable("TITLE", "TvDraft", "Test");
-    host.system.WriteRegistryString(root, key, "UninstallString", command);
+    if (c.view == 0)
+      host.system.WriteRegistryString(c.root, key, "UninstallString", command);
+    else
+      host.system.PutValue(
+          c.root == RegistryRoot::LocalMachine ? RegistryHive::LocalMachine : RegistryHive::CurrentUser, c.view, key,
+          "UninstallString", RegistryValue{RegistryValueType::String, command});
     AddFile(folder + "pkwstub.dat", SampleState());
     AddFile(folder + "pkwstub.par", {"A1", "TRUE"});
     Engine().components.InstalledSize = 100;

@@ -85,6 +85,8 @@ TEST_F(ScriptCheck, ScriptsThatPass) {
        {"Mathematics|1|2|0|sum", "Parse String|a|b|left|right|0", "If|SUM|0|$LEFT$|FALSE", "End",
         "Evaluate Expression|$SUM$ = \"3\"|OK", "If|OK|0|$RIGHT$|FALSE", "End"}},
       {"variable reference form of the expression", {"Evaluate Expression|$A$ = \"x\" or ($B$ <> \"\")|R"}},
+      {"run program declares its result, not its wait flag",
+       {"Run Program|C:\\a.exe|FALSE||TRUE|CODE", "If|CODE|0|0|FALSE", "End"}},
   };
   for (const PassCase& c : cases) {
     ResetEngine();

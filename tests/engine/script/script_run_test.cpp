@@ -8,6 +8,7 @@
 
 #include "script/conditions.h"
 #include "core/engine_state.h"
+#include "language_test_support.h"
 #include "script_fixture.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
@@ -287,6 +288,26 @@ TEST_F(ScriptRun, EvaluateExpressionStatementWritesItsResult) {
        "End"});
   EXPECT_EQ(GetVariable("R"), "TRUE");
   EXPECT_EQ(trace, std::vector<std::string>{"yes"});
+}
+
+// With a language active, the compared value names a variable just as without one: for a
+// statement without translation and for one whose translated value names it.
+TEST_F(ScriptRun, ConditionsWithALanguageActiveExpandTheirValue) {
+  pkw::testing::ScratchFolder folder{"if-language"};
+  pkw::testing::FakeLanguageSystem languages;
+  host.languageSystem = &languages;
+  Engine().paths.SupportDir = folder.Dir();
+  // Line 6's "If" is translated: item 1 the variable, item 2 the value, which names a variable.
+  folder.Write("TvDraft.mtx", FixtureGuid(6) + "\r\n" + FixtureGuid(6) + "\r\n");
+  folder.Write("translations.Original", "T\r\nxyz\r\n");
+  folder.Write("translations.German", "T\r\n$OTHER$\r\n");
+  folder.Write("translations.Map", "map\r\n");
+  Run({"Set Variable|LANGUAGE|German", "Set Variable|OTHER|abc", "Set Variable|T|abc", "If|T|0|$OTHER$|FALSE",
+       "Comment|untranslated", "End", "If|T|0|xyz|FALSE", "Comment|translated", "End", "Set Variable|PART|b",
+       "If|T|1|$PART$c|FALSE", "Comment|contains", "End"});
+  Engine().paths.SupportDir.clear();
+  EXPECT_EQ(GetVariable("LANGUAGE"), "German");
+  EXPECT_EQ(trace, (std::vector<std::string>{"untranslated", "translated", "contains"}));
 }
 
 TEST_F(ScriptRun, ResultVariablesAreNamedAsWritten) {

@@ -72,6 +72,25 @@ TEST_F(AssemblyStatements, ToolsRunQuotedAndFallBackToVersionOneOne) {
   }
 }
 
+// A PROGRESS that is no number is no failure of a tool statement: the tools run and the script
+// goes on, the bar at 0.
+TEST_F(AssemblyStatements, ProgressThatIsNoNumberEndsNoToolStatement) {
+  const char* statements[] = {"Generate Native Images|C:\\App\\a.dll", "Run .NET Installer Class|C:\\App\\a.dll|TRUE",
+                              "Register Assembly|C:\\App\\a.dll", "Remove Assemblies"};
+  for (const char* statement : statements) {
+    Fresh();
+    host.assemblies.assemblies = IAssemblies::NamesAndVersions{{"A"}, {"1"}};
+    host.programResults = {0};
+    // "Set Variable" would refuse the text itself.
+    Run({"Replace String|PROGRESS|0|half|FALSE|FALSE", statement, "Set Variable|AFTER|1"});
+    EXPECT_EQ(host.shellRuns.size(), 1u) << statement;
+    EXPECT_TRUE(host.boxes.empty()) << statement;
+    EXPECT_EQ(GetVariable("AFTER"), "1") << statement;
+    ASSERT_FALSE(host.progress.empty()) << statement;
+    EXPECT_EQ(host.progress[0].substr(host.progress[0].rfind('|')), "|0") << statement;
+  }
+}
+
 TEST_F(AssemblyStatements, RemoveAssembliesRunsTheToolForEachAssemblyOfThePackage) {
   using NV = IAssemblies::NamesAndVersions;
   const std::string tool2 = kV2 + std::string("installutil.exe"), tool1 = kV1 + std::string("installutil.exe");

@@ -75,7 +75,7 @@ class TaskStatements : public ScriptTest {
   bool Ran(const std::string& marker) { return GetVariable("AFTER") == marker; }
 };
 
-TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheRawPassword) {
+TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheExpandedPassword) {
   Run({"Set Variable|DIR|C:\\\\Tools", "Set Variable|SECRET|leaked",
        "Schedule Task|Nightly $DIR$||FALSE|FALSE|TRUE|Thursday|11:00 PM|TRUE|TRUE|$DIR$\\\\run.exe|$DIR$|/x \"a b\"|"
        "DOMAIN\\\\user|p$SECRET$w\\\\d",
@@ -86,14 +86,16 @@ TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheRawPassword) {
   EXPECT_EQ(task.folder, "C:\\Tools");
   EXPECT_EQ(task.parameters, "/x \"a b\"");
   EXPECT_EQ(task.userName, "DOMAIN\\user");
-  EXPECT_EQ(task.password, "p$SECRET$w\\\\d") << "taken as written: not expanded, backslashes kept";
+  EXPECT_EQ(task.password, "pleakedw\\\\d") << "expanded, its doubled backslash kept: it is no path";
   EXPECT_EQ(task.flags, kTaskFlagRunOnlyIfLoggedOn | kTaskFlagInteractive | kTaskFlagRunIfConnectedToInternet);
   EXPECT_EQ(task.trigger, (TaskTrigger{kTaskTriggerWeekly, 2026, 12, 14, 23, 0, 1, 0x10}));
   const std::vector<std::string> calls = {"ensure running",          "activate", "computer ", "computer \\\\",
                                           "write Nightly C:\\Tools", "release"};
   EXPECT_EQ(scheduler().calls, calls);
-  for (const std::string& line : host.log) EXPECT_EQ(line.find("p$SECRET$w"), std::string::npos) << line;
+  for (const std::string& line : host.log) EXPECT_EQ(line.find("leaked"), std::string::npos) << line;
   EXPECT_TRUE(Ran("yes"));
+  // The variable that held it is masked in the installer run's header from now on.
+  EXPECT_EQ(HiddenPropertyNames(), "SECRET");
 }
 
 TEST_F(TaskStatements, FlagsAndTypesCompareWithTrueExactly) {

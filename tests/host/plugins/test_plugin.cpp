@@ -6,9 +6,10 @@
 //   crash  faults inside the length call; input "second": inside the buffer call
 //   slow   input N: reports progress N times, 50 ms apart, and stops when the callback answers
 //          0; STEPS holds the number of reports made
-//   wild   faults on a thread of its own, outside the call: the setup process dies
 //   liar   input N: claims 3 bytes, then writes N bytes of a variable set that would replace
 //          A with "overwritten"
+//   stray  faults on a thread of its own, which the call waits for: a crash outside the call
+//          thread, which only the setup's own last line catches
 #include <windows.h>
 
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace {
 
 using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
 
-enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Wild };
+enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Stray };
 constexpr Kind kKind = Kind::TEST_PLUGIN_KIND;
 
 std::string Output;  // kept from the length call for the buffer call
@@ -30,6 +31,11 @@ std::string Output;  // kept from the length call for the buffer call
 void Fault() {
   volatile int* nowhere = nullptr;
   *nowhere = 1;
+}
+
+DWORD WINAPI FaultingThread(void*) {
+  Fault();
+  return 0;
 }
 
 std::string Work(const char* variables, const char* input, ProgressCallback progress) {
@@ -49,15 +55,11 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
     }
   } else if constexpr (kKind == Kind::Crash) {
     if (in != "second") Fault();
-  } else if constexpr (kKind == Kind::Wild) {
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-          Fault();
-          return 0;
-        },
-        nullptr, 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
+  } else if constexpr (kKind == Kind::Stray) {
+    if (HANDLE thread = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr)) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
   } else if constexpr (kKind == Kind::Slow) {
     const int steps = std::atoi(input);
     int made = 0;
