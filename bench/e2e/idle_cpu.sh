@@ -23,9 +23,21 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX/drive_c/idle"
 cp "$tree/draftprinter/TvDraft.exe" "$WINEPREFIX/drive_c/idle/"
 "$root/scripts/wine" 'C:\idle\TvDraft.exe' </dev/null >/dev/null 2>&1 &
+# TvDraft's own process: Wine names it after the program, and it runs in this prefix alone (the
+# wrapper scripts, the loader and other prefixes' TvDraft have the same command line or name).
+own_pid() {
+  local p
+  for p in $(pgrep -x TvDraft.exe); do
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$p"
+      return 0
+    fi
+  done
+  return 1
+}
 pid=""
 for _ in $(seq 100); do
-  pid=$(pgrep -f 'C:.idle.TvDraft.exe' | head -1 || true)
+  pid=$(own_pid || true)
   [ -n "$pid" ] && break
   sleep 0.1
 done
