@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time of the setup program under Wine (warm): a silent setup with a 200-statement
-script and a 1 MB support archive, from process start to its first statement and to its exit,
-and an attended setup with eight wizard pages (all loaded at start) to its first page on
+script and a 1 MB support archive, from process start to its first statement and to its exit
+(and the same script with a support archive of one small file, to its exit), and an attended setup with eight wizard pages (all loaded at start) to its first page on
 screen, beside the bare stub (no install script: it ends at once with 13 after loading pkw.lib
 and the language file), which is Wine's own share of the time. Times are taken inside Wine by
 setup_probe (start to exit, or to the first page window with PKW_PROBE_UNTIL).
@@ -75,6 +75,9 @@ def main():
         # check and the run's preparation, without the statements and the clean-up.
         first = t.Setup(os.path.join(root, "first"), support=support,
                         script=t.HEADER + "Terminate with Exit Code | 42\n" + script[len(t.HEADER):])
+        # The same 200 statements with a support archive of one small file: the start-up without
+        # the 1 MB archive's extraction and removal, which the two figures above include.
+        small = t.Setup(os.path.join(root, "small"), script=script, support={"readme.txt": "small"})
         bare = t.Setup(os.path.join(root, "bare"), script=None)
         pages = {}
         for n in range(1, 9):
@@ -99,6 +102,7 @@ def main():
 
         # One round runs each setup once, so that the bare stub shares every moment of the machine.
         ms = rounds(args.runs, {"bare": run(bare, 13), "first": run(first, 42), "full": run(full, 0),
+                                "small": run(small, 0),
                                 "page": run(attended, "window", silent=False, until="TPoolTemplate")})
 
     if args.json:
@@ -106,6 +110,7 @@ def main():
         json.dump([row("setup start to first statement (%d statements, 1 MB archive)" % statements, ms["first"],
                        **bare_row),
                    row("setup whole silent run", ms["full"], **bare_row),
+                   row("setup whole silent run, support archive of one small file", ms["small"], **bare_row),
                    row("attended setup, 8 pages, start to first page visible", ms["page"], **bare_row)],
                   sys.stdout, indent=1)
         print()
@@ -115,6 +120,7 @@ def main():
     print("statements %d, support archive %d bytes, %d runs" % (statements, archive, args.runs))
     for name, label in (("first", "start to first statement:         "),
                         ("full", "whole silent run (start to exit): "),
+                        ("small", "the same, one small support file: "),
                         ("page", "attended, 8 pages, to first page: "),
                         ("bare", "bare stub, exit 13 (Wine's share):")):
         print("%s median %6.1f ms  min %6.1f ms  max %6.1f ms"
