@@ -23,11 +23,12 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX/drive_c/idle"
 cp "$tree/draftprinter/TvDraft.exe" "$WINEPREFIX/drive_c/idle/"
 "$root/scripts/wine" 'C:\idle\TvDraft.exe' </dev/null >/dev/null 2>&1 &
-# TvDraft's own process: Wine names it after the program, and it runs in this prefix alone (the
-# wrapper scripts, the loader and other prefixes' TvDraft have the same command line or name).
+# TvDraft's own process: a Wine loader running TvDraft.exe in this prefix (the wrapper scripts
+# have the same command line, other prefixes' TvDraft the same name).
 own_pid() {
   local p
-  for p in $(pgrep -x TvDraft.exe); do
+  for p in $(pgrep -f 'TvDraft\.exe'); do
+    case $(readlink "/proc/$p/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
     if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       echo "$p"
       return 0
