@@ -43,8 +43,17 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$pid" ] || { echo "TvDraft did not start" >&2; exit 1; }
-sleep 3  # start-up work is not idle time
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Start-up work is not idle time: it has ended once a whole second passes without CPU use (a
+# busy machine stretches it well beyond a fixed pause); a process that never settles is
+# measured all the same after 30 s.
+before=$(ticks "$pid")
+for _ in $(seq 30); do
+  sleep 1
+  now=$(ticks "$pid")
+  [ "$now" = "$before" ] && break
+  before=$now
+done
 hz=$(getconf CLK_TCK)
 a=$(ticks "$pid")
 sleep "$seconds"
