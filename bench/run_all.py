@@ -7,7 +7,7 @@ Google Benchmark programs are read through --benchmark_format=json and paired by
 [{"figure", "value", "unit", "baseline"?, "baseline_value"?}]. A plain-clock program that runs
 both natively and under Wine has its native figure as the baseline of its Wine figure.
 
-usage: bench/run_all.py --native <tree> --win64 <tree>
+usage: bench/run_all.py --native <tree> --win64 <tree> [--shipped <i686 MinSizeRel tree>]
 Exits 1 when a benchmark failed to run (the table shows what did run).
 """
 
@@ -121,29 +121,36 @@ def number(v):
     return "%.2f" % v
 
 
+def shown(value, unit, least=None):
+    """A figure as the table shows it: with the least of its runs where it has several."""
+    text = "%s %s" % (number(value), unit)
+    return text if least is None else "%s (min %s)" % (text, number(least))
+
+
 def print_table(rows):
-    table = [("figure", "value", "baseline", "baseline value", "ratio")]
+    table = [("figure", "value (min)", "baseline", "baseline value (min)", "ratio")]
     for r in rows:
         unit = r["unit"]
         if "baseline" in r:
             ratio = "%.2f" % (r["value"] / r["baseline_value"]) if r["baseline_value"] else "-"
-            table.append((r["figure"], "%s %s" % (number(r["value"]), unit), r["baseline"],
-                          "%s %s" % (number(r["baseline_value"]), unit), ratio))
+            table.append((r["figure"], shown(r["value"], unit, r.get("min")), r["baseline"],
+                          shown(r["baseline_value"], unit, r.get("baseline_min")), ratio))
         else:
-            table.append((r["figure"], "%s %s" % (number(r["value"]), unit), "-", "-", "-"))
+            table.append((r["figure"], shown(r["value"], unit, r.get("min")), "-", "-", "-"))
     widths = [max(len(row[i]) for row in table) for i in range(5)]
     right = (False, True, False, True, True)
     for n, row in enumerate(table):
         print("  ".join(c.rjust(w) if r else c.ljust(w) for c, w, r in zip(row, widths, right)).rstrip())
         if n == 0:
             print("  ".join("-" * w for w in widths))
-    print("ratio = value / baseline value: above 1 is faster for a rate (/s), slower for a time (ms).")
+    print("ratio = value / baseline value (medians): above 1 is faster for a rate (/s), slower for a time (ms).")
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--native", required=True, help="native Release tree without sanitizers")
     ap.add_argument("--win64", required=True, help="x86_64 Windows Release tree with its wine prefix")
+    ap.add_argument("--shipped", help="i686 MinSizeRel tree whose setup program's size is the first row")
     args = ap.parse_args()
     native, win = os.path.abspath(args.native), os.path.abspath(args.win64)
     wine_run = os.path.join(win, "wine-run")
@@ -155,6 +162,9 @@ def main():
         except Failed as e:
             failures.append(str(e))
 
+    if args.shipped:
+        collect(lambda: rows_of("shipped size", [os.path.join(ROOT, "scripts", "shipped-size"),
+                                                 os.path.abspath(args.shipped), "--json"], 60))
     for exe in GBENCH:
         collect(lambda: gbench_rows(os.path.join(native, "bench", exe)))
 

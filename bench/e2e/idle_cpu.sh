@@ -23,15 +23,37 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX/drive_c/idle"
 cp "$tree/draftprinter/TvDraft.exe" "$WINEPREFIX/drive_c/idle/"
 "$root/scripts/wine" 'C:\idle\TvDraft.exe' </dev/null >/dev/null 2>&1 &
+# TvDraft's own process: a Wine loader running TvDraft.exe in this prefix (the wrapper scripts
+# have the same command line, other prefixes' TvDraft the same name).
+own_pid() {
+  local p
+  for p in $(pgrep -f 'TvDraft\.exe'); do
+    case $(readlink "/proc/$p/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$p"
+      return 0
+    fi
+  done
+  return 1
+}
 pid=""
 for _ in $(seq 100); do
-  pid=$(pgrep -f 'C:.idle.TvDraft.exe' | head -1 || true)
+  pid=$(own_pid || true)
   [ -n "$pid" ] && break
   sleep 0.1
 done
 [ -n "$pid" ] || { echo "TvDraft did not start" >&2; exit 1; }
-sleep 3  # start-up work is not idle time
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Start-up work is not idle time: it has ended once a whole second passes without CPU use (a
+# busy machine stretches it well beyond a fixed pause); a process that never settles is
+# measured all the same after 30 s.
+before=$(ticks "$pid")
+for _ in $(seq 30); do
+  sleep 1
+  now=$(ticks "$pid")
+  [ "$now" = "$before" ] && break
+  before=$now
+done
 hz=$(getconf CLK_TCK)
 a=$(ticks "$pid")
 sleep "$seconds"

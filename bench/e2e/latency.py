@@ -27,6 +27,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from rows import row, rounds  # noqa: E402
 
 DRAFT_INIT_PAUSE_MS = 400
 INIT = b"\x1b@"
@@ -115,29 +117,31 @@ def main():
             body = next(t for t, total in rec["arrivals"] if total > len(INIT + DRAFT))
             return rec["first"] - t0, body - t0, t_exit - t0
 
-        for n in range(2):  # warm-up: first job, DLLs and fonts loaded
-            one_job(n)
+        jobs = iter(range(10 ** 6))
         first, body, exits = [], [], []
-        for i in range(args.runs):
-            f, b, e = one_job(i + 2)
+
+        def job():
+            f, b, e = one_job(next(jobs))
             first.append(ms(f))
             body.append(ms(b))
             exits.append(ms(e))
+            return ms(e)
 
         def timed(cmd):
-            for _ in range(2):
-                prefix.run(cmd, timeout=60)
-            out = []
-            for _ in range(args.runs):
+            def step():
                 t0 = time.monotonic()
                 prefix.run(cmd, timeout=60)
-                out.append(ms(time.monotonic() - t0))
-            return out
+                return ms(time.monotonic() - t0)
+            return step
 
-        start = timed([nothing_exe])
-        # A console program that only loads user32 and sends one (ignored) job message: the
-        # cost of a window-message client under Wine, without TvDraft's own start-up.
-        message = timed([tv.probe_exe, "send", "0x2421", "ignored"])
+        # Two warm-up rounds (the first job loads DLLs and fonts), then each round runs a job
+        # and its baselines once: a do-nothing program, and a console program that only loads
+        # user32 and sends one (ignored) job message, the cost of a window-message client under
+        # Wine without TvDraft's own start-up.
+        times = rounds(args.runs, {"job": job, "start": timed([nothing_exe]),
+                                   "message": timed([tv.probe_exe, "send", "0x2421", "ignored"])}, warm=2)
+        first, body, exits = first[2:], body[2:], exits[2:]
+        start, message = times["start"], times["message"]
         tv.stop()
     finally:
         net.close()
@@ -146,15 +150,13 @@ def main():
     m_first, m_start, m_body = (statistics.median(first), statistics.median(start),
                                 statistics.median(body))
     if args.json:
-        client = dict(unit="ms", baseline="message-sending client (tvprobe send)",
-                      baseline_value=statistics.median(message))
+        client = dict(unit="ms", baseline="message-sending client (tvprobe send)", baseline_values=message)
         json.dump([
-            dict(figure="print job: start to first byte at TCP printer", value=m_first, **client),
-            dict(figure="print job: start to second instance exit", value=statistics.median(exits), **client),
-            dict(figure="print job: start to first body line, less the %d ms pause" % DRAFT_INIT_PAUSE_MS,
-                 value=m_body - DRAFT_INIT_PAUSE_MS, **client),
-            dict(figure="message-sending client (tvprobe send)", value=statistics.median(message), unit="ms",
-                 baseline="do-nothing program (tvnothing)", baseline_value=m_start),
+            row("print job: start to first byte at TCP printer", first, **client),
+            row("print job: start to second instance exit", exits, **client),
+            row("print job: start to first body line, less the %d ms pause" % DRAFT_INIT_PAUSE_MS,
+                [v - DRAFT_INIT_PAUSE_MS for v in body], **client),
+            row("message-sending client (tvprobe send)", message, "ms", "do-nothing program (tvnothing)", start),
         ], sys.stdout, indent=1)
         print()
         return 0

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time of the setup program under Wine (warm): a silent setup with a 200-statement
-script and a 1 MB support archive, from process start to its first statement and to its exit,
-and an attended setup with eight wizard pages (all loaded at start) to its first page on
+script and a 1 MB support archive, from process start to its first statement and to its exit
+(and the same script with a support archive of one small file, to its exit), and an attended setup with eight wizard pages (all loaded at start) to its first page on
 screen, beside the bare stub (no install script: it ends at once with 13 after loading pkw.lib
 and the language file), which is Wine's own share of the time. Times are taken inside Wine by
 setup_probe (start to exit, or to the first page window with PKW_PROBE_UNTIL).
@@ -21,6 +21,8 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "setup_exe"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from rows import row, rounds  # noqa: E402
 
 
 def page_text(n):
@@ -73,6 +75,9 @@ def main():
         # check and the run's preparation, without the statements and the clean-up.
         first = t.Setup(os.path.join(root, "first"), support=support,
                         script=t.HEADER + "Terminate with Exit Code | 42\n" + script[len(t.HEADER):])
+        # The same 200 statements with a support archive of one small file: the start-up without
+        # the 1 MB archive's extraction and removal, which the two figures above include.
+        small = t.Setup(os.path.join(root, "small"), script=script, support={"readme.txt": "small"})
         bare = t.Setup(os.path.join(root, "bare"), script=None)
         pages = {}
         for n in range(1, 9):
@@ -82,43 +87,44 @@ def main():
             "Display Dialog | Page%d | RESULT | |\n" % n for n in range(1, 9)) + "End\n")
         archive = os.path.getsize(os.path.join(full.dir, "setup.res"))
 
-        def times(setup, expected, silent=True):
-            setup.run(silent=silent)  # warm the prefix and the file cache
-            out = []
-            for _ in range(args.runs):
-                code, _ = setup.run(silent=silent)
+        def run(setup, expected, silent=True, until=None):
+            def step():
+                if until:
+                    os.environ["PKW_PROBE_UNTIL"] = until
+                try:
+                    code, _ = setup.run(silent=silent)
+                finally:
+                    os.environ.pop("PKW_PROBE_UNTIL", None)
                 if code != expected:
                     raise SystemExit("setup ended with %s, not %s" % (code, expected))
-                out.append(setup.last_ms)
-            return statistics.median(out), max(out)
+                return setup.last_ms
+            return step
 
-        full_med, full_max = times(full, 0)
-        first_med, first_max = times(first, 42)
-        bare_med, bare_max = times(bare, 13)
-        os.environ["PKW_PROBE_UNTIL"] = "TPoolTemplate"
-        try:
-            page_med, page_max = times(attended, "window", silent=False)
-        finally:
-            del os.environ["PKW_PROBE_UNTIL"]
+        # One round runs each setup once, so that the bare stub shares every moment of the machine.
+        ms = rounds(args.runs, {"bare": run(bare, 13), "first": run(first, 42), "full": run(full, 0),
+                                "small": run(small, 0),
+                                "page": run(attended, "window", silent=False, until="TPoolTemplate")})
 
     if args.json:
-        bare_row = dict(unit="ms", baseline="bare stub, exit 13 (Wine's share)", baseline_value=bare_med)
-        json.dump([dict(figure="setup start to first statement (%d statements, 1 MB archive)" % statements,
-                        value=first_med, **bare_row),
-                   dict(figure="setup whole silent run", value=full_med, **bare_row),
-                   dict(figure="attended setup, 8 pages, start to first page visible", value=page_med, **bare_row)],
+        bare_row = dict(unit="ms", baseline="bare stub, exit 13 (Wine's share)", baseline_values=ms["bare"])
+        json.dump([row("setup start to first statement (%d statements, 1 MB archive)" % statements, ms["first"],
+                       **bare_row),
+                   row("setup whole silent run", ms["full"], **bare_row),
+                   row("setup whole silent run, support archive of one small file", ms["small"], **bare_row),
+                   row("attended setup, 8 pages, start to first page visible", ms["page"], **bare_row)],
                   sys.stdout, indent=1)
         print()
         return
     stub = os.path.getsize(os.environ["PKW_STUB"])
     lib = os.path.getsize(os.environ["PKW_LIB"])
     print("statements %d, support archive %d bytes, %d runs" % (statements, archive, args.runs))
-    print("start to first statement:          median %6.1f ms  max %6.1f ms  (goal to RunScript: <= 300 ms)"
-          % (first_med, first_max))
-    print("whole silent run (start to exit):  median %6.1f ms  max %6.1f ms" % (full_med, full_max))
-    print("attended, 8 pages, to first page:  median %6.1f ms  max %6.1f ms  (goal: within 200 ms of the bare stub)"
-          % (page_med, page_max))
-    print("bare stub, exit 13 (Wine's share): median %6.1f ms  max %6.1f ms" % (bare_med, bare_max))
+    for name, label in (("first", "start to first statement:         "),
+                        ("full", "whole silent run (start to exit): "),
+                        ("small", "the same, one small support file: "),
+                        ("page", "attended, 8 pages, to first page: "),
+                        ("bare", "bare stub, exit 13 (Wine's share):")):
+        print("%s median %6.1f ms  min %6.1f ms  max %6.1f ms"
+              % (label, statistics.median(ms[name]), min(ms[name]), max(ms[name])))
     print("pkwstub.exe %d bytes + pkw.lib %d bytes = %d bytes in this tree (the goal, under 1 MB, is for"
           " the shipped i686 MinSizeRel build)" % (stub, lib, stub + lib))
 

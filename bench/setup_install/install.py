@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Whole install under Wine (warm): the silent setup installing the test package (tools/testpkg)
 beside `msiexec /i setup.msi /qn` of the same package with the properties the script records,
-removed again between runs. Times are taken inside Wine by setup_probe (start to exit), median
-of the runs after one warm-up of each; the setup's share over Wine's installer is the ratio.
+removed again between runs. Times are taken inside Wine by setup_probe (start to exit); each
+round installs once by both roads, after one warm-up round; median and min of the rounds. The
+setup's share over Wine's installer is the ratio.
 
 usage: bench/setup_install/install.py [--build build/win64] [--runs 5] [--json]
 Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
@@ -20,6 +21,8 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "setup_install"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from rows import row, rounds  # noqa: E402
 
 
 def main():
@@ -84,34 +87,36 @@ def main():
         def msiexec_remove():
             return msiexec("/x")[0]
 
-        def times(install, remove):
-            out = []
-            for run in range(args.runs + 1):  # the first run warms the prefix and the file cache
+        def installed(install, remove):
+            """One install and its removal; the install's time."""
+            def step():
                 code, ms = install()
                 if code != 0 or not os.path.isdir(target):
                     raise SystemExit("install ended with %s, target folder there: %s" % (code, os.path.isdir(target)))
                 code = remove()
                 if code != 0 or os.path.exists(target):
                     raise SystemExit("remove ended with %s, target folder there: %s" % (code, os.path.exists(target)))
-                if run:
-                    out.append(ms)
-            return statistics.median(out), max(out)
+                return ms
+            return step
 
-        setup_med, setup_max = times(setup_install, setup_remove)
-        msi_med, msi_max = times(msiexec_install, msiexec_remove)
+        # The first round warms the prefix and the file cache; then each round installs once by
+        # each road, so that a busy moment of the machine falls on both.
+        ms = rounds(args.runs, {"setup": installed(setup_install, setup_remove),
+                                "msiexec": installed(msiexec_install, msiexec_remove)})
     finally:
         prefix.close()
         shutil.rmtree(root, True)
 
     if args.json:
-        json.dump([dict(figure="silent install, setup.exe /s (22 files, 640 KB)", value=setup_med, unit="ms",
-                        baseline="msiexec /i /qn, same package", baseline_value=msi_med)], sys.stdout, indent=1)
+        json.dump([row("silent install, setup.exe /s (22 files, 640 KB)", ms["setup"], "ms",
+                       "msiexec /i /qn, same package", ms["msiexec"])], sys.stdout, indent=1)
         print()
         return
     print("package: 22 files, 640 KB, a shortcut, a file type; %d runs" % args.runs)
-    print("setup.exe /s (start to exit):        median %7.1f ms  max %7.1f ms" % (setup_med, setup_max))
-    print("msiexec /i /qn (start to exit):      median %7.1f ms  max %7.1f ms" % (msi_med, msi_max))
-    print("ratio setup / msiexec: %.2fx (goal: <= 1.3x)" % (setup_med / msi_med))
+    for name, label in (("setup", "setup.exe /s (start to exit):  "), ("msiexec", "msiexec /i /qn (start to exit):")):
+        print("%s median %7.1f ms  min %7.1f ms  max %7.1f ms"
+              % (label, statistics.median(ms[name]), min(ms[name]), max(ms[name])))
+    print("ratio setup / msiexec: %.2fx (goal: <= 1.1x)" % (statistics.median(ms["setup"]) / statistics.median(ms["msiexec"])))
 
 
 if __name__ == "__main__":

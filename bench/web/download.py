@@ -21,6 +21,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "host", "web"))
 import web_server  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from rows import row  # noqa: E402
 
 SIZE = 100 * 1000 * 1000
 
@@ -68,10 +70,10 @@ def main():
             http_server.shutdown()
             tls_server.shutdown()
     curl = statistics.median(rates["curl"])
-    rows = [{"figure": "download 100 MB, %s client" % name, "value": statistics.median(rates[name]), "unit": "MB/s",
-             "baseline": "curl, same file", "baseline_value": curl} for name in ("system", "fallback")]
-    rows += [{"figure": "cancel to download thread done, %s client (goal <= 1000 ms)" % name,
-              "value": statistics.median(cancels[name]), "unit": "ms"} for name in ("system", "fallback")]
+    rows = [row("download 100 MB, %s client" % name, rates[name], "MB/s", "curl, same file", rates["curl"])
+            for name in ("system", "fallback")]
+    rows += [row("cancel to download thread done, %s client (goal <= 1000 ms)" % name, cancels[name], "ms")
+             for name in ("system", "fallback")]
     if args.json:
         print(json.dumps(rows))
     else:

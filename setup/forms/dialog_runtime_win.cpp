@@ -5,13 +5,12 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "dialog_rules.h"
 #include "core/path_text.h"
 #include "core/int_text.h"
 #include "core/variables.h"
+#include "messages/messages.h"
 #include "portable/scope_exit.h"
 #include "win32/handle.h"
 
@@ -23,14 +22,6 @@ std::string Upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string CurrentFolder() {
@@ -65,7 +56,7 @@ bool Win32FormSystem::FileExists(std::string_view path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::optional<std::string> Win32FormSystem::ReadFile(std::string_view path) { return ReadWholeFile(std::string(path)); }
+std::optional<std::string> Win32FormSystem::ReadFile(std::string_view path) { return ReadFileBytes(std::string(path)); }
 
 int64_t Win32FormSystem::FreeBytes(std::string_view path) {
   ULARGE_INTEGER available{};
@@ -177,10 +168,10 @@ void DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
     slot.page.reset();
     PumpPending();
   }
-  const std::optional<std::string> bytes = ReadWholeFile(designerFile);
+  const std::optional<std::string> bytes = ReadFileBytes(designerFile);
   if (!bytes)
     throw std::runtime_error("Cannot open file \"" + designerFile + "\". The system cannot find the file specified");
-  const std::optional<std::string> rules = ReadWholeFile(designerFile + ".pkwf");
+  const std::optional<std::string> rules = ReadFileBytes(designerFile + ".pkwf");
   if (!rules)
     throw std::runtime_error("Cannot open file \"" + designerFile +
                              ".pkwf\". The system cannot find the file specified");

@@ -1,0 +1,26 @@
+"""The rows the timing scripts print for scripts/bench: a figure's median and min over its runs,
+beside its baseline's, measured in the same rounds (each round runs the figure and its
+baseline one after the other, so that a busy moment of the machine falls on both)."""
+
+import statistics
+
+
+def row(figure, values, unit, baseline=None, baseline_values=None):
+    """One table row from the runs' values (and the baseline's runs)."""
+    r = dict(figure=figure, value=statistics.median(values), min=min(values), unit=unit)
+    if baseline is not None:
+        r.update(baseline=baseline, baseline_value=statistics.median(baseline_values),
+                 baseline_min=min(baseline_values))
+    return r
+
+
+def rounds(runs, steps, warm=1):
+    """Runs every step (name -> function returning one value) once per round, in turn, after
+    `warm` rounds that are not counted; the values by name."""
+    out = {name: [] for name in steps}
+    for n in range(warm + runs):
+        for name, step in steps.items():
+            value = step()
+            if n >= warm:
+                out[name].append(value)
+    return out
