@@ -2,7 +2,8 @@
 // and its controls by their "PkwName" property, and clicks, types, closes and answers message
 // boxes as a user would, by posted messages. Steps come as arguments:
 //   click:<Name>  type:<Name>:<text>  close  answer:yes|no  sleep:<ms>
-//   enabled:<Name>:yes|no  text:<Name>:<text>   (wait until the control shows that state)
+//   enabled:<Name>:yes|no  visible:<Name>:yes|no  text:<Name>:<text>   (wait until the control
+//                                                    shows that state)
 //   scroll:<Name>   (a text scrolled to its end, as with the scroll bar's thumb)
 //   retype:<Name>:<text>   (the edit's text selected and typed over)
 //   key:<Name>:<virtual key code>   (the key pressed and released on the control)
@@ -11,6 +12,7 @@
 //   moving:<Bar>:<Text>   (the progress bar's position above 0: says "progress: <position> of
 //                          <maximum>, "<the text control's text>"")
 //   touch:<path>   (the file made, for a program that waits for it)
+//   read:<Name>   (says "<Name>: "<the control's text>"")
 //   owner   (a page of the setup loaded, shown or not: its process is the one meant)
 //   box   (a message box of the setup's process up, left unanswered)
 //   hidden:<Name>   (no page of the process on screen holds the control, now)
@@ -257,6 +259,13 @@ bool Step(const std::string& step) {
     std::fflush(stdout);
     return moved;
   }
+  if (step.rfind("read:", 0) == 0) {
+    HWND c = Control(step.substr(5));
+    if (!c) return false;
+    std::printf("%s: \"%s\"\n", step.substr(5).c_str(), ControlText(c).c_str());
+    std::fflush(stdout);
+    return true;
+  }
   if (step.rfind("touch:", 0) == 0) {
     HANDLE f =
         CreateFileA(step.substr(6).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -268,11 +277,12 @@ bool Step(const std::string& step) {
     HWND c = Control(step.substr(7));
     return c && PostMessageA(c, WM_VSCROLL, SB_BOTTOM, 0);
   }
-  if (step.rfind("enabled:", 0) == 0) {
+  if (step.rfind("enabled:", 0) == 0 || step.rfind("visible:", 0) == 0) {
     const size_t colon = step.find(':', 8);
     if (colon == std::string::npos) return false;
     const bool want = step.substr(colon + 1) == "yes";
-    return Until(step.substr(8, colon - 8), [want](HWND c) { return (IsWindowEnabled(c) != 0) == want; });
+    const auto state = step[0] == 'e' ? IsWindowEnabled : IsWindowVisible;
+    return Until(step.substr(8, colon - 8), [want, state](HWND c) { return (state(c) != 0) == want; });
   }
   if (step.rfind("text:", 0) == 0) {
     const size_t colon = step.find(':', 5);

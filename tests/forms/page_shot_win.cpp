@@ -1,6 +1,6 @@
-// page_shot <designer file> <out.bmp>: shows the page filled from no variables, as the wizard
-// would, and writes a picture of the desktop (BitBlt into a 24-bit BMP) for a person to look
-// at. Run under Xvfb; not part of the test run.
+// page_shot <designer file> <out.bmp> [NAME=value...]: shows the page filled from a few
+// sample variables and the ones given (REMOVE=TRUE shows a removal's page), as the wizard would, and writes a picture
+// of the desktop (BitBlt into a 24-bit BMP) for a person to look at. Run under Xvfb; not part of the test run.
 #include <windows.h>
 
 #include <string>
@@ -11,7 +11,7 @@
 #include "install/components.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc < 3) return 2;
   std::string file = argv[1];
   const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
   pkw::DefineVariable("TITLE", "TvDraft", "shot");
@@ -20,6 +20,12 @@ int main(int argc, char** argv) {
   pkw::DefineComponent("Program", "The draft printer", true);
   pkw::DefineComponent("Program\\Help", "Help files", false);
   pkw::DefineComponent("Samples", "Sample drafts", true);
+  for (int k = 3; k < argc; ++k) {
+    const std::string given = argv[k];
+    const size_t eq = given.find('=');
+    if (eq == std::string::npos) return 2;
+    pkw::DefineVariable(given.substr(0, eq), given.substr(eq + 1), "shot");
+  }
   pkw::forms::DialogRuntime runtime({folder, [] { return false; }, {}});
   runtime.LoadDialog("0", file);
   runtime.FillDialogFromVariables("0");

@@ -70,5 +70,51 @@ TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
   DeleteFileA((support + "license.txt").c_str());
 }
 
+// Ready, Progress and Finish say what the run does: the mode reaches them through their
+// hidden mode labels and rule files, so a removal never reads as an install.
+TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
+  struct Row {
+    const char* what;
+    const char* remove;
+    const char* repair;
+    const char* readyTitle;
+    const char* readyButton;
+    const char* progressTitle;
+    const char* finishSubtitle;
+    bool launchOffered;
+  };
+  const Row rows[] = {
+      {"install", "FALSE", "FALSE", "Ready to Install", "&Install", "Installing TvDraft", "TvDraft has been installed.",
+       true},
+      {"repair", "FALSE", "TRUE", "Ready to Repair", "&Repair", "Repairing TvDraft", "TvDraft has been repaired.",
+       true},
+      {"remove", "TRUE", "FALSE", "Ready to Remove", "&Remove", "Removing TvDraft", "TvDraft has been removed.", false},
+      {"remove, no repair variable", "TRUE", nullptr, "Ready to Remove", "&Remove", "Removing TvDraft",
+       "TvDraft has been removed.", false},
+  };
+  for (const Row& row : rows) {
+    ResetEngineState();
+    DefineVariable("TITLE", "TvDraft", "test");
+    DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+    DefineVariable("REMOVE", row.remove, "test");
+    if (row.repair) DefineVariable("REPAIR", row.repair, "test");
+    std::vector<std::string> log;
+    DialogRuntime runtime(
+        {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
+    for (const char* page : {"Ready", "Progress", "Finish"}) {
+      runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
+      runtime.FillDialogFromVariables(page);
+    }
+    EXPECT_TRUE(log.empty()) << row.what << ": " << (log.empty() ? "" : log[0]);
+    auto& ready = runtime.FindDialog("Ready")->model;
+    EXPECT_EQ(ready.Find("Title")->caption, row.readyTitle) << row.what;
+    EXPECT_EQ(ready.Find("Next")->caption, row.readyButton) << row.what;
+    EXPECT_EQ(runtime.FindDialog("Progress")->model.Find("Title")->caption, row.progressTitle) << row.what;
+    auto& finish = runtime.FindDialog("Finish")->model;
+    EXPECT_EQ(finish.Find("Subtitle")->caption, row.finishSubtitle) << row.what;
+    EXPECT_EQ(finish.Find("RunApp")->visible, row.launchOffered) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace pkw::forms

@@ -306,6 +306,26 @@ class StockInstall(unittest.TestCase):
         self.assertEqual(self.prefix.reg_query("HKLM\\SOFTWARE\\Halvren\\Pakworth\\Ident.Cache\\" + CODE, view=32),
                          None)
 
+    def test_cancel_during_progress_rolls_the_install_back(self):
+        self.prefix.env["PKW_PROBE_LEAVE_QUESTIONS"] = "1"
+        cancel = [
+            "text:Title:Welcome to the %s Setup Wizard" % TITLE, "click:Next",
+            "text:Title:License Agreement", "scroll:Licence", "enabled:Accept:yes", "click:Accept",
+            "enabled:Next:yes", "click:Next",
+            "text:Title:Destination Folder", "retype:Target:" + TYPED, "text:Target:" + TYPED, "click:Next",
+            "text:Title:Custom Setup", "click:Next", "text:Title:Ready to Install", "click:Next",
+            # Cancelled while the installer waits in the package's gate, having copied the files.
+            "text:Title:Installing %s" % TITLE, "moving:Bar:Status", "click:Cancel", "answer:yes",
+            "touch:" + win_path(self.gate),
+            "text:Title:%s Setup Wizard ended prematurely" % TITLE, "click:Next",
+        ]
+        code, driver_code, said = self.walk(cancel)
+        self.assertEqual((code, driver_code), (53, 0), said)
+        self.assertFalse(self.installed_files(), said)  # no file; the folder may stay, empty
+        for view in (32, 64):
+            self.assertIsNone(self.prefix.reg_query(UNINSTALL + TITLE, view=view))
+        self.assertFalse(os.path.exists(self.prefix.unix("C:\\ProgramData\\" + REVISION)))
+
     def test_install_through_every_page_then_remove_through_maintenance(self):
         install = [
             "text:Title:Welcome to the %s Setup Wizard" % TITLE, "click:Next",

@@ -3,7 +3,8 @@
 verb printed on a loopback TCP printer; a second run repairs; an install over version 1.0
 removes 1.0 first, also when that removal needs a restart (the setup resumes after it); the
 removal leaves nothing behind. Attended: the wizard walked page by page, TvDraft started once at
-its end, and removed again on the Maintenance page.
+its end; the running TvDraft ended by a removal on the Maintenance page, and ended and started
+again by a repair and by an upgrade from 1.0; Ready and Finish word each run's mode.
 
 The setup folder is made by release/make_setup.py from the x86_64 programs of the tree; the
 version 1.0 setup from the same script with the version and the package code of 1.0. Paths come
@@ -253,10 +254,17 @@ class SilentRoads(DeliveredSetup):
         self.assertNotIn(CODE[1:9], self.prefix.reg_query(RUN, view=64) or {})
 
 
-class AttendedRoad(DeliveredSetup):
+class AttendedWalk(DeliveredSetup):
     """A user clicking through the wizard pages (the page driver, from a second process)."""
 
-    with_version_1 = False
+    INSTALL = [
+        "text:Title:Welcome to the Tarvell Draft Printer Setup Wizard", "click:Next",
+        "text:Title:License Agreement", "scroll:Licence", "click:Accept", "click:Next",
+        "text:Title:Destination Folder", "text:Target:" + TARGET, "read:Required", "click:Next",
+        "text:Title:Ready to Install", "text:Next:&Install", "click:Next",
+        "text:Title:Completing the Tarvell Draft Printer Setup Wizard",
+        "text:Subtitle:Tarvell Draft Printer has been installed.", "visible:RunApp:yes", "click:Next",
+    ]
 
     def walk(self, steps):
         """Runs the setup attended while the page driver takes the steps; fails the test unless
@@ -273,40 +281,108 @@ class AttendedRoad(DeliveredSetup):
                                                         win_path(self.log)), self.work, self.temp)
             driver_code = driver.wait(timeout=300)
         with open(os.path.join(self.work, "driver.out"), "rb") as f:
-            said = f.read().decode("latin-1") + self.log_text()
-        self.assertEqual((code, driver_code), (0, 0), said)
+            self.said = f.read().decode("latin-1")
+        self.assertEqual((code, driver_code), (0, 0), self.said + self.log_text())
 
-    def test_attended_install_page_by_page_then_removed_on_the_maintenance_page(self):
-        self.walk([
-            "text:Title:Welcome to the Tarvell Draft Printer Setup Wizard", "click:Next",
-            "text:Title:License Agreement", "scroll:Licence", "click:Accept", "click:Next",
-            "text:Title:Destination Folder", "text:Target:" + TARGET, "click:Next",
-            "text:Title:Ready to Install", "click:Next",
-            "text:Title:Completing the Tarvell Draft Printer Setup Wizard", "click:Next",
-        ])
-        self.assertInstalled()
+    def assertSpaceRequiredCoversTheFiles(self):
+        """The Destination page's "Space required" (read by the walk) holds the installed files."""
+        shown = re.search(r'Required: "([0-9,]+) (bytes|KB|MB)"', self.said)
+        self.assertTrue(shown, self.said)
+        unit = {"bytes": 1, "KB": 1024, "MB": 1048576}[shown.group(2)]
+        files = sum(os.path.getsize(os.path.join(self.path(TARGET), n)) for n in INSTALLED)
+        self.assertGreaterEqual(int(shown.group(1).replace(",", "")), files // unit, self.said)
 
-        # The setup started TvDraft once: its tray program runs, holding its mutex.
-        tvdraft = TARGET + "TvDraft.exe"
-        self.addCleanup(self.prefix.wine, [tvdraft, "-c"])
+    def running_tvdraft(self):
+        """The process id of the TvDraft in the tray, once it runs (the one instance)."""
+        self.addCleanup(self.prefix.wine, [TARGET + "TvDraft.exe", "-c"])
         probe = DELIVERED["PKW_TVPROBE"]
         self.assertEqual(self.prefix.wine([probe, "wait-window", "TTvPrintDraftServer", "TvPrintDraftServer",
                                            "30000"])[0], 0)
         _, windows = self.prefix.wine([probe, "windows"])
-        self.assertEqual(len([w for w in windows.splitlines() if "\tTTvPrintDraftServer\t" in w]), 1, windows)
-        _, said = self.prefix.wine([probe, "hold-instance", "nowindow", "0", win_path(os.path.join(self.work, "held"))])
-        self.assertIn("the TvDraft mutex exists already", said)
-        self.assertEqual(self.prefix.wine([tvdraft, "-c"])[0], 0)
-        self.assertEqual(self.prefix.wine([probe, "wait-gone", "TTvPrintDraftServer", "TvPrintDraftServer",
-                                           "30000"])[0], 0)
+        servers = [w.split("\t")[0] for w in windows.splitlines() if "\tTTvPrintDraftServer\t" in w]
+        self.assertEqual(len(servers), 1, windows)
+        return servers[0]
 
-        # The second run opens on the Maintenance page; Remove takes everything away.
+    def assertTvDraftGone(self):
+        self.assertEqual(self.prefix.wine([DELIVERED["PKW_TVPROBE"], "wait-gone", "TTvPrintDraftServer",
+                                           "TvPrintDraftServer", "30000"])[0], 0)
+
+
+
+class AttendedRoad(AttendedWalk):
+    """Attended runs with TvDraft running in the tray, as it does after every attended install."""
+
+    def test_installed_then_removed_on_the_maintenance_page_while_tvdraft_runs(self):
+        self.walk(self.INSTALL)
+        self.assertInstalled()
+        self.assertSpaceRequiredCoversTheFiles()
+        # The setup started TvDraft once: its tray program runs, holding its mutex.
+        self.running_tvdraft()
+        _, said = self.prefix.wine([DELIVERED["PKW_TVPROBE"], "hold-instance", "nowindow", "0",
+                                    win_path(os.path.join(self.work, "held"))])
+        self.assertIn("the TvDraft mutex exists already", said)
+
+        # The second run opens on the Maintenance page; Remove ends TvDraft and takes
+        # everything away, and every page after it says so.
         self.walk([
             "text:Title:Change, repair, or remove installation", "click:Remove", "click:Next",
-            "text:Title:Ready to Install", "click:Next",
-            "text:Title:Completing the Tarvell Draft Printer Setup Wizard", "click:Next",
+            "text:Title:Ready to Remove", "text:Next:&Remove", "click:Next",
+            "text:Title:Completing the Tarvell Draft Printer Setup Wizard",
+            "text:Subtitle:Tarvell Draft Printer has been removed.", "visible:RunApp:no", "click:Next",
         ])
+        self.assertTvDraftGone()
         self.assertNothingLeft()
+
+    def test_a_repair_ends_the_running_tvdraft_and_starts_it_again(self):
+        self.walk(self.INSTALL)
+        before = self.running_tvdraft()
+        os.remove(os.path.join(self.path(TARGET), "TvDraft.dft"))
+        self.walk([
+            "text:Title:Change, repair, or remove installation", "click:Repair", "click:Next",
+            "text:Title:Ready to Repair", "text:Next:&Repair", "click:Next",
+            "text:Subtitle:Tarvell Draft Printer has been repaired.", "visible:RunApp:yes", "click:Next",
+        ])
+        self.assertInstalled()
+        self.assertNotEqual(self.running_tvdraft(), before, "the TvDraft that ran before the repair still runs")
+
+    def test_an_upgrade_over_a_running_version_1_starts_version_2(self):
+        self.assertEqual(self.install(self.old_dist), 0, self.log_text())
+        old = subprocess.Popen([ENV["PKW_WINE_RUN"], TARGET + "TvDraft.exe"], env=self.prefix.env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: old.poll() is None and old.kill())
+        before = self.running_tvdraft()
+        self.walk(self.INSTALL)
+        self.assertEqual(old.wait(timeout=60), 0)
+        self.assertInstalled()
+        self.assertNotEqual(self.running_tvdraft(), before)
+
+
+class Cycles(AttendedWalk):
+    """Installs and removals in a row, attended and silent."""
+
+    with_version_1 = False
+
+    REMOVE = ["text:Title:Change, repair, or remove installation", "click:Remove", "click:Next",
+              "text:Title:Ready to Remove", "click:Next", "text:Subtitle:Tarvell Draft Printer has been removed.",
+              "click:Next"]
+
+    def test_twenty_install_and_remove_cycles_leave_nothing_behind(self):
+        # Attended and silent in turn; each attended install leaves TvDraft running for the
+        # removal after it to end.
+        for cycle in range(20):
+            with self.subTest(cycle=cycle):
+                if cycle % 2:
+                    self.assertEqual(self.install(self.dist), 0, self.log_text())
+                    self.remove()
+                else:
+                    self.walk(self.INSTALL)
+                    self.walk(self.REMOVE)
+                    self.assertTvDraftGone()
+                self.assertFalse(os.path.exists(self.path(TARGET)), cycle)
+        self.assertNothingLeft()
+        self.assertNotIn(CODE[1:9], self.prefix.reg_query(RUN, view=64) or {})
+        self.assertEqual(os.listdir(self.temp), [])
+
 
 if __name__ == "__main__":
     unittest.main()

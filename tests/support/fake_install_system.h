@@ -2,6 +2,7 @@
 // An in-memory system for the installed-state, action and "Apply Changes" tests: files as
 // line lists, folders, both registry hives, Windows Installer answers and a scripted installer
 // run. Paths compare exactly as written.
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <stdexcept>
@@ -37,6 +38,7 @@ class FakeInstallSystem : public IInstallSystem {
   bool failRegistryWrites = false;
   std::map<std::string, int> productStates;         // product code -> state
   std::map<std::string, std::string> packageCodes;  // product code -> package code
+  std::map<std::string, int64_t> packageSizes;      // package path -> bytes of its files
   std::vector<InstallerRunRequest> runs;
   std::deque<std::pair<int, std::string>> runResults;  // (result, error text); complete when empty
   std::vector<std::string> tableEdits;                 // "shortcut|<package>|<triples comma text>", "progid|..."
@@ -285,6 +287,10 @@ class FakeInstallSystem : public IInstallSystem {
   }
   void UpdateProgIdTable(std::string_view package, const winlib::TStringList& triples) override {
     tableEdits.push_back("progid|" + std::string(package) + "|" + triples.CommaText());
+  }
+  int64_t PackageFilesSize(std::string_view package) override {
+    auto it = packageSizes.find(std::string(package));
+    return it == packageSizes.end() ? 0 : it->second;
   }
 
   static std::string Parent(std::string_view path) {

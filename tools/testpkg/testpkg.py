@@ -402,6 +402,39 @@ def sql_text(text):
     return "'%s'" % text
 
 
+# What Windows Installer's own packages say for their standard actions: the description
+# starts the action, the template words each item it works on (its fields are the item's).
+ACTION_TEXTS = (
+    ("CostInitialize", "Computing space requirements", ""),
+    ("FileCost", "Computing space requirements", ""),
+    ("CostFinalize", "Computing space requirements", ""),
+    ("InstallValidate", "Validating install", ""),
+    ("StopServices", "Stopping services", "Service: [1]"),
+    ("DeleteServices", "Deleting services", "Service: [1]"),
+    ("RemoveEnvironmentStrings", "Updating environment strings", "Name: [1], Value: [2], Action [3]"),
+    ("RemoveIniValues", "Removing INI files entries", "File: [1],  Section: [2],  Key: [3], Value: [4]"),
+    ("RemoveRegistryValues", "Removing system registry values", "Key: [1], Name: [2]"),
+    ("RemoveShortcuts", "Removing shortcuts", "Shortcut: [1]"),
+    ("RemoveFiles", "Removing files", "File: [1], Directory: [9]"),
+    ("RemoveFolders", "Removing folders", "Folder: [1]"),
+    ("CreateFolders", "Creating folders", "Folder: [1]"),
+    ("MoveFiles", "Moving files", "File: [1],  Directory: [9],  Size: [6]"),
+    ("InstallFiles", "Copying new files", "File: [1],  Directory: [9],  Size: [6]"),
+    ("WriteIniValues", "Writing INI files values", "File: [1],  Section: [2],  Key: [3], Value: [4]"),
+    ("WriteRegistryValues", "Writing system registry values", "Key: [1], Name: [2], Value: [3]"),
+    ("WriteEnvironmentStrings", "Updating environment strings", "Name: [1], Value: [2], Action [3]"),
+    ("CreateShortcuts", "Creating shortcuts", "Shortcut: [1]"),
+    ("InstallServices", "Installing new services", "Service: [2]"),
+    ("StartServices", "Starting services", "Service: [1]"),
+    ("RegisterUser", "Registering user", "[1]"),
+    ("RegisterProduct", "Registering product", "[1]"),
+    ("PublishFeatures", "Publishing Product Features", "Feature: [1]"),
+    ("UnpublishFeatures", "Unpublishing Product Features", "Feature: [1]"),
+    ("PublishProduct", "Publishing product information", ""),
+    ("UnpublishProduct", "Unpublishing product information", ""),
+)
+
+
 def post_process(msi, pkg, revision, title):
     queries = ["UPDATE `Component` SET `Condition` = %s WHERE `Component` = %s" % (sql_text(c), sql_text(cid))
                for cid, c in pkg.conditions.items()]
@@ -439,6 +472,11 @@ def post_process(msi, pkg, revision, title):
                     for row in rows]
         queries += ["INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('%s', %d)" % a
                     for a in sequence]
+    # wixl writes no action texts: without them the installer's progress names no action.
+    queries.append("CREATE TABLE `ActionText` (`Action` CHAR(72) NOT NULL, `Description` CHAR(0) LOCALIZABLE, "
+                   "`Template` CHAR(0) LOCALIZABLE PRIMARY KEY `Action`)")
+    queries += ["INSERT INTO `ActionText` (`Action`, `Description`, `Template`) VALUES (%s)"
+                % ", ".join(sql_text(v) for v in row) for row in ACTION_TEXTS]
     for q in queries:
         run(["msibuild", msi, "-q", q])
     run(["msibuild", msi, "-s", title, "Pakworth Test Packages", "Intel;1033", revision])

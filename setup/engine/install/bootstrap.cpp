@@ -185,6 +185,8 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   } else {
     ClearComponents();
     DefineComponent(kPredefinedComponent, "", true);
+    // The package's own files are what every install needs, whatever features the script adds.
+    SetComponentSize(kPredefinedComponent, system.PackageFilesSize(packagePath));
     Engine().components.InstalledSize = 0;
     Engine().recorded.ParLines.Clear();
     DefineVariable("TARGETDIR", defaultTargetDir, kBootstrapContext);

@@ -6,6 +6,7 @@
 // for direct writing, commits and closes. None reports a result: a package that cannot be
 // opened or a statement that fails leaves the package as it was, and the run goes on. Values
 // always reach the SQL statements as record parameters, never as statement text.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ void UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList
 // Triples (ProgId in the package, new ProgId, new description): the row gets the description,
 // then its new key. The rows that refer to the ProgId follow the new key.
 void UpdateProgIdTable(std::string_view packagePath, const winlib::TStringList& triples);
+
+// Not an edit: the sum of the File table's sizes, read from the package opened read-only; 0
+// when the package or its table cannot be read.
+int64_t PackageFilesSize(std::string_view packagePath);
 
 // "Win32", "ia64" or "x64": the platform part of the summary Template, and the 64-bit flag of
 // every component when the platform changed.

@@ -6,6 +6,7 @@
 // IHost::MessageBox is the engine's name, not the Windows macro.
 #undef MessageBox
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -71,6 +72,8 @@ struct InstallerRun {
   bool rebootNeeded = false;
   bool runFailed = false;
   std::string runErrorText;
+  // A removal that undoes a cancelled install: its messages do not cancel it in turn.
+  std::atomic<bool> undoing = false;
 };
 
 bool HoldsBlank(std::string_view s) { return s.find(' ') != std::string_view::npos; }
@@ -209,7 +212,13 @@ INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
       return run ? run->host->MessageBox(run->boxOwner, text, caption, style) : 0;
     };
     const MsiMessageHandler::ProgressCallback progress = MsiProgressCallback;
-    return InstallerMessageHandler().Handle(messageType, message ? message : "", box, run ? &progress : nullptr);
+    const MsiMessageHandler::ProgressCallback undoProgress = [](std::string_view text, int64_t position, int64_t max,
+                                                                int64_t min) {
+      MsiProgressCallback(text, position, max, min);
+      return true;
+    };
+    return InstallerMessageHandler().Handle(messageType, message ? message : "", box,
+                                            run ? (run->undoing ? &undoProgress : &progress) : nullptr);
   } catch (...) {
     return 0;  // nothing may unwind into msi.dll
   }
@@ -301,6 +310,21 @@ unsigned LegacyRemove(InstallerRun& run, const InstallerCommandInput& input, Bus
   return code;
 }
 
+// This system's installer may finish a run whose handler answered Cancel. A first install
+// that the user cancelled is removed again, so the cancel leaves nothing installed; a product
+// installed before the run is left as the run made it.
+unsigned UndoCancelledInstall(InstallerRun& run, const InstallerCommandInput& input, unsigned code) {
+  const InstallerRunRequest& rq = run.request;
+  if (code == ERROR_INSTALL_USEREXIT || input.installedForUser || rq.applyPatch || !rq.install) return code;
+  if (run.system->QueryProductState(rq.productCode) != INSTALLSTATE_DEFAULT) return ERROR_INSTALL_USEREXIT;
+  run.undoing = true;
+  const std::string line = InstallerCommandLine(InstallerRunKind::Remove, input);
+  const unsigned removed = Msi().InstallProductA(rq.packagePath.c_str(), line.c_str());
+  run.undoing = false;
+  WriteSetupLog("    Cancelled install removed again: " + std::to_string(removed));
+  return ERROR_INSTALL_USEREXIT;
+}
+
 // The installer call of the run's kind; the outcome into the run.
 void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
   const InstallerRunRequest& rq = run.request;
@@ -322,6 +346,7 @@ void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
         InstallerCommandLine(rq.install ? InstallerRunKind::Install : InstallerRunKind::Remove, input);
     do code = Msi().InstallProductA(rq.packagePath.c_str(), line.c_str());
     while (!retry.RetryBusyInstaller(code));
+    if (CancelledFlag()) code = UndoCancelledInstall(run, input, code);
   } else {
     code = LegacyRemove(run, input, retry);
     onlyZeroSucceeds = true;

@@ -71,6 +71,16 @@ TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
   }
 }
 
+// "Space required" of a first install is never 0 bytes for a package with files: the
+// predefined component carries them, and the maintenance run counts them as installed.
+TEST_F(Bootstrap, ThePackagesFilesAreTheSpaceAFirstInstallNeeds) {
+  host.system.packageSizes[kFixturePackage] = 8400000;
+  Boot();
+  EXPECT_EQ(GetComponentSize("QARN-PREDEF-COMPONENT"), 8400000);
+  EXPECT_EQ(GetRequiredSpace(), 8400000);
+  EXPECT_NE(FormatRequiredSpace(), FormatSize(0));
+}
+
 TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {
   Installed(kProduct, kRevision);
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
