@@ -59,7 +59,7 @@ def win_path(path):
 class Setup:
     """A setup folder: setup.exe (stub + install script), pkw.lib, setup.res, setup.msi."""
 
-    def __init__(self, root, script=GREETING, support=None, package=".msi", lang=None):
+    def __init__(self, root, script=GREETING, support=None, package=".msi", lang=None, sources=None, build_args=()):
         self.root = root
         self.dir = os.path.join(root, "dist")
         self.temp = os.path.join(root, "temp")
@@ -71,10 +71,14 @@ class Setup:
             source = os.path.join(root, "setup.pkws")
             with open(source, "w", encoding="utf-8") as f:
                 f.write(script)
-            extra = []
+            # Files the script source names (language files), beside it.
+            for name, data in (sources or {}).items():
+                with open(os.path.join(root, name), "wb") as f:
+                    f.write(data)
+            extra = list(build_args)
             if lang is not None:
-                extra = ["--lang", os.path.join(root, "lang.loc")]
-                with open(extra[1], "wb") as f:
+                extra += ["--lang", os.path.join(root, "lang.loc")]
+                with open(extra[-1], "wb") as f:
                     f.write(lang)
             subprocess.run([sys.executable, ENV["PKW_BUILD"], source, "--stub", ENV["PKW_STUB"],
                             "--out", self.exe, "--pkwlib", ENV["PKW_LIB"]] + extra,

@@ -22,6 +22,8 @@ import sys
 import tempfile
 import uuid
 
+import pkw_translations
+
 LIST_END = "$"
 DOLLAR_ESCAPES = ("$DOLLAR$", "$WILD_DOLLAR$")
 # Statements that record installer actions and so need a command header.
@@ -180,6 +182,7 @@ def parse_source(text):
     lists = {"plugincommands": [], "compilervariables": [], "componentsizes": [],
              "webmediapasswords": [], "webmediafiles": [], "webmediablocks": []}
     statements = []
+    translations = {}  # language: ([(fields, where)], messages file)
     section = None
     for number, raw in enumerate(text.split("\n"), 1):
         where = f"line {number}"
@@ -189,6 +192,14 @@ def parse_source(text):
             raise BuildError(f"{where}: a line break (CR) inside a line")
         line = raw.strip(" \t")
         if not line or line.startswith("#"):
+            continue
+        m = re.fullmatch(r"\[Translations\s+([^\]]+)\]", line, re.IGNORECASE)
+        if m:
+            language = pkw_translations.language_name(m.group(1).strip(), where, BuildError)
+            if language in translations:
+                raise BuildError(f"{where}: a second [Translations {language}] section")
+            translations[language] = ([], None)
+            section = ("translations", language)
             continue
         m = re.fullmatch(r"\[([A-Za-z]+)\]", line)
         if m:
@@ -200,6 +211,8 @@ def parse_source(text):
             raise BuildError(f"{where}: text before the first [section]")
         if section == "script":
             statements.append(parse_statement(line, where))
+        elif isinstance(section, tuple):
+            read_translation_line(translations, section[1], line, where)
         elif section == "plugincommands":
             lists[section].append(split_fields(line, where)[0])
         elif section == "webmediafiles":
@@ -222,7 +235,24 @@ def parse_source(text):
                 product[PRODUCT_KEYS[k]] = value[0]
             else:
                 lists[section] += [key.strip(), value[0]]
+    lists["translations"] = translations
     return product, lists, statements
+
+
+def read_translation_line(translations, language, line, where):
+    """A [Translations LANGUAGE] line: "Messages = FILE" (the language file for the setup's own
+    messages) or a statement's @id or a $VARIABLE$, then its translated texts."""
+    lines, messages = translations[language]
+    key, eq, value = line.partition("=")
+    if eq and key.strip().lower() == "messages" and "|" not in key:
+        if messages:
+            raise BuildError(f"{where}: a second language file for {language}")
+        value = split_fields(value, where)
+        if len(value) != 1 or not value[0]:
+            raise BuildError(f"{where}: expected Messages = FILE")
+        translations[language] = (lines, value[0])
+        return
+    lines.append((split_fields(line, where), where))
 
 
 def derived_guid(*parts):
@@ -392,17 +422,24 @@ def stage_pages(pages, staging, formconv):
         shutil.copyfile(rules, os.path.join(staging, name + ".pkwf"))
 
 
-def pack_support_and_pages(support, pages, archive, pkwpack, formconv):
-    if not pages:
+def pack_support_and_pages(support, pages, archive, pkwpack, formconv, files):
+    """The support folder, the pages and the generated files (name: bytes) into the archive."""
+    if not pages and not files:
         pack_support(support, archive, pkwpack)
         return
-    if not formconv:
+    if pages and not formconv:
         raise BuildError("converting the pages needs formconv (--formconv)")
     with tempfile.TemporaryDirectory() as staging:
         if support:
             shutil.copytree(support, staging, dirs_exist_ok=True)
         # The pages come after the support folder: a page of the same name is the stock one.
-        stage_pages(pages, staging, formconv)
+        if pages:
+            stage_pages(pages, staging, formconv)
+        for name, data in files.items():
+            if os.path.exists(os.path.join(staging, name)):
+                raise BuildError(f"the support folder holds {name}, which the translations write")
+            with open(os.path.join(staging, name), "wb") as f:
+                f.write(data)
         pack_support(staging, archive, pkwpack)
 
 
@@ -487,6 +524,9 @@ def main(argv):
             pack_media_blocks(lists, args.media or os.path.dirname(os.path.abspath(target)),
                               os.path.dirname(os.path.abspath(args.script)), args.pkwpack)
             overlay = encode_overlay(build_overlay(product, lists, statements))
+            translations = pkw_translations.translation_files(
+                product.get("productTitle", ""), statements, lists["translations"],
+                os.path.dirname(os.path.abspath(args.script)), BuildError)
         except BuildError as e:
             raise BuildError(f"{args.script}: {e}")
         if args.lang and not args.pkwlib:
@@ -504,11 +544,11 @@ def main(argv):
 
         out_dir = os.path.dirname(os.path.abspath(args.out))
         os.makedirs(out_dir, exist_ok=True)
-        if args.support or args.pages:
+        if args.support or args.pages or translations:
             if not args.pkwpack:
                 raise BuildError("packing the support folder needs pkwpack (--pkwpack)")
             pack_support_and_pages(args.support, args.pages, os.path.splitext(args.out)[0] + ".res", args.pkwpack,
-                                   args.formconv)
+                                   args.formconv, translations)
         if args.pkwlib:
             with open(args.pkwlib, "rb") as f:
                 lib = f.read()

@@ -11,6 +11,7 @@
 #include "install/recorded_actions.h"
 #include "script_fixture.h"
 #include "script_test.h"
+#include "translated_script.h"
 
 namespace pkw::test {
 namespace {
@@ -127,6 +128,24 @@ TEST_F(RecordedProcessStatements, InstallServiceRecordsNineValuesInItsOwnOrder) 
   const Lines par = RunRecorded(script, 0);
   EXPECT_EQ(par, (Lines{"A0000BEEF=TRUE", "P0000BEEF_1=v2", "P0000BEEF_2=v4", "P0000BEEF_3=v5", "P0000BEEF_4=v9",
                         "P0000BEEF_5=v10", "P0000BEEF_6=v13", "P0000BEEF_7=v14", "P0000BEEF_8=v15", "P0000BEEF_9=v6"}));
+}
+
+TEST_F(RecordedProcessStatements, WithALanguageTheTranslatedTextsAreRecordedExpandedInTheirPlaces) {
+  {
+    GermanTranslation german(2, {"Dienst $SVC$"});
+    EXPECT_EQ(RunRecorded({"Set Variable|LANGUAGE|German", "Set Variable|SVC|PkwTest",
+                           "Control Service|$SVC$|C:\\\\x\\\\$SVC$|ignored"},
+                          2),
+              (Lines{"A0000BEEF=TRUE", "P0000BEEF_1=Dienst PkwTest", "P0000BEEF_2=C:\\x\\PkwTest"}));
+  }
+  ResetEngine();
+  // Texts 1 to 5 are parameters 4, 5, 6, 9 and 10; the record keeps its own order.
+  GermanTranslation german(2, {"t1", "t2 $SVC$", "t3", "t4", "t5"});
+  Lines script{"Set Variable|LANGUAGE|German", "Set Variable|SVC|PkwTest", "Install Service"};
+  for (int n = 1; n <= 15; ++n) script[2] += "|v" + std::to_string(n);
+  EXPECT_EQ(RunRecorded(script, 2),
+            (Lines{"A0000BEEF=TRUE", "P0000BEEF_1=v2", "P0000BEEF_2=t1", "P0000BEEF_3=t2 PkwTest", "P0000BEEF_4=t4",
+                   "P0000BEEF_5=t5", "P0000BEEF_6=v13", "P0000BEEF_7=v14", "P0000BEEF_8=v15", "P0000BEEF_9=t3"}));
 }
 
 TEST_F(RecordedProcessStatements, SetEnvironmentRecordsWithRedirectionOffAndBackOn) {

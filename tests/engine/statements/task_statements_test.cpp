@@ -10,6 +10,7 @@
 
 #include "core/variables.h"
 #include "script_test.h"
+#include "translated_script.h"
 #include "statements/task_statements.h"
 
 namespace pkw::test {
@@ -96,6 +97,16 @@ TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheExpandedPassword) {
   EXPECT_TRUE(Ran("yes"));
   // The variable that held it is masked in the installer run's header from now on.
   EXPECT_EQ(HiddenPropertyNames(), "SECRET");
+}
+
+TEST_F(TaskStatements, WithALanguageTheTranslatedNameIsScheduledExpanded) {
+  GermanTranslation german(2, {"Nachts $DIR$"});
+  Run({"Set Variable|LANGUAGE|German", "Set Variable|DIR|C:\\\\Tools",
+       "Schedule Task|Nightly $DIR$||FALSE|FALSE|TRUE|Thursday|11:00 PM|TRUE|TRUE|$DIR$\\\\run.exe|$DIR$||user|",
+       "Set Variable|AFTER|yes"});
+  EXPECT_EQ(scheduler().tasks.count("Nightly C:\\Tools"), 0u);
+  EXPECT_EQ(scheduler().tasks.count("Nachts C:\\Tools"), 1u);
+  EXPECT_TRUE(Ran("yes"));
 }
 
 TEST_F(TaskStatements, FlagsAndTypesCompareWithTrueExactly) {

@@ -181,6 +181,96 @@ def load_pkwbuild():
     return pkwbuild
 
 
+TRANSLATED = HEADER + """
+[Script]
+@id={AAAAAAAA-0000-0000-0000-000000000001} MessageBox | Probe | Hello $WHO$ | 0 | 0 | ANSWER
+Set Variable | WHO | world
+@id={AAAAAAAA-0000-0000-0000-000000000002} If | WHO | 0 | world | FALSE
+End
+Localization Variable | $FAREWELL$ | Goodbye
+
+[Translations german]
+Messages = german.loc
+{aaaaaaaa-0000-0000-0000-000000000001} | Probe-DE | Hallo $WHO$
+$farewell$ | Auf Wiedersehen
+
+[Translations French]
+{AAAAAAAA-0000-0000-0000-000000000002} | WHO
+"""
+
+
+class Translations(unittest.TestCase):
+    """The translation files the setup reads from its support folder."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def build(self, source, *args):
+        path = os.path.join(self.dir.name, "s.pkws")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(source)
+        with open(os.path.join(self.dir.name, "german.loc"), "wb") as f:
+            f.write(b"Fehler\r\n")
+        with open(os.path.join(self.dir.name, "stub.exe"), "wb") as f:
+            f.write(pe_image())
+        argv = [sys.executable, PKWBUILD, path, "--stub", os.path.join(self.dir.name, "stub.exe"),
+                "--out", os.path.join(self.dir.name, "out", "setup.exe")]
+        return subprocess.run(argv + list(args), capture_output=True, text=True)
+
+    @unittest.skipUnless(os.environ.get("PKW_PACK"), "PKW_PACK not set")
+    def test_parallel_lists_with_the_scripts_own_text_where_a_language_has_none(self):
+        support = os.path.join(self.dir.name, "support")
+        os.makedirs(support)
+        with open(os.path.join(support, "readme.txt"), "w") as f:
+            f.write("kept")
+        result = self.build(TRANSLATED, "--pkwpack", os.environ["PKW_PACK"], "--support", support)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        m1, m2 = "{AAAAAAAA-0000-0000-0000-000000000001}", "{AAAAAAAA-0000-0000-0000-000000000002}"
+        var = "KESTRAVO$FAREWELL$KESTRAVO"
+        expected = {
+            "T.mtx": [m1, m1, m2, m2, var],
+            "translations.Original": ["Probe", "Hello $WHO$", "WHO", "world", "Goodbye"],
+            "translations.Map": ["", "", "", "", ""],
+            "translations.German": ["Probe-DE", "Hallo $WHO$", "WHO", "world", "Auf Wiedersehen"],
+            "translations.French": ["Probe", "Hello $WHO$", "WHO", "world", "Goodbye"],
+        }
+        with zipfile.ZipFile(os.path.join(self.dir.name, "out", "setup.res")) as z:
+            self.assertEqual(sorted(z.namelist()), sorted(list(expected) + ["readme.txt", "shared.translations.German"]))
+            for name, lines in expected.items():
+                with self.subTest(name):
+                    self.assertEqual(z.read(name), b"".join(l.encode() + b"\r\n" for l in lines))
+            self.assertEqual(z.read("shared.translations.German"), b"Fehler\r\n")
+            self.assertEqual(z.read("readme.txt"), b"kept")
+
+    def test_refuses_translations_the_setup_could_not_find(self):
+        script = HEADER + "[Script]\n@id={AAAAAAAA-0000-0000-0000-000000000001} MessageBox | a | b\n" \
+                          "@id={AAAAAAAA-0000-0000-0000-000000000002} Comment | c\n"
+        cases = [
+            ("unknown language", "[Translations Klingon]\n", "not a language the setup knows"),
+            ("language twice", "[Translations German]\n[Translations GERMAN]\n", "second [Translations German]"),
+            ("no such statement", "[Translations German]\n{AAAAAAAA-0000-0000-0000-000000000009} | x\n",
+             "no translatable statement"),
+            ("statement without texts", "[Translations German]\n{AAAAAAAA-0000-0000-0000-000000000002} | x\n",
+             "no translatable statement"),
+            ("more texts than it has", "[Translations German]\n{AAAAAAAA-0000-0000-0000-000000000001} | x | y | z\n",
+             "has 2 translatable text(s)"),
+            ("translated twice", "[Translations German]\n{AAAAAAAA-0000-0000-0000-000000000001} | x\n"
+                                 "{AAAAAAAA-0000-0000-0000-000000000001} | y\n", "translated twice"),
+            ("no such variable", "[Translations German]\n$NONE$ | x\n", "no translatable statement"),
+            ("neither statement nor variable", "[Translations German]\nHello | x\n", "names a statement"),
+            ("missing language file", "[Translations German]\nMessages = none.loc\n", "no language file"),
+            ("outside code page 1252", "[Translations Russian]\n{AAAAAAAA-0000-0000-0000-000000000001} | \u041f\n",
+             "code page 1252"),
+        ]
+        for what, section, message in cases:
+            with self.subTest(what):
+                result = self.build(script + section, "--pkwpack", "pkwpack-not-needed")
+                self.assertEqual(result.returncode, 1, what)
+                self.assertIn(message, result.stderr, what)
+                self.assertFalse(os.path.exists(os.path.join(self.dir.name, "out", "setup.exe")), what)
+
+
 @unittest.skipUnless(os.environ.get("PKW_FORMCONV") and os.environ.get("PKW_PACK"), "run through ctest natively")
 class Pages(unittest.TestCase):
     """The stock pages: converted to form resources and packed with their rule files."""
