@@ -22,6 +22,10 @@ rm -f "$work/prefix/wineserver"  # a server folder of its own (see tests/e2e/har
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX/drive_c/idle"
 cp "$tree/draftprinter/TvDraft.exe" "$WINEPREFIX/drive_c/idle/"
+# The prefix's own start-up (its server, services and desktop) first: a program started with
+# it waits seconds for it without using CPU, which would pass for settled below, and its own
+# start-up would then be counted as idle time.
+"$root/scripts/wine" wineboot.exe </dev/null >/dev/null 2>&1
 "$root/scripts/wine" 'C:\idle\TvDraft.exe' </dev/null >/dev/null 2>&1 &
 # TvDraft's own process: a Wine loader running TvDraft.exe in this prefix (the wrapper scripts
 # have the same command line, other prefixes' TvDraft the same name).
