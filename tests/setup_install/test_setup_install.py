@@ -59,6 +59,7 @@ EXIT_CANCEL = 32
 CACHE = "C:\\ProgramData\\%s\\" % REVISION
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 IDENT_CACHE = "HKLM\\SOFTWARE\\Halvren\\Pakworth\\Ident.Cache\\" + CODE
+VENDOR_KEY = "HKLM\\SOFTWARE\\Halvren"
 CLASSES = "HKLM\\Software\\Classes\\"
 
 
@@ -213,6 +214,12 @@ class InstallRoad(InstallTest):
             for view in (32, 64):
                 with self.subTest(key=key, view=view):
                     self.assertIsNone(self.prefix.reg_query(key, view=view))
+        # The engine's keys above the entry were this product's alone: gone too; the system's
+        # uninstall key stays.
+        for view in (32, 64):
+            with self.subTest(key=VENDOR_KEY, view=view):
+                self.assertIsNone(self.prefix.reg_query(VENDOR_KEY, view=view))
+        self.assertIsNotNone(self.prefix.reg_query(UNINSTALL.rstrip("\\"), view=32))
         self.assertNoPropertiesFile(s)
         # The running setup and pkw.lib cannot go at once: the cache folder moves aside with them,
         # and they go at the next restart.

@@ -199,6 +199,20 @@ class FakeInstallSystem : public IInstallSystem {
       else
         ++it;
   }
+  // A key the writes only created on the way (no entry of its own) counts as there while a
+  // key below it is.
+  bool DeleteRegistryKeyIfEmpty(RegistryRoot root, std::string_view key) override {
+    emptyKeyDeletes.emplace_back(key);
+    const std::string k = Trim(key);
+    if (k.empty() || k.back() == '\\') return false;
+    for (const auto& [other, values] : registry)
+      if (other.first == root && other.second.rfind(k + "\\", 0) == 0) return false;
+    auto it = registry.find({root, k});
+    if (it == registry.end() || !it->second.empty()) return false;
+    registry.erase(it);
+    return true;
+  }
+  std::vector<std::string> emptyKeyDeletes;  // every key asked of DeleteRegistryKeyIfEmpty
   bool DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) override {
     auto it = registry.find({root, Trim(key)});
     return it != registry.end() && it->second.erase(std::string(valueName)) > 0;

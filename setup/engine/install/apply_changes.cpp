@@ -319,6 +319,10 @@ class TApply {
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
       if (IsBracedGuid(Engine().product.ProductCode))
         system_.DeleteRegistryTree(root, IdentCacheKey(Engine().product.ProductCode));
+    // The keys above the entry go with the last product that used them. The uninstall key's
+    // parent is the system's and stays.
+    for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+      for (const std::string& parent : IdentCacheParentKeys()) system_.DeleteRegistryKeyIfEmpty(root, parent);
   }
 
   TScriptRun& run_;

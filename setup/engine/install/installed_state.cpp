@@ -71,6 +71,16 @@ std::string SetupNameOf(std::string_view packagePath) { return ExtractFileTitle(
 std::string UninstallKey(std::string_view name) { return std::string(kUninstallKey) + std::string(name); }
 std::string IdentCacheKey(std::string_view code) { return std::string(kIdentCacheKey) + std::string(code); }
 
+std::vector<std::string> IdentCacheParentKeys() {
+  std::vector<std::string> keys;
+  std::string_view key = kIdentCacheKey.substr(0, kIdentCacheKey.size() - 1);
+  for (size_t cut = key.rfind('\\'); cut != std::string_view::npos; cut = key.rfind('\\')) {
+    keys.emplace_back(key);
+    key = key.substr(0, cut);
+  }
+  return keys;
+}
+
 const std::string& StateRevisionCode() {
   return Script().MediaMode == Media::InstalledSources ? Engine().product.InstalledRevisionCode
                                                        : Engine().product.RevisionCode;

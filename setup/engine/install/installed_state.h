@@ -10,6 +10,7 @@
 //   persistent variable pairs (name, value with "$NEWLINE$" for CR LF), "QARN64WOW", platform.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "portable/string_list.h"
 
@@ -26,6 +27,9 @@ inline constexpr std::string_view kUninstallKey = "SOFTWARE\\Microsoft\\Windows\
 // The uninstall entry named by a title or product code; the cache folder entry of a product code.
 std::string UninstallKey(std::string_view name);
 std::string IdentCacheKey(std::string_view code);
+// The keys that writing an Ident.Cache entry creates below "SOFTWARE", deepest first: Ident.Cache,
+// the engine's own key and its vendor's. Nothing but these entries is kept there.
+std::vector<std::string> IdentCacheParentKeys();
 
 // The revision code that names this run's state folder: InstalledRevisionCode in media mode 3,
 // else RevisionCode.

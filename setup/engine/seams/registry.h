@@ -35,6 +35,9 @@ class IRegistry {
                                    std::string_view value) = 0;
   // The key with everything below it; a missing key is no error.
   virtual void DeleteRegistryTree(RegistryRoot root, std::string_view key) = 0;
+  // The key in each view where it holds neither values nor subkeys; false when none was removed
+  // (kept, missing or refused). An empty path (the hive itself) is refused.
+  virtual bool DeleteRegistryKeyIfEmpty(RegistryRoot root, std::string_view key) = 0;
   // One value; false when it could not be deleted (a missing key or value included).
   virtual bool DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) = 0;
 

@@ -35,16 +35,20 @@ F Kernel32Function(const char* name) {
 REGSAM PackageView() { return Is64BitMode() ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
 constexpr REGSAM kBothViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
 
+// advapi32 functions that older systems lack (the registry views came with 64-bit Windows).
+template <class F>
+F Advapi32Function(const char* name) {
+  HMODULE advapi = GetModuleHandleA("advapi32.dll");
+  return advapi ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(advapi, name))) : nullptr;
+}
+using DeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+
 // The key with everything below it, in one view. RegDeleteTree takes no view: the key is
 // opened in the view and emptied, then removed by RegDeleteKeyEx.
 bool DeleteTreeInView(HKEY root, const std::string& path, REGSAM view) {
   using DeleteTreeFn = LONG(WINAPI*)(HKEY, LPCSTR);
-  using DeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
-  HMODULE advapi = GetModuleHandleA("advapi32.dll");
-  if (!advapi) return false;
-  auto deleteTree = reinterpret_cast<DeleteTreeFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteTreeA")));
-  auto deleteKeyEx =
-      reinterpret_cast<DeleteKeyExFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteKeyExA")));
+  auto deleteTree = Advapi32Function<DeleteTreeFn>("RegDeleteTreeA");
+  auto deleteKeyEx = Advapi32Function<DeleteKeyExFn>("RegDeleteKeyExA");
   if (!deleteTree || !deleteKeyEx) return false;
   HKEY opened = nullptr;
   if (RegOpenKeyExA(root, path.c_str(), 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | view,
@@ -54,6 +58,26 @@ bool DeleteTreeInView(HKEY root, const std::string& path, REGSAM view) {
   }
   deleteKeyEx(root, path.c_str(), view, 0);
   return true;
+}
+
+// The key in one view when it holds neither values nor subkeys. The system refuses to remove
+// a key with subkeys, so one created meanwhile keeps it all the same.
+bool DeleteEmptyKeyInView(HKEY root, const std::string& path, REGSAM view) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS) return false;
+  DWORD subkeys = 0;
+  DWORD values = 0;
+  {
+    const winlib::unique_hkey key(opened);
+    if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+      return false;
+  }
+  if (subkeys != 0 || values != 0) return false;
+  // Systems without views have a single one: the plain call removes only a key without subkeys.
+  if (auto deleteKeyEx = Advapi32Function<DeleteKeyExFn>("RegDeleteKeyExA"))
+    return deleteKeyEx(root, path.c_str(), view, 0) == ERROR_SUCCESS;
+  return RegDeleteKeyA(root, path.c_str()) == ERROR_SUCCESS;
 }
 
 HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
@@ -311,6 +335,15 @@ void WinInstallSystem::DeleteRegistryTree(RegistryRoot root, std::string_view ke
   if (auto shDeleteKey =
           reinterpret_cast<ShDeleteKeyFn>(reinterpret_cast<void*>(GetProcAddress(shlwapi.get(), "SHDeleteKeyA"))))
     shDeleteKey(RootKey(root), path.c_str());
+}
+
+bool WinInstallSystem::DeleteRegistryKeyIfEmpty(RegistryRoot root, std::string_view key) {
+  // The same refusal as for a tree: a path that would name the root or a parent.
+  const std::string path = RelativeKey(key);
+  if (path.empty() || path.back() == '\\') return false;
+  bool deleted = false;
+  for (REGSAM view : kBothViews) deleted = DeleteEmptyKeyInView(RootKey(root), path, view) || deleted;
+  return deleted;
 }
 
 // ---- Windows Installer ----

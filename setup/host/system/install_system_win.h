@@ -43,6 +43,7 @@ class WinInstallSystem : public IInstallSystem {
   void WriteRegistryString(RegistryRoot root, std::string_view key, std::string_view valueName,
                            std::string_view value) override;
   void DeleteRegistryTree(RegistryRoot root, std::string_view key) override;
+  bool DeleteRegistryKeyIfEmpty(RegistryRoot root, std::string_view key) override;
   bool DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) override;
   // The registry statements' access (system/registry_win.cpp).
   RegistryReadResult ReadRegistryValue(RegistryHive hive, unsigned view, std::string_view key,

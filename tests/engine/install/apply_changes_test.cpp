@@ -2,6 +2,7 @@
 // for, the result variables, and the engine cache, state files and registry entries afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -408,6 +409,58 @@ TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
     EXPECT_TRUE(host.system.KeyExists(root, kIdentCache + kOtherProduct));
   }
   EXPECT_TRUE(Engine().run.StateSaveSuppressed);
+}
+
+TEST_F(ApplyChanges, RemoveTakesTheEngineKeysAboveTheEntryOnlyWhenNothingElseIsThere) {
+  const std::string identCache = kIdentCache.substr(0, kIdentCache.size() - 1);
+  const std::string engineKey = "SOFTWARE\\Halvren\\Pakworth";
+  const std::string vendorKey = "SOFTWARE\\Halvren";
+  const std::string systemKeys[] = {"SOFTWARE", kUninstall.substr(0, kUninstall.size() - 1)};
+  struct Case {
+    const char* what;
+    RegistryRoot root;  // where the entry below lies
+    std::string key;    // another entry's key ('' none)
+    bool value;         // with a value, or an empty key
+    Lines kept;         // of the engine's keys, in that root
+  };
+  const Case cases[] = {
+      {"nothing else", kMachine, "", false, {}},
+      {"another product's entry", kMachine, kIdentCache + kOtherProduct, true, {identCache, engineKey, vendorKey}},
+      {"another product's empty key", kUser, kIdentCache + kOtherProduct, false, {identCache, engineKey, vendorKey}},
+      {"a value on Ident.Cache", kMachine, identCache, true, {identCache, engineKey, vendorKey}},
+      {"a value on the engine's key", kUser, engineKey, true, {engineKey, vendorKey}},
+      {"another program of the vendor", kMachine, vendorKey + "\\Other", true, {vendorKey}},
+      {"a value on the vendor's key", kUser, vendorKey, true, {vendorKey}},
+  };
+  for (const Case& c : cases) {
+    host = FakeHost();
+    SetUp();
+    for (RegistryRoot root : {kMachine, kUser}) {
+      // As the system's writes leave them: every key on the way, the system's ones empty here.
+      for (const std::string& key : {systemKeys[0], systemKeys[1], vendorKey, engineKey, identCache})
+        host.system.registry[{root, key}];
+      host.system.registry[{root, kIdentCache + kProduct}][""] = "C:\\ProgramData\\x\\";
+      host.system.registry[{root, kUninstall + "TvDraft"}]["DisplayName"] = "TvDraft";
+    }
+    if (!c.key.empty()) {
+      auto& values = host.system.registry[{c.root, c.key}];
+      if (c.value) values["x"] = "1";
+    }
+    Apply(kRemoveLine);
+    EXPECT_EQ(GetVariable("RESULT"), "COMPLETE") << c.what;
+    for (RegistryRoot root : {kMachine, kUser}) {
+      const std::string hive = root == kMachine ? " (machine)" : " (user)";
+      for (const std::string& key : {identCache, engineKey, vendorKey}) {
+        const bool kept = root == c.root && std::find(c.kept.begin(), c.kept.end(), key) != c.kept.end();
+        EXPECT_EQ(host.system.KeyExists(root, key), kept) << c.what << hive << ": " << key;
+      }
+      for (const std::string& key : systemKeys)
+        EXPECT_TRUE(host.system.KeyExists(root, key)) << c.what << hive << ": " << key;
+      if (!c.key.empty() && root == c.root) EXPECT_TRUE(host.system.KeyExists(root, c.key)) << c.what << hive;
+    }
+    for (const std::string& asked : host.system.emptyKeyDeletes)
+      EXPECT_TRUE(asked == identCache || asked == engineKey || asked == vendorKey) << c.what << ": " << asked;
+  }
 }
 
 TEST_F(ApplyChanges, RemoveWhileTheSetupRunsFromTheCacheMovesItAsideForTheRestart) {

@@ -211,6 +211,48 @@ TEST_F(InstallSystem, RegistryWriteReadAndDeleteTree) {
   EXPECT_NO_THROW(system_.DeleteRegistryTree(root, key));  // missing: no error
 }
 
+TEST_F(InstallSystem, RegistryDeleteKeyIfEmptyKeepsKeysInUse) {
+  const std::string base = "Software\\PkwEmptyKeyTest" + std::to_string(GetCurrentProcessId());
+  struct Case {
+    const char* what;
+    RegistryRoot root;
+    REGSAM view;        // where the key is made
+    const char* value;  // a value it holds (nullptr none)
+    const char* sub;    // a subkey it holds (nullptr none)
+    bool removed;
+  };
+  const Case cases[] = {
+      {"empty", RegistryRoot::CurrentUser, KEY_WOW64_64KEY, nullptr, nullptr, true},
+      {"empty, 32-bit view", RegistryRoot::LocalMachine, KEY_WOW64_32KEY, nullptr, nullptr, true},
+      {"empty, 64-bit view", RegistryRoot::LocalMachine, KEY_WOW64_64KEY, nullptr, nullptr, true},
+      {"default value", RegistryRoot::LocalMachine, KEY_WOW64_32KEY, "", nullptr, false},
+      {"named value", RegistryRoot::CurrentUser, KEY_WOW64_64KEY, "Name", nullptr, false},
+      {"empty subkey", RegistryRoot::LocalMachine, KEY_WOW64_32KEY, nullptr, "{OTHER}", false},
+  };
+  for (const Case& c : cases) {
+    const HKEY hive = c.root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const std::string key = base + "\\Parent";
+    const std::string made = c.sub ? key + "\\" + c.sub : key;
+    HKEY created = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(hive, made.c_str(), 0, nullptr, 0, KEY_SET_VALUE | c.view, nullptr, &created, nullptr),
+              ERROR_SUCCESS)
+        << c.what;
+    if (c.value) RegSetValueExA(created, c.value, 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+    RegCloseKey(created);
+
+    // Paths that would name the parent or the hive are refused whatever they hold.
+    EXPECT_FALSE(system_.DeleteRegistryKeyIfEmpty(c.root, "")) << c.what;
+    EXPECT_FALSE(system_.DeleteRegistryKeyIfEmpty(c.root, key + "\\")) << c.what;
+    EXPECT_EQ(system_.DeleteRegistryKeyIfEmpty(c.root, key), c.removed) << c.what;
+    HKEY opened = nullptr;
+    const bool exists = RegOpenKeyExA(hive, key.c_str(), 0, KEY_READ | c.view, &opened) == ERROR_SUCCESS;
+    if (exists) RegCloseKey(opened);
+    EXPECT_EQ(exists, !c.removed) << c.what;
+    EXPECT_FALSE(system_.DeleteRegistryKeyIfEmpty(c.root, key + "\\Missing")) << c.what;
+    system_.DeleteRegistryTree(c.root, base);
+  }
+}
+
 TEST_F(InstallSystem, RegistryWriteFailureCarriesTheSystemText) {
   // A key name over the system's limit of 255 characters cannot be created.
   const std::string key = "Software\\PkwInstallSystemTest\\" + std::string(300, 'k');
