@@ -22,7 +22,9 @@ import sys
 import tempfile
 import uuid
 
-import pkw_translations
+# The builder's own modules lie beside it, also when it is loaded from elsewhere.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pkw_translations  # noqa: E402
 
 LIST_END = "$"
 DOLLAR_ESCAPES = ("$DOLLAR$", "$WILD_DOLLAR$")

@@ -185,8 +185,10 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   } else {
     ClearComponents();
     DefineComponent(kPredefinedComponent, "", true);
-    // The package's own files are what every install needs, whatever features the script adds.
-    SetComponentSize(kPredefinedComponent, system.PackageFilesSize(packagePath));
+    // The package's own files are what every install needs, whatever features the script adds;
+    // a size the setup was built with stays.
+    if (GetComponentSize(kPredefinedComponent) == 0)
+      SetComponentSize(kPredefinedComponent, system.PackageFilesSize(packagePath));
     Engine().components.InstalledSize = 0;
     Engine().recorded.ParLines.Clear();
     DefineVariable("TARGETDIR", defaultTargetDir, kBootstrapContext);
