@@ -6,7 +6,7 @@
 #include "core/engine_state.h"
 #include "seams/host.h"
 #include "messages/messages.h"
-#include "statements/web_media.h"
+#include "install/web_media.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"

@@ -8,7 +8,7 @@
 #include "install/recorded_actions.h"
 #include "script/script_run.h"
 #include "script/statements_registry.h"
-#include "statements/web_media.h"
+#include "install/web_media.h"
 
 namespace pkw {
 

@@ -5,7 +5,7 @@
 #include "core/path_text.h"
 #include "media/media_files_win.h"
 #include "system/file_utils_win.h"
-#include "ui/retry_dialogs_win.h"
+#include "media/retry_dialogs_win.h"
 
 namespace pkw {
 

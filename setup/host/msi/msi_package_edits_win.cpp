@@ -11,7 +11,7 @@
 #include "msi/msi_api_win.h"
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
-#include "startup/setup_log.h"
+#include "log/setup_log.h"
 #include "core/variables.h"
 
 namespace pkw {

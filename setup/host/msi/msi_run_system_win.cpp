@@ -7,7 +7,7 @@
 #include "msi/msi_run_text.h"
 #include "core/path_text.h"
 #include "portable/string_list.h"
-#include "startup/setup_log.h"
+#include "log/setup_log.h"
 #include "win32/handle.h"
 
 namespace pkw {

@@ -30,7 +30,7 @@
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
-#include "startup/setup_log.h"
+#include "log/setup_log.h"
 #include "core/variables.h"
 #include "win32/handle.h"
 #include "win32/thread.h"

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "startup/setup_log.h"
+#include "log/setup_log.h"
 
 namespace pkw {
 

@@ -11,7 +11,7 @@
 
 #include "core/path_text.h"
 #include "portable/scope_exit.h"
-#include "startup/image_end.h"
+#include "system/image_end.h"
 #include "system/shell_utils_win.h"
 #include "win32/handle.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/engine_state.h"
 #include "core/variables.h"
-#include "system/install_system_win.h"
+#include "msi/install_system_win.h"
 #include "win32/error.h"
 #include "win32/handle.h"
 #include "win32/registry.h"

@@ -15,7 +15,7 @@
 
 #include "media/media_win.h"
 #include "seams/host.h"
-#include "system/assemblies_win.h"
+#include "msi/assemblies_win.h"
 #include "system/automation_win.h"
 #include "system/light_mode_win.h"
 #include "system/plugins_win.h"

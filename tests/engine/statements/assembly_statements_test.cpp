@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../install/action_fixture.h"
+#include "action_fixture.h"
 #include "core/variables.h"
 #include "statements/assembly_statements.h"
 

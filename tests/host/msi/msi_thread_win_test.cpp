@@ -22,7 +22,7 @@
 #include "install/recorded_actions.h"
 #include "script_fixture.h"
 #include "script/script_model.h"
-#include "startup/setup_log.h"
+#include "log/setup_log.h"
 #include "core/variables.h"
 
 using namespace pkw;

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "core/engine_state.h"
-#include "startup/image_end.h"
-#include "startup/setup_log.h"
+#include "system/image_end.h"
+#include "log/setup_log.h"
 
 namespace pkw {
 namespace {

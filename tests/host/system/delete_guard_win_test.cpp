@@ -11,7 +11,7 @@
 
 #include "statements/file_statements.h"
 #include "system/file_utils_win.h"
-#include "system/install_system_win.h"
+#include "msi/install_system_win.h"
 #include "system/system_probes_win.h"
 #include "ui/host_win.h"
 

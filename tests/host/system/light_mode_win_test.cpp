@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/path_text.h"
-#include "startup/image_end.h"
+#include "system/image_end.h"
 #include "system/shell_utils_win.h"
 
 using namespace pkw;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "system/install_system_win.h"
+#include "msi/install_system_win.h"
 #include "system/processes_win.h"
 #include "ui/host_win.h"
 #include "win32/handle.h"

@@ -1,4 +1,4 @@
-#include "startup/image_end.h"
+#include "system/image_end.h"
 
 namespace pkw {
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "startup/setup_log.h"
+#include "log/setup_log.h"
 
 namespace pkw {
 namespace {

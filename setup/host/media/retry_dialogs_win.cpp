@@ -1,4 +1,4 @@
-#include "ui/retry_dialogs_win.h"
+#include "media/retry_dialogs_win.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "startup/image_end.h"
+#include "system/image_end.h"
 
 namespace pkw {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "core/engine_state.h"
 #include "entry_name.h"
-#include "startup/setup_log.h"
+#include "log/setup_log.h"
 #include "win32/error.h"
 #include "win32/handle.h"
 

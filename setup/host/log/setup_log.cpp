@@ -1,4 +1,4 @@
-#include "startup/setup_log.h"
+#include "log/setup_log.h"
 
 #include "portable/string_list.h"
 

@@ -17,7 +17,7 @@
 #include "script_test.h"
 #include "script/statements_registry.h"
 #include "install/recorded_actions.h"
-#include "statements/web_media.h"
+#include "install/web_media.h"
 
 namespace pkw::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "startup/image_end.h"
+#include "system/image_end.h"
 #include "win32/handle.h"
 
 namespace pkw {

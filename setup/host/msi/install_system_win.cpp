@@ -1,4 +1,4 @@
-#include "system/install_system_win.h"
+#include "msi/install_system_win.h"
 
 #include <windows.h>
 #include <shlobj.h>

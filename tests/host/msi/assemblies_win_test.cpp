@@ -2,7 +2,7 @@
 // (its TypeLib key appears) and unregistered (the key goes), a COM server program counts as
 // registered once it started, a library without the entry point and a missing file are
 // refused, and the current folder is the one before after each.
-#include "system/assemblies_win.h"
+#include "msi/assemblies_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "system/install_system_win.h"
+#include "msi/install_system_win.h"
 #include "win32/handle.h"
 
 namespace pkw {

@@ -1,4 +1,4 @@
-#include "system/assemblies_win.h"
+#include "msi/assemblies_win.h"
 
 #include <windows.h>
 #include <msiquery.h>

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "messages/messages.h"
-#include "ui/retry_dialogs_win.h"
+#include "media/retry_dialogs_win.h"
 
 namespace pkw {
 namespace {

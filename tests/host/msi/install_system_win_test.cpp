@@ -12,7 +12,7 @@
 
 #include "win32/error.h"
 #include "ui/host_win.h"
-#include "system/install_system_win.h"
+#include "msi/install_system_win.h"
 
 namespace pkw {
 namespace {

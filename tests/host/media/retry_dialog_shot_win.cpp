@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "desktop_shot_win.h"
-#include "ui/retry_dialogs_win.h"
+#include "media/retry_dialogs_win.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

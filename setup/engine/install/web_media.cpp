@@ -1,4 +1,4 @@
-#include "statements/web_media.h"
+#include "install/web_media.h"
 
 #include <cstdint>
 #include <string>
