@@ -10,6 +10,7 @@
 #include "outputs.h"
 #include "print_sequence.h"
 #include "win32/error.h"
+#include "win32/handle.h"
 
 namespace tvdraft {
 
@@ -41,18 +42,12 @@ enum class SocketWait { Ready, Slice, Failed };
 class SocketEvents {
  public:
   explicit SocketEvents(SOCKET s) : s_(s), event_(WSACreateEvent()) {
-    if (event_ == WSA_INVALID_EVENT) throw std::runtime_error(SocketError("Socket event", WSAGetLastError()));
+    if (!event_) throw std::runtime_error(SocketError("Socket event", WSAGetLastError()));
     // This also makes the socket non-blocking.
-    if (WSAEventSelect(s_, event_, FD_CONNECT | FD_WRITE | FD_READ | FD_CLOSE) != 0) {
-      const int err = WSAGetLastError();
-      WSACloseEvent(event_);
-      throw std::runtime_error(SocketError("Socket event", err));
-    }
+    if (WSAEventSelect(s_, event_.get(), FD_CONNECT | FD_WRITE | FD_READ | FD_CLOSE) != 0)
+      throw std::runtime_error(SocketError("Socket event", WSAGetLastError()));
   }
-  ~SocketEvents() {
-    WSAEventSelect(s_, nullptr, 0);
-    WSACloseEvent(event_);
-  }
+  ~SocketEvents() { WSAEventSelect(s_, nullptr, 0); }
   SocketEvents(const SocketEvents&) = delete;
   SocketEvents& operator=(const SocketEvents&) = delete;
 
@@ -60,9 +55,9 @@ class SocketEvents {
   // printer's close (read). The events are edge-triggered: a wait follows the connect or a
   // call that said WSAEWOULDBLOCK.
   SocketWait Wait(bool write) {
-    if (WaitForSingleObject(event_, JobStop::kSliceMs) != WAIT_OBJECT_0) return SocketWait::Slice;
+    if (WaitForSingleObject(event_.get(), JobStop::kSliceMs) != WAIT_OBJECT_0) return SocketWait::Slice;
     WSANETWORKEVENTS ne = {};
-    if (WSAEnumNetworkEvents(s_, event_, &ne) != 0) return SocketWait::Failed;
+    if (WSAEnumNetworkEvents(s_, event_.get(), &ne) != 0) return SocketWait::Failed;
     if (ne.lNetworkEvents & FD_CONNECT) {
       connectError_ = ne.iErrorCode[FD_CONNECT_BIT];
       return connectError_ ? SocketWait::Failed : SocketWait::Ready;
@@ -76,7 +71,7 @@ class SocketEvents {
 
  private:
   SOCKET s_;
-  WSAEVENT event_;
+  winlib::unique_wsaevent event_;
   int connectError_ = 0;
 };
 
@@ -95,17 +90,11 @@ class TcpSink final : public IStreamSink {
       sa.sin_addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
       freeaddrinfo(res);
     }
-    s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s_ == INVALID_SOCKET) throw std::runtime_error(SocketError("Socket", WSAGetLastError()));
-    try {
-      events_ = std::make_unique<SocketEvents>(s_);  // before the connect, so that its end is seen
-      Connect(sa, address, port);
-    } catch (...) {
-      events_.reset();
-      closesocket(s_);
-      s_ = INVALID_SOCKET;
-      throw;
-    }
+    s_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!s_) throw std::runtime_error(SocketError("Socket", WSAGetLastError()));
+    // Before the connect, so that its end is seen. On a throw the members go, the events first.
+    events_ = std::make_unique<SocketEvents>(s_.get());
+    Connect(sa, address, port);
   }
 
   ~TcpSink() override { Close(); }
@@ -114,7 +103,7 @@ class TcpSink final : public IStreamSink {
     ULONGLONG progress = GetTickCount64();
     while (!bytes.empty()) {
       stop_.Check();
-      int n = send(s_, bytes.data(), static_cast<int>(std::min(bytes.size(), kSendPart)), 0);
+      int n = send(s_.get(), bytes.data(), static_cast<int>(std::min(bytes.size(), kSendPart)), 0);
       if (n > 0) {
         bytes.remove_prefix(static_cast<size_t>(n));
         progress = GetTickCount64();
@@ -133,25 +122,24 @@ class TcpSink final : public IStreamSink {
   // Graceful end: the printer sees every byte before the connection closes. The drain is
   // brief, and none once the job is stopped.
   void Close() {
-    if (s_ == INVALID_SOCKET) return;
-    shutdown(s_, SD_SEND);
+    if (!s_) return;
+    shutdown(s_.get(), SD_SEND);
     const ULONGLONG end = GetTickCount64() + kDrainMs;
     char buf[256];
     while (GetTickCount64() < end && !stop_.Due()) {
-      const int n = recv(s_, buf, sizeof buf, 0);
+      const int n = recv(s_.get(), buf, sizeof buf, 0);
       if (n > 0) continue;
       if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) break;  // closed by the printer
       if (events_->Wait(/*write=*/false) == SocketWait::Failed) break;
     }
     events_.reset();
-    closesocket(s_);
-    s_ = INVALID_SOCKET;
+    s_.reset();
   }
 
  private:
   void Connect(const sockaddr_in& sa, const std::string& address, uint16_t port) {
     // Non-blocking: an unreachable printer costs at most the time-out, or the job's stop.
-    if (connect(s_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return;
+    if (connect(s_.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return;
     if (WSAGetLastError() != WSAEWOULDBLOCK) Fail(address, port, WSAGetLastError());
     const ULONGLONG end = GetTickCount64() + kConnectTimeoutMs;
     SocketWait w;
@@ -161,7 +149,7 @@ class TcpSink final : public IStreamSink {
     }
     int err = 0;
     int len = sizeof err;
-    getsockopt(s_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+    getsockopt(s_.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
     if (err == 0) err = events_->ConnectError();
     if (w == SocketWait::Failed || err != 0) Fail(address, port, err ? err : WSAECONNREFUSED);
   }
@@ -170,7 +158,7 @@ class TcpSink final : public IStreamSink {
     throw std::runtime_error(SocketError("Cannot connect to " + address + ":" + std::to_string(port), code));
   }
 
-  SOCKET s_ = INVALID_SOCKET;
+  winlib::unique_socket s_;
   std::unique_ptr<SocketEvents> events_;
   const JobStop& stop_;
 };

@@ -84,7 +84,6 @@ TImageListPool::~TImageListPool() {
     DestroyWindow(hwnd_);
   }
   if (popup_) DestroyMenu(popup_);
-  for (HBITMAP b : menuBitmaps_) DeleteObject(b);
   if (imageList_) ImageList_Destroy(imageList_);
 }
 
@@ -94,7 +93,7 @@ void TImageListPool::BuildImages() {
   for (Glyph g : {Glyph::Cross, Glyph::Drive, Glyph::Cross, Glyph::Cross, Glyph::Drive, Glyph::DriveWithChildren}) {
     HBITMAP b = DrawGlyph(g);
     if (imageList_) ImageList_Add(imageList_, b, nullptr);
-    menuBitmaps_.push_back(b);  // the menu shows the same pictures
+    menuBitmaps_.emplace_back(b);  // the menu shows the same pictures
   }
 }
 
@@ -123,7 +122,7 @@ void TImageListPool::BuildPopup() {
       info.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP;
       info.wID = item.id;
       info.dwTypeData = const_cast<char*>(caption.c_str());
-      info.hbmpItem = menuBitmaps_[static_cast<size_t>(item.picture)];
+      info.hbmpItem = menuBitmaps_[static_cast<size_t>(item.picture)].get();
       InsertMenuItemA(popup_, position++, TRUE, &info);
       continue;
     }

@@ -15,6 +15,7 @@
 #include "dialog_exchange.h"
 #include "feature_popup.h"
 #include "seams/media_worker.h"
+#include "win32/handle.h"
 
 namespace pkw::forms {
 
@@ -100,7 +101,7 @@ class TImageListPool {
   std::function<void(media::MediaThread)> abandoned_;
   HWND hwnd_ = nullptr;
   HIMAGELIST imageList_ = nullptr;
-  std::vector<HBITMAP> menuBitmaps_;
+  std::vector<winlib::unique_hbitmap> menuBitmaps_;
   HMENU popup_ = nullptr;
   PopupNode popupNode_;
   std::array<std::shared_ptr<media::MediaWorker>, 3> watched_;

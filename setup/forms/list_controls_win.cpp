@@ -80,7 +80,7 @@ int NodeNumber(HWND tree, HTREEITEM item) {
   return static_cast<int>(tv.lParam);
 }
 
-void PushListControl(HWND w, const FormComponent& c) {
+void PushListControl(HWND w, const FormComponent& c, std::string& shown) {
   switch (c.cls->kind) {
     case ControlKind::ListBox:
     case ControlKind::FileList:
@@ -168,13 +168,10 @@ void PushListControl(HWND w, const FormComponent& c) {
     case ControlKind::ShellTree: {
       const std::string signature = NodesSignature(c.nodes);
       // Rebuilt whenever the model's nodes differ from what the tree shows.
-      std::string shown;
-      if (const auto* kept = static_cast<std::string*>(GetPropA(w, "PkwSignature"))) shown = *kept;
       if (shown != signature || TreeView_GetCount(w) == 0) {
         TreeView_DeleteAllItems(w);
         AddNodes(w, TVI_ROOT, c.nodes);
-        delete static_cast<std::string*>(GetPropA(w, "PkwSignature"));
-        SetPropA(w, "PkwSignature", new std::string(signature));
+        shown = signature;
       }
       if (HTREEITEM item = ItemAt(w, c.selectedPath)) TreeView_SelectItem(w, item);
       if (c.tag == 1) SetCheckMarks(w, TreeView_GetRoot(w), c.nodes);

@@ -7,12 +7,15 @@
 
 #include <vector>
 
+#include <string>
+
 #include "form_model.h"
 
 namespace pkw::forms {
 
-// Shows the component in its window when it is one of these kinds.
-void PushListControl(HWND w, const FormComponent& c);
+// Shows the component in its window when it is one of these kinds. shown is what the control
+// was last given (a tree is built anew only when its nodes differ from it).
+void PushListControl(HWND w, const FormComponent& c, std::string& shown);
 // The path of child indexes of a tree item, and the item at a path (nullptr when none).
 std::vector<int> ItemPath(HWND tree, HTREEITEM item);
 HTREEITEM ItemAt(HWND tree, const std::vector<int>& path);

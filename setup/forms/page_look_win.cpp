@@ -29,10 +29,7 @@ COLORREF ToColorRef(int64_t color) {
   return static_cast<COLORREF>(color & 0xFFFFFF);
 }
 
-PageLook::~PageLook() {
-  for (auto& [key, font] : fonts_) DeleteObject(font);
-  for (auto& [color, brush] : brushes_) DeleteObject(brush);
-}
+PageLook::~PageLook() = default;
 
 HFONT PageLook::FontFor(int index, HFONT fallback) {
   const EffectiveFont f = FontOf(model_, index);
@@ -48,19 +45,19 @@ HFONT PageLook::FontFor(int index, HFONT fallback) {
   if (height == 0) height = -11;
   const std::string key = name + '|' + std::to_string(height) + '|' + std::to_string(f.charset) + '|' +
                           char('0' + f.bold) + char('0' + f.italic) + char('0' + f.underline) + char('0' + f.strikeOut);
-  if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+  if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second.get();
   HFONT font = CreateFontA(static_cast<int>(height), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
                            f.strikeOut, static_cast<DWORD>(f.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, name.c_str());
   if (!font) return fallback;
-  fonts_.emplace(key, font);
+  fonts_.emplace(key, winlib::unique_hfont(font));
   return font;
 }
 
 HBRUSH PageLook::Brush(COLORREF color) {
-  if (const auto found = brushes_.find(color); found != brushes_.end()) return found->second;
+  if (const auto found = brushes_.find(color); found != brushes_.end()) return found->second.get();
   HBRUSH brush = CreateSolidBrush(color);
-  brushes_.emplace(color, brush);
+  brushes_.emplace(color, winlib::unique_hbrush(brush));
   return brush;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "form_model.h"
+#include "win32/handle.h"
 
 namespace pkw::forms {
 
@@ -38,8 +39,8 @@ class PageLook {
   void DrawShape(const DRAWITEMSTRUCT& item, const FormComponent& c);
 
   const FormModel& model_;
-  std::map<std::string, HFONT> fonts_;
-  std::map<COLORREF, HBRUSH> brushes_;
+  std::map<std::string, winlib::unique_hfont> fonts_;
+  std::map<COLORREF, winlib::unique_hbrush> brushes_;
 };
 
 // A designer colour as GDI colour (system colours as the system draws them now).

@@ -86,7 +86,6 @@ PageWindow::~PageWindow() {
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
-  for (HBITMAP b : bitmaps_) DeleteObject(b);
   exchange_.Forget(page_);
 }
 
@@ -259,7 +258,7 @@ void PageWindow::CreateControls() {
         }
         if (c.cls->kind == ControlKind::Image) {
           if (HBITMAP b = PictureBitmap(c.picture, GetSysColor(COLOR_BTNFACE))) {
-            bitmaps_.push_back(b);
+            bitmaps_.emplace_back(b);
             SendMessageA(control.hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
           }
         }
@@ -438,7 +437,7 @@ void PageWindow::PushControl(Control& control) {
       }
       break;
     default:
-      PushListControl(w, c);  // lists, combo boxes, bars and trees
+      PushListControl(w, c, control.shown);  // lists, combo boxes, bars and trees
       break;
   }
 }
@@ -725,10 +724,6 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         GetSystemMenu(hwnd_, TRUE);
         EnableMenuItem(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
       }
-      break;
-    case WM_DESTROY:
-      for (Control& c : controls_)
-        if (c.hwnd) delete static_cast<std::string*>(RemovePropA(c.hwnd, "PkwSignature"));
       break;
     default:
       break;

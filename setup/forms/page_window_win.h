@@ -17,6 +17,7 @@
 #include "edit_mask.h"
 #include "html_viewer_win.h"
 #include "page_look_win.h"
+#include "win32/handle.h"
 
 namespace pkw::forms {
 
@@ -54,7 +55,9 @@ class PageWindow {
     HWND hwnd = nullptr;
     ATOM atom = 0;
     int index = -1;
-    std::string shown;  // a rich edit's text as last given to it (its window reads back plain)
+    // A rich edit's text as last given to it (its window reads back plain); a tree's nodes as
+    // last built.
+    std::string shown;
   };
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK GateProc(HWND, UINT, WPARAM, LPARAM);
@@ -77,7 +80,7 @@ class PageWindow {
   HFONT font_ = nullptr;
   PageLook look_;
   std::vector<Control> controls_;
-  std::vector<HBITMAP> bitmaps_;
+  std::vector<winlib::unique_hbitmap> bitmaps_;
   std::map<int, HtmlView> html_;   // by component index
   std::map<int, EditMask> masks_;  // the masked edits' masks, by component index
   bool pushing_ = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "picture_data.h"
+#include "win32/com.h"
 #include "win32/handle.h"
 
 namespace pkw::forms {
@@ -14,44 +15,25 @@ namespace {
 // Larger pictures are refused rather than allocated: no page holds one.
 constexpr UINT kMaxSide = 8192;
 
-// COM for the calling thread for as long as the decode runs, when it was not there already.
-class ComScope {
- public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT result_;
-};
-
 HBITMAP Decode(std::string_view file, COLORREF background) {
-  ComScope com;
-  winlib::unique_com<IWICImagingFactory> factory;
-  IWICImagingFactory* f = nullptr;
+  // COM for the calling thread for as long as the decode runs, when it was not there already.
+  const winlib::ComApartment com;
+  winlib::ComPtr<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                              reinterpret_cast<void**>(&f))))
+                              factory.put_void())))
     return nullptr;
-  factory.reset(f);
-  IWICStream* s = nullptr;
-  if (FAILED(factory->CreateStream(&s))) return nullptr;
-  winlib::unique_com<IWICStream> stream(s);
+  winlib::ComPtr<IWICStream> stream;
+  if (FAILED(factory->CreateStream(stream.put()))) return nullptr;
   if (FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(file.data())),
                                           static_cast<DWORD>(file.size()))))
     return nullptr;
-  IWICBitmapDecoder* d = nullptr;
-  if (FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &d)))
+  winlib::ComPtr<IWICBitmapDecoder> decoder;
+  if (FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put())))
     return nullptr;
-  winlib::unique_com<IWICBitmapDecoder> decoder(d);
-  IWICBitmapFrameDecode* fr = nullptr;
-  if (FAILED(decoder->GetFrame(0, &fr))) return nullptr;
-  winlib::unique_com<IWICBitmapFrameDecode> frame(fr);
-  IWICFormatConverter* c = nullptr;
-  if (FAILED(factory->CreateFormatConverter(&c))) return nullptr;
-  winlib::unique_com<IWICFormatConverter> converter(c);
+  winlib::ComPtr<IWICBitmapFrameDecode> frame;
+  if (FAILED(decoder->GetFrame(0, frame.put()))) return nullptr;
+  winlib::ComPtr<IWICFormatConverter> converter;
+  if (FAILED(factory->CreateFormatConverter(converter.put()))) return nullptr;
   if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                    WICBitmapPaletteTypeCustom)))
     return nullptr;

@@ -14,8 +14,8 @@ std::string SystemText(DWORD code) {
   char* buffer = nullptr;
   DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  const winlib::unique_hlocal_ptr<char> owned(buffer);
   std::string text = n ? std::string(buffer, n) : "error " + std::to_string(code);
-  if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) text.pop_back();
   return text;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/com.h"
 #include "win32/handle.h"
 
 namespace pkw::forms {
@@ -25,17 +26,17 @@ std::string Encode(const GUID& container, const uint8_t bgra[4]) {
   IWICImagingFactory* f = nullptr;
   EXPECT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                             IID_IWICImagingFactory, reinterpret_cast<void**>(&f)));
-  winlib::unique_com<IWICImagingFactory> factory(f);
+  winlib::ComPtr<IWICImagingFactory> factory(f);
   IStream* s = nullptr;
   CreateStreamOnHGlobal(nullptr, TRUE, &s);
-  winlib::unique_com<IStream> stream(s);
+  winlib::ComPtr<IStream> stream(s);
   IWICBitmapEncoder* e = nullptr;
   EXPECT_HRESULT_SUCCEEDED(factory->CreateEncoder(container, nullptr, &e));
-  winlib::unique_com<IWICBitmapEncoder> encoder(e);
+  winlib::ComPtr<IWICBitmapEncoder> encoder(e);
   encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
   IWICBitmapFrameEncode* fe = nullptr;
   encoder->CreateNewFrame(&fe, nullptr);
-  winlib::unique_com<IWICBitmapFrameEncode> frame(fe);
+  winlib::ComPtr<IWICBitmapFrameEncode> frame(fe);
   frame->Initialize(nullptr);
   frame->SetSize(kWidth, kHeight);
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,7 +148,11 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   void HideDialog(std::string_view key) override { dialogCalls.push_back("hide " + std::string(key)); }
   void FreeDialogs() override { log.emplace_back("(dialogs freed)"); }
   void ShowTrayIcon(std::string_view hint) override { trayCalls.push_back("icon " + std::string(hint)); }
-  void HideTrayIcon() override { trayCalls.emplace_back("hide icon"); }
+  void HideTrayIcon() override {
+    trayCalls.emplace_back("hide icon");
+    if (!hideTrayIconFailure.empty()) throw std::runtime_error(hideTrayIconFailure);
+  }
+  std::string hideTrayIconFailure;  // HideTrayIcon throws this text unless it is empty
   void ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int timeoutMs,
                    std::string_view hint) override {
     trayCalls.push_back("balloon " + std::string(title) + "|" + std::string(text) + "|" +

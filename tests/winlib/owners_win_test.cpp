@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "portable/scope_exit.h"
+#include "win32/com.h"
 #include "win32/handle.h"
 
 namespace {
@@ -59,6 +60,79 @@ TEST(UniqueHandle, FileAndFindOwnersTakeInvalidHandleValueForNone) {
   EXPECT_FALSE(search);
   winlib::unique_file nothing;
   EXPECT_EQ(nothing.get(), INVALID_HANDLE_VALUE);
+}
+
+TEST(UniqueHandle, SocketOwnerClosesItsSocketAndTakesInvalidSocketForNone) {
+  WSADATA data;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+  const winlib::ScopeExit cleanup([] { WSACleanup(); });
+  winlib::unique_socket none;
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.get(), INVALID_SOCKET);
+  SOCKET raw = INVALID_SOCKET;
+  {
+    winlib::unique_socket owner(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    ASSERT_TRUE(owner);
+    raw = owner.get();
+  }
+  int type = 0;
+  int length = sizeof type;
+  EXPECT_EQ(getsockopt(raw, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+}
+
+// An object that counts its releases, to see the COM owners give up their reference once.
+class Counted : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ++releases;
+    return --references;
+  }
+  ULONG references = 0;
+  int releases = 0;
+};
+
+TEST(ComOwners, ReleaseTheirReferenceOnce) {
+  struct Case {
+    const char* what;
+    void (*hold)(Counted&);
+  };
+  const Case cases[] = {
+      {"pointer taken over and moved",
+       [](Counted& object) {
+         object.AddRef();
+         winlib::ComPtr<IUnknown> owner(&object);
+         winlib::ComPtr<IUnknown> moved(std::move(owner));
+         EXPECT_FALSE(owner);
+       }},
+      {"variant cleared when it goes",
+       [](Counted& object) {
+         winlib::unique_variant v;
+         object.AddRef();
+         v.get().vt = VT_UNKNOWN;
+         v.get().punkVal = &object;
+       }},
+      {"variant cleared before it is filled again",
+       [](Counted& object) {
+         winlib::unique_variant v;
+         object.AddRef();
+         v.get().vt = VT_UNKNOWN;
+         v.get().punkVal = &object;
+         EXPECT_EQ(v.put()->vt, VT_EMPTY);
+         EXPECT_EQ(object.releases, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    Counted object;
+    c.hold(object);
+    EXPECT_EQ(object.releases, 1) << c.what;
+    EXPECT_EQ(object.references, 0u) << c.what;
+  }
 }
 
 TEST(ScopeExit, RunsOnEveryWayOutUnlessReleased) {

@@ -4,7 +4,9 @@
 // 8-bit text turned into the UTF-16 text COM calls take.
 #include <windows.h>
 #include <objbase.h>
+#include <oleauto.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,8 @@ template <class T>
 class ComPtr {
  public:
   ComPtr() noexcept = default;
+  // Takes over a reference the caller holds.
+  explicit ComPtr(T* p) noexcept : p_(p) {}
   ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   ComPtr& operator=(ComPtr&& o) noexcept {
     if (this != &o) reset(std::exchange(o.p_, nullptr));
@@ -25,6 +29,7 @@ class ComPtr {
   ~ComPtr() { reset(); }
 
   T* get() const noexcept { return p_; }
+  T* release() noexcept { return std::exchange(p_, nullptr); }
   T* operator->() const noexcept { return p_; }
   explicit operator bool() const noexcept { return p_ != nullptr; }
   void reset(T* p = nullptr) noexcept {
@@ -56,7 +61,7 @@ class ComPtr {
 // one (of either kind) stays as it is.
 class ComApartment {
  public:
-  ComApartment() noexcept : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  explicit ComApartment(DWORD flags = COINIT_APARTMENTTHREADED) noexcept : result_(CoInitializeEx(nullptr, flags)) {}
   ~ComApartment() {
     if (SUCCEEDED(result_)) CoUninitialize();
   }
@@ -66,6 +71,31 @@ class ComApartment {
  private:
   HRESULT result_;
 };
+
+// A VARIANT, cleared once (its BSTR, array or interface freed with it).
+class UniqueVariant {
+ public:
+  UniqueVariant() noexcept { VariantInit(&v_); }
+  ~UniqueVariant() { VariantClear(&v_); }
+  UniqueVariant(const UniqueVariant&) = delete;
+  UniqueVariant& operator=(const UniqueVariant&) = delete;
+  VARIANT& get() noexcept { return v_; }
+  const VARIANT& get() const noexcept { return v_; }
+  VARIANT* put() noexcept {
+    VariantClear(&v_);
+    return &v_;
+  }
+
+ private:
+  VARIANT v_;
+};
+using unique_variant = UniqueVariant;
+
+// A BSTR, freed once.
+struct BstrFree {
+  void operator()(BSTR s) const noexcept { SysFreeString(s); }
+};
+using unique_bstr = std::unique_ptr<OLECHAR, BstrFree>;
 
 // The text in the ANSI code page as UTF-16.
 inline std::wstring AnsiToWide(std::string_view text) {

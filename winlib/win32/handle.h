@@ -2,6 +2,7 @@
 // One-line owners for Win32 handles: the handle type, its close function and (where it is not
 // a null handle) the value that means none. Header-only (CMake target winlib_handles), so that
 // every Windows target can own its handles the same way.
+#include <winsock2.h>
 #include <windows.h>
 #include <winsvc.h>
 
@@ -67,17 +68,24 @@ using unique_menu = UniqueHandle<HMENU, ::DestroyMenu>;
 using unique_hwnd = UniqueHandle<HWND, ::DestroyWindow>;
 using unique_hwinsta = UniqueHandle<HWINSTA, ::CloseWindowStation>;  // from OpenWindowStation
 using unique_hdesk = UniqueHandle<HDESK, ::CloseDesktop>;            // from OpenDesktop
+using unique_hbrush = UniqueHandle<HBRUSH, ::DeleteObject>;
+using unique_wsaevent = UniqueHandle<WSAEVENT, ::WSACloseEvent>;
+
+struct InvalidSocket {
+  static SOCKET get() noexcept { return INVALID_SOCKET; }
+};
+using unique_socket = UniqueHandle<SOCKET, ::closesocket, InvalidSocket>;
+
+// Memory the system allocated with LocalAlloc for the caller: FormatMessage's buffer, security
+// descriptors, access lists, SIDs and texts of the security calls.
+struct LocalFreeDeleter {
+  void operator()(void* p) const noexcept { LocalFree(p); }
+};
+template <class T>
+using unique_hlocal_ptr = std::unique_ptr<T, LocalFreeDeleter>;
 
 // A whole region of pages from VirtualAlloc.
 inline BOOL WINAPI ReleasePages(LPVOID pages) { return VirtualFree(pages, 0, MEM_RELEASE); }
 using unique_pages = UniqueHandle<LPVOID, ReleasePages>;
-
-// A COM interface pointer, released once.
-template <class T>
-struct ComRelease {
-  void operator()(T* p) const noexcept { p->Release(); }
-};
-template <class T>
-using unique_com = std::unique_ptr<T, ComRelease<T>>;
 
 }  // namespace winlib

@@ -83,4 +83,23 @@ SplitText SplitAt(std::string_view text, std::string_view separator) {
   return {std::string(text.substr(0, at)), std::string(text.substr(at + separator.size()))};
 }
 
+std::string RemoveQuotes(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != '"') out += c;
+  return out;
+}
+
+std::string UnquotePath(std::string_view path) { return ExcludeBackslash(RemoveQuotes(path)); }
+
+std::string ExpandLongPathName(std::string_view path, const std::function<std::string(std::string_view)>& foundName) {
+  const std::string p = UnquotePath(path);
+  const std::string folder = ExcludeBackslash(ExtractFolderPart(p));
+  if (folder.empty() || folder == p || ExtractFileNamePart(p).empty()) return p;
+  const std::string parent = ExpandLongPathName(folder, foundName);
+  const std::string found = foundName(p);
+  if (found.empty()) return p;
+  return IncludeBackslash(parent) + found;
+}
+
 }  // namespace pkw

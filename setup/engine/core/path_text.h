@@ -1,5 +1,6 @@
 #pragma once
 // Path texts: folder paths carry a trailing backslash; names are 8-bit texts.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,13 @@ struct SplitText {
   std::string tail;
 };
 SplitText SplitAt(std::string_view text, std::string_view separator);
+
+// Every double quote removed; then, for UnquotePath, one trailing "\" too.
+std::string RemoveQuotes(std::string_view text);
+std::string UnquotePath(std::string_view path);
+
+// Quotes and a trailing backslash removed, every existing element in its long form. foundName
+// gives an existing path's last element as the file system spells it, '' when there is none.
+std::string ExpandLongPathName(std::string_view path, const std::function<std::string(std::string_view)>& foundName);
 
 }  // namespace pkw

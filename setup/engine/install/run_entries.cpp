@@ -2,9 +2,20 @@
 
 #include <exception>
 
+#include "script/script_run.h"
 #include "seams/host.h"
 
 namespace pkw {
+
+std::string ResumeCommand(std::string_view program, std::string_view commandLineTail) {
+  std::string command = "\"" + std::string(program) + "\"";
+  if (!commandLineTail.empty()) command += " " + std::string(commandLineTail);
+  return command;
+}
+
+std::string ResumeValueName(std::string_view productCode) {
+  return IsBracedGuid(productCode) ? std::string(productCode.substr(1, 8)) : std::string();
+}
 
 namespace {
 

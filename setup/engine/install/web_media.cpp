@@ -10,7 +10,6 @@
 #include "core/variables.h"
 #include "install/installed_state.h"
 #include "messages/messages.h"
-#include "statements/system_info_statements.h"
 
 namespace pkw {
 
@@ -132,8 +131,8 @@ class BlockFetch {
     request.targetDir = Engine().paths.SetupDataDir;
     request.copyWebBlock = GetVariable("COPYWEBLOCK");
     if (!request.copyWebBlock.empty())
-      request.setupFile =
-          ExpandLongPathName(host_.Files(), IncludeBackslash(GetVariable("SFXPATH")) + GetVariable("SFXFILE"));
+      request.setupFile = ExpandLongPathName(IncludeBackslash(GetVariable("SFXPATH")) + GetVariable("SFXFILE"),
+                                             [this](std::string_view path) { return host_.Files().FoundName(path); });
     const auto thread = host_.Media().StartCopyMedia(request);
     if (WaitForMediaThread(host_, *thread, MediaWatchdog::Copy)) Fail(kMessageCopyFailed);
     if (!thread->Result()) {

@@ -7,7 +7,6 @@
 #include "core/engine_state.h"
 #include "core/int_text.h"
 #include "script/conditions.h"
-#include "statements/ending_statements.h"
 #include "messages/language_select.h"
 #include "messages/messages.h"
 #include "core/path_text.h"
@@ -61,7 +60,9 @@ void ExitScript(TScriptRun& run) {
   Engine().recorded.ParLines.Clear();
   try {
     run.host.Tray().HideTrayIcon();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The run ends all the same; an icon the shell keeps is only cosmetic.
+    run.host.Log("    " + std::string(e.what()));
   }
 }
 

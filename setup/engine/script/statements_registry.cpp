@@ -6,7 +6,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "statements/plugin_statements.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
 #include "script/statement_catalogue.h"
@@ -29,6 +28,11 @@ const std::unordered_map<std::string_view, size_t>& Positions() {
     return map;
   }();
   return positions;
+}
+
+StatementHandler& PluginCommandHandler() {
+  static StatementHandler handler;
+  return handler;
 }
 
 void EnsureBuiltIns() {
@@ -56,10 +60,13 @@ void EnsureBuiltIns() {
     RegisterFileStatements();
     RegisterFolderStatements();
     RegisterWebMediaStatements();
+    RegisterPluginStatements();
   });
 }
 
 }  // namespace
+
+void RegisterPluginCommandHandler(StatementHandler handler) { PluginCommandHandler() = std::move(handler); }
 
 void RegisterStatement(std::string_view command, StatementHandler handler) {
   auto it = Positions().find(command);
@@ -78,7 +85,8 @@ const StatementHandler* FindStatement(std::string_view command) {
 
 void DispatchStatement(TScriptRun& run) {
   if (Script().PluginCommands.IndexOf(run.command) >= 0) {
-    RunPluginCommand(run);
+    EnsureBuiltIns();
+    if (PluginCommandHandler()) PluginCommandHandler()(run);
     return;
   }
   if (const StatementHandler* handler = FindStatement(run.command)) (*handler)(run);

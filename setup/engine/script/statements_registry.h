@@ -15,6 +15,8 @@ using StatementHandler = std::function<void(TScriptRun&)>;
 // Sets the handler of a catalogued command name; any other name raises std::logic_error (a new
 // statement needs its catalogue line).
 void RegisterStatement(std::string_view command, StatementHandler handler);
+// Sets the handler of the script's plug-in commands (their names in any letter case).
+void RegisterPluginCommandHandler(StatementHandler handler);
 // The handler for exactly this name (letter case included), or nullptr.
 const StatementHandler* FindStatement(std::string_view command);
 
@@ -45,5 +47,6 @@ void RegisterSystemInfoStatements();
 void RegisterFileStatements();
 void RegisterFolderStatements();
 void RegisterWebMediaStatements();
+void RegisterPluginStatements();
 
 }  // namespace pkw

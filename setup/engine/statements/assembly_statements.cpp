@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/program_text.h"
 #include "core/path_text.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"

@@ -177,7 +177,9 @@ void SystemTrayStatement(TScriptRun& run) {
   if (on(4)) {
     try {
       host.Tray().HideTrayIcon();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      // The window comes back all the same; an icon the shell keeps is only cosmetic.
+      host.Log("    " + std::string(e.what()));
     }
     restore();
   }

@@ -12,16 +12,6 @@ namespace pkw {
 
 int ExitCodeFromText(std::string_view expanded) { return TryStrToInt(expanded).value_or(0); }
 
-std::string ResumeCommand(std::string_view program, std::string_view commandLineTail) {
-  std::string command = "\"" + std::string(program) + "\"";
-  if (!commandLineTail.empty()) command += " " + std::string(commandLineTail);
-  return command;
-}
-
-std::string ResumeValueName(std::string_view productCode) {
-  return IsBracedGuid(productCode) ? std::string(productCode.substr(1, 8)) : std::string();
-}
-
 namespace {
 
 void EndRun(TScriptRun& run) { run.endRequested = true; }

@@ -11,12 +11,4 @@ namespace pkw {
 // it is no integer.
 int ExitCodeFromText(std::string_view expanded);
 
-// The command the Run value holds: the program in double quotes, then a blank and the
-// command-line tail when there is one.
-std::string ResumeCommand(std::string_view program, std::string_view commandLineTail);
-
-// The Run value's name for a product code: its first eight hexadecimal digits ("{CAFBA073-..."
-// gives "CAFBA073"); '' unless the code is a well-formed braced GUID.
-std::string ResumeValueName(std::string_view productCode);
-
 }  // namespace pkw

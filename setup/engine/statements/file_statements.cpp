@@ -100,7 +100,7 @@ void ConvertPath(TScriptRun& run) {
     const std::string shortForm = run.host.Files().ShortPath(value);
     if (!shortForm.empty()) value = shortForm;
   } else {
-    value = ExpandLongPathName(run.host.Files(), value);
+    value = ExpandLongPathName(value, [&run](std::string_view path) { return run.host.Files().FoundName(path); });
   }
   SetVariable(run.Param(1), value, ActionContext(run));
 }

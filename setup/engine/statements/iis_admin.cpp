@@ -156,6 +156,8 @@ std::string GetWebSiteList(IAutomation& automation) {
       return true;
     });
   } catch (const std::exception&) {
+    // No web server, or one that fails midway: the sites listed before it failed.
+    return list;
   }
   return list;
 }

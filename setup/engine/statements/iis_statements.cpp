@@ -5,6 +5,7 @@
 // user, or no change.
 #include <string>
 
+#include "core/program_text.h"
 #include "core/errors.h"
 #include "core/int_text.h"
 #include "core/variables.h"
@@ -17,7 +18,6 @@
 #include "seams/host.h"
 #include "statements/assembly_statements.h"
 #include "statements/iis_admin.h"
-#include "statements/program_statements.h"
 
 namespace pkw {
 

@@ -16,6 +16,7 @@
 #include "install/recorded_actions.h"
 #include "messages/messages.h"
 #include "portable/scope_exit.h"
+#include "script/statements_registry.h"
 #include "script/script_run.h"
 #include "seams/host.h"
 
@@ -229,5 +230,7 @@ void RunPluginCommand(TScriptRun& run) {
   if (call.PluginOutput.empty() || !ImportVariables(call.PluginOutput))
     throw Exception(SetupMessage(kMessageGeneralFailure));
 }
+
+void RegisterPluginStatements() { RegisterPluginCommandHandler(RunPluginCommand); }
 
 }  // namespace pkw

@@ -174,15 +174,6 @@ void GetEnvironment(TScriptRun& run) {
 
 }  // namespace
 
-std::string RemoveQuotes(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c != '"') out += c;
-  return out;
-}
-
-std::string UnquotePath(std::string_view path) { return ExcludeBackslash(RemoveQuotes(path)); }
-
 int ServicePackNumber(std::string_view servicePackText) {
   for (int n = 10; n >= 1; --n)
     if (servicePackText.find(std::to_string(n)) != std::string_view::npos) return n;
@@ -302,16 +293,6 @@ std::string FolderLocation(IHost& host, int kind, bool allUsers) {
     }
   }
   return IncludeBackslash(value);
-}
-
-std::string ExpandLongPathName(IFiles& files, std::string_view path) {
-  const std::string p = UnquotePath(path);
-  const std::string folder = ExcludeBackslash(ExtractFolderPart(p));
-  if (folder.empty() || folder == p || ExtractFileNamePart(p).empty()) return p;
-  const std::string parent = ExpandLongPathName(files, folder);
-  const std::string found = files.FoundName(p);
-  if (found.empty()) return p;
-  return IncludeBackslash(parent) + found;
 }
 
 void RegisterSystemInfoStatements() {

@@ -7,10 +7,6 @@
 
 namespace pkw {
 
-// Every double quote removed; then, for UnquotePath, one trailing "\" too.
-std::string RemoveQuotes(std::string_view text);
-std::string UnquotePath(std::string_view path);
-
 // The value "Get System Settings" writes for a kind; '' for a kind outside 0..75.
 std::string SystemSettingValue(IHost& host, int kind);
 // "Get OS or SP Level": the version's short name, or the service-pack number.
@@ -25,7 +21,5 @@ std::string GetSpecialFolder(ISystemProbes& probes, int csidl);
 // "Get Folder Location": the folder of a kind with a trailing backslash; '' for a kind outside
 // 0..27 or a folder the system does not have.
 std::string FolderLocation(IHost& host, int kind, bool allUsers);
-// Quotes and a trailing backslash removed, every existing element in its long form.
-std::string ExpandLongPathName(IFiles& files, std::string_view path);
 
 }  // namespace pkw

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/program_text.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "portable/scope_exit.h"

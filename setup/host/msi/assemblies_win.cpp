@@ -63,10 +63,10 @@ bool RegisterTypeLibrary(const std::string& file, bool registering) {
                                        attributes->lcid, attributes->syskind));
   BSTR helpFile = nullptr;
   std::wstring helpFolder;
-  if (SUCCEEDED(library->GetDocumentation(-1, nullptr, nullptr, nullptr, &helpFile)) && helpFile) {
+  const HRESULT documented = library->GetDocumentation(-1, nullptr, nullptr, nullptr, &helpFile);
+  const winlib::unique_bstr ownedHelpFile(helpFile);
+  if (SUCCEEDED(documented) && helpFile)
     helpFolder = winlib::AnsiToWide(ExtractFolderPart(winlib::WideToAnsi(helpFile)));
-    SysFreeString(helpFile);
-  }
   return SUCCEEDED(RegisterTypeLib(library.get(), path.data(), helpFolder.empty() ? nullptr : helpFolder.data()));
 }
 

@@ -66,9 +66,8 @@ std::string SystemErrorText(unsigned code) {
   const DWORD n =
       FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                      nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  std::string result = n > 0 && text ? TrimSystemErrorText(std::string_view(text, n)) : std::string();
-  if (text) LocalFree(text);
-  return result;
+  const winlib::unique_hlocal_ptr<char> owned(text);
+  return n > 0 && text ? TrimSystemErrorText(std::string_view(text, n)) : std::string();
 }
 
 std::string ShortFolderPath(std::string_view folder, bool& shortFailed) {

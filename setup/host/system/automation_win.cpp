@@ -14,14 +14,7 @@ namespace {
 
 using Apartment = std::shared_ptr<winlib::ComApartment>;
 
-// A VARIANT cleared when it goes.
-struct Variant {
-  VARIANT v;
-  Variant() { VariantInit(&v); }
-  ~Variant() { VariantClear(&v); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-};
+using Variant = winlib::unique_variant;
 
 [[noreturn]] void Fail(HRESULT hr, const std::string& what) {
   char code[16];
@@ -66,11 +59,11 @@ class DispatchObject : public IAutomationObject {
   // The member called with the arguments in order (DISPPARAMS holds them last first).
   AutomationValue CallId(DISPID id, const std::string& name, WORD flags, const AutomationValue::Array& args, bool put) {
     std::unique_ptr<Variant[]> params(new Variant[args.size()]);
-    for (size_t k = 0; k < args.size(); ++k) ToVariant(args[k], params[args.size() - 1 - k].v);
+    for (size_t k = 0; k < args.size(); ++k) ToVariant(args[k], params[args.size() - 1 - k].get());
     static_assert(sizeof(Variant) == sizeof(VARIANT));
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS dp{};
-    dp.rgvarg = args.empty() ? nullptr : &params[0].v;
+    dp.rgvarg = args.empty() ? nullptr : &params[0].get();
     dp.cArgs = static_cast<UINT>(args.size());
     if (put) {
       dp.rgdispidNamedArgs = &named;
@@ -79,18 +72,17 @@ class DispatchObject : public IAutomationObject {
     Variant result;
     EXCEPINFO error{};
     UINT badArg = 0;
-    const HRESULT hr =
-        dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, put ? nullptr : &result.v, &error, &badArg);
+    const HRESULT hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, put ? nullptr : &result.get(),
+                                         &error, &badArg);
     if (hr == DISP_E_EXCEPTION) {
+      const winlib::unique_bstr ownedSource(error.bstrSource), ownedDescription(error.bstrDescription),
+          ownedHelpFile(error.bstrHelpFile);
       const std::string description = error.bstrDescription ? winlib::WideToAnsi(error.bstrDescription) : "";
       const HRESULT code = error.scode ? error.scode : hr;
-      SysFreeString(error.bstrSource);
-      SysFreeString(error.bstrDescription);
-      SysFreeString(error.bstrHelpFile);
       Fail(code, name + ": " + description);
     }
     Check(hr, name);
-    return FromVariant(apartment_, result.v);
+    return FromVariant(apartment_, result.get());
   }
 
   AutomationValue Call(std::string_view name, WORD flags, const AutomationValue::Array& args, bool put) {
@@ -108,10 +100,10 @@ class VariantEnumerator : public IAutomationEnumerator {
   std::optional<AutomationValue> Next() override {
     Variant item;
     ULONG fetched = 0;
-    const HRESULT hr = items_->Next(1, &item.v, &fetched);
+    const HRESULT hr = items_->Next(1, &item.get(), &fetched);
     Check(hr, "next element");
     if (hr != S_OK || fetched != 1) return std::nullopt;
-    return FromVariant(apartment_, item.v);
+    return FromVariant(apartment_, item.get());
   }
 
  private:
@@ -123,9 +115,9 @@ std::unique_ptr<IAutomationEnumerator> DispatchObject::Enumerate() {
   Variant result;
   DISPPARAMS none{};
   const HRESULT hr = dispatch_->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT,
-                                       DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &result.v, nullptr, nullptr);
+                                       DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &result.get(), nullptr, nullptr);
   Check(hr, "_NewEnum");
-  IUnknown* unknown = result.v.vt == VT_UNKNOWN || result.v.vt == VT_DISPATCH ? result.v.punkVal : nullptr;
+  IUnknown* unknown = result.get().vt == VT_UNKNOWN || result.get().vt == VT_DISPATCH ? result.get().punkVal : nullptr;
   if (!unknown) Fail(E_NOINTERFACE, "_NewEnum gave no enumerator");
   winlib::ComPtr<IEnumVARIANT> items;
   Check(unknown->QueryInterface(IID_IEnumVARIANT, items.put_void()), "_NewEnum gave no IEnumVARIANT");
@@ -141,8 +133,8 @@ AutomationValue::Array FromSafeArray(const Apartment& apartment, SAFEARRAY* arra
   AutomationValue::Array items;
   for (LONG k = low; k <= high; ++k) {
     Variant item;
-    Check(SafeArrayGetElement(array, &k, &item.v), "array element");
-    items.push_back(FromVariant(apartment, item.v));
+    Check(SafeArrayGetElement(array, &k, &item.get()), "array element");
+    items.push_back(FromVariant(apartment, item.get()));
   }
   return items;
 }
@@ -183,9 +175,9 @@ AutomationValue FromVariant(const Apartment& apartment, const VARIANT& v) {
     default: {
       // Wider numbers, dates and currency as the text the system writes for them.
       Variant text;
-      Check(VariantChangeType(&text.v, const_cast<VARIANT*>(&v), 0, VT_BSTR),
+      Check(VariantChangeType(&text.get(), const_cast<VARIANT*>(&v), 0, VT_BSTR),
             "a value of type " + std::to_string(v.vt));
-      return FromVariant(apartment, text.v);
+      return FromVariant(apartment, text.get());
     }
   }
 }
@@ -210,8 +202,8 @@ void ToVariant(const AutomationValue& value, VARIANT& v) {
     v.parray = array;  // freed by the caller's VariantClear from here on
     for (LONG k = 0; k < static_cast<LONG>(a->size()); ++k) {
       Variant item;
-      ToVariant((*a)[static_cast<size_t>(k)], item.v);
-      Check(SafeArrayPutElement(array, &k, &item.v), "array element");
+      ToVariant((*a)[static_cast<size_t>(k)], item.get());
+      Check(SafeArrayPutElement(array, &k, &item.get()), "array element");
     }
   } else if (const auto* o = std::get_if<AutomationObject>(&value.value)) {
     const auto* object = dynamic_cast<const DispatchObject*>(o->get());

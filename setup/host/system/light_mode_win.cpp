@@ -13,6 +13,7 @@
 #include "portable/scope_exit.h"
 #include "system/image_end.h"
 #include "system/shell_utils_win.h"
+#include "win32/com.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -74,10 +75,11 @@ struct ProgramRun {
 
 DWORD WINAPI RunProgramThread(void* parameter) {
   ProgramRun& run = *static_cast<ProgramRun*>(parameter);
-  // The shell's start of a program may need COM on the calling thread.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  run.exitCode = RunAndWait(run.file, run.parameters, run.folder, true, true);
-  if (SUCCEEDED(com)) CoUninitialize();
+  {
+    // The shell's start of a program may need COM on the calling thread.
+    const winlib::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    run.exitCode = RunAndWait(run.file, run.parameters, run.folder, true, true);
+  }
   run.finished = true;
   // The main thread's message wait returns.
   PostThreadMessageA(run.mainThread, WM_NULL, 0, 0);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "portable/scope_exit.h"
-#include "statements/program_statements.h"
+#include "core/program_text.h"
 #include "system/run_as_win.h"
 #include "system/shell_utils_win.h"
 #include "win32/error.h"

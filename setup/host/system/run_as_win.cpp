@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "portable/scope_exit.h"
-#include "statements/program_statements.h"
+#include "core/program_text.h"
 #include "win32/handle.h"
 #include "win32/thread.h"
 
@@ -25,8 +25,6 @@ constexpr DWORD kDesktopAccess = DESKTOP_READOBJECTS | DESKTOP_CREATEWINDOW | DE
                                  DESKTOP_JOURNALRECORD | DESKTOP_JOURNALPLAYBACK | DESKTOP_ENUMERATE |
                                  DESKTOP_WRITEOBJECTS | DESKTOP_SWITCHDESKTOP | STANDARD_RIGHTS_REQUIRED;
 constexpr DWORD kObjectAccess = READ_CONTROL | WRITE_DAC;
-
-using LocalMemory = std::unique_ptr<void, decltype(&::LocalFree)>;
 
 // A window station's or desktop's name: the length asked first, then read into a buffer one
 // longer and cut at the first NUL.
@@ -76,7 +74,7 @@ class AccessGrant {
     if (GetSecurityInfo(object_, SE_WINDOW_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
                         &descriptor) != ERROR_SUCCESS)
       return false;
-    const LocalMemory heldDescriptor(descriptor, ::LocalFree);
+    const winlib::unique_hlocal_ptr<void> heldDescriptor(descriptor);
     if (!dacl) return true;
     EXPLICIT_ACCESSA entry{};
     entry.grfAccessPermissions = access;
@@ -87,7 +85,7 @@ class AccessGrant {
     entry.Trustee.ptstrName = reinterpret_cast<LPSTR>(sid_.data());
     PACL grown = nullptr;
     if (SetEntriesInAclA(1, &entry, dacl, &grown) != ERROR_SUCCESS) return false;
-    const LocalMemory heldAcl(grown, ::LocalFree);
+    const winlib::unique_hlocal_ptr<ACL> heldAcl(grown);
     if (SetSecurityInfo(object_, SE_WINDOW_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, grown, nullptr) !=
         ERROR_SUCCESS)
       return false;
@@ -103,7 +101,7 @@ class AccessGrant {
     if (GetSecurityInfo(object_, SE_WINDOW_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
                         &descriptor) != ERROR_SUCCESS)
       return;
-    const LocalMemory heldDescriptor(descriptor, ::LocalFree);
+    const winlib::unique_hlocal_ptr<void> heldDescriptor(descriptor);
     if (!dacl) return;
     bool changed = false;
     for (DWORD i = dacl->AceCount; i-- > 0;) {

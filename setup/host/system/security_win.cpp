@@ -15,11 +15,8 @@ namespace pkw {
 
 namespace {
 
-struct LocalFreeDeleter {
-  void operator()(void* p) const { LocalFree(p); }
-};
 template <class T>
-using LocalPtr = std::unique_ptr<T, LocalFreeDeleter>;
+using LocalPtr = winlib::unique_hlocal_ptr<T>;
 
 // The server for the share functions: none means this computer.
 LPWSTR ServerOrNull(std::wstring& server) { return server.empty() ? nullptr : server.data(); }

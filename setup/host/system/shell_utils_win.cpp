@@ -6,6 +6,7 @@
 
 #include "core/command_line.h"
 #include "core/path_text.h"
+#include "win32/com.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -139,16 +140,15 @@ std::string ShellFolder(int csidl) {
 
 bool BrowseForFolder(std::string_view title, std::wstring_view rootFolder, std::string& folder, HWND owner) {
   folder.clear();
-  IMalloc* malloc = nullptr;
-  if (FAILED(SHGetMalloc(&malloc)) || !malloc) return false;
+  winlib::ComPtr<IMalloc> malloc;
+  if (FAILED(SHGetMalloc(malloc.put())) || !malloc) return false;
   char* displayName = static_cast<char*>(malloc->Alloc(MAX_PATH));
   LPITEMIDLIST root = nullptr;
   if (!rootFolder.empty()) {
-    IShellFolder* desktop = nullptr;
-    if (SUCCEEDED(SHGetDesktopFolder(&desktop)) && desktop) {
+    winlib::ComPtr<IShellFolder> desktop;
+    if (SUCCEEDED(SHGetDesktopFolder(desktop.put())) && desktop) {
       std::wstring rootText(rootFolder);
       desktop->ParseDisplayName(nullptr, nullptr, rootText.data(), nullptr, &root, nullptr);
-      desktop->Release();
     }
   }
   std::string titleText(title);
@@ -168,7 +168,6 @@ bool BrowseForFolder(std::string_view title, std::wstring_view rootFolder, std::
   }
   if (root) malloc->Free(root);
   malloc->Free(displayName);
-  malloc->Release();
   return result;
 }
 

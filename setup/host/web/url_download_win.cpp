@@ -15,6 +15,7 @@
 #include "web/http_client_win.h"
 #include "web/download_text.h"
 #include "web/web_api_win.h"
+#include "win32/com.h"
 #include "win32/error.h"
 #include "win32/handle.h"
 
@@ -160,7 +161,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
   HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding* binding) override {
     std::lock_guard<std::mutex> guard(lock_);
     if (binding) binding->AddRef();
-    binding_ = binding;
+    binding_.reset(binding);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
@@ -191,8 +192,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
   }
   HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT, LPCWSTR) override {
     std::lock_guard<std::mutex> guard(lock_);
-    if (binding_) binding_->Release();
-    binding_ = nullptr;
+    binding_.reset();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD* flags, BINDINFO* info) override {
@@ -246,7 +246,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
   mutable std::mutex lock_;  // what the watcher thread reads or calls
   std::string cacheFile_;
   std::string stopped_;
-  IBinding* binding_ = nullptr;
+  winlib::ComPtr<IBinding> binding_;
 };
 
 // Checks a running download's bounds by the size of its cache file, which grows while the body
@@ -306,10 +306,7 @@ UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const Download
   }
   const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
   winlib::ScopeExit restoreErrorMode([errorMode] { SetErrorMode(errorMode); });
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  winlib::ScopeExit endCom([com] {
-    if (SUCCEEDED(com)) CoUninitialize();
-  });
+  const winlib::ComApartment com;
 
   std::string url = request.url;
   UrlCredentials user = SplitUrlCredentials(url);
@@ -322,13 +319,12 @@ UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const Download
     return out;
   }
   url = *resolved;
-  auto* callback = new BindCallback(request, progress, std::move(user));
-  winlib::ScopeExit releaseCallback([callback] { callback->Release(); });
+  const winlib::ComPtr<BindCallback> callback(new BindCallback(request, progress, std::move(user)));
   char cacheName[MAX_PATH] = {};
   HRESULT hr = S_OK;
   {
-    const TransferWatcher watcher(*callback, request);
-    hr = api->DownloadToCacheFileA(nullptr, url.c_str(), cacheName, MAX_PATH, 0, callback);
+    const TransferWatcher watcher(*callback.get(), request);
+    hr = api->DownloadToCacheFileA(nullptr, url.c_str(), cacheName, MAX_PATH, 0, callback.get());
   }
   out.cacheFile = cacheName[0] ? std::string(cacheName) : callback->CacheFile();
   if (const std::string stopped = callback->Stopped(); !stopped.empty()) {

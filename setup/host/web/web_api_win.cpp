@@ -69,9 +69,9 @@ std::string InternetErrorText(DWORD code) {
     const DWORD n =
         FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
                        winInetModule, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    const winlib::unique_hlocal_ptr<char> owned(buffer);
     if (n != 0 && buffer) {
       std::string text(buffer, n);
-      LocalFree(buffer);
       while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
       if (!text.empty()) return text;
     }

@@ -169,6 +169,24 @@ TEST_F(DialogStatements, BalloonKeepsThePreviousIconAndShowsNothingSilently) {
   EXPECT_TRUE(host.minimizedToTray);
 }
 
+TEST_F(DialogStatements, AnIconThatCannotBeHiddenIsLoggedAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> script;
+  };
+  const Case cases[] = {
+      {"System Tray restoring the window", {"System Tray|FALSE|FALSE|FALSE|TRUE", "Set Variable|AFTER|reached"}},
+      {"the run's own clean-up", {"Set Variable|AFTER|reached"}},
+  };
+  for (const Case& c : cases) {
+    host.log.clear();
+    host.hideTrayIconFailure = "the tray icon stays";
+    Run(c.script);
+    EXPECT_EQ(GetVariable("AFTER"), "reached") << c.what;
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    the tray icon stays"), host.log.end()) << c.what;
+  }
+}
+
 TEST_F(DialogStatements, SystemTrayActsOnExactlyTrueInOrder) {
   struct Case {
     const char* params;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "install/run_entries.h"
 #include "statements/ending_statements.h"
 #include "core/engine_state.h"
 #include "script_fixture.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/path_text.h"
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "script_test.h"
@@ -294,7 +295,9 @@ TEST(SystemInfoRoutines, QuotesAndLongNames) {
       {"root", "C:\\", "C:"},
       {"bare name", "name", "name"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ExpandLongPathName(files, c.path), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(ExpandLongPathName(c.path, [&files](std::string_view path) { return files.FoundName(path); }), c.expected)
+        << c.what;
 }
 
 }  // namespace

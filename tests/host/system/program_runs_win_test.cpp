@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "core/path_text.h"
-#include "statements/program_statements.h"
+#include "core/program_text.h"
 #include "system/program_runs_win.h"
 #include "system/run_as_win.h"
 #include "system/shell_utils_win.h"
