@@ -77,7 +77,7 @@ const StatementHandler* FindStatement(std::string_view command) {
 }
 
 void DispatchStatement(TScriptRun& run) {
-  if (Script().PluginCommands.IndexOf(run.command) >= 0) {
+  if (run.script.PluginCommands.IndexOf(run.command) >= 0) {
     RunPluginCommand(run);
     return;
   }
