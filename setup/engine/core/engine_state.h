@@ -1,10 +1,10 @@
 #pragma once
 // The engine's state in one place: the script model the host reads from the setup program,
 // the product's identity, the run's folders, flags and lists, the component model, the
-// translations and the recorded installer actions. One EngineState for the process, reached
-// through Engine(); resetting it is one assignment (ResetEngineState), used by start-up and by
-// every test fixture alike. The variable store stays apart: it is the one store that worker
-// threads share, under its own lock.
+// translations, the recorded installer actions and what statements keep. The program's entry
+// owns it (Engine()) and hands it to the run, which hands it on; resetting it is one assignment
+// (ResetEngineState), by start-up and every test fixture alike. The variable store stays apart:
+// it is the one store that worker threads share, under its own lock.
 #include <atomic>
 #include <cstdint>
 #include <string>
