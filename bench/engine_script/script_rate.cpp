@@ -43,14 +43,14 @@ int main(int argc, char** argv) {
     int executed = 0;
     auto start = std::chrono::steady_clock::now();
     RunScript(
-        host, ScriptLists::Global(), [&](int) { return ++executed, true; }, test::kFixturePackage);
+        host, Engine(), [&](int) { return ++executed, true; }, test::kFixturePackage);
     best = std::max(best, executed / Seconds(start));
   }
 
   test::LoadScript(LongScript(10000));
   std::string message;
   auto start = std::chrono::steady_clock::now();
-  int r = CompileScript(ScriptLists::Global(), message);
+  int r = CompileScript(Engine().script, message);
   const double checkMs = Seconds(start) * 1000;
   if (r != -1) {  // -1: the script passed
     std::fprintf(stderr, "script check failed: %d, %s\n", r, message.c_str());

@@ -60,7 +60,7 @@ TEST(MsiSetupPlugin, RemovesTheProductByEitherCodeAndReportsTheResult) {
     Engine().run.SilentMode = true;
     LoadScript({"Set Variable|KEPT|yes", std::string("Set Variable|PRODUCT|") + kProduct,
                 "(Un)Install MSI Setup|" + c.input + "|Plugins\\msisetup.dll"});
-    RunScript(host, ScriptLists::Global(), nullptr, host.ProgramPath());
+    RunScript(host, Engine(), nullptr, host.ProgramPath());
     EXPECT_EQ(GetVariable(c.variable), c.result) << c.what;
     EXPECT_EQ(GetVariable("KEPT"), "yes") << c.what;
     EXPECT_EQ(MsiQueryProductStateA(kProduct), INSTALLSTATE_UNKNOWN) << c.what;

@@ -43,14 +43,10 @@ inline std::string FixtureGuid(int k) {
   return buf;
 }
 
-// Fills the script model's lists from the lines.
+// Fills the script model's statements from the lines.
 inline void LoadScript(const std::vector<std::string>& lines) {
-  for (winlib::TStringList* list : {static_cast<winlib::TStringList*>(&Engine().script.ScriptCommands),
-                                    static_cast<winlib::TStringList*>(&Engine().script.ScriptStatementIds),
-                                    static_cast<winlib::TStringList*>(&Engine().script.ScriptStatementFlags),
-                                    static_cast<winlib::TStringList*>(&Engine().script.ScriptStatementMedia),
-                                    static_cast<winlib::TStringList*>(&Engine().script.ScriptParameters)})
-    list->Clear();
+  std::vector<Statement>& statements = Engine().script.statements;
+  statements.clear();
   for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
     std::string_view line = lines[k];
     bool disabled = !line.empty() && line[0] == '~';
@@ -63,14 +59,7 @@ inline void LoadScript(const std::vector<std::string>& lines) {
       if (bar == std::string_view::npos) break;
       start = bar + 1;
     }
-    Engine().script.ScriptCommands.Add(parts[0]);
-    Engine().script.ScriptStatementIds.Add(FixtureGuid(k));
-    Engine().script.ScriptStatementFlags.Add(disabled ? "C" : "");
-    Engine().script.ScriptStatementMedia.Add("");
-    if (parts.size() > 1) {
-      Engine().script.ScriptParameters.Add(FixtureGuid(k));
-      for (size_t p = 1; p < parts.size(); ++p) Engine().script.ScriptParameters.Add(parts[p]);
-    }
+    statements.push_back({parts[0], FixtureGuid(k), disabled, "", {parts.begin() + 1, parts.end()}});
   }
 }
 

@@ -17,18 +17,15 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override { ResetEngine(); }
   void Run(const std::vector<std::string>& lines) {
     LoadScript(lines);
-    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
+    RunScript(host, Engine(), nullptr, kFixturePackage);
   }
   // The lines run, "\xA6" in a parameter standing for a bar, which the line form cannot hold.
   void RunWithBars(const std::vector<std::string>& lines) {
     LoadScript(lines);
-    auto& params = Engine().script.ScriptParameters;
-    for (int i = 0; i < params.Count(); ++i) {
-      std::string p = params[i];
-      for (size_t at; (at = p.find("\xA6")) != std::string::npos;) p.replace(at, 1, "|");
-      params.Put(i, p);
-    }
-    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
+    for (Statement& statement : Engine().script.statements)
+      for (std::string& p : statement.params)
+        for (size_t at; (at = p.find("\xA6")) != std::string::npos;) p.replace(at, 1, "|");
+    RunScript(host, Engine(), nullptr, kFixturePackage);
   }
   FakeHost host;
 };

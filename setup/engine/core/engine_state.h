@@ -1,15 +1,16 @@
 #pragma once
 // The engine's state in one place: the script model the host reads from the setup program,
 // the product's identity, the run's folders, flags and lists, the component model, the
-// translations and the recorded installer actions. One EngineState for the process, reached
-// through Engine(); resetting it is one assignment (ResetEngineState), used by start-up and by
-// every test fixture alike. The variable store stays apart: it is the one store that worker
-// threads share, under its own lock.
+// translations, the recorded installer actions and what statements keep. The program's entry
+// owns it (Engine()) and hands it to the run, which hands it on; resetting it is one assignment
+// (ResetEngineState), by start-up and every test fixture alike. The variable store stays apart:
+// it is the one store that worker threads share, under its own lock.
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/statement.h"
 #include "core/variable_manager.h"
 #include "portable/string_list.h"
 
@@ -18,25 +19,27 @@ namespace pkw {
 // The one variable store: names not case-sensitive, reads locked too.
 extern TVariableManager ScriptVariables;
 
-// A flag that worker threads read while the main thread writes it; copied by value, so that
+// A value that worker threads read while the main thread writes it; copied by value, so that
 // the state that holds it can be reset by assignment.
-class SharedFlag {
+template <class T>
+class SharedValue {
  public:
-  SharedFlag(bool value = false) : value_(value) {}  // NOLINT: converts from bool like the flag it is
-  SharedFlag(const SharedFlag& other) : value_(other.value_.load()) {}
-  SharedFlag& operator=(const SharedFlag& other) {
+  SharedValue(T value = T()) : value_(value) {}  // NOLINT: converts from T like the value it is
+  SharedValue(const SharedValue& other) : value_(other.value_.load()) {}
+  SharedValue& operator=(const SharedValue& other) {
     value_ = other.value_.load();
     return *this;
   }
-  SharedFlag& operator=(bool value) {
+  SharedValue& operator=(T value) {
     value_ = value;
     return *this;
   }
-  operator bool() const { return value_.load(); }  // NOLINT: reads like the flag it is
+  operator T() const { return value_.load(); }  // NOLINT: reads like the value it is
 
  private:
-  std::atomic<bool> value_;
+  std::atomic<T> value_;
 };
+using SharedFlag = SharedValue<bool>;
 
 // Where the setup's installation data lies (the install script's media mode; any other number
 // read from a script is kept as it is and treated like LocalFolder).
@@ -47,18 +50,11 @@ enum class Media : int32_t {
   InstalledSources = 3,  // the installed instance's: its revision, uninstall link and sources first
 };
 
-// The install script as the host reads it from the setup program: parallel lists addressed by
-// statement index k (counted from 0; users see k + 1), the parameter blocks, and the script's
-// build-time tables. Filled once at start-up; the statements only read it (Script()).
+// The install script as the host reads it from the setup program: the statements, addressed
+// by statement index k (counted from 0; users see k + 1), and the script's build-time tables.
+// Filled once at start-up; the statements only read it.
 struct ScriptModel {
-  // One line per statement.
-  winlib::THashedStringList ScriptCommands;        // command name
-  winlib::THashedStringList ScriptStatementIds;    // {GUID}, upper-case hexadecimal
-  winlib::THashedStringList ScriptStatementFlags;  // "C" for a disabled statement
-  winlib::THashedStringList ScriptStatementMedia;  // web media block folder or ''
-  // Each statement with parameters: its GUID line, then one line per parameter, raw
-  // (references not yet replaced).
-  winlib::THashedStringList ScriptParameters;
+  std::vector<Statement> statements;
   winlib::TStringList PluginCommands;
   // Pairs: eight hexadecimal digits, then the statement index k as decimal text.
   winlib::THashedStringList CommandHeaders;
@@ -77,8 +73,11 @@ struct ScriptModel {
   bool ShowLanguageDialog = false;
   std::string DefaultLanguage;
 
-  // Parameter lists searched in order; the setup program has one, ScriptParameters.
-  std::vector<const winlib::TStringList*> ParameterLists() const { return {&ScriptParameters}; }
+  int Count() const { return static_cast<int>(statements.size()); }
+  const std::string& Command(int k) const { return statements[static_cast<size_t>(k)].command; }
+  bool Disabled(int k) const { return statements[static_cast<size_t>(k)].disabled; }
+  // Parameter n of statement k.
+  const std::string& Param(int k, int n) const { return statements[static_cast<size_t>(k)].Param(n); }
 };
 
 // The product this run installs: the script's codes and title, which the bootstrap replaces
@@ -180,6 +179,21 @@ struct RecordedState {
   winlib::TStringList AdvertisedFileTypeEdits;
 };
 
+// What statements keep from one statement to the next.
+struct StatementMemory {
+  // The random numbers of "Mathematics": multiplier, increment, current value.
+  struct MathRandom {
+    int32_t multiplier = 0;
+    int32_t increment = 0;
+    int32_t current = 0;
+  } mathRandom;
+  // A word the plug-ins may keep a value in from one call to the next.
+  int32_t pluginData = 0;
+  // "Find All Files"' cyclic search progress 0..100, kept from search to search; moved on by
+  // the search thread.
+  SharedValue<int> findProgress;
+};
+
 struct EngineState {
   ScriptModel script;
   ProductIdentity product;
@@ -188,6 +202,7 @@ struct EngineState {
   ComponentState components;
   TranslationState translations;
   RecordedState recorded;
+  StatementMemory memory;
 };
 
 // The process's engine state.

@@ -13,6 +13,7 @@
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
+#include "script/statement_param_names.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
 #include "core/variables.h"
@@ -102,7 +103,7 @@ class TApply {
         host_(run.host),
         system_(run.host.InstallSystem()),
         context_(ActionContext(run)),
-        resultVariable_(run.Param(patch ? 1 : 2)),
+        resultVariable_(run.Param(patch ? kApplyPatchResultVariable : kApplyChangesResultVariable)),
         mode_(patch ? ApplyMode::Patch : ModeOf(run)) {}
 
   void Run() {
@@ -114,8 +115,8 @@ class TApply {
       WriteResultVariable(name.empty() ? resultVariable_ : name, InstallerResultText(kInstallerCancelled), context_);
       return;
     }
-    if (Script().MediaMode == Media::Web && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
-    RecordProperty("MSINTEMP", Engine().paths.SetupTempDir);
+    if (run_.script.MediaMode == Media::Web && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
+    RecordProperty("MSINTEMP", run_.state.paths.SetupTempDir);
 
     std::string errorText;
     const int result = system_.RunWindowsInstaller(Request(), errorText);
@@ -130,34 +131,34 @@ class TApply {
 
  private:
   static ApplyMode ModeOf(const TScriptRun& run) {
-    if (TextToBool(run.Param(3))) return ApplyMode::Install;
-    return TextToBool(run.Param(4)) ? ApplyMode::Remove : ApplyMode::Advertise;
+    if (TextToBool(run.Param(kApplyChangesInstall))) return ApplyMode::Install;
+    return TextToBool(run.Param(kApplyChangesRemove)) ? ApplyMode::Remove : ApplyMode::Advertise;
   }
 
   bool HasIdentity(std::string_view folder) const { return HoldsSetupIdentity(host_, folder); }
 
   // False when the sources are needed and could not be found.
   bool LocateSources() {
-    if (Script().MediaMode == Media::InstalledSources) {
-      if (!HasIdentity(Engine().paths.InstalledSetupDir) && HasIdentity(Engine().paths.SetupDataDir))
-        Engine().paths.InstalledSetupDir = Engine().paths.SetupDataDir;
-      if (HasIdentity(Engine().paths.InstalledSetupDir)) return true;
-    } else if (HasIdentity(Engine().paths.SetupDataDir)) {
+    if (run_.script.MediaMode == Media::InstalledSources) {
+      if (!HasIdentity(run_.state.paths.InstalledSetupDir) && HasIdentity(run_.state.paths.SetupDataDir))
+        run_.state.paths.InstalledSetupDir = run_.state.paths.SetupDataDir;
+      if (HasIdentity(run_.state.paths.InstalledSetupDir)) return true;
+    } else if (HasIdentity(run_.state.paths.SetupDataDir)) {
       return true;
     }
     const bool patch = mode_ == ApplyMode::Patch;
     const bool maintenanceInstall = mode_ == ApplyMode::Install && TextToBool(GetVariable("MAINTENANCE"));
     if (!patch && !maintenanceInstall) return true;
-    if (Script().MediaMode == Media::Web) return true;
-    while (!Engine().run.SilentMode) {
+    if (run_.script.MediaMode == Media::Web) return true;
+    while (!run_.state.run.SilentMode) {
       std::string folder;
       if (!system_.BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder))
         break;
       folder = IncludeBackslash(folder);
       if (!HasIdentity(folder)) folder += "data\\";
       if (HasIdentity(folder)) {
-        Engine().paths.SetupDataDir = folder;
-        Engine().paths.MediaRootDir = Engine().paths.SetupDataDir;
+        run_.state.paths.SetupDataDir = folder;
+        run_.state.paths.MediaRootDir = run_.state.paths.SetupDataDir;
         return true;
       }
     }
@@ -167,27 +168,27 @@ class TApply {
   InstallerRunRequest Request() {
     InstallerRunRequest request;
     if (mode_ == ApplyMode::Patch) {
-      Engine().paths.InstalledSetupDir = Engine().paths.SetupDataDir;
+      run_.state.paths.InstalledSetupDir = run_.state.paths.SetupDataDir;
       request.applyPatch = true;
       request.packagePath = PatchPathOf(run_.packagePath);
     } else {
       const std::string language = ActiveLanguage();
       if (!language.empty()) {
         RecordMsiProperty("ProductLanguage", LanguageNameToLCID(language));
-        system_.UpdateShortcutTable(run_.packagePath, Engine().recorded.AdvertisedShortcutEdits);
-        system_.UpdateProgIdTable(run_.packagePath, Engine().recorded.AdvertisedFileTypeEdits);
+        system_.UpdateShortcutTable(run_.packagePath, run_.state.recorded.AdvertisedShortcutEdits);
+        system_.UpdateProgIdTable(run_.packagePath, run_.state.recorded.AdvertisedFileTypeEdits);
       }
       request.packagePath = run_.packagePath;
-      request.dialogFile = DialogFilePath(run_.Param(1));
+      request.dialogFile = DialogFilePath(run_.Param(kApplyChangesProgressDialog));
       request.install = mode_ != ApplyMode::Remove;
       request.advertise = mode_ == ApplyMode::Advertise;
     }
     request.variables = ExportVariables();
-    request.parLines = Engine().recorded.ParLines.CommaText();
-    request.productCode = Engine().product.ProductCode;
+    request.parLines = run_.state.recorded.ParLines.CommaText();
+    request.productCode = run_.state.product.ProductCode;
     request.targetDir = ExpandPath(GetVariable("TARGETDIR"));
-    request.dataDir = Engine().paths.SetupDataDir;
-    request.patchSourceDir = Engine().paths.InstalledSetupDir;
+    request.dataDir = run_.state.paths.SetupDataDir;
+    request.patchSourceDir = run_.state.paths.InstalledSetupDir;
     return request;
   }
 
@@ -196,9 +197,9 @@ class TApply {
     const std::string root = GetEngineCacheRoot(system_, TextToBool(GetVariable("ALLUSERS")));
     // Only <root><GUID>\ is ever created or emptied here.
     const std::string cache =
-        IsAbsoluteFolder(root) ? CacheFolderOf(root, Engine().product.RevisionCode) : std::string();
+        IsAbsoluteFolder(root) ? CacheFolderOf(root, run_.state.product.RevisionCode) : std::string();
     if (cache.empty())
-      host_.Log("    Engine cache not kept: no cache folder for revision code \"" + Engine().product.RevisionCode +
+      host_.Log("    Engine cache not kept: no cache folder for revision code \"" + run_.state.product.RevisionCode +
                 "\"");
     if (!cache.empty()) {
       // A later installer run tells an advertised instance by this folder.
@@ -215,7 +216,7 @@ class TApply {
         WriteCache(cache);
     }
     if (mode_ == ApplyMode::Remove) {
-      Engine().run.StateSaveSuppressed = true;
+      run_.state.run.StateSaveSuppressed = true;
       DeleteRegistryEntries();
     }
   }
@@ -232,43 +233,43 @@ class TApply {
   void WriteCache(const std::string& cache) {
     system_.ForceFolders(cache);
     system_.CompressPath(cache, CompressCache());
-    if (Script().MediaMode == Media::Web && IsBracedGuid(Engine().product.ProductCode))
-      system_.WriteLines(cache + Engine().product.ProductCode, winlib::TStringList());
+    if (run_.script.MediaMode == Media::Web && IsBracedGuid(run_.state.product.ProductCode))
+      system_.WriteLines(cache + run_.state.product.ProductCode, winlib::TStringList());
 
     const std::string program = host_.ProgramPath();
     const std::string programName = ProgramName();
     const std::string setupDir = IncludeBackslash(ExtractFolderPart(program));
     const std::string setupName = SetupNameOf(run_.packagePath);
     CopyInto(program, cache + programName);
-    CopyInto(
-        Engine().paths.InstancePackagePath.empty() ? setupDir + setupName + ".msi" : Engine().paths.InstancePackagePath,
-        cache + setupName + ".msi");
+    CopyInto(run_.state.paths.InstancePackagePath.empty() ? setupDir + setupName + ".msi"
+                                                          : run_.state.paths.InstancePackagePath,
+             cache + setupName + ".msi");
     for (const std::string& name : {setupName + ".res", std::string("pkw.lib"), std::string("setup.bmp")})
       CopyInto(setupDir + name, cache + name);
 
     SaveStateFile(host_, cache + setupName + ".dat", false, true);
-    system_.WriteLines(cache + setupName + ".par", Engine().recorded.ParLines);
+    system_.WriteLines(cache + setupName + ".par", run_.state.recorded.ParLines);
     const std::string language = ActiveLanguage();
     if (!language.empty())
       system_.WriteLines(cache + setupName + ".lan", winlib::TStringList{language});
     else
       system_.RemoveFile(cache + setupName + ".lan");
-    Engine().run.FullStateWritten = true;
-    Engine().run.StateSaveSuppressed = false;
+    run_.state.run.FullStateWritten = true;
+    run_.state.run.StateSaveSuppressed = false;
 
     WriteRegistryEntries(cache, setupName, programName);
     system_.WriteLines(
         cache + "instance.dat",
-        winlib::TStringList{Engine().product.ProductCode, Engine().product.RevisionCode, GetVariable("TITLE")});
+        winlib::TStringList{run_.state.product.ProductCode, run_.state.product.RevisionCode, GetVariable("TITLE")});
   }
 
   // A registry error passes on to the interpreter's runtime-error report; what was written
   // before stays.
   void WriteRegistryEntries(const std::string& cache, const std::string& setupName, const std::string& programName) {
     const RegistryRoot root = InstanceRoot();
-    const bool productKeys = IsBracedGuid(Engine().product.ProductCode);
+    const bool productKeys = IsBracedGuid(run_.state.product.ProductCode);
     if (productKeys && system_.OsMajorVersion() >= 5)
-      system_.WriteRegistryString(root, UninstallKey(Engine().product.ProductCode), "UninstallString",
+      system_.WriteRegistryString(root, UninstallKey(run_.state.product.ProductCode), "UninstallString",
                                   cache + setupName + ".exe");
 
     const std::string title = GetVariable("TITLE");
@@ -282,20 +283,20 @@ class TApply {
       write("DisplayName", title);
       write("UninstallString", "\"" + cachedProgram + "\" REMOVE=TRUE MODIFY=FALSE");
       write("ModifyPath", cachedProgram);
-      write("Publisher", Script().ArpPublisher);
-      write("Contact", Script().ArpContact);
-      write("HelpLink", Script().ArpHelpLink);
-      write("URLUpdateInfo", Script().ArpUpdateInfo);
-      write("Comments", Script().ArpComments);
+      write("Publisher", run_.script.ArpPublisher);
+      write("Contact", run_.script.ArpContact);
+      write("HelpLink", run_.script.ArpHelpLink);
+      write("URLUpdateInfo", run_.script.ArpUpdateInfo);
+      write("Comments", run_.script.ArpComments);
       write("InstallLocation", ExpandPath(GetVariable("TARGETDIR")));
     }
 
-    if (productKeys) system_.WriteRegistryString(root, IdentCacheKey(Engine().product.ProductCode), "", cache);
+    if (productKeys) system_.WriteRegistryString(root, IdentCacheKey(run_.state.product.ProductCode), "", cache);
   }
 
   void RemoveCache(const std::string& root, const std::string& cache) {
-    if (Script().MediaMode == Media::Web && IsBracedGuid(Engine().product.ProductCode))
-      system_.RemoveFile(cache + Engine().product.ProductCode);
+    if (run_.script.MediaMode == Media::Web && IsBracedGuid(run_.state.product.ProductCode))
+      system_.RemoveFile(cache + run_.state.product.ProductCode);
     system_.RemoveFolderTree(cache);
     if (!system_.FolderExists(cache)) return;
     // Files in use (the running setup program): the folder moves aside and goes at the next
@@ -317,8 +318,8 @@ class TApply {
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
       if (IsUsableTitle(title)) system_.DeleteRegistryTree(root, UninstallKey(title));
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-      if (IsBracedGuid(Engine().product.ProductCode))
-        system_.DeleteRegistryTree(root, IdentCacheKey(Engine().product.ProductCode));
+      if (IsBracedGuid(run_.state.product.ProductCode))
+        system_.DeleteRegistryTree(root, IdentCacheKey(run_.state.product.ProductCode));
     // The keys above the entry go with the last product that used them. The uninstall key's
     // parent is the system's and stays.
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})

@@ -47,17 +47,6 @@ void RecordInitialActions(int statementCount) {
   }
 }
 
-void ResetRecordedActions() {
-  Engine().recorded.PropertyQueueNames.Clear();
-  Engine().recorded.PropertyQueueValues.Clear();
-  Engine().recorded.AdvertisedShortcutEdits.Clear();
-  Engine().recorded.AdvertisedFileTypeEdits.Clear();
-  Engine().recorded.PackagePlatformMode = "Win32";
-  Engine().recorded.RegistryViewFlag = 0;
-  Engine().recorded.NewInstanceTransform = false;
-  Engine().recorded.ComponentIdsRegenerated = false;
-}
-
 void SelectRegistryView(IInstallSystem& system) {
   if (!system.IsWow64())
     Engine().recorded.RegistryViewFlag = 0;
@@ -89,9 +78,8 @@ std::string ShortAndLongName(std::string_view name) {
 void RecordActionWithMedia(TScriptRun& run, const std::vector<std::string>& values) {
   const std::string header = GetCommandHeader(run.Index());
   RecordActionReached(header);
-  if (Script().MediaMode == Media::Web) {
-    const int k = run.Index();
-    const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
+  if (run.script.MediaMode == Media::Web) {
+    const std::string& block = run.Current().media;
     if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
   }
   RecordActionValues(header, values);
@@ -104,9 +92,9 @@ bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
     // Without the block the installation cannot go on; an unattended run leaves the reason in
     // the log instead of waiting at a box.
     // A silent run that installed nothing must not end as a success.
-    if (Engine().run.SilentMode) {
+    if (run.state.run.SilentMode) {
       run.host.Log("    " + std::string(e.what()));
-      Engine().run.ProcessExitCode = kWebMediaFailedExitCode;
+      run.state.run.ProcessExitCode = kWebMediaFailedExitCode;
     } else {
       run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), e.what(), WindowCaption(), kMbOk | kMbIconError);
     }

@@ -45,9 +45,6 @@ void RecordActionValues(std::string_view header, const std::vector<std::string>&
 // Every statement with a command header records "A" + header := "FALSE"; statements without
 // one are passed over (the header lookup is quiet meanwhile).
 void RecordInitialActions(int statementCount);
-// Start of a run: the property queue and the edit lists emptied, platform "Win32", registry
-// view 0, instance switches off.
-void ResetRecordedActions();
 
 // The 64-bit helpers over the system's WOW64 state.
 // Whether the 64-bit mode's file-system view applies: under WOW64 with the 64-bit mode on.

@@ -1,4 +1,5 @@
 #include "script/conditions.h"
+#include "script/statement_param_names.h"
 
 #include <string>
 
@@ -189,7 +190,9 @@ bool IsExpressionValid(std::string_view text) {
 
 void RegisterConditionStatements() {
   RegisterStatement("Evaluate Expression", [](TScriptRun& run) {
-    WriteResultVariable(run.Param(2), EvaluateExpression(ExpandVariablesQuoted(run.Param(1))), ActionContext(run));
+    WriteResultVariable(run.Param(kEvaluateExpressionResultVariable),
+                        EvaluateExpression(ExpandVariablesQuoted(run.Param(kEvaluateExpressionExpression))),
+                        ActionContext(run));
   });
 }
 

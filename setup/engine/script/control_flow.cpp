@@ -1,4 +1,5 @@
 #include "script/control_flow.h"
+#include "script/statement_param_names.h"
 
 #include <string>
 
@@ -24,7 +25,7 @@ namespace {
 // From the statement at index `from`, the index of the End that closes the current block (or,
 // with stopAtSeparator, of the first Else / Else If of this block, whichever comes first).
 int ScanBlock(const TScriptRun& run, int from, bool stopAtSeparator) {
-  const ScriptLists& s = run.script;
+  const ScriptModel& s = run.script;
   int level = 0;
   for (int k = from + 1; k < s.Count(); ++k) {
     if (s.Disabled(k)) continue;
@@ -49,8 +50,8 @@ int FirstEndFrom(const TScriptRun& run, int from) {
 }
 
 void IfStatement(TScriptRun& run) {
-  std::string variable = run.Param(1);
-  std::string value = run.Param(3);
+  std::string variable = run.Param(kIfVariable);
+  std::string value = run.Param(kIfValue);
   if (!ActiveLanguage().empty()) {
     variable = LocalizeParam(variable, run.Id(), 1);
     value = LocalizeParam(value, run.Id(), 2);
@@ -58,7 +59,8 @@ void IfStatement(TScriptRun& run) {
   // The value is expanded with or without a language: a multilingual setup compares against
   // variables just as a single-language one does.
   value = ExpandVariables(value);
-  if (!EvaluateCondition(variable, run.Param(2), value, run.Param(4))) run.pendingSkip = PendingSkip::ToElse;
+  if (!EvaluateCondition(variable, run.Param(kIfForm), value, run.Param(kIfNegate)))
+    run.pendingSkip = PendingSkip::ToElse;
 }
 
 void ElseIfStatement(TScriptRun& run) {
@@ -71,8 +73,8 @@ void ElseIfStatement(TScriptRun& run) {
 }
 
 void GoToLabel(TScriptRun& run) {
-  std::string name = run.Param(1);
-  int target = FindLabel(winlib::AnsiUpperCase(name));
+  std::string name = run.Param(kGoToLabelLabel);
+  int target = FindLabel(run.state.run.ScriptLabels, winlib::AnsiUpperCase(name));
   if (target < 0) throw EScriptError("LABEL undefined: " + name);
   run.i = target;  // the next fetch takes the Label statement itself
   run.pendingSkip = PendingSkip::None;
@@ -87,19 +89,19 @@ void LeaveWizard(TScriptRun& run, int endIndex) {
 
 }  // namespace
 
-void BuildLabelTable(const ScriptLists& script) {
-  Engine().run.ScriptLabels.BeginUpdate();
+winlib::TStringList BuildLabelTable(const ScriptModel& script) {
+  winlib::TStringList labels;
   for (int k = 0; k < script.Count(); ++k) {
     if (script.Command(k) != "Label") continue;
-    Engine().run.ScriptLabels.Add(winlib::AnsiUpperCase(script.Param(k, 1)));
-    Engine().run.ScriptLabels.Add(std::to_string(k));
+    labels.Add(winlib::AnsiUpperCase(script.Param(k, 1)));
+    labels.Add(std::to_string(k));
   }
-  Engine().run.ScriptLabels.EndUpdate();
+  return labels;
 }
 
-int FindLabel(const std::string& name) {
-  for (int p = 0; p + 1 < Engine().run.ScriptLabels.Count(); p += 2)
-    if (winlib::AnsiSameText(Engine().run.ScriptLabels[p], name)) return StrToInt(Engine().run.ScriptLabels[p + 1]);
+int FindLabel(const winlib::TStringList& labels, const std::string& name) {
+  for (int p = 0; p + 1 < labels.Count(); p += 2)
+    if (winlib::AnsiSameText(labels[p], name)) return StrToInt(labels[p + 1]);
   return -1;
 }
 
@@ -118,7 +120,7 @@ void RunPendingSkip(TScriptRun& run) {
 }
 
 bool FetchNextStatement(TScriptRun& run) {
-  const ScriptLists& s = run.script;
+  const ScriptModel& s = run.script;
   const int n = s.Count();
   if (run.wizardMode) {
     int k = run.Index();

@@ -3,16 +3,19 @@
 // labels and jumps. Statements flagged "C" are invisible to every scan here.
 #include <string>
 
+#include "core/engine_state.h"
+#include "portable/string_list.h"
+
 namespace pkw {
 
 struct TScriptRun;
-struct ScriptLists;
 
-// ScriptLabels := upper-cased name, index k, ... for every "Label" statement (disabled too).
-void BuildLabelTable(const ScriptLists& script);
+// The run's label table: upper-cased name, index k, ... for every "Label" statement (disabled
+// too).
+winlib::TStringList BuildLabelTable(const ScriptModel& script);
 
-// The index stored for the label of this name (letter case ignored), or -1.
-int FindLabel(const std::string& name);
+// The index the label table holds for the label of this name (letter case ignored), or -1.
+int FindLabel(const winlib::TStringList& labels, const std::string& name);
 
 // Runs the pending skip, if any, moving run.i to the statement before the one fetched next.
 void RunPendingSkip(TScriptRun& run);

@@ -119,10 +119,9 @@ void Declare(std::string_view name) {
 
 class TScriptCheck {
  public:
-  TScriptCheck(const ScriptLists& script, std::string& message) : s_(script), message_(message) {}
+  TScriptCheck(const ScriptModel& script, std::string& message) : s_(script), message_(message) {}
 
   int Run() {
-    Engine().run.ScriptLabels.Clear();
     ClearVariables();
     for (std::string_view name : kPredeclared)
       DefineVariable(name, "", name == "PROGRESSMODE" ? kContextInitialization : kCompilation);
@@ -166,8 +165,8 @@ class TScriptCheck {
       if (s_.Command(k) != "Label") continue;
       std::string name = s_.Param(k, 1);
       std::string upper = winlib::AnsiUpperCase(name);
-      if (Engine().run.ScriptLabels.IndexOf(upper) >= 0) return Fail(k, "LABEL re-defined: " + name);
-      Engine().run.ScriptLabels.Add(upper);
+      if (labels_.IndexOf(upper) >= 0) return Fail(k, "LABEL re-defined: " + name);
+      labels_.Add(upper);
     }
     return -1;
   }
@@ -231,8 +230,7 @@ class TScriptCheck {
       if (marker != std::string::npos) name.resize(marker);
       Declare(name);
     } else if (c == "GoTo Label") {
-      if (Engine().run.ScriptLabels.IndexOf(winlib::AnsiUpperCase(p(1))) < 0)
-        return Fail(k, "LABEL undefined: " + p(1));
+      if (labels_.IndexOf(winlib::AnsiUpperCase(p(1))) < 0) return Fail(k, "LABEL undefined: " + p(1));
     } else if (c == "Find All Files" || c == "Check Disk Space") {
       int n = c == "Find All Files" ? 4 : 1;
       if (p(n).empty()) return Fail(k, "Variable required");
@@ -268,14 +266,16 @@ class TScriptCheck {
     return -1;
   }
 
-  const ScriptLists& s_;
+  const ScriptModel& s_;
+  // The upper-cased label names seen so far.
+  winlib::TStringList labels_;
   std::string& message_;
 };
 
 }  // namespace
 
-int CompileStatements(const ScriptLists& script, std::string& message) { return TScriptCheck(script, message).Run(); }
+int CompileStatements(const ScriptModel& script, std::string& message) { return TScriptCheck(script, message).Run(); }
 
-int CompileScript(const ScriptLists& script, std::string& message) { return CompileStatements(script, message); }
+int CompileScript(const ScriptModel& script, std::string& message) { return CompileStatements(script, message); }
 
 }  // namespace pkw

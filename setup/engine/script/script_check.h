@@ -1,19 +1,19 @@
 #pragma once
 // The check of a whole install script before it runs: balanced blocks, labels, required
 // parameters, expressions, declared variables and wizard loops. Along the way it declares
-// every variable some statement writes, and fills ScriptLabels.
+// every variable some statement writes.
 #include <string>
 
-namespace pkw {
+#include "core/engine_state.h"
 
-struct ScriptLists;
+namespace pkw {
 
 // Result of a block balance failure, which belongs to no single statement.
 inline constexpr int kBlockBalanceFailure = 2147483644;
 
 // -1 when the script passed (message "Script compiled successfully"); else the 0-based index
 // of the failing statement (or kBlockBalanceFailure) and the failure text in message.
-int CompileScript(const ScriptLists& script, std::string& message);
-int CompileStatements(const ScriptLists& script, std::string& message);
+int CompileScript(const ScriptModel& script, std::string& message);
+int CompileStatements(const ScriptModel& script, std::string& message);
 
 }  // namespace pkw

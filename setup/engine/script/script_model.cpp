@@ -1,16 +1,42 @@
 #include "script/script_model.h"
 
+#include <set>
+#include <unordered_map>
+
 #include "core/errors.h"
 #include "core/variables.h"
 
 namespace pkw {
 
-std::string GetStatementParam(const std::vector<const winlib::TStringList*>& lists, std::string_view id, int n) {
-  for (const winlib::TStringList* list : lists) {
-    int p = list->IndexOf(id);
-    if (p >= 0) return list->Get(p + n);
+std::vector<Statement> BuildStatements(const std::vector<std::string>& commands, const std::vector<std::string>& ids,
+                                       const std::vector<std::string>& flags, const std::vector<std::string>& media,
+                                       const std::vector<std::string>& parameters) {
+  const auto line = [](const std::vector<std::string>& list, size_t k) { return k < list.size() ? list[k] : ""; };
+  // Where each statement's block opens: the first line equal to its id, letter case ignored.
+  std::unordered_map<std::string, size_t> firstLine;
+  for (size_t p = parameters.size(); p-- > 0;) firstLine[winlib::AnsiUpperCase(parameters[p])] = p;
+  std::vector<size_t> opens(commands.size(), parameters.size());
+  std::set<size_t> blockStarts{parameters.size()};
+  for (size_t k = 0; k < commands.size(); ++k) {
+    const std::string id = line(ids, k);
+    if (auto found = firstLine.find(winlib::AnsiUpperCase(id)); !id.empty() && found != firstLine.end()) {
+      opens[k] = found->second;
+      blockStarts.insert(found->second);
+    }
   }
-  return std::string();
+  std::vector<Statement> statements(commands.size());
+  for (size_t k = 0; k < commands.size(); ++k) {
+    Statement& s = statements[k];
+    s.command = commands[k];
+    s.id = line(ids, k);
+    s.disabled = line(flags, k) == "C";
+    s.media = line(media, k);
+    if (opens[k] == parameters.size()) continue;
+    const size_t end = *blockStarts.upper_bound(opens[k]);
+    s.params.assign(parameters.begin() + static_cast<std::ptrdiff_t>(opens[k]) + 1,
+                    parameters.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return statements;
 }
 
 std::string GetCommandHeader(int k) {

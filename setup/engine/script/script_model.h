@@ -11,10 +11,13 @@
 
 namespace pkw {
 
-// Parameter n of the statement with this GUID: the n-th line after the first GUID line equal
-// to id in the first list that has one (n = 0 gives the GUID line); '' when no list has it.
-// Reading past the end of a list raises the list's index error.
-std::string GetStatementParam(const std::vector<const winlib::TStringList*>& lists, std::string_view id, int n);
+// The statements of a script stored as parallel lists, one line per statement (commands, ids,
+// flags with "C" for a disabled one, media), and its parameter lines: a statement's block opens
+// with its own id line and runs up to the next block or the end. A statement whose id opens no
+// block has no parameters.
+std::vector<Statement> BuildStatements(const std::vector<std::string>& commands, const std::vector<std::string>& ids,
+                                       const std::vector<std::string>& flags, const std::vector<std::string>& media,
+                                       const std::vector<std::string>& parameters);
 
 // The header written before the line k in CommandHeaders. A missing header raises
 // EScriptError "Unable to obtain command headers. Please rebuild your project." unless

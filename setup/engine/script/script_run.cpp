@@ -26,17 +26,6 @@ namespace {
 constexpr int kMessageScriptRuntimeError = 20;
 }  // namespace
 
-std::string ScriptLists::Param(int k, int n) const {
-  std::string id = Id(k);
-  if (id.empty()) return std::string();
-  return GetStatementParam(parameterLists, id, n);
-}
-
-ScriptLists ScriptLists::Global() {
-  return ScriptLists{Script().ScriptCommands, Script().ScriptStatementIds, Script().ScriptStatementFlags,
-                     Script().ScriptStatementMedia, Script().ParameterLists()};
-}
-
 void WaitOrPump(IHost& host, WorkerHandle worker) {
   if (!Engine().run.SilentMode)
     host.HandleMessage();
@@ -57,7 +46,7 @@ void ExitScript(TScriptRun& run) {
   run.openTextFile.clear();
   run.host.Dialogs().FreeDialogs();
   run.webMediaNames.Clear();
-  Engine().recorded.ParLines.Clear();
+  run.state.recorded.ParLines.Clear();
   try {
     run.host.Tray().HideTrayIcon();
   } catch (const std::exception& e) {
@@ -97,26 +86,27 @@ class TStatementLoop {
     if (host_.SystemInfo().FileExists(ChangeFileExt(packagePath_, ".msp")))
       TakeOverPatchedInstance(host_, packagePath_);
     // The resume entry is named after the product code; nothing is touched without a proper one.
-    if (std::string name = ResumeValueName(Engine().product.ProductCode); !name.empty()) RemoveResumeEntry(host_, name);
+    if (std::string name = ResumeValueName(run_.state.product.ProductCode); !name.empty())
+      RemoveResumeEntry(host_, name);
     RecordInitialActions(run_.script.Count());
     LanguageSelectionInput language;
     language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
     language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
     if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
     KeepRunOwnValues();
-    for (int p = 0; p + 1 < Engine().run.CommandLineOverrides.Count(); p += 2) {
-      std::string name = winlib::AnsiUpperCase(Engine().run.CommandLineOverrides[p]);
+    for (int p = 0; p + 1 < run_.state.run.CommandLineOverrides.Count(); p += 2) {
+      std::string name = winlib::AnsiUpperCase(run_.state.run.CommandLineOverrides[p]);
       if (IsVariableDefined(name))
-        SetVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
+        SetVariable(name, run_.state.run.CommandLineOverrides[p + 1], kContextInjectOverride);
       else
-        DefineVariable(name, Engine().run.CommandLineOverrides[p + 1], kContextInjectOverride);
+        DefineVariable(name, run_.state.run.CommandLineOverrides[p + 1], kContextInjectOverride);
     }
     return true;
   }
 
   // The statement loop; false when it ended through the callback (no exit-step log lines).
   bool Run() {
-    const ScriptLists& s = run_.script;
+    const ScriptModel& s = run_.script;
     while (s.Count() > run_.i) {
       if (run_.i % kMessagePumpInterval == 0) host_.ProcessMessages();
       RefreshSettings();
@@ -141,7 +131,7 @@ class TStatementLoop {
   // hold them either; each leaves a line in the log.
   void KeepRunOwnValues() {
     winlib::TStringList kept;
-    const winlib::TStringList& given = Engine().run.CommandLineOverrides;
+    const winlib::TStringList& given = run_.state.run.CommandLineOverrides;
     for (int p = 0; p + 1 < given.Count(); p += 2) {
       if (IsRunOwnValue(given[p])) {
         host_.Log("    Command-line value ignored: " + winlib::AnsiUpperCase(given[p]));
@@ -150,17 +140,17 @@ class TStatementLoop {
       kept.Add(given[p]);
       kept.Add(given[p + 1]);
     }
-    Engine().run.CommandLineOverrides = kept;
+    run_.state.run.CommandLineOverrides = kept;
   }
 
-  static bool IsRunOwnValue(std::string_view name) {
+  bool IsRunOwnValue(std::string_view name) const {
     // Where this run's files lie: a command line that moved them would make the run read and
     // delete in folders that are not its own.
     static constexpr std::string_view kRunFolders[] = {
         "SUPPORTDIR", "TEMPDIR", "ROOTDIR", "EXEDIR", "EXEFILE", "MSIFILE", "DATADIR", "ENGINECACHE", "UNINSTALLLINK"};
     for (std::string_view folder : kRunFolders)
       if (winlib::AnsiSameText(name, folder)) return true;
-    return Engine().run.SilentSwitch && winlib::AnsiSameText(name, "SILENT");
+    return run_.state.run.SilentSwitch && winlib::AnsiSameText(name, "SILENT");
   }
 
   void DefineInitializationVariables() {
@@ -187,18 +177,18 @@ class TStatementLoop {
     define("REBOOTCOMPUTER", "FALSE");
     define("RUNAPP", "TRUE");
     define("WIZARD", "NEXT");
-    define("VERSION", Script().ProductVersion);
-    define("SILENT", BoolToText(Engine().run.SilentMode));
-    define("LOGGED", Engine().paths.LogFileName);
-    define("CMDLINE", Engine().run.CommandLineTail);
+    define("VERSION", run_.script.ProductVersion);
+    define("SILENT", BoolToText(run_.state.run.SilentMode));
+    define("LOGGED", run_.state.paths.LogFileName);
+    define("CMDLINE", run_.state.run.CommandLineTail);
     define("REBOOTNOW", "OK");
-    define("SFXPATH", Engine().paths.SfxPackagePath.empty()
+    define("SFXPATH", run_.state.paths.SfxPackagePath.empty()
                           ? std::string()
-                          : IncludeBackslash(ExtractFolderPart(Engine().paths.SfxPackagePath)));
-    define("SFXFILE", ExtractFileNamePart(Engine().paths.SfxPackagePath));
-    define("GPOPATH", Engine().paths.GpoPackagePath.empty()
+                          : IncludeBackslash(ExtractFolderPart(run_.state.paths.SfxPackagePath)));
+    define("SFXFILE", ExtractFileNamePart(run_.state.paths.SfxPackagePath));
+    define("GPOPATH", run_.state.paths.GpoPackagePath.empty()
                           ? std::string()
-                          : IncludeBackslash(ExtractFolderPart(Engine().paths.GpoPackagePath)));
+                          : IncludeBackslash(ExtractFolderPart(run_.state.paths.GpoPackagePath)));
     define("COMPLETE", "TRUE");
     define("NEWLINE", "\r\n");
     define("MINIMUM", "FALSE");
@@ -206,15 +196,15 @@ class TStatementLoop {
     define("MODIFY", "TRUE");
     define("REPAIR", "FALSE");
     define("REMOVE", "FALSE");
-    define("ROOTDIR", Engine().paths.SetupProgramDir);
-    define("TITLE", Engine().product.ProductTitle);
-    define("COMPANY", Script().ArpPublisher);
+    define("ROOTDIR", run_.state.paths.SetupProgramDir);
+    define("TITLE", run_.state.product.ProductTitle);
+    define("COMPANY", run_.script.ArpPublisher);
     define("ADVERTISE", "FALSE");
     RefreshClock();
     define("DATE", date_);
     define("TIME", time_);
     define("TEMPDIR", host_.TempDir());
-    define("SUPPORTDIR", Engine().paths.SupportDir);
+    define("SUPPORTDIR", run_.state.paths.SupportDir);
     define("MSIFILE", packagePath_);
   }
 
@@ -230,8 +220,8 @@ class TStatementLoop {
   }
 
   void RefreshSettings() {
-    Engine().paths.LogFileName = GetVariable("LOGGED");
-    Engine().run.SilentMode = Engine().run.SilentSwitch || TextToBool(GetVariable("SILENT"));
+    run_.state.paths.LogFileName = GetVariable("LOGGED");
+    run_.state.run.SilentMode = run_.state.run.SilentSwitch || TextToBool(GetVariable("SILENT"));
     SetCaptionState(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE");
     RefreshClock();
     DefineVariable("DATE", date_, kInit);
@@ -240,8 +230,8 @@ class TStatementLoop {
 
   void RefreshEngineCache() {
     const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
-    if (Script().MediaMode != Media::InstalledSources) {
-      std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + Engine().product.RevisionCode + "\\";
+    if (run_.script.MediaMode != Media::InstalledSources) {
+      std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + run_.state.product.RevisionCode + "\\";
       DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
       DefineVariable("ENGINECACHE", cache, kInit);
     } else {
@@ -275,7 +265,7 @@ class TStatementLoop {
 
 void ReportStatementError(TScriptRun& run, std::string_view message) {
   std::string text = StatementErrorText(run.i, message);
-  if (Engine().run.SilentMode) {
+  if (run.state.run.SilentMode) {
     std::string line = text;
     for (char& c : line)
       if (c == '\r') c = ' ';
@@ -287,24 +277,19 @@ void ReportStatementError(TScriptRun& run, std::string_view message) {
 
 }  // namespace
 
-void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
-                   std::string_view packagePath) {
-  TScriptRun run(host, script);
+void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath) {
+  TScriptRun run(host, state);
   run.packagePath = std::string(packagePath);
 
   host.Log("    <Variables>");
-  Engine().run.StateSaveSuppressed = false;
-  Engine().run.FullStateWritten = false;
-  Engine().run.ProcessExitCode = 0;
-  Engine().paths.LastDataDir.clear();
   host.Tray().SetMinimizedToTray(false);
-  Engine().paths.SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
-  Engine().product.OverlayProductCode = Engine().product.ProductCode;
+  state.paths.SetupProgramDir = std::string(ExtractFolderPart(host.ProgramPath()));
+  state.product.OverlayProductCode = state.product.ProductCode;
   host.Log("    </Variables>");
 
   host.Log("    <CompileScript>");
   std::string message;
-  if (CompileScript(script, message) != -1) {
+  if (CompileScript(state.script, message) != -1) {
     // The process ends here: the log is the one place an unattended run can say why.
     host.Log("    " + (message.empty() ? std::string("The install script failed its check") : message));
     host.EndProcess(kScriptCheckExitCode);
@@ -321,17 +306,14 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   ScriptVariables.Define("QARN_thFinished", "FALSE");
   ScriptVariables.Define("QARN_thCancelled", "FALSE");
   DefineVariable("TARGETDIR", "", "Pre-Initialization");
-  DefineVariable("STARTMENU", Engine().product.ProductTitle, "Pre-Initialization");
+  DefineVariable("STARTMENU", state.product.ProductTitle, "Pre-Initialization");
   DefineVariable("ALLUSERS", BoolToText(host.SystemInfo().MayInstallForAllUsers()), "Pre-Initialization");
 
   host.Log("    <BootStrap>");
-  ResetRecordedActions();
-  Engine().recorded.ParLines.Clear();
   BootStrap(host, packagePath);
   host.Log("    </BootStrap>");
   host.Dialogs().SetActiveWindowHandle(0);
-  Engine().run.ScriptLabels.Clear();
-  BuildLabelTable(script);
+  state.run.ScriptLabels = BuildLabelTable(state.script);
 
   if ((packagePath.empty() || !host.SystemInfo().FileExists(packagePath)) &&
       !host.SystemInfo().FileExists(ChangeFileExt(packagePath, ".msp")))
@@ -355,15 +337,14 @@ void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallba
   host.Log("    </ExitScript>");
 }
 
-void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
-               std::string_view packagePath) {
+void RunScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath) {
   try {
-    ExecuteScript(host, script, callback, packagePath);
+    ExecuteScript(host, state, callback, packagePath);
   } catch (...) {
-    if (!Engine().run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
+    if (!state.run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
     throw;
   }
-  if (!Engine().run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
+  if (!state.run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
 }
 
 }  // namespace pkw

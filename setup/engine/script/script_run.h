@@ -8,29 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "seams/host.h"
 #include "portable/string_list.h"
 
 namespace pkw {
-
-// The statement lists of one script, addressed by statement index k (counted from 0).
-struct ScriptLists {
-  const winlib::TStringList& commands;
-  const winlib::TStringList& ids;
-  const winlib::TStringList& flags;
-  const winlib::TStringList& media;
-  std::vector<const winlib::TStringList*> parameterLists;
-
-  int Count() const { return commands.Count(); }
-  const std::string& Command(int k) const { return commands[k]; }
-  bool Disabled(int k) const { return k < flags.Count() && flags[k] == "C"; }
-  // Parameter n of statement k ('' when it has no block).
-  std::string Param(int k, int n) const;
-  std::string Id(int k) const { return k < ids.Count() ? ids[k] : std::string(); }
-
-  // The lists of the script model the setup program filled.
-  static ScriptLists Global();
-};
 
 // Called before each statement with its 1-based number; false ends the run.
 using StatementCallback = std::function<bool(int)>;
@@ -47,12 +29,14 @@ struct WebMediaSettings {
   bool resume = true;
 };
 
-// State of one run, kept by ExecuteScript and handed to every statement handler.
+// State of one run, kept by ExecuteScript and handed to every statement handler: the host, and
+// the engine state the run reads its script from and keeps its state in.
 struct TScriptRun {
-  TScriptRun(IHost& h, const ScriptLists& s) : host(h), script(s) {}
+  TScriptRun(IHost& h, EngineState& st) : host(h), state(st), script(st.script) {}
 
   IHost& host;
-  const ScriptLists& script;
+  EngineState& state;
+  const ScriptModel& script;
   // The package the run installs (support folder, setup name, ".msi").
   std::string packagePath;
 
@@ -85,21 +69,18 @@ struct TScriptRun {
   bool endRequested = false;
 
   int Index() const { return i - 1; }
-  std::string Param(int n) const { return script.Param(i - 1, n); }
-  std::string Id() const { return script.Id(i - 1); }
+  const Statement& Current() const { return script.statements[static_cast<size_t>(i - 1)]; }
+  const std::string& Param(int n) const { return Current().Param(n); }
+  const std::string& Id() const { return Current().id; }
 };
-
-// The exit code the setup process ends with: 0 at the start of a run, set by "Terminate with
-// Exit Code".
 
 // A braced GUID: "{" 8-4-4-4-12 hexadecimal digits "}".
 bool IsBracedGuid(std::string_view s);
 
 // The whole run: ExecuteScript, then the installed state is saved (also after an error, which
 // then passes on).
-void RunScript(IHost& host, const ScriptLists& script, const StatementCallback& callback, std::string_view packagePath);
-void ExecuteScript(IHost& host, const ScriptLists& script, const StatementCallback& callback,
-                   std::string_view packagePath);
+void RunScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath);
+void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath);
 
 // The clean-up part of the exit step.
 void ExitScript(TScriptRun& run);

@@ -84,7 +84,7 @@ const StatementHandler* FindStatement(std::string_view command) {
 }
 
 void DispatchStatement(TScriptRun& run) {
-  if (Script().PluginCommands.IndexOf(run.command) >= 0) {
+  if (run.script.PluginCommands.IndexOf(run.command) >= 0) {
     EnsureBuiltIns();
     if (PluginCommandHandler()) PluginCommandHandler()(run);
     return;

@@ -9,6 +9,7 @@
 #include "install/installed_state.h"
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -29,32 +30,34 @@ void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b
   list.Add(c);
 }
 
-void InstallFiles(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, 3)}); }
+void InstallFiles(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, kInstallFilesTargetFolder)}); }
 
 // "Create Shortcut" and "Advertised Shortcut".
 void CreateShortcut(TScriptRun& run) {
-  const std::string name = TranslatedParam(run, 2, 1);
-  const std::string description = TranslatedParam(run, 4, 2);
+  const std::string name = TranslatedParam(run, kCreateShortcutShortcutName, 1);
+  const std::string description = TranslatedParam(run, kCreateShortcutDescription, 2);
   const std::string header = HeaderOf(run);
-  AddTriple(Engine().recorded.AdvertisedShortcutEdits, "P" + header + "_1", ShortAndLongName(name), description);
+  AddTriple(run.state.recorded.AdvertisedShortcutEdits, "P" + header + "_1", ShortAndLongName(name), description);
   RecordActionReached(header);
-  RecordActionValues(header, {PathParam(run, 3), PathParam(run, 1), PathParam(run, 5), PathParam(run, 6)});
+  RecordActionValues(header, {PathParam(run, kCreateShortcutShortcutFolder), PathParam(run, kCreateShortcutTarget),
+                              PathParam(run, kCreateShortcutArguments), PathParam(run, kCreateShortcutWorkingFolder)});
 }
 
 void CreateFileType(TScriptRun& run) {
-  const std::string first = ExpandPath(TranslatedParam(run, 1, 1));
-  const std::string second = ExpandPath(TranslatedParam(run, 3, 2));
+  const std::string first = ExpandPath(TranslatedParam(run, kCreateFileTypeFirstText, 1));
+  const std::string second = ExpandPath(TranslatedParam(run, kCreateFileTypeSecondText, 2));
   const std::string header = HeaderOf(run);
   RecordActionReached(header);
-  RecordActionValues(header, {first, PathParam(run, 2), second, PathParam(run, 4), PathParam(run, 5)});
+  RecordActionValues(header, {first, PathParam(run, kCreateFileTypeProgram), second,
+                              PathParam(run, kCreateFileTypeValue4), PathParam(run, kCreateFileTypeValue5)});
 }
 
 void AdvertisedFileType(TScriptRun& run) {
-  const std::string written = run.Param(1);
-  const std::string name = TranslatedParam(run, 1, 1);
-  const std::string description = TranslatedParam(run, 3, 2);
+  const std::string written = run.Param(kAdvertisedFileTypeFileType);
+  const std::string name = TranslatedParam(run, kAdvertisedFileTypeFileType, 1);
+  const std::string description = TranslatedParam(run, kAdvertisedFileTypeDescription, 2);
   const std::string header = HeaderOf(run);
-  AddTriple(Engine().recorded.AdvertisedFileTypeEdits, written, name, description);
+  AddTriple(run.state.recorded.AdvertisedFileTypeEdits, written, name, description);
   RecordActionReached(header);
 }
 
@@ -62,7 +65,7 @@ void AdvertisedFileType(TScriptRun& run) {
 void Set64BitMode(TScriptRun& run) {
   static const char* const kModes[] = {"Win32", "ia64", "x64"};
   for (int n = 1; n <= 3; ++n)
-    if (run.Param(n) == "TRUE") Engine().recorded.PackagePlatformMode = kModes[n - 1];
+    if (run.Param(n) == "TRUE") run.state.recorded.PackagePlatformMode = kModes[n - 1];
 }
 
 // A setup that runs again from the installation media installs a second, independent instance.
@@ -71,17 +74,18 @@ void TransformInstance(TScriptRun& run) {
   if (!TextToBool(GetVariable("NEWINSTANCE"))) return;
   if (run.host.SystemInfo().FileExists(PatchPathOf(run.packagePath))) return;
   IInstallSystem& system = run.host.InstallSystem();
-  Engine().product.ProductCode = system.NewGuidUpper();
-  Engine().product.RevisionCode = system.NewGuidUpper();
-  Engine().recorded.NewInstanceTransform = true;
-  Engine().recorded.ComponentIdsRegenerated = false;
+  run.state.product.ProductCode = system.NewGuidUpper();
+  run.state.product.RevisionCode = system.NewGuidUpper();
+  run.state.recorded.NewInstanceTransform = true;
+  run.state.recorded.ComponentIdsRegenerated = false;
   BootStrap(run.host, run.packagePath);
 }
 
 void IsMsiSetupInstalled(TScriptRun& run) {
-  const std::string product = PathParam(run, 1);
+  const std::string product = PathParam(run, kIsMSISetupInstalledProductCode);
   const bool installed = run.host.InstallSystem().QueryProductState(product) == kInstallStateDefault;
-  WriteResultVariable(run.Param(2), BoolToText(installed), kProductStateContext, ActionContext(run));
+  WriteResultVariable(run.Param(kIsMSISetupInstalledResultVariable), BoolToText(installed), kProductStateContext,
+                      ActionContext(run));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -42,7 +43,7 @@ std::string Tool(TScriptRun& run, std::string_view framework, std::string_view n
 void RunAssemblyTool(TScriptRun& run, std::string_view name, std::string_view before, std::string_view after,
                      std::string_view before11) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const std::string assembly = ExpandVariables(run.Param(1));
+  const std::string assembly = ExpandVariables(run.Param(kGenerateNativeImagesAssembly));
   const auto quoted = QuotedArgument(assembly);
   if (!quoted) {
     run.host.Log("    " + run.command + ": \"" + assembly + "\" cannot be quoted; no tool runs");
@@ -56,7 +57,7 @@ void RunAssemblyTool(TScriptRun& run, std::string_view name, std::string_view be
 void GenerateNativeImages(TScriptRun& run) { RunAssemblyTool(run, "ngen.exe", "", "", "install "); }
 
 void RunInstallerClass(TScriptRun& run) {
-  const char* mode = TextToBool(PathParam(run, 2)) ? " " : "/u ";
+  const char* mode = TextToBool(PathParam(run, kRunNETInstallerClassInstall)) ? " " : "/u ";
   RunAssemblyTool(run, "installutil.exe", mode, "", mode);
 }
 
@@ -89,12 +90,14 @@ void RemoveAssemblies(TScriptRun& run) {
 void RegisterLibrary(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const auto view = StatementRegistryViewScope(run.host.InstallSystem());
-  const bool done = run.host.Assemblies().RegisterLibrary(PathParam(run, 1), TextToBool(run.Param(2)));
-  if (!run.Param(3).empty()) WriteResultVariable(run.Param(3), BoolToText(done), ActionContext(run));
+  const bool done = run.host.Assemblies().RegisterLibrary(PathParam(run, kRegisterLibraryFile),
+                                                          TextToBool(run.Param(kRegisterLibraryRegister)));
+  if (!run.Param(kRegisterLibraryResultVariable).empty())
+    WriteResultVariable(run.Param(kRegisterLibraryResultVariable), BoolToText(done), ActionContext(run));
 }
 
-void InstallAssembly(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, 3)}); }
-void InstallOdbcDriver(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, 4)}); }
+void InstallAssembly(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, kInstallAssemblyAssembly)}); }
+void InstallOdbcDriver(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, kInstallODBCDriverDriver)}); }
 void CreateOdbcDsn(TScriptRun& run) { RecordActionReached(GetCommandHeader(run.Index())); }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/int_text.h"
 #include "messages/language_select.h"
 #include "script/script_run.h"
+#include "script/statement_param_names.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
 #include "core/variables.h"
@@ -16,30 +17,33 @@ namespace pkw {
 
 namespace {
 
-std::string ComponentParam(const TScriptRun& run) { return TranslatedParam(run, 1, 1); }
+std::string ComponentParam(const TScriptRun& run) { return TranslatedParam(run, kDefineComponentComponent, 1); }
 
 void DefineComponentStatement(TScriptRun& run) {
   const std::string name = ComponentParam(run);
   if (!ActiveLanguage().empty()) {
     // The size section holds the script's own names; the translated name takes its size.
-    if (int64_t size = GetComponentSize(ExpandedParam(run, 1)); size != 0) {
-      Engine().components.ComponentSizes.Add(name);
-      Engine().components.ComponentSizes.Add(std::to_string(size));
+    if (int64_t size = GetComponentSize(ExpandedParam(run, kDefineComponentComponent)); size != 0) {
+      run.state.components.ComponentSizes.Add(name);
+      run.state.components.ComponentSizes.Add(std::to_string(size));
     }
   }
-  DefineComponent(name, TranslatedParam(run, 3, 2), TextToBool(run.Param(2)));
+  DefineComponent(name, TranslatedParam(run, kDefineComponentDescription, 2),
+                  TextToBool(run.Param(kDefineComponentSelected)));
 }
 
 void GetComponentStateStatement(TScriptRun& run) {
-  const std::string result = run.Param(2);
+  const std::string result = run.Param(kGetComponentStateResultVariable);
   if (result.empty()) return;
   WriteResultVariable(result, BoolToText(IsComponentSelected(ComponentParam(run))), ActionContext(run));
 }
 
-void SetComponentStateStatement(TScriptRun& run) { SelectComponent(ComponentParam(run), TextToBool(run.Param(2))); }
+void SetComponentStateStatement(TScriptRun& run) {
+  SelectComponent(ComponentParam(run), TextToBool(run.Param(kSetComponentStateSelected)));
+}
 
 void GetComponentSpaceStatement(TScriptRun& run) {
-  const std::string result = run.Param(2);
+  const std::string result = run.Param(kGetComponentSpaceResultVariable);
   if (result.empty()) return;
   const std::string name = ComponentParam(run);
   const int64_t space = name.empty() ? GetRequiredSpace() : GetComponentSize(name);
@@ -48,7 +52,7 @@ void GetComponentSpaceStatement(TScriptRun& run) {
 
 void SetComponentSpaceStatement(TScriptRun& run) {
   const std::string name = ComponentParam(run);
-  const std::optional<int64_t> size = TryStrToInt64(ExpandedParam(run, 2));
+  const std::optional<int64_t> size = TryStrToInt64(ExpandedParam(run, kSetComponentSpaceSize));
   if (size && ComponentExists(name)) SetComponentSize(name, *size);
 }
 
@@ -62,15 +66,17 @@ void MarkComponent(winlib::TStringList& list, const std::string& name, bool mark
 }
 
 void SetComponentChoiceStatement(TScriptRun& run) {
-  MarkComponent(Engine().components.LockedComponents, ComponentParam(run), !TextToBool(run.Param(2)));
+  MarkComponent(run.state.components.LockedComponents, ComponentParam(run),
+                !TextToBool(run.Param(kSetComponentChoiceUserMayChoose)));
 }
 
 void SetComponentVisibilityStatement(TScriptRun& run) {
-  MarkComponent(Engine().components.HiddenComponents, ComponentParam(run), !TextToBool(run.Param(2)));
+  MarkComponent(run.state.components.HiddenComponents, ComponentParam(run),
+                !TextToBool(run.Param(kSetComponentVisibilityVisible)));
 }
 
 void DeleteComponentStatement(TScriptRun& run) {
-  MarkComponent(Engine().components.DeletedComponents, ComponentParam(run), true);
+  MarkComponent(run.state.components.DeletedComponents, ComponentParam(run), true);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "messages/language_select.h"
 #include "portable/string_list.h"
 #include "script/script_model.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -59,11 +60,12 @@ void SetActiveWindow(TScriptRun& run, std::uintptr_t window) {
   DefineVariable("WINDOWHANDLE", std::to_string(window), run.command);
 }
 
-// Parameters 1 (caption or title) and 2 (text), expanded and, while a language is active,
-// translated under the statement's id.
+// The caption (or title) and the text of "MessageBox" and "MessageBalloon", expanded and, while
+// a language is active, translated under the statement's id.
+static_assert(kMessageBoxCaption == kMessageBalloonTitle && kMessageBoxText == kMessageBalloonText);
 std::pair<std::string, std::string> TranslatedTexts(const TScriptRun& run) {
-  std::string caption = ExpandVariables(run.Param(1));
-  std::string text = ExpandVariables(run.Param(2));
+  std::string caption = ExpandVariables(run.Param(kMessageBoxCaption));
+  std::string text = ExpandVariables(run.Param(kMessageBoxText));
   if (!ActiveLanguage().empty()) {
     caption = ExpandVariables(LocalizeParam(caption, run.Id(), 1));
     text = ExpandVariables(LocalizeParam(text, run.Id(), 2));
@@ -82,11 +84,11 @@ std::string OneLine(std::string_view text) {
 }
 
 void DisplayDialogStatement(TScriptRun& run) {
-  const std::string condition = run.Param(4);
+  const std::string condition = run.Param(kDisplayDialogConditionVariable);
   if (!condition.empty()) {
     std::string name = StripVariableMarks(condition);
     if (name.empty()) name = condition;
-    if (TextToBool(GetVariable(name)) == TextToBool(run.Param(6))) return;
+    if (TextToBool(GetVariable(name)) == TextToBool(run.Param(kDisplayDialogSkipValue))) return;
   }
   const std::string key = std::to_string(run.Index());
   IHost& host = run.host;
@@ -96,22 +98,23 @@ void DisplayDialogStatement(TScriptRun& run) {
   }
   host.Dialogs().FillDialogFromVariables(key);
 
-  const bool modal = run.wizardMode || TextToBool(run.Param(3));
+  const bool modal = run.wizardMode || TextToBool(run.Param(kDisplayDialogModal));
   std::string control;
   int code;
   if (modal) {
-    code = Engine().run.SilentMode
+    code = run.state.run.SilentMode
                ? kDialogNext
-               : static_cast<int>(host.Dialogs().ShowDialogWindow(key, run.Param(1), true, control));
+               : static_cast<int>(host.Dialogs().ShowDialogWindow(key, run.Param(kDisplayDialogDialog), true, control));
     run.lastDialogKey = key;
     if (!run.wizardMode) SetActiveWindow(run, 0);
   } else {
-    std::uintptr_t window =
-        Engine().run.SilentMode ? 0 : host.Dialogs().ShowDialogWindow(key, run.Param(1), false, control);
+    std::uintptr_t window = run.state.run.SilentMode
+                                ? 0
+                                : host.Dialogs().ShowDialogWindow(key, run.Param(kDisplayDialogDialog), false, control);
     SetActiveWindow(run, window);
     code = 0;
   }
-  WriteResultVariable(run.Param(2), DialogResultText(code, control), ActionContext(run));
+  WriteResultVariable(run.Param(kDisplayDialogResultVariable), DialogResultText(code, control), ActionContext(run));
   // The direction follows the code, so a control that happens to be named "Next" or "Back"
   // keeps the direction like any other control.
   if (run.wizardMode) {
@@ -131,18 +134,18 @@ void HideDialogStatement(TScriptRun& run) {
 
 void MessageBoxStatement(TScriptRun& run) {
   auto [caption, text] = TranslatedTexts(run);
-  const unsigned style = MessageBoxStyle(StrToInt(run.Param(3)), StrToInt(run.Param(4)));
-  if (Engine().run.SilentMode) {
+  const unsigned style = MessageBoxStyle(StrToInt(run.Param(kMessageBoxIcon)), StrToInt(run.Param(kMessageBoxButtons)));
+  if (run.state.run.SilentMode) {
     run.host.Log("    MessageBox: " + OneLine(caption) + ": " + OneLine(text));
     return;
   }
   const int answer = run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), text, caption, style);
-  WriteResultVariable(run.Param(5), MessageBoxResultText(answer), ActionContext(run));
+  WriteResultVariable(run.Param(kMessageBoxResultVariable), MessageBoxResultText(answer), ActionContext(run));
 }
 
 void MessageBalloonStatement(TScriptRun& run) {
   auto [title, text] = TranslatedTexts(run);
-  switch (StrToInt(run.Param(3))) {
+  switch (StrToInt(run.Param(kMessageBalloonIcon))) {
     case 0:
       run.lastBalloonIcon = BalloonIcon::Information;
       break;
@@ -155,8 +158,8 @@ void MessageBalloonStatement(TScriptRun& run) {
     default:
       break;  // the previous balloon's icon
   }
-  const int seconds = BalloonTimeoutSeconds(run.Param(4));
-  if (Engine().run.SilentMode) return;
+  const int seconds = BalloonTimeoutSeconds(run.Param(kMessageBalloonTimeOut));
+  if (run.state.run.SilentMode) return;
   run.host.Tray().ShowBalloon(title, text, run.lastBalloonIcon, seconds * 1000, GetVariable("TITLE"));
 }
 
@@ -167,14 +170,14 @@ void SystemTrayStatement(TScriptRun& run) {
     host.Tray().RestoreWindow(host.Dialogs().ActiveWindowHandle());
     host.Tray().SetMinimizedToTray(false);
   };
-  if (on(1)) {
-    if (!Engine().run.SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
+  if (on(kSystemTrayMinimize)) {
+    if (!run.state.run.SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
     host.Tray().HideWindow(host.Dialogs().ActiveWindowHandle());
     host.Tray().SetMinimizedToTray(true);
   }
-  if (on(2) && !Engine().run.SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
-  if (on(3)) restore();
-  if (on(4)) {
+  if (on(kSystemTrayShowIcon) && !run.state.run.SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
+  if (on(kSystemTrayRestore)) restore();
+  if (on(kSystemTrayHideIcon)) {
     try {
       host.Tray().HideTrayIcon();
     } catch (const std::exception& e) {

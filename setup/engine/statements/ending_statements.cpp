@@ -4,6 +4,7 @@
 #include "core/int_text.h"
 #include "install/run_entries.h"
 #include "script/script_model.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statements_registry.h"
 #include "core/variables.h"
@@ -17,7 +18,7 @@ namespace {
 void EndRun(TScriptRun& run) { run.endRequested = true; }
 
 void TerminateWithExitCode(TScriptRun& run) {
-  Engine().run.ProcessExitCode = ExitCodeFromText(ExpandVariables(run.Param(1)));
+  run.state.run.ProcessExitCode = ExitCodeFromText(ExpandVariables(run.Param(kTerminateWithExitCodeExitCode)));
   EndRun(run);
 }
 
@@ -29,11 +30,11 @@ void RebootComputer(TScriptRun& run) {
 // The setup runs again after the restart, with the same command line (which the user typed
 // and which is kept in the registry until then).
 void RebootAndResume(TScriptRun& run) {
-  const std::string name = ResumeValueName(Engine().product.ProductCode);
+  const std::string name = ResumeValueName(run.state.product.ProductCode);
   if (!name.empty()) {
     const std::string program =
-        Engine().paths.SfxPackagePath.empty() ? run.host.ProgramPath() : Engine().paths.SfxPackagePath;
-    WriteResumeEntry(run.host, name, ResumeCommand(program, Engine().run.CommandLineTail),
+        run.state.paths.SfxPackagePath.empty() ? run.host.ProgramPath() : run.state.paths.SfxPackagePath;
+    WriteResumeEntry(run.host, name, ResumeCommand(program, run.state.run.CommandLineTail),
                      TextToBool(GetVariable("ALLUSERS")));
   }
   RebootComputer(run);

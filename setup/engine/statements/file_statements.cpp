@@ -18,6 +18,7 @@
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "script/script_run.h"
+#include "script/statement_param_names.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
 #include "statements/system_info_statements.h"
@@ -31,9 +32,6 @@ constexpr std::string_view kReadAllPrefix = "#READALL\\";
 constexpr int kMaxDeletePasses = 32;
 // The system's longest path for the 8-bit file functions, its terminating zero included.
 constexpr size_t kMaxPath = 260;
-
-// Cyclic search progress 0..100, kept from search to search.
-std::atomic<int> FindProgressCounter{0};
 
 // NAME or $NAME$, upper case.
 std::string ResultName(std::string_view written) {
@@ -63,66 +61,70 @@ std::string ReplaceDoubledBackslashes(std::string_view path) {
 
 void GetFileVersion(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const FileVersionParts v = run.host.SystemProbes().FileVersion(PathParam(run, 1));
-  DefineVariable(ResultName(run.Param(2)), VersionText(v), ActionContext(run));
+  const FileVersionParts v = run.host.SystemProbes().FileVersion(PathParam(run, kGetFileVersionFile));
+  DefineVariable(ResultName(run.Param(kGetFileVersionResultVariable)), VersionText(v), ActionContext(run));
 }
 
 void CheckFileVersion(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  DefineResultVariable(run.Param(1), ActionContext(run));
+  DefineResultVariable(run.Param(kCheckFileVersionResultVariable), ActionContext(run));
   ISystemProbes& probes = run.host.SystemProbes();
-  const FileVersionParts a = probes.FileVersion(PathParam(run, 2));
-  const FileVersionParts b = TextToBool(run.Param(3)) ? probes.FileVersion(PathParam(run, 4))
-                                                      : ParseVersionText(ExpandVariables(run.Param(5)));
-  SetVariable(run.Param(1), BoolToText(VersionIsNewer(a, b)), ActionContext(run));
+  const FileVersionParts a = probes.FileVersion(PathParam(run, kCheckFileVersionFile));
+  const FileVersionParts b = TextToBool(run.Param(kCheckFileVersionCompareWithAFile))
+                                 ? probes.FileVersion(PathParam(run, kCheckFileVersionOtherFile))
+                                 : ParseVersionText(ExpandVariables(run.Param(kCheckFileVersionVersion)));
+  SetVariable(run.Param(kCheckFileVersionResultVariable), BoolToText(VersionIsNewer(a, b)), ActionContext(run));
 }
 
 void GetTemporaryFile(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const std::string path = run.host.Files().NewTempFile(Engine().paths.SetupTempDir);
-  DefineVariable(ResultName(run.Param(1)), path, ActionContext(run));
+  const std::string path = run.host.Files().NewTempFile(run.state.paths.SetupTempDir);
+  DefineVariable(ResultName(run.Param(kGetTemporaryFileResultVariable)), path, ActionContext(run));
 }
 
 void DoesFileFolderExist(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  DefineResultVariable(run.Param(1), ActionContext(run));
-  const std::string path = PathParam(run, 2);
+  DefineResultVariable(run.Param(kDoesFileFolderExistResultVariable), ActionContext(run));
+  const std::string path = PathParam(run, kDoesFileFolderExistPath);
   IFiles& files = run.host.Files();
-  const bool exists = TextToBool(run.Param(3)) ? files.FileExists(path) : files.FolderExists(path);
-  SetVariable(run.Param(1), BoolToText(exists), ActionContext(run));
+  const bool exists =
+      TextToBool(run.Param(kDoesFileFolderExistFile)) ? files.FileExists(path) : files.FolderExists(path);
+  SetVariable(run.Param(kDoesFileFolderExistResultVariable), BoolToText(exists), ActionContext(run));
 }
 
 // A path whose short form cannot be had (it does not exist) is kept as it is.
 void ConvertPath(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  std::string value = ExpandPath(GetVariable(run.Param(1)));
-  if (TextToBool(run.Param(2))) {
+  std::string value = ExpandPath(GetVariable(run.Param(kConvertPathVariable)));
+  if (TextToBool(run.Param(kConvertPathShortForm))) {
     const std::string shortForm = run.host.Files().ShortPath(value);
     if (!shortForm.empty()) value = shortForm;
   } else {
     value = ExpandLongPathName(value, [&run](std::string_view path) { return run.host.Files().FoundName(path); });
   }
-  SetVariable(run.Param(1), value, ActionContext(run));
+  SetVariable(run.Param(kConvertPathVariable), value, ActionContext(run));
 }
 
 void ExtractPath(TScriptRun& run) {
-  const std::string value = ExpandPath(GetVariable(run.Param(1)));
-  const int part = StrToInt(run.Param(2));
-  SetVariable(run.Param(1), ExtractPathPart(value, part), ActionContext(run));
+  const std::string value = ExpandPath(GetVariable(run.Param(kExtractPathVariable)));
+  const int part = StrToInt(run.Param(kExtractPathPart));
+  SetVariable(run.Param(kExtractPathVariable), ExtractPathPart(value, part), ActionContext(run));
 }
 
 void CheckDiskSpace(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const std::string name = ResultName(run.Param(1));
+  const std::string name = ResultName(run.Param(kCheckDiskSpaceResultVariable));
   DefineResultVariable(name, ActionContext(run));
   uint64_t freeBytes = 0, totalBytes = 0;
-  if (!run.host.Files().DiskSpace(PathParam(run, 2), freeBytes, totalBytes)) freeBytes = totalBytes = 0;
-  SetVariable(name, std::to_string(TextToBool(run.Param(3)) ? freeBytes : totalBytes), ActionContext(run));
+  if (!run.host.Files().DiskSpace(PathParam(run, kCheckDiskSpacePath), freeBytes, totalBytes))
+    freeBytes = totalBytes = 0;
+  SetVariable(name, std::to_string(TextToBool(run.Param(kCheckDiskSpaceFreeSpace)) ? freeBytes : totalBytes),
+              ActionContext(run));
 }
 
 void DeleteFilesRecursiveStatement(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const std::string path = PathParam(run, 1);
+  const std::string path = PathParam(run, kDeleteFilesRecursiveFolderAndMask);
   const std::string refused = DeleteFilesRecursive(run.host.Files(), path, [&run](const std::string& deep) {
     run.host.Log("  Delete Files Recursive skipped \"" + deep + "\": the path is too long");
   });
@@ -173,16 +175,18 @@ class TFindAllFilesThread {
 void FindAllFilesStatement(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   FindOptions options;
-  options.subfolders = TextToBool(run.Param(2));
-  options.folders = TextToBool(run.Param(3));
-  const std::string path = PathParam(run, 1);
-  const std::string name = ResultName(run.Param(4));
+  options.subfolders = TextToBool(run.Param(kFindAllFilesSubfolders));
+  options.folders = TextToBool(run.Param(kFindAllFilesFolders));
+  const std::string path = PathParam(run, kFindAllFilesFolderAndMask);
+  const std::string name = ResultName(run.Param(kFindAllFilesResultVariable));
   IDialogs& dialogs = run.host.Dialogs();
   IFiles& files = run.host.Files();
   std::atomic<bool> stop{false};
   options.stop = &stop;
-  options.enteredFolder = [&dialogs] {
-    const int position = FindProgressCounter = (FindProgressCounter + 1) % 101;
+  SharedValue<int>& progress = run.state.memory.findProgress;
+  options.enteredFolder = [&dialogs, &progress] {
+    const int position = (progress + 1) % 101;
+    progress = position;
     dialogs.SetProgressVariables("$IGNORE$", position, 100, 0);
   };
   options.found = [&dialogs](const std::string& file) { dialogs.SetProgressVariables(file, -1, 100, 0); };
@@ -192,7 +196,7 @@ void FindAllFilesStatement(TScriptRun& run) {
   dialogs.SetWorkerBusy(true);
   const auto idle = winlib::ScopeExit([&dialogs] { dialogs.SetWorkerBusy(false); });
   TFindAllFilesThread worker(files, path, options);
-  while (!worker.Finished() && !Engine().run.SilentMode) {
+  while (!worker.Finished() && !run.state.run.SilentMode) {
     run.host.HandleMessage();
     if (dialogs.CancelRequested()) stop = true;
   }
@@ -211,9 +215,9 @@ void CloseTextFile(TScriptRun& run) {
 
 void ReadFromTextFile(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  std::string path = PathParam(run, 1);
-  const std::string eofName = run.Param(3);
-  DefineResultVariable(run.Param(2), ActionContext(run));
+  std::string path = PathParam(run, kReadFromTextFileFile);
+  const std::string eofName = run.Param(kReadFromTextFileEndOfFileVariable);
+  DefineResultVariable(run.Param(kReadFromTextFileResultVariable), ActionContext(run));
   DefineResultVariable(eofName, ActionContext(run));
   const bool readAll = path.rfind(kReadAllPrefix, 0) == 0;
   if (readAll) path.erase(0, kReadAllPrefix.size());
@@ -229,7 +233,7 @@ void ReadFromTextFile(TScriptRun& run) {
   if (run.openTextNext < count) {
     std::string value = run.openTextLines[run.openTextNext++];
     while (readAll && run.openTextNext < count) (value += kNewlineMarker) += run.openTextLines[run.openTextNext++];
-    SetVariable(run.Param(2), value, ActionContext(run));
+    SetVariable(run.Param(kReadFromTextFileResultVariable), value, ActionContext(run));
   }
   const bool atEnd = run.openTextNext >= count;
   if (atEnd) CloseTextFile(run);
@@ -240,14 +244,14 @@ void ReadFromTextFile(TScriptRun& run) {
 // file, a full disk) leaves the old one intact; the failure is ignored like every write error.
 void WriteToTextFile(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const std::string path = PathParam(run, 1);
-  const std::string text = NewlineMarkersToCrLf(ExpandVariables(run.Param(2)));
+  const std::string path = PathParam(run, kWriteToTextFileFile);
+  const std::string text = NewlineMarkersToCrLf(ExpandVariables(run.Param(kWriteToTextFileText)));
   if (winlib::AnsiSameText(path, run.openTextFile)) CloseTextFile(run);
   IFiles& files = run.host.Files();
   winlib::TStringList lines;
   if (!files.ReadLines(path, lines)) lines.Clear();
   // A text holding line breaks becomes several lines of the file.
-  if (TextToBool(ExpandVariables(run.Param(3))))
+  if (TextToBool(ExpandVariables(run.Param(kWriteToTextFileFirstLine))))
     lines.Insert(0, text);
   else
     lines.Add(text);

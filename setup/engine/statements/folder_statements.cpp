@@ -8,6 +8,7 @@
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -33,12 +34,13 @@ void EditIniFile(TScriptRun& run) { RecordAction(run, {1, 4, 5, 6}); }
 // An empty section or key reads nothing: the profile call would list names instead.
 void GetIniFileSettings(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  DefineResultVariable(run.Param(1), ActionContext(run));
-  const std::string section = ExpandPath(run.Param(3));
-  const std::string key = ExpandPath(run.Param(4));
+  DefineResultVariable(run.Param(kGetINIFileSettingsResultVariable), ActionContext(run));
+  const std::string section = ExpandPath(run.Param(kGetINIFileSettingsSection));
+  const std::string key = ExpandPath(run.Param(kGetINIFileSettingsKey));
   std::string value;
-  if (!section.empty() && !key.empty()) value = run.host.Files().ReadIniEntry(ExpandPath(run.Param(2)), section, key);
-  SetVariable(run.Param(1), value, ActionContext(run));
+  if (!section.empty() && !key.empty())
+    value = run.host.Files().ReadIniEntry(ExpandPath(run.Param(kGetINIFileSettingsFile)), section, key);
+  SetVariable(run.Param(kGetINIFileSettingsResultVariable), value, ActionContext(run));
 }
 
 }  // namespace

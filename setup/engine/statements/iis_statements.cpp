@@ -12,6 +12,7 @@
 #include "install/recorded_actions.h"
 #include "portable/string_list.h"
 #include "script/script_model.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -42,43 +43,45 @@ std::pair<std::string, std::string> SplitAtBar(const std::string& text) {
 void GetSiteList(TScriptRun& run) { WriteNamedResult(run, 1, GetWebSiteList(run.host.Automation())); }
 
 void GetSiteIndex(TScriptRun& run) {
-  const std::string description = ExpandPath(TranslatedParam(run, 1, 1));
+  const std::string description = ExpandPath(TranslatedParam(run, kGetIISSiteIndexSiteDescription, 1));
   WriteNamedResult(run, 2, std::to_string(FindWebSiteIndex(run.host.Automation(), description)));
 }
 
 void GetProperty(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const std::optional<int32_t> site = TryStrToInt(PathParam(run, 3));
+  const std::optional<int32_t> site = TryStrToInt(PathParam(run, kGetIISPropertySiteNumber));
   const std::string value =
-      site ? GetIISProperty(run.host.Automation(), *site, BoolParam(run, 1), PathParam(run, 4), PathParam(run, 5))
+      site ? GetIISProperty(run.host.Automation(), *site, BoolParam(run, kGetIISPropertySiteLevel),
+                            PathParam(run, kGetIISPropertyVirtualFolder), PathParam(run, kGetIISPropertyPropertyName))
            : std::string(kIisPropertyError);
   WriteNamedResult(run, 6, value);
 }
 
 void SetProperty(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  if (const std::optional<int32_t> site = TryStrToInt(PathParam(run, 3)))
-    SetIISProperty(run.host.Automation(), *site, BoolParam(run, 1), PathParam(run, 4), PathParam(run, 5),
-                   PathParam(run, 6));
+  if (const std::optional<int32_t> site = TryStrToInt(PathParam(run, kSetIISPropertySiteNumber)))
+    SetIISProperty(run.host.Automation(), *site, BoolParam(run, kSetIISPropertySiteLevel),
+                   PathParam(run, kSetIISPropertyVirtualFolder), PathParam(run, kSetIISPropertyPropertyName),
+                   PathParam(run, kSetIISPropertyValue));
 }
 
 void CreateSite(TScriptRun& run) {
   try {
     WebSiteSettings s;
-    s.description = ExpandPath(TranslatedParam(run, 1, 1));
-    s.siteNumber = PathParam(run, 2);
-    s.ipAddress = PathParam(run, 3);
-    s.hostHeader = PathParam(run, 4);
-    s.port = PathParam(run, 5);
-    s.sslPort = PathParam(run, 6);
-    s.connectionTimeout = StrToInt(PathParam(run, 7));
-    s.keepAlive = BoolParam(run, 8);
-    s.logging = BoolParam(run, 9);
-    s.enableAsp = BoolParam(run, 10);
-    s.enablePrograms = BoolParam(run, 11);
-    s.unlimitedConnections = BoolParam(run, 12);
-    s.maxConnections = StrToInt(PathParam(run, 14));
-    s.serverSize = StrToInt(PathParam(run, 15));
+    s.description = ExpandPath(TranslatedParam(run, kCreateIISSiteDescription, 1));
+    s.siteNumber = PathParam(run, kCreateIISSiteSiteNumber);
+    s.ipAddress = PathParam(run, kCreateIISSiteIPAddress);
+    s.hostHeader = PathParam(run, kCreateIISSiteHostHeader);
+    s.port = PathParam(run, kCreateIISSitePort);
+    s.sslPort = PathParam(run, kCreateIISSiteSSLPort);
+    s.connectionTimeout = StrToInt(PathParam(run, kCreateIISSiteConnectionTimeout));
+    s.keepAlive = BoolParam(run, kCreateIISSiteKeepAlive);
+    s.logging = BoolParam(run, kCreateIISSiteLogging);
+    s.enableAsp = BoolParam(run, kCreateIISSiteEnableASP);
+    s.enablePrograms = BoolParam(run, kCreateIISSiteEnablePrograms);
+    s.unlimitedConnections = BoolParam(run, kCreateIISSiteUnlimitedConnections);
+    s.maxConnections = StrToInt(PathParam(run, kCreateIISSiteMaximumConnections));
+    s.serverSize = StrToInt(PathParam(run, kCreateIISSiteServerSize));
     CreateWebSite(run.host.Automation(), s);
   } catch (const EConvertError& e) {
     run.host.Log("    Create IIS Site: " + std::string(e.what()));
@@ -88,7 +91,8 @@ void CreateSite(TScriptRun& run) {
 // aspnet_regiis of the framework version registers ASP.NET for the new folder.
 void RegisterAspNet(TScriptRun& run, const std::string& framework, const std::string& folderPath) {
   const std::string version = framework == "1" ? "v1.1.4322" : framework == "2" ? "v2.0.50727" : framework;
-  const std::string metabase = "w3svc/" + PathParam(run, 18) + "/" + VirtualFolderPath(folderPath);
+  const std::string metabase =
+      "w3svc/" + PathParam(run, kCreateVirtualFolderSiteNumber) + "/" + VirtualFolderPath(folderPath);
   const auto quoted = QuotedArgument(metabase);
   if (!quoted) {
     run.host.Log("    Create Virtual Folder: \"" + metabase + "\" cannot be quoted; ASP.NET is not registered");
@@ -101,29 +105,29 @@ void RegisterAspNet(TScriptRun& run, const std::string& framework, const std::st
 void CreateFolder(TScriptRun& run) {
   try {
     VirtualFolderSettings s;
-    const auto [protection, pool] = SplitAtBar(PathParam(run, 9));
-    auto [level, framework] = SplitAtBar(PathParam(run, 10));
+    const auto [protection, pool] = SplitAtBar(PathParam(run, kCreateVirtualFolderProtectionAndPool));
+    auto [level, framework] = SplitAtBar(PathParam(run, kCreateVirtualFolderExecuteLevelAndFramework));
     if (framework.empty()) framework = "0";
     s.protection = StrToInt(protection);
     s.poolName = pool;
     s.executeLevel = StrToInt(level);
     const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-    s.folderPath = ExpandPath(TranslatedParam(run, 1, 1));
-    s.physicalPath = PathParam(run, 2);
-    s.readSource = BoolParam(run, 3);
-    s.read = BoolParam(run, 4);
-    s.write = BoolParam(run, 5);
-    s.browse = BoolParam(run, 6);
-    s.log = BoolParam(run, 7);
-    s.index = BoolParam(run, 8);
-    s.defaultDocumentOn = BoolParam(run, 11);
-    s.defaultDocuments = ExpandPath(TranslatedParam(run, 12, 2));
-    s.footer = ExpandPath(TranslatedParam(run, 13, 3));
-    s.anonymous = BoolParam(run, 14);
-    s.ntlm = BoolParam(run, 15);
-    s.basic = BoolParam(run, 16);
-    s.mimeList = PathParam(run, 17);
-    s.site = StrToInt(PathParam(run, 18));
+    s.folderPath = ExpandPath(TranslatedParam(run, kCreateVirtualFolderFolderPath, 1));
+    s.physicalPath = PathParam(run, kCreateVirtualFolderPhysicalPath);
+    s.readSource = BoolParam(run, kCreateVirtualFolderReadSource);
+    s.read = BoolParam(run, kCreateVirtualFolderRead);
+    s.write = BoolParam(run, kCreateVirtualFolderWrite);
+    s.browse = BoolParam(run, kCreateVirtualFolderDirectoryBrowsing);
+    s.log = BoolParam(run, kCreateVirtualFolderLogVisits);
+    s.index = BoolParam(run, kCreateVirtualFolderIndexContent);
+    s.defaultDocumentOn = BoolParam(run, kCreateVirtualFolderDefaultDocumentOn);
+    s.defaultDocuments = ExpandPath(TranslatedParam(run, kCreateVirtualFolderDefaultDocuments, 2));
+    s.footer = ExpandPath(TranslatedParam(run, kCreateVirtualFolderDocumentFooter, 3));
+    s.anonymous = BoolParam(run, kCreateVirtualFolderAnonymous);
+    s.ntlm = BoolParam(run, kCreateVirtualFolderNTLM);
+    s.basic = BoolParam(run, kCreateVirtualFolderBasic);
+    s.mimeList = PathParam(run, kCreateVirtualFolderMIMEList);
+    s.site = StrToInt(PathParam(run, kCreateVirtualFolderSiteNumber));
     if (CreateVirtualFolder(run.host.Automation(), s) && framework != "0") RegisterAspNet(run, framework, s.folderPath);
   } catch (const EConvertError& e) {
     run.host.Log("    Create Virtual Folder: " + std::string(e.what()));
@@ -131,24 +135,26 @@ void CreateFolder(TScriptRun& run) {
 }
 
 void DeleteSite(TScriptRun& run) {
-  if (const std::optional<int32_t> site = TryStrToInt(PathParam(run, 1))) DeleteWebSite(run.host.Automation(), *site);
+  if (const std::optional<int32_t> site = TryStrToInt(PathParam(run, kDeleteIISSiteSiteNumber)))
+    DeleteWebSite(run.host.Automation(), *site);
 }
 
 void DeleteFolder(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  if (const std::optional<int32_t> site = TryStrToInt(PathParam(run, 1)))
-    DeleteVirtualFolder(run.host.Automation(), *site, PathParam(run, 2));
+  if (const std::optional<int32_t> site = TryStrToInt(PathParam(run, kDeleteVirtualFolderSiteNumber)))
+    DeleteVirtualFolder(run.host.Automation(), *site, PathParam(run, kDeleteVirtualFolderVirtualFolder));
 }
 
 void ControlSite(TScriptRun& run) {
-  const std::optional<int32_t> site = TryStrToInt(PathParam(run, 1));
-  const std::optional<int32_t> action = TryStrToInt(run.Param(2));
+  const std::optional<int32_t> site = TryStrToInt(PathParam(run, kControlIISSiteSiteNumber));
+  const std::optional<int32_t> action = TryStrToInt(run.Param(kControlIISSiteAction));
   if (site && action) ControlWebSite(run.host.Automation(), *site, *action);
 }
 
 void AnonymousUser(TScriptRun& run) {
-  if (run.Param(1).empty()) return;
-  WriteResultVariable(run.Param(1), GetDefaultAnonymousUser(run.host.Automation()), ActionContext(run));
+  if (run.Param(kIISAnonymousUserResultVariable).empty()) return;
+  WriteResultVariable(run.Param(kIISAnonymousUserResultVariable), GetDefaultAnonymousUser(run.host.Automation()),
+                      ActionContext(run));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "install/recorded_actions.h"
 #include "portable/scope_exit.h"
 #include "script/conditions.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -76,9 +77,10 @@ int RunLightModeProgram(TScriptRun& run, std::string_view file, std::string_view
 
 void RunLightModeSetup(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const std::string file = PathParam(run, 1);
-  const int result = RunLightModeProgram(run, file, PathParam(run, 3), TextToBool(run.Param(4)));
-  WriteResultVariable(run.Param(2), std::to_string(result), ActionContext(run));
+  const std::string file = PathParam(run, kRunLightModeSetupFile);
+  const int result = RunLightModeProgram(run, file, PathParam(run, kRunLightModeSetupParameters),
+                                         TextToBool(run.Param(kRunLightModeSetupWait)));
+  WriteResultVariable(run.Param(kRunLightModeSetupResultVariable), std::to_string(result), ActionContext(run));
 }
 
 }  // namespace

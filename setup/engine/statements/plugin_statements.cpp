@@ -27,12 +27,13 @@ namespace {
 constexpr int kMessageLocateSources = 17;
 constexpr int kMessageSourcesNotFound = 18;
 constexpr int kMessageGeneralFailure = 19;
+// A plug-in statement's parameters (plug-ins are not in the catalogue): what the plug-in is
+// handed, then its library.
+constexpr int kPluginInput = 1;
+constexpr int kPluginLibrary = 2;
 constexpr std::string_view kMissingLibraryText =
     "Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins are "
     "installed.\r\rAction skipped";
-
-// A word the plug-ins may keep a value in from one call to the next, for the program's life.
-int32_t PluginData = 0;
 
 // The plug-in's output buffer: its own heap block, never storage inside an object on a thread's
 // stack, with guard space behind it. A plug-in that writes more than it claimed overwrites the
@@ -67,6 +68,8 @@ struct PluginCall {
   std::string PluginVariables;
   std::string PluginInput;
   std::uintptr_t PluginWindow = 0;
+  // The word the plug-ins keep from call to call, in the engine state.
+  int32_t* PluginData = nullptr;
   std::string PluginOutput;
   std::atomic<bool> PluginFinished{false};
   std::exception_ptr failure;  // raised again on the main thread
@@ -92,7 +95,7 @@ class TScriptThread {
         return PluginProgressCallback(text, position);
       };
       const int32_t result = RunPlugin(plugins_, call_.PluginWindow, call_.PluginDllPath, call_.PluginVariables,
-                                       call_.PluginInput, progress, &PluginData, call_.PluginOutput);
+                                       call_.PluginInput, progress, call_.PluginData, call_.PluginOutput);
       // A failed plug-in leaves the variables as they were.
       if (result == kPluginFailed) call_.PluginOutput = call_.PluginVariables;
     } catch (...) {
@@ -154,20 +157,19 @@ std::string InstalledSourcesLibraryPath(IHost& host, std::string_view block, std
 
 // The library's full path; '' when the run ends because its web media block is missing.
 std::string PluginLibraryPath(TScriptRun& run) {
-  const int k = run.Index();
-  const std::string block = k < run.script.media.Count() ? run.script.media[k] : std::string();
-  const std::string library = run.Param(2);
+  const std::string& block = run.Current().media;
+  const std::string library = run.Param(kPluginLibrary);
   // The support folder holds the plug-ins a script uses outside media blocks.
-  if (block.empty()) return Engine().paths.SupportDir + std::string(ExtractFileNamePart(library));
-  if (Script().MediaMode == Media::Web && !PrepareWebMediaForRun(run, block)) return std::string();
+  if (block.empty()) return run.state.paths.SupportDir + std::string(ExtractFileNamePart(library));
+  if (run.script.MediaMode == Media::Web && !PrepareWebMediaForRun(run, block)) return std::string();
   std::string path = MediaLibraryPath(block, library);
-  if (Script().MediaMode == Media::InstalledSources && !run.host.SystemInfo().FileExists(path))
+  if (run.script.MediaMode == Media::InstalledSources && !run.host.SystemInfo().FileExists(path))
     path = InstalledSourcesLibraryPath(run.host, block, library);
   return path;
 }
 
 void ReportMissingLibrary(TScriptRun& run) {
-  if (Engine().run.SilentMode) {
+  if (run.state.run.SilentMode) {
     std::string line(kMissingLibraryText);
     line.replace(line.find("\r\r"), 2, " ");
     run.host.Log("    " + line);
@@ -189,7 +191,7 @@ void RunOnWorker(TScriptRun& run, PluginCall& call) {
     TScriptThread thread(run.host.Plugins(), dialogs, call);
     // Silent: the thread's end is waited for where it is joined.
     // A cancel that stands already is passed on before the first wait for a message.
-    while (!call.PluginFinished && !Engine().run.SilentMode) {
+    while (!call.PluginFinished && !run.state.run.SilentMode) {
       if (dialogs.CancelRequested()) thread.Terminate();
       run.host.HandleMessage();
     }
@@ -219,12 +221,13 @@ void RunPluginCommand(TScriptRun& run) {
   call.PluginDllPath = PluginLibraryPath(run);
   if (call.PluginDllPath.empty()) return;
   call.PluginVariables = ExportVariables();
-  call.PluginInput = run.Param(1);
+  call.PluginInput = run.Param(kPluginInput);
   if (!run.host.SystemInfo().FileExists(call.PluginDllPath)) {
     ReportMissingLibrary(run);
     return;
   }
   call.PluginWindow = run.host.Dialogs().ActiveWindowHandle();
+  call.PluginData = &run.state.memory.pluginData;
   RunOnWorker(run, call);
   // An empty or garbled answer keeps the store as it was.
   if (call.PluginOutput.empty() || !ImportVariables(call.PluginOutput))

@@ -9,6 +9,7 @@
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -58,44 +59,48 @@ std::string ServiceStateText(int state) {
 }
 
 void CheckProcess(TScriptRun& run) {
-  DefineResultVariable(run.Param(2), ActionContext(run));
-  const bool running = IsProcessRunning(run.host.Processes(), ExpandedParam(run, 1));
-  WriteResultVariable(run.Param(2), BoolToText(running), ActionContext(run));
+  DefineResultVariable(run.Param(kCheckProcessResultVariable), ActionContext(run));
+  const bool running = IsProcessRunning(run.host.Processes(), ExpandedParam(run, kCheckProcessProgramFileName));
+  WriteResultVariable(run.Param(kCheckProcessResultVariable), BoolToText(running), ActionContext(run));
 }
 
 // Posted messages are not waited for, so the passes may all reach one slow window; at most
 // ten windows are asked.
 void TerminateProgram(TScriptRun& run) {
-  const std::string title = PathParam(run, 1), className = PathParam(run, 2);
+  const std::string title = PathParam(run, kTerminateProgramWindowTitlePart),
+                    className = PathParam(run, kTerminateProgramWindowClassPart);
   for (int pass = 0; pass < kClosePasses; ++pass) CloseWindowByTitle(run.host.Processes(), className, title);
 }
 
 void CheckService(TScriptRun& run) {
-  const int state = run.host.Processes().ServiceState(ExpandedParam(run, 2), ExpandedParam(run, 1));
-  WriteResultVariable(run.Param(3), ServiceStateText(state), ActionContext(run));
+  const int state = run.host.Processes().ServiceState(ExpandedParam(run, kCheckServiceComputerName),
+                                                      ExpandedParam(run, kCheckServiceServiceName));
+  WriteResultVariable(run.Param(kCheckServiceResultVariable), ServiceStateText(state), ActionContext(run));
 }
 
 void ControlService(TScriptRun& run) {
-  const std::string name = TranslatedParam(run, 1, 1);
+  const std::string name = TranslatedParam(run, kControlServiceServiceName, 1);
   const std::string header = GetCommandHeader(run.Index());
   RecordActionReached(header);
-  RecordActionValues(header, {ExpandPath(name), PathParam(run, 2)});
+  RecordActionValues(header, {ExpandPath(name), PathParam(run, kControlServiceControl)});
 }
 
 void InstallService(TScriptRun& run) {
-  // Translatable texts 1 to 5 are parameters 4, 5, 6, 9 and 10.
-  static const int kTextParams[] = {4, 5, 6, 9, 10};
+  // The translatable texts, by slot 1 to 5.
+  static const int kTextParams[] = {kInstallServiceText1, kInstallServiceText2, kInstallServiceText3,
+                                    kInstallServiceText4, kInstallServiceText5};
   std::vector<std::string> texts;
   for (int slot = 1; slot <= 5; ++slot) texts.push_back(ExpandPath(TranslatedParam(run, kTextParams[slot - 1], slot)));
-  RecordActionWithMedia(run, {PathParam(run, 2), texts[0], texts[1], texts[3], texts[4], PathParam(run, 13),
-                              PathParam(run, 14), PathParam(run, 15), texts[2]});
+  RecordActionWithMedia(run, {PathParam(run, kInstallServiceServiceName), texts[0], texts[1], texts[3], texts[4],
+                              PathParam(run, kInstallServiceValue6), PathParam(run, kInstallServiceValue7),
+                              PathParam(run, kInstallServiceValue8), texts[2]});
 }
 
 void SetEnvironment(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const std::string header = GetCommandHeader(run.Index());
   RecordActionReached(header);
-  RecordActionValues(header, {PathParam(run, 2)});
+  RecordActionValues(header, {PathParam(run, kSetEnvironmentEnvironmentEntry)});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "install/recorded_actions.h"
 #include "portable/scope_exit.h"
 #include "script/conditions.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -72,10 +73,10 @@ void RunProgram(TScriptRun& run) {
   IInstallSystem& system = run.host.InstallSystem();
   const auto redirection = FsRedirectionOffScope(system);
   RunAppRequest request;
-  request.file = PathParam(run, 1);
-  request.show = !TextToBool(PathParam(run, 2));
-  request.parameters = PathParam(run, 3);
-  request.wait = TextToBool(PathParam(run, 4));
+  request.file = PathParam(run, kRunProgramProgramOrDocument);
+  request.show = !TextToBool(PathParam(run, kRunProgramHidden));
+  request.parameters = PathParam(run, kRunProgramParameters);
+  request.wait = TextToBool(PathParam(run, kRunProgramWait));
   request.folder = IncludeBackslash(ExtractFolderPart(request.file));
   request.redirectionOff = FsRedirectionSwitchedOff(system);
   int32_t result = kShellStartFailed;
@@ -83,7 +84,7 @@ void RunProgram(TScriptRun& run) {
     const auto busy = WorkerBusyScope(run.host.Dialogs());
     result = WaitForProgram(run, *run.host.Processes().StartShellRun(request));
   }
-  WriteResultVariable(run.Param(5), std::to_string(result), ActionContext(run));
+  WriteResultVariable(run.Param(kRunProgramResultVariable), std::to_string(result), ActionContext(run));
 }
 
 // The password is expanded without the path clean-up the other parameters get: a doubled
@@ -91,16 +92,17 @@ void RunProgram(TScriptRun& run) {
 void RunProgramAs(TScriptRun& run) {
   IInstallSystem& system = run.host.InstallSystem();
   const auto redirection = FsRedirectionOffScope(system);
-  const std::string program = PathParam(run, 1), parameters = PathParam(run, 3);
+  const std::string program = PathParam(run, kRunProgramAsProgram),
+                    parameters = PathParam(run, kRunProgramAsParameters);
   RunAsRequest request;
   const auto wipe = winlib::ScopeExit([&request] { WipeText(request.password); });
-  request.folder = PathParam(run, 2);
-  request.showMode = StrToInt(PathParam(run, 4));
-  request.userName = PathParam(run, 5);
-  request.password = ExpandPassword(run.Param(6));
-  request.domain = PathParam(run, 7);
-  request.wait = TextToBool(PathParam(run, 9));
-  request.environment = RunAsEnvironmentBlock(PathParam(run, 10));
+  request.folder = PathParam(run, kRunProgramAsWorkingFolder);
+  request.showMode = StrToInt(PathParam(run, kRunProgramAsShowMode));
+  request.userName = PathParam(run, kRunProgramAsUserName);
+  request.password = ExpandPassword(run.Param(kRunProgramAsPassword));
+  request.domain = PathParam(run, kRunProgramAsDomain);
+  request.wait = TextToBool(PathParam(run, kRunProgramAsWait));
+  request.environment = RunAsEnvironmentBlock(PathParam(run, kRunProgramAsEnvironment));
   request.redirectionOff = FsRedirectionSwitchedOff(system);
   int32_t result = request.userName.empty() ? kRunAsStartFailed : kRunAsStartOther;
   if (!RefusedProgramPath(run, program)) {
@@ -110,7 +112,7 @@ void RunProgramAs(TScriptRun& run) {
     WipeText(request.password);
     result = WaitForProgram(run, *started);
   }
-  WriteResultVariable(run.Param(8), std::to_string(result), ActionContext(run));
+  WriteResultVariable(run.Param(kRunProgramAsResultVariable), std::to_string(result), ActionContext(run));
 }
 
 }  // namespace

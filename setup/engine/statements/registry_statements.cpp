@@ -11,6 +11,7 @@
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "script/script_model.h"
+#include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -83,12 +84,13 @@ void ReadRegistry(TScriptRun& run) {
   std::string result;
   {
     const auto view = StatementRegistryViewScope(run.host.InstallSystem());
-    DefineResultVariable(run.Param(1), ActionContext(run));
-    const int32_t index = StrToInt(run.Param(2));
-    result = ReadValueText(run.host.Registry(), index, PathParam(run, 3), PathParam(run, 4));
+    DefineResultVariable(run.Param(kReadRegistryResultVariable), ActionContext(run));
+    const int32_t index = StrToInt(run.Param(kReadRegistryRoot));
+    result = ReadValueText(run.host.Registry(), index, PathParam(run, kReadRegistryKey),
+                           PathParam(run, kReadRegistryValueName));
   }
   if (run.command == "Read Registry" && IsMarker(result)) result.clear();
-  WriteResultVariable(run.Param(1), result, ActionContext(run));
+  WriteResultVariable(run.Param(kReadRegistryResultVariable), result, ActionContext(run));
 }
 
 void DeleteKey(IRegistry& registry, IInstallSystem& system, RegistryHive hive, std::string_view key) {
@@ -103,12 +105,12 @@ void DeleteRegistry(TScriptRun& run) {
   IInstallSystem& system = run.host.InstallSystem();
   const auto view = StatementRegistryViewScope(system);
   try {
-    const RegistryHive hive = HiveOf(StrToInt(run.Param(1))).value_or(RegistryHive::CurrentUser);
-    const std::string key = PathParam(run, 2);
-    if (TextToBool(run.Param(4)))
+    const RegistryHive hive = HiveOf(StrToInt(run.Param(kDeleteRegistryRoot))).value_or(RegistryHive::CurrentUser);
+    const std::string key = PathParam(run, kDeleteRegistryKey);
+    if (TextToBool(run.Param(kDeleteRegistryDeleteKey)))
       DeleteKey(run.host.Registry(), system, hive, key);
     else
-      run.host.Registry().DeleteRegistryValueIn(hive, View(), key, PathParam(run, 3));
+      run.host.Registry().DeleteRegistryValueIn(hive, View(), key, PathParam(run, kDeleteRegistryValueName));
   } catch (const std::exception&) {
     // The statement reports nothing: a missing key, refused access or a bad root alike.
   }
@@ -117,7 +119,8 @@ void DeleteRegistry(TScriptRun& run) {
 void WriteRegistry(TScriptRun& run) {
   const std::string header = GetCommandHeader(run.Index());
   RecordActionReached(header);
-  RecordActionValues(header, {PathParam(run, 3), PathParam(run, 4), PathParam(run, 5)});
+  RecordActionValues(header, {PathParam(run, kWriteRegistryKey), PathParam(run, kWriteRegistryValueName),
+                              PathParam(run, kWriteRegistryValue)});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "script/script_run.h"
+#include "script/statement_param_names.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
 #include "seams/host.h"
@@ -34,12 +35,12 @@ void LogRefusal(TScriptRun& run, std::string_view what, uint32_t error) {
 
 void CreateShare(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  auto [folder, server] = SplitAtBar(run.Param(1));
+  auto [folder, server] = SplitAtBar(run.Param(kCreateShareFolderAndServer));
   ShareRequest request;
   request.path = ExpandPath(folder);
   request.server = ExpandPath(server);
-  request.name = ExpandPath(TranslatedParam(run, 2, 1));
-  request.remark = ExpandPath(TranslatedParam(run, 3, 2));
+  request.name = ExpandPath(TranslatedParam(run, kCreateShareShareName, 1));
+  request.remark = ExpandPath(TranslatedParam(run, kCreateShareRemark, 2));
   // A path shares a folder, a bare name a printer.
   request.printer = request.path.find_first_of("\\:") == std::string::npos;
   if (!request.printer) {
@@ -54,7 +55,7 @@ void CreateShare(TScriptRun& run) {
 
 void DeleteShare(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const auto [name, server] = SplitAtBar(TranslatedParam(run, 1, 1));
+  const auto [name, server] = SplitAtBar(TranslatedParam(run, kDeleteShareShareNameAndServer, 1));
   const std::string share = ExpandPath(name);
   LogRefusal(run, "deleting share \"" + share + "\"", run.host.Security().DeleteShare(share, ExpandPath(server)));
 }
@@ -66,7 +67,7 @@ class AccessEditor {
   AccessList& List() { return list_; }
   void WriteBack() {
     LogRefusal(run_, "writing the access list of \"" + name_ + "\"",
-               run_.host.Security().WriteAccess(kind_, name_, Engine().recorded.RegistryViewFlag, list_));
+               run_.host.Security().WriteAccess(kind_, name_, run_.state.recorded.RegistryViewFlag, list_));
   }
 
  private:
@@ -79,8 +80,8 @@ class AccessEditor {
 void SetAccessControl(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   const auto view = StatementRegistryViewScope(run.host.InstallSystem());
-  const std::string name = TranslatedParam(run, 1, 1);
-  const std::string account = TranslatedParam(run, 6, 2);
+  const std::string name = TranslatedParam(run, kSetAccessControlObjectName, 1);
+  const std::string account = TranslatedParam(run, kSetAccessControlAccountName, 2);
   const auto flag = [&run](int n) { return TextToBool(PathParam(run, n)); };
   ISecurity& security = run.host.Security();
 
@@ -106,7 +107,7 @@ void SetAccessControl(TScriptRun& run) {
     }
     objectName = *systemName;
   }
-  auto list = security.ReadAccess(*kind, objectName, Engine().recorded.RegistryViewFlag);
+  auto list = security.ReadAccess(*kind, objectName, run.state.recorded.RegistryViewFlag);
   if (!list) {
     run.host.Log("    " + run.command + ": the access list of \"" + objectName + "\" cannot be read; nothing changed");
     return;

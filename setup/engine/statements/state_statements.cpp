@@ -6,6 +6,7 @@
 #include "install/installed_state.h"
 #include "install/recorded_actions.h"
 #include "script/script_run.h"
+#include "script/statement_param_names.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
 
@@ -14,13 +15,13 @@ namespace pkw {
 namespace {
 
 void SaveFeatureSelections(TScriptRun& run) {
-  const std::string file = ExpandedParam(run, 1);
+  const std::string file = ExpandedParam(run, kSaveFeatureSelectionsFile);
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());  // the 64-bit view for the file
   SaveStateFile(run.host, file, true, true);
 }
 
 void LoadFeatureSelections(TScriptRun& run) {
-  const std::string file = ExpandedParam(run, 1);
+  const std::string file = ExpandedParam(run, kLoadFeatureSelectionsFile);
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());  // the 64-bit view for the file
   LoadStateFile(run.host, file, true, false);
 }

@@ -14,6 +14,7 @@
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "script/script_run.h"
+#include "script/statement_param_names.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
 #include "statements/iis_admin.h"
@@ -142,34 +143,37 @@ std::string ResultName(std::string_view written) {
 
 void GetSystemSettings(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.InstallSystem());
-  DefineResultVariable(run.Param(1), ActionContext(run));
-  const int kind = StrToInt(run.Param(2));
-  SetVariable(run.Param(1), SystemSettingValue(run.host, kind), ActionContext(run));
+  DefineResultVariable(run.Param(kGetSystemSettingsResultVariable), ActionContext(run));
+  const int kind = StrToInt(run.Param(kGetSystemSettingsKind));
+  SetVariable(run.Param(kGetSystemSettingsResultVariable), SystemSettingValue(run.host, kind), ActionContext(run));
 }
 
 void GetOsOrSpLevel(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.InstallSystem());
-  DefineResultVariable(run.Param(1), ActionContext(run));
+  DefineResultVariable(run.Param(kGetOSOrSPLevelResultVariable), ActionContext(run));
   const OsVersionInfo version = OsVersionOf(run.host.SystemProbes());
-  const std::string value =
-      TextToBool(run.Param(2)) ? OsLevelName(version) : std::to_string(ServicePackNumber(version.servicePack));
-  SetVariable(run.Param(1), value, ActionContext(run));
+  const std::string value = TextToBool(run.Param(kGetOSOrSPLevelVersionName))
+                                ? OsLevelName(version)
+                                : std::to_string(ServicePackNumber(version.servicePack));
+  SetVariable(run.Param(kGetOSOrSPLevelResultVariable), value, ActionContext(run));
 }
 
 void GetFolderLocation(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.InstallSystem());
-  DefineResultVariable(run.Param(1), ActionContext(run));
-  const bool allUsers = TextToBool(run.Param(3));
-  const int kind = StrToInt(run.Param(2));
-  SetVariable(run.Param(1), FolderLocation(run.host, kind, allUsers), ActionContext(run));
+  DefineResultVariable(run.Param(kGetFolderLocationResultVariable), ActionContext(run));
+  const bool allUsers = TextToBool(run.Param(kGetFolderLocationAllUsers));
+  const int kind = StrToInt(run.Param(kGetFolderLocationKind));
+  SetVariable(run.Param(kGetFolderLocationResultVariable), FolderLocation(run.host, kind, allUsers),
+              ActionContext(run));
 }
 
 void GetEnvironment(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.InstallSystem(), false);
-  const std::string name = ExpandVariables(run.Param(1));
+  const std::string name = ExpandVariables(run.Param(kGetEnvironmentName));
   ISystemProbes& probes = run.host.SystemProbes();
   const std::string value = name.empty() ? probes.EnvironmentText() : probes.ExpandEnvironmentName(name);
-  DefineVariable(winlib::AnsiUpperCase(ResultName(run.Param(2))), value, ActionContext(run));
+  DefineVariable(winlib::AnsiUpperCase(ResultName(run.Param(kGetEnvironmentResultVariable))), value,
+                 ActionContext(run));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "script/script_run.h"
+#include "script/statement_param_names.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
 #include "seams/host.h"
@@ -111,7 +112,9 @@ std::string ResultText(int32_t code) {
 
 // The task's name (both statements): parameter 1, translated while a language is active, and
 // then expanded as a path.
-std::string TaskName(const TScriptRun& run) { return ExpandPath(TranslatedParam(run, 1, 1)); }
+std::string TaskName(const TScriptRun& run) {
+  return ExpandPath(TranslatedParam(run, kDeleteScheduledTaskTaskName, 1));
+}
 
 // The connection to the Task Scheduler of parameter 2's computer; nullptr when there is none.
 std::unique_ptr<ITaskConnection> ConnectForTask(TScriptRun& run) {
@@ -123,7 +126,7 @@ std::unique_ptr<ITaskConnection> ConnectForTask(TScriptRun& run) {
   if (!scheduler.EnsureRunning()) return fail("the Task Scheduler does not run");
   std::unique_ptr<ITaskConnection> connection = scheduler.Activate();
   if (!connection) return fail("no connection to the Task Scheduler");
-  const std::string computer = PathParam(run, 2);
+  const std::string computer = PathParam(run, kDeleteScheduledTaskComputerName);
   if (!connection->SetTargetComputer(computer)) return fail("the computer \"" + computer + "\" is refused");
   const std::string target = connection->TargetComputer();
   if (target.rfind("\\\\", 0) != 0 && !connection->SetTargetComputer("\\\\" + target))
@@ -139,17 +142,18 @@ void ScheduleTask(TScriptRun& run) {
   TaskSettings settings;
   // Expanded as "Run Program As" expands its password: never logged, wiped once the task has it.
   const auto wipe = winlib::ScopeExit([&settings] { WipeText(settings.password); });
-  settings.password = ExpandPassword(run.Param(14));
-  settings.program = PathParam(run, 10);
-  settings.folder = PathParam(run, 11);
-  settings.parameters = PathParam(run, 12);
-  settings.userName = PathParam(run, 13);
+  settings.password = ExpandPassword(run.Param(kScheduleTaskPassword));
+  settings.program = PathParam(run, kScheduleTaskProgram);
+  settings.folder = PathParam(run, kScheduleTaskWorkingFolder);
+  settings.parameters = PathParam(run, kScheduleTaskParameters);
+  settings.userName = PathParam(run, kScheduleTaskUserName);
   settings.flags = kTaskFlagRunOnlyIfLoggedOn;
-  if (run.Param(9) == "TRUE") settings.flags |= kTaskFlagInteractive;
-  if (run.Param(8) == "TRUE") settings.flags |= kTaskFlagRunIfConnectedToInternet;
-  const std::string dayText = PathParam(run, 6), startTime = PathParam(run, 7);
-  const TaskSchedule schedule{run.Param(3) == "TRUE", run.Param(4) == "TRUE", run.Param(5) == "TRUE", dayText,
-                              startTime};
+  if (run.Param(kScheduleTaskInteractive) == "TRUE") settings.flags |= kTaskFlagInteractive;
+  if (run.Param(kScheduleTaskOnlyWhenConnected) == "TRUE") settings.flags |= kTaskFlagRunIfConnectedToInternet;
+  const std::string dayText = PathParam(run, kScheduleTaskDay), startTime = PathParam(run, kScheduleTaskStartTime);
+  const TaskSchedule schedule{run.Param(kScheduleTaskAtSystemStart) == "TRUE",
+                              run.Param(kScheduleTaskAtLogOn) == "TRUE", run.Param(kScheduleTaskWeekly) == "TRUE",
+                              dayText, startTime};
   settings.trigger = BuildTaskTrigger(schedule, run.host.TaskScheduler().Now());
   if (const int32_t result = connection->WriteTask(name, settings))
     run.host.Log("    Schedule Task: \"" + name + "\" is not written (" + ResultText(result) + ")");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "script/conditions.h"
+#include "script/statement_param_names.h"
 #include "core/engine_state.h"
 #include "messages/language_select.h"
 #include "portable/string_list.h"
@@ -13,8 +14,6 @@
 #include "core/variables.h"
 
 namespace pkw {
-
-MathRandomState MathRandom;
 
 namespace {
 
@@ -35,9 +34,9 @@ std::string Copy(const std::string& s, int64_t start, int64_t count) {
 
 void SetVariableStatement(TScriptRun& run) {
   const std::string context = ActionContext(run);
-  std::string value = ExpandVariables(run.Param(2));
+  std::string value = ExpandVariables(run.Param(kSetVariableValue));
   if (!ActiveLanguage().empty()) value = ExpandVariables(LocalizeParam(value, run.Id(), 1));
-  std::string name = run.Param(1);
+  std::string name = run.Param(kSetVariableVariable);
   bool persistent = false;
   if (size_t marker = name.find(kPersistenceMarker); marker != std::string::npos) {
     persistent = name.substr(marker + kPersistenceMarker.size()) == "TRUE";
@@ -45,8 +44,8 @@ void SetVariableStatement(TScriptRun& run) {
   }
   name = NameWithoutMarks(name);
   WriteResultVariable(name, value, context);
-  if (persistent && !name.empty() && Engine().run.PersistentVariables.IndexOf(name) < 0)
-    Engine().run.PersistentVariables.Add(name);
+  if (persistent && !name.empty() && run.state.run.PersistentVariables.IndexOf(name) < 0)
+    run.state.run.PersistentVariables.Add(name);
 
   const auto busy = WorkerBusyScope(run.host.Dialogs());
   if (winlib::AnsiSameText(name, "PROGRESS") || winlib::AnsiSameText(name, "PROGRESSTEXT"))
@@ -54,35 +53,39 @@ void SetVariableStatement(TScriptRun& run) {
 }
 
 void ConvertCaseStatement(TScriptRun& run) {
-  std::string name = run.Param(1);
+  std::string name = run.Param(kConvertCaseVariable);
   std::string v = ExpandPath(GetVariable(name));
-  SetVariable(name, TextToBool(run.Param(2)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v), ActionContext(run));
+  SetVariable(name, TextToBool(run.Param(kConvertCaseUpperCase)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v),
+              ActionContext(run));
 }
 
 void ReplaceStringStatement(TScriptRun& run) {
-  std::string name = NameWithoutMarks(run.Param(1));
-  std::string result = ReplaceText(GetVariable(name), ExpandVariables(run.Param(2)), ExpandVariables(run.Param(3)),
-                                   TextToBool(run.Param(4)), TextToBool(run.Param(5)));
+  std::string name = NameWithoutMarks(run.Param(kReplaceStringVariable));
+  std::string result =
+      ReplaceText(GetVariable(name), ExpandVariables(run.Param(kReplaceStringFind)),
+                  ExpandVariables(run.Param(kReplaceStringReplacement)),
+                  TextToBool(run.Param(kReplaceStringIgnoreCase)), TextToBool(run.Param(kReplaceStringReplaceAll)));
   DefineVariable(winlib::AnsiUpperCase(name), result, ActionContext(run));
 }
 
 void ParseStringStatement(TScriptRun& run) {
   const std::string context = ActionContext(run);
-  std::string leftName = run.Param(3), rightName = run.Param(4);
+  std::string leftName = run.Param(kParseStringLeftVariable), rightName = run.Param(kParseStringRightVariable);
   const auto expanded = [&] {
-    return std::pair(ExpandPath(ExpandVariables(run.Param(1))), ExpandPath(ExpandVariables(run.Param(2))));
+    return std::pair(ExpandPath(ExpandVariables(run.Param(kParseStringSource))),
+                     ExpandPath(ExpandVariables(run.Param(kParseStringDelimiter))));
   };
   auto [text, delimiter] = expanded();
   DefineResultVariable(leftName, context);
   DefineResultVariable(rightName, context);
   std::string searchText = text, searchDelimiter = delimiter;
-  if (TextToBool(run.Param(7))) {
+  if (TextToBool(run.Param(kParseStringIgnoreCase))) {
     searchText = winlib::AnsiLowerCase(text);
     searchDelimiter = winlib::AnsiLowerCase(delimiter);
   }
   // The parts are cut from the text expanded again, as the variables now stand.
-  ParsedParts parts = ParseText(expanded().first, searchText, searchDelimiter, run.Param(5));
-  if (TextToBool(run.Param(6))) {
+  ParsedParts parts = ParseText(expanded().first, searchText, searchDelimiter, run.Param(kParseStringMode));
+  if (TextToBool(run.Param(kParseStringTrim))) {
     parts.left = std::string(winlib::Trim(parts.left));
     parts.right = std::string(winlib::Trim(parts.right));
   }
@@ -92,10 +95,12 @@ void ParseStringStatement(TScriptRun& run) {
 
 void MathematicsStatement(TScriptRun& run) {
   const std::string context = ActionContext(run);
-  std::string name = run.Param(4);
+  std::string name = run.Param(kMathematicsResultVariable);
   DefineResultVariable(name, context);
   std::string result =
-      Calculate(run.Param(3), ExpandVariables(run.Param(1)), ExpandVariables(run.Param(2))).value_or(std::string());
+      Calculate(run.state.memory.mathRandom, run.Param(kMathematicsOperation),
+                ExpandVariables(run.Param(kMathematicsOperandA)), ExpandVariables(run.Param(kMathematicsOperandB)))
+          .value_or(std::string());
   if (!name.empty()) SetVariable(name, result, context);
 }
 
@@ -164,7 +169,8 @@ ParsedParts ParseText(const std::string& text, const std::string& searchText, co
   return {Copy(text, 1, pos - cut), Copy(text, pos + len, INT64_MAX / 2)};
 }
 
-std::optional<std::string> Calculate(std::string_view operation, std::string_view a, std::string_view b) {
+std::optional<std::string> Calculate(StatementMemory::MathRandom& random, std::string_view operation,
+                                     std::string_view a, std::string_view b) {
   auto op = TryScriptInt(operation);
   if (!op || *op < 0 || *op > 15) return std::nullopt;
   int64_t A = 0, B = 0;
@@ -224,19 +230,19 @@ std::optional<std::string> Calculate(std::string_view operation, std::string_vie
     case 12:
       return std::string(1, static_cast<char>(A & 0xFF));
     case 13:
-      MathRandom.multiplier = static_cast<int32_t>(A);
-      MathRandom.increment = static_cast<int32_t>(B);
+      random.multiplier = static_cast<int32_t>(A);
+      random.increment = static_cast<int32_t>(B);
       r = A + B;
       break;
     case 14:
-      MathRandom.current = static_cast<int32_t>(A);
-      r = MathRandom.current;
+      random.current = static_cast<int32_t>(A);
+      r = random.current;
       break;
     case 15: {
-      uint32_t wrapped = static_cast<uint32_t>(MathRandom.multiplier) * static_cast<uint32_t>(MathRandom.current) +
-                         static_cast<uint32_t>(MathRandom.increment);
+      uint32_t wrapped = static_cast<uint32_t>(random.multiplier) * static_cast<uint32_t>(random.current) +
+                         static_cast<uint32_t>(random.increment);
       int32_t x = static_cast<int32_t>(wrapped);
-      MathRandom.current = x % 32767;
+      random.current = x % 32767;
       if (A == 0) return std::nullopt;
       r = x % A;
       break;

@@ -6,19 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/engine_state.h"
+
 namespace pkw {
 
-// The random state of "Mathematics" (multiplier, increment, current value), for the process.
-struct MathRandomState {
-  int32_t multiplier = 0;
-  int32_t increment = 0;
-  int32_t current = 0;
-};
-extern MathRandomState MathRandom;
-
 // One "Mathematics" operation on the expanded operand texts; empty when it fails (a text that
-// is no integer, division by zero, an empty text for op 11, an unknown operation).
-std::optional<std::string> Calculate(std::string_view operation, std::string_view a, std::string_view b);
+// is no integer, division by zero, an empty text for op 11, an unknown operation). The random
+// operations seed and move on random.
+std::optional<std::string> Calculate(StatementMemory::MathRandom& random, std::string_view operation,
+                                     std::string_view a, std::string_view b);
 
 // "Replace String" on a value: the first or every occurrence of find, by bytes or ignoring
 // letter case; inserted text is not searched again.

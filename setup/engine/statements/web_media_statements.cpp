@@ -7,6 +7,7 @@
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "script/script_run.h"
+#include "script/statement_param_names.h"
 #include "script/statements_registry.h"
 #include "install/web_media.h"
 
@@ -15,12 +16,12 @@ namespace pkw {
 namespace {
 
 void WebMediaBlock(TScriptRun& run) {
-  const std::string name = run.Param(1);
+  const std::string name = run.Param(kWebMediaBlockBlockName);
   // The name becomes the archive's file name in the data folder.
   if (!IsBlockName(name + "\\")) throw Exception("\"" + name + "\" is not the name of a web media block");
   WebMediaSettings& settings = run.webMedia;
   settings.urls.clear();
-  const std::string urls = NewlineMarkersToCrLf(ExpandVariables(run.Param(2)));
+  const std::string urls = NewlineMarkersToCrLf(ExpandVariables(run.Param(kWebMediaBlockURLs)));
   for (size_t start = 0; start <= urls.size();) {
     size_t end = urls.find_first_of("\r\n", start);
     if (end == std::string::npos) end = urls.size();
@@ -29,7 +30,7 @@ void WebMediaBlock(TScriptRun& run) {
     if (!url.empty()) settings.urls.emplace_back(url);
     start = end + 1;
   }
-  settings.archivePath = Engine().paths.SetupDataDir + name + ".7zip";
+  settings.archivePath = run.state.paths.SetupDataDir + name + ".7zip";
   std::string stored = FindWebMediaPassword(name);
   if (stored.empty()) stored = FindWebMediaPassword("offline");
   settings.password = UnscramblePassword(stored);
@@ -39,11 +40,11 @@ void Extract7ZipArchive(TScriptRun& run) {
   constexpr std::string_view kContext = "Extract 7Zip Archive Action";
   const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
   DirectExtractRequest request;
-  request.archive = ExpandPath(run.Param(1));
-  request.targetDir = ExpandPath(run.Param(2));
-  request.password = ExpandVariables(run.Param(4));
-  request.overwriteAll = TextToBool(ExpandVariables(run.Param(5)));
-  request.flag = TextToBool(ExpandVariables(run.Param(6)));
+  request.archive = ExpandPath(run.Param(kExtract7ZipArchiveArchive));
+  request.targetDir = ExpandPath(run.Param(kExtract7ZipArchiveTargetFolder));
+  request.password = ExpandVariables(run.Param(kExtract7ZipArchivePassword));
+  request.overwriteAll = TextToBool(ExpandVariables(run.Param(kExtract7ZipArchiveOverwriteAll)));
+  request.flag = TextToBool(ExpandVariables(run.Param(kExtract7ZipArchiveKeepFolders)));
   request.wakeWindow = run.host.Dialogs().ActiveWindowHandle();
   bool extracted = false;
   std::string error;
@@ -54,7 +55,7 @@ void Extract7ZipArchive(TScriptRun& run) {
     extracted = thread->Result();
     error = thread->ErrorText();
   }
-  const std::string name = run.Param(3);
+  const std::string name = run.Param(kExtract7ZipArchiveResultVariable);
   if (name.empty()) return;
   if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", kContext);
   SetVariable(name, extracted ? std::string("SUCCESS") : error, kContext);

@@ -146,31 +146,28 @@ InstallScript OverlayRead(std::string_view bytes) {
   return s;
 }
 
-void OverlayFillScriptModel(const InstallScript& s) {
-  Assign(Engine().script.ScriptCommands, s.commands);
-  Assign(Engine().script.ScriptStatementIds, s.statementIds);
-  Assign(Engine().script.ScriptParameters, s.parameters);
-  Assign(Engine().script.ScriptStatementFlags, s.statementFlags);
-  Assign(Engine().script.ScriptStatementMedia, s.statementMedia);
-  Assign(Engine().script.PluginCommands, s.pluginCommands);
-  Assign(Engine().script.WebMediaPasswords, s.webMediaPasswords);
-  Assign(Engine().components.ComponentSizes, s.componentSizes);
-  Assign(Engine().script.WebMediaFiles, s.webMediaFiles);
-  Assign(Engine().script.CommandHeaders, s.commandHeaders);
-  Assign(Engine().script.CompilerVariables, s.compilerVariables);
+void OverlayFillScriptModel(const InstallScript& s, EngineState& state) {
+  state.script.statements =
+      BuildStatements(s.commands, s.statementIds, s.statementFlags, s.statementMedia, s.parameters);
+  Assign(state.script.PluginCommands, s.pluginCommands);
+  Assign(state.script.WebMediaPasswords, s.webMediaPasswords);
+  Assign(state.components.ComponentSizes, s.componentSizes);
+  Assign(state.script.WebMediaFiles, s.webMediaFiles);
+  Assign(state.script.CommandHeaders, s.commandHeaders);
+  Assign(state.script.CompilerVariables, s.compilerVariables);
 
-  Engine().product.ProductCode = s.productCode;
-  Engine().product.ProductTitle = s.productTitle;
-  Engine().script.ArpPublisher = s.arpPublisher;
-  Engine().script.ArpContact = s.arpContact;
-  Engine().script.ArpHelpLink = s.arpHelpLink;
-  Engine().script.ArpUpdateInfo = s.arpUpdateInfo;
-  Engine().script.ArpComments = s.arpComments;
-  Engine().script.ProductVersion = s.productVersion;
-  Engine().script.MediaMode = static_cast<Media>(s.mediaMode);
-  Engine().product.RevisionCode = s.revisionCode;
-  Engine().script.ShowLanguageDialog = s.showLanguageDialog;
-  Engine().script.DefaultLanguage = s.defaultLanguage;
+  state.product.ProductCode = s.productCode;
+  state.product.ProductTitle = s.productTitle;
+  state.script.ArpPublisher = s.arpPublisher;
+  state.script.ArpContact = s.arpContact;
+  state.script.ArpHelpLink = s.arpHelpLink;
+  state.script.ArpUpdateInfo = s.arpUpdateInfo;
+  state.script.ArpComments = s.arpComments;
+  state.script.ProductVersion = s.productVersion;
+  state.script.MediaMode = static_cast<Media>(s.mediaMode);
+  state.product.RevisionCode = s.revisionCode;
+  state.script.ShowLanguageDialog = s.showLanguageDialog;
+  state.script.DefaultLanguage = s.defaultLanguage;
 }
 
 }  // namespace pkw

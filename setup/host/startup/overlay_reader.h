@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "core/errors.h"
 
 namespace pkw {
@@ -59,10 +60,9 @@ inline constexpr std::string_view kOverlayWildDollar = "$WILD_DOLLAR$";
 // the per-statement lists differ in length or a list of pairs or triples is incomplete.
 InstallScript OverlayRead(std::string_view bytes);
 
-// Replaces the script model's lists and single values with the script's (ScriptCommands,
-// ScriptStatementIds, ScriptParameters, ScriptStatementFlags, ScriptStatementMedia,
-// PluginCommands, CommandHeaders, CompilerVariables, WebMediaFiles, WebMediaPasswords,
-// ComponentSizes, ProductCode ... DefaultLanguage).
-void OverlayFillScriptModel(const InstallScript& script);
+// Replaces the script model's statements, lists and single values with the script's (the
+// statements from the five per-statement lists, PluginCommands, CommandHeaders, CompilerVariables, WebMediaFiles,
+// WebMediaPasswords, ComponentSizes, ProductCode ... DefaultLanguage).
+void OverlayFillScriptModel(const InstallScript& script, EngineState& state);
 
 }  // namespace pkw

@@ -235,7 +235,7 @@ void LoadStartupDialog(forms::DialogRuntime& dialogs, const std::string& key, co
 
 void LoadStartupDialogs(forms::DialogRuntime& dialogs) {
   StartupDialogs.clear();
-  const ScriptLists script = ScriptLists::Global();
+  const ScriptModel& script = Engine().script;
   const auto enabledDialog = [&](int k) { return script.Command(k) == kDisplayDialog && !script.Disabled(k); };
   int count = 0;
   for (int k = 0; k < script.Count(); ++k) count += enabledDialog(k);
@@ -245,7 +245,7 @@ void LoadStartupDialogs(forms::DialogRuntime& dialogs) {
   }
   for (int k = 0; k < script.Count(); ++k) {
     if (!enabledDialog(k)) continue;
-    const std::string name = GetStatementParam(Script().ParameterLists(), script.Id(k), 1);
+    const std::string& name = script.Param(k, 1);
     LoadStartupDialog(dialogs, std::to_string(k), Engine().paths.SupportDir + name + ".dfm");
     Windows.Step();
   }
@@ -272,7 +272,7 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("    </StubData>");
 
   WriteSetupLog("    <GlobalLists>");
-  OverlayFillScriptModel(OverlayRead(overlay));
+  OverlayFillScriptModel(OverlayRead(overlay), Engine());
   WriteSetupLog("    </GlobalLists>");
   RemoveStalePropertiesFile();
 
@@ -343,10 +343,10 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("  </SetupSplash>");
 
   WriteSetupLog("  <RunScript>");
-  RunScript(host, ScriptLists::Global(), nullptr, Engine().paths.SupportDir + SetupExeName + ".msi");
+  RunScript(host, Engine(), nullptr, Engine().paths.SupportDir + SetupExeName + ".msi");
   WriteSetupLog("  </RunScript>");
   WriteSetupLog("  <Free>");
-  OverlayFillScriptModel(InstallScript{});
+  OverlayFillScriptModel(InstallScript{}, Engine());
   WriteSetupLog("  </Free>");
 }
 

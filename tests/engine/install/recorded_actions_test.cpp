@@ -41,14 +41,14 @@ TEST_F(RecordedActions, InitialRecordsOnlyForStatementsWithAHeaderAndTheLookupIs
   EXPECT_THROW(GetCommandHeader(0), std::exception);
 }
 
-TEST_F(RecordedActions, RunStartResetsPlatformSwitchesQueueAndEditLists) {
+TEST_F(RecordedActions, TheEngineResetClearsPlatformSwitchesQueueAndEditLists) {
   Engine().recorded.PackagePlatformMode = "x64";
   Engine().recorded.NewInstanceTransform = Engine().recorded.ComponentIdsRegenerated = true;
   Engine().recorded.RegistryViewFlag = kKeyWow64_64Key;
   RecordMsiProperty("X", "1");
   Engine().recorded.AdvertisedShortcutEdits.Add("a");
   Engine().recorded.AdvertisedFileTypeEdits.Add("b");
-  ResetRecordedActions();
+  ResetEngineState();
   EXPECT_EQ(Engine().recorded.PackagePlatformMode, "Win32");
   EXPECT_FALSE(Is64BitMode());
   EXPECT_FALSE(Engine().recorded.NewInstanceTransform);

@@ -23,7 +23,7 @@ class StateRun : public StateTest {
   }
   void RunLines(const std::vector<std::string>& lines) {
     LoadScript(lines);
-    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
+    RunScript(host, Engine(), nullptr, kFixturePackage);
   }
 };
 

@@ -261,8 +261,7 @@ TEST_F(WebMedia, FailedBlockEndsASilentRunWithAFailureCode) {
     Engine().run.SilentMode = c.silent;
     host.media.answers = {Failed("HTTP 404")};
     host.media.retryAnswers = {false};
-    const ScriptLists lists = ScriptLists::Global();
-    TScriptRun run(host, lists);
+    TScriptRun run(host, Engine());
     run.webMedia = settings;
     EXPECT_FALSE(PrepareWebMediaForRun(run, kBlock)) << c.what;
     EXPECT_TRUE(run.endRequested) << c.what;
@@ -465,8 +464,7 @@ TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
   for (const char* entry : {"DATA", "1705", "offline", "1735"}) Engine().script.WebMediaPasswords.Add(entry);
   ScriptVariables.Define("HOST", "example.test");
   LoadScript({"Web Media Block|DATA|http://$HOST$/a.7zip$NEWLINE$https://$HOST$/b.7zip"});
-  const ScriptLists lists = ScriptLists::Global();
-  TScriptRun run(host, lists);
+  TScriptRun run(host, Engine());
   run.i = 1;
   run.command = "Web Media Block";
   Engine().paths.SetupDataDir = kData;
@@ -488,8 +486,7 @@ TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
 // The name becomes a file name in the data folder: one that leaves it is refused before
 // anything is set.
 TEST_F(WebMedia, WebMediaBlockStatementRefusesNamesOutsideTheDataFolder) {
-  const ScriptLists lists = ScriptLists::Global();
-  TScriptRun run(host, lists);
+  TScriptRun run(host, Engine());
   run.i = 1;
   run.command = "Web Media Block";
   for (const char* name : {"..\\x", "..", "a\\b", "C:x", ".. ", ""}) {

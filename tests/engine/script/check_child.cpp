@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
   pkw::test::ResetEngine();
   pkw::test::LoadScript(fixture->script);
   std::string message;
-  pkw::CompileScript(pkw::ScriptLists::Global(), message);
+  pkw::CompileScript(pkw::Engine().script, message);
   std::ofstream(argv[2], std::ios::binary) << message;
   ExitingHost host;
-  pkw::ExecuteScript(host, pkw::ScriptLists::Global(), nullptr, pkw::test::kFixturePackage);
+  pkw::ExecuteScript(host, pkw::Engine(), nullptr, pkw::test::kFixturePackage);
   return 0;
 }

@@ -29,7 +29,7 @@ namespace {
 
 int Check(const std::vector<std::string>& script, std::string& message) {
   LoadScript(script);
-  return CompileScript(ScriptLists::Global(), message);
+  return CompileScript(Engine().script, message);
 }
 
 class ScriptCheck : public ::testing::Test {
@@ -51,7 +51,7 @@ TEST_F(ScriptCheck, FailureEndsTheRunWithExitCode314AndNothingShown) {
     FakeHost host;
     LoadScript(f.script);
     try {
-      ExecuteScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
+      ExecuteScript(host, Engine(), nullptr, kFixturePackage);
       ADD_FAILURE() << f.name << ": the run went on";
     } catch (const ProcessEnded& e) {
       EXPECT_EQ(e.exitCode, 314) << f.name;
@@ -102,14 +102,16 @@ TEST_F(ScriptCheck, EmptyScriptDeclaresThePredefinedNames) {
   winlib::TStringList pairs;
   EXPECT_EQ(ScriptVariables.ExportPairs(pairs), 2 * 55);
   EXPECT_TRUE(IsVariableDefined("NEEDSUPGRADE"));
-  EXPECT_EQ(Engine().run.ScriptLabels.Count(), 0);
 }
 
-TEST_F(ScriptCheck, ParameterPastTheEndOfTheListIsAClearError) {
-  // The last statement's block has one line; the check reads its third.
-  LoadScript({"If|TITLE", "End"});
+TEST_F(ScriptCheck, ParameterLinesAStatementLacksReadAsEmpty) {
+  // Each block has one line; the check reads the third of the first, which would be the next
+  // statement's lines if blocks ran into each other.
+  LoadScript({"If|TITLE", "Set Variable|$X$", "End"});
   std::string message;
-  EXPECT_THROW(CompileScript(ScriptLists::Global(), message), std::exception);
+  EXPECT_EQ(CompileScript(Engine().script, message), -1) << message;
+  EXPECT_EQ(Engine().script.Param(0, 3), "");
+  EXPECT_EQ(Engine().script.Param(1, 2), "");
 }
 
 std::string ReadFile(const std::string& path) {

@@ -18,35 +18,46 @@ class ScriptModel : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeScriptExec();
-    Engine().script.ScriptParameters =
-        winlib::THashedStringList{kId1, "$TARGETDIR$", "RESULT", kId2, "only", kId1, "second block"};
     Engine().script.CommandHeaders = winlib::THashedStringList{"D5C74851", "3", "0A0B0C0D", "165"};
     Engine().run.QuietHeaderLookup = false;
   }
   void TearDown() override {
     FinalizeScriptExec();
-    Engine().script.ScriptParameters.Clear();
     Engine().run.QuietHeaderLookup = false;
   }
 };
 
-TEST_F(ScriptModel, StatementParameters) {
-  const auto& lists = Script().ParameterLists();
-  EXPECT_EQ(GetStatementParam(lists, kId1, 0), kId1);
-  EXPECT_EQ(GetStatementParam(lists, kId1, 1), "$TARGETDIR$");  // raw, not expanded
-  EXPECT_EQ(GetStatementParam(lists, kId1, 2), "RESULT");
-  EXPECT_EQ(GetStatementParam(lists, kId1, 3), kId2);  // past its own lines: the next block
-  EXPECT_EQ(GetStatementParam(lists, "{7b287d6c-1884-4aa2-8061-68090a77966d}", 1), "$TARGETDIR$");
-  EXPECT_EQ(GetStatementParam(lists, kId3, 1), "");  // no block: every parameter is ''
-  EXPECT_EQ(GetStatementParam(lists, kId3, 0), "");
-  EXPECT_THROW(GetStatementParam(lists, kId2, 9), winlib::EStringListError);
-}
-
-TEST_F(ScriptModel, FirstListWithTheIdAnswers) {
-  winlib::THashedStringList extra{kId3, "from extra", kId1, "shadowed"};
-  std::vector<const winlib::TStringList*> lists{&Engine().script.ScriptParameters, &extra};
-  EXPECT_EQ(GetStatementParam(lists, kId1, 1), "$TARGETDIR$");
-  EXPECT_EQ(GetStatementParam(lists, kId3, 1), "from extra");
+TEST_F(ScriptModel, StatementsTakeTheirOwnBlockOfParameterLines) {
+  const std::vector<std::string> parameters{
+      kId1, "$TARGETDIR$", "RESULT", kId2, "only", "{7b287d6c-1884-4aa2-8061-68090a77966d}", "a later line"};
+  const std::vector<Statement> s =
+      BuildStatements({"Set Variable", "Comment", "End", "Label"}, {kId1, kId2, kId3, kId1}, {"", "C", "", ""},
+                      {"", "OFFLINE\\"}, parameters);
+  ASSERT_EQ(s.size(), 4u);
+  struct Case {
+    const char* what;
+    const Statement& statement;
+    int n;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"first line of the block, raw", s[0], 1, "$TARGETDIR$"},
+      {"second line", s[0], 2, "RESULT"},
+      {"past its own lines: nothing of the next block", s[0], 3, ""},
+      {"a block in the middle", s[1], 1, "only"},
+      {"a line that repeats an id in another case belongs to the block before it", s[1], 2,
+       "{7b287d6c-1884-4aa2-8061-68090a77966d}"},
+      {"no block: every parameter is ''", s[2], 1, ""},
+      {"parameter 0 is no parameter", s[0], 0, ""},
+      {"the same id twice: both read the first block", s[3], 1, "$TARGETDIR$"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.statement.Param(c.n), c.expected) << c.what;
+  EXPECT_EQ(s[0].command, "Set Variable");
+  EXPECT_FALSE(s[0].disabled);
+  EXPECT_TRUE(s[1].disabled);
+  EXPECT_EQ(s[1].media, "OFFLINE\\");
+  EXPECT_EQ(s[2].media, "") << "a media list shorter than the statements reads as ''";
+  EXPECT_EQ(s[2].id, kId3);
 }
 
 TEST_F(ScriptModel, CommandHeaders) {

@@ -28,10 +28,10 @@ class ScriptRun : public ::testing::Test {
     LoadScript(lines);
     trace.clear();
     RunScript(
-        host, ScriptLists::Global(),
+        host, Engine(),
         [this](int i) {
-          if (Engine().script.ScriptCommands[i - 1] == "Comment")
-            trace.push_back(ScriptLists::Global().Param(i - 1, 1));
+          if (Engine().script.statements[static_cast<size_t>(i - 1)].command == "Comment")
+            trace.push_back(Engine().script.Param(i - 1, 1));
           return true;
         },
         kFixturePackage);
@@ -236,7 +236,7 @@ TEST_F(ScriptRun, RefreshesBeforeEveryStatement) {
   host.cancel = true;
   LoadScript({"Set Variable|SILENT|TRUE", "Set Variable|X|$TIME$", "Parse String|a|b|L|R|bad"});
   RunScript(
-      host, ScriptLists::Global(),
+      host, Engine(),
       [this](int i) {
         host.second = i;
         return true;
@@ -262,7 +262,7 @@ TEST_F(ScriptRun, UnknownAndMiscasedCommandsDoNothing) {
 TEST_F(ScriptRun, CallbackFalseEndsTheRun) {
   LoadScript({"Set Variable|A|1", "Set Variable|A|2"});
   RunScript(
-      host, ScriptLists::Global(), [](int i) { return i < 2; }, kFixturePackage);
+      host, Engine(), [](int i) { return i < 2; }, kFixturePackage);
   EXPECT_EQ(GetVariable("A"), "1");
   EXPECT_NE(host.log.back(), "    </ExitScript>");
 }

@@ -49,8 +49,8 @@ TEST_F(EndingStatements, ExitCodeComesFromTheExpandedParameter) {
   EXPECT_EQ(Engine().run.ProcessExitCode, 3010);
   Run({"Terminate with Exit Code|x"});
   EXPECT_EQ(Engine().run.ProcessExitCode, 0);
-  // A run that ends without the statement keeps 0.
-  Engine().run.ProcessExitCode = 9;
+  // A run that ends without the statement keeps the 0 of the fresh state the program starts with.
+  ResetEngine();
   Run({"Set Variable|A|1"});
   EXPECT_EQ(Engine().run.ProcessExitCode, 0);
 }

@@ -51,8 +51,8 @@ class PluginStatements : public ScriptTest {
   // Runs the lines with the plug-in statement (the last line) in the media block.
   void RunInBlock(const Lines& lines, const std::string& block) {
     LoadScript(lines);
-    Engine().script.ScriptStatementMedia.Put(static_cast<int>(lines.size()) - 1, block);
-    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
+    Engine().script.statements.back().media = block;
+    RunScript(host, Engine(), nullptr, kFixturePackage);
   }
   // A fresh engine and host for the next case of a table.
   void Fresh() {

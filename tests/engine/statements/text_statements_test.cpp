@@ -62,19 +62,21 @@ TEST(MathematicsTest, OperationsAndLimits) {
       {"-1", "1", "1", std::nullopt},
       {"0", "$10", "x10", "32"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Calculate(c.op, c.a, c.b), c.result) << c.op << " " << c.a << " " << c.b;
+  StatementMemory::MathRandom random;
+  for (const Case& c : cases)
+    EXPECT_EQ(Calculate(random, c.op, c.a, c.b), c.result) << c.op << " " << c.a << " " << c.b;
 }
 
 TEST(MathematicsTest, RandomState) {
-  MathRandom = {};
-  EXPECT_EQ(Calculate("15", "7", ""), "0");  // before any seed
-  EXPECT_EQ(Calculate("13", "1103515245", "12345"), "1103527590");
-  EXPECT_EQ(Calculate("14", "42", ""), "42");
+  StatementMemory::MathRandom random;
+  EXPECT_EQ(Calculate(random, "15", "7", ""), "0");  // before any seed
+  EXPECT_EQ(Calculate(random, "13", "1103515245", "12345"), "1103527590");
+  EXPECT_EQ(Calculate(random, "14", "42", ""), "42");
   // x = 1103515245 * 42 + 12345 wraps to 32 bits.
   const int32_t x = static_cast<int32_t>(1103515245u * 42u + 12345u);
-  EXPECT_EQ(Calculate("15", "100", ""), std::to_string(x % 100));
-  EXPECT_EQ(MathRandom.current, x % 32767);
-  EXPECT_EQ(Calculate("15", "0", ""), std::nullopt);
+  EXPECT_EQ(Calculate(random, "15", "100", ""), std::to_string(x % 100));
+  EXPECT_EQ(random.current, x % 32767);
+  EXPECT_EQ(Calculate(random, "15", "0", ""), std::nullopt);
 }
 
 TEST(ParseStringTest, Modes) {
@@ -134,7 +136,7 @@ class TextStatements : public ::testing::Test {
   void SetUp() override { ResetEngine(); }
   void Run(const std::vector<std::string>& lines) {
     LoadScript(lines);
-    RunScript(host, ScriptLists::Global(), nullptr, kFixturePackage);
+    RunScript(host, Engine(), nullptr, kFixturePackage);
     EXPECT_TRUE(host.boxes.empty()) << (host.boxes.empty() ? "" : host.boxes[0]);
   }
   FakeHost host;

@@ -40,7 +40,7 @@ class WinPluginCommands : public ::testing::Test {
   }
   void Run(WinHost& host, const Lines& lines) {
     LoadScript(lines);
-    RunScript(host, ScriptLists::Global(), nullptr, host.ProgramPath());
+    RunScript(host, Engine(), nullptr, host.ProgramPath());
   }
   bool Logged(std::string_view text) const {
     for (const std::string& line : log)

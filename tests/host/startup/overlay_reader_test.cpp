@@ -60,27 +60,24 @@ std::string ErrorOf(const std::string& text) {
 
 TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   const InstallScript s = OverlayRead(ReadFixture("roundtrip.ovl"));
-  OverlayFillScriptModel(s);
+  OverlayFillScriptModel(s, Engine());
 
-  ASSERT_EQ(Engine().script.ScriptCommands.Count(), 11);
-  EXPECT_EQ(Engine().script.ScriptCommands[1], "Set Variable");
-  EXPECT_EQ(Engine().script.ScriptCommands[6], "End");
-  EXPECT_EQ(Engine().script.ScriptStatementFlags[7], "C");
-  EXPECT_EQ(Engine().script.ScriptStatementFlags[8], "");
-  EXPECT_EQ(Engine().script.ScriptStatementMedia[8], "OFFLINE\\");
-  EXPECT_EQ(Engine().script.ScriptStatementIds[9], "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
-  ASSERT_EQ(Script().ParameterLists().size(), 1u);
-  EXPECT_EQ(Script().ParameterLists()[0], &Engine().script.ScriptParameters);
+  const std::vector<Statement>& statements = Engine().script.statements;
+  ASSERT_EQ(statements.size(), 11u);
+  EXPECT_EQ(statements[1].command, "Set Variable");
+  EXPECT_EQ(statements[6].command, "End");
+  EXPECT_TRUE(statements[7].disabled);
+  EXPECT_FALSE(statements[8].disabled);
+  EXPECT_EQ(statements[8].media, "OFFLINE\\");
+  EXPECT_EQ(statements[9].id, "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
 
-  auto param = [&](int k, int n) {
-    return GetStatementParam(Script().ParameterLists(), Engine().script.ScriptStatementIds[k], n);
-  };
+  auto param = [&](int k, int n) { return statements[static_cast<size_t>(k)].Param(n); };
   EXPECT_EQ(param(1, 2), "$");  // written escaped, read back unescaped
   EXPECT_EQ(param(2, 2), "$ 5");
   EXPECT_EQ(param(3, 2), "  two  blanks  ");
   EXPECT_EQ(param(3, 3), "say \"hi\"");
   EXPECT_EQ(param(4, 1), "$RESULT$ = \"$\"");
-  EXPECT_EQ(param(6, 0), "");  // "End" has no parameter block
+  EXPECT_TRUE(statements[6].params.empty());  // "End" has no parameter block
   EXPECT_EQ(param(7, 1), "Welcome");
   EXPECT_EQ(param(9, 2), "Software\\Tarvell");
   EXPECT_EQ(GetCommandHeader(9), "D5C74851");

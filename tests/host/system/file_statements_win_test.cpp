@@ -50,7 +50,7 @@ class FileStatementsWin : public ::testing::Test {
   }
   void Run(const std::vector<std::string>& lines) {
     LoadScript(lines);
-    RunScript(host_, ScriptLists::Global(), nullptr, host_.ProgramPath());
+    RunScript(host_, Engine(), nullptr, host_.ProgramPath());
   }
   std::string Path(const std::string& relative) const { return base_ + "\\" + relative; }
 

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   pkw::test::LoadScript({"Get OS or SP Level|LEVEL|TRUE", "Get OS or SP Level|SP|FALSE", "Get System Settings|NT|18",
                          "Get System Settings|XP|25", "Get System Settings|VISTA|69"});
   pkw::WinHost host;
-  pkw::RunScript(host, pkw::ScriptLists::Global(), nullptr, host.ProgramPath());
+  pkw::RunScript(host, pkw::Engine(), nullptr, host.ProgramPath());
   std::ofstream out(argv[1]);
   for (const char* name : {"LEVEL", "SP", "NT", "XP", "VISTA"}) out << name << "=" << pkw::GetVariable(name) << "\n";
   return out ? 0 : 1;

@@ -92,7 +92,7 @@ class WinStatements : public ::testing::Test {
   void TearDown() override { ResetEngine(); }
   void Run(WinHost& host, const std::vector<std::string>& lines) {
     LoadScript(lines);
-    RunScript(host, ScriptLists::Global(), nullptr, host.ProgramPath());
+    RunScript(host, Engine(), nullptr, host.ProgramPath());
   }
 };
 

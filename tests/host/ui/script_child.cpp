@@ -50,6 +50,6 @@ int main(int argc, char** argv) {
   pkw::WinHost host({.log = nullptr, .reboot = [&rebootRequested] { rebootRequested = true; }});
   // The program itself stands in for the package, which must exist for the script to run.
   const std::string self = host.ProgramPath();
-  pkw::RunScript(host, pkw::ScriptLists::Global(), nullptr, self);
+  pkw::RunScript(host, pkw::Engine(), nullptr, self);
   return rebootRequested ? kRebootRequested : pkw::Engine().run.ProcessExitCode;
 }
