@@ -1,7 +1,8 @@
 #include "flash_glass.h"
 
-#include <cstdio>
+#include <string>
 
+#include "portable/number_text.h"
 #include "portable/string_list.h"
 
 namespace pkw::forms {
@@ -67,11 +68,9 @@ MovieLayout LayoutMovie(const FlashFrameSettings& settings, int clientWidth, int
 std::string MovieSummary(const SwfRead& movie) {
   if (movie.status != SwfStatus::Ok) return SwfStatusText(movie.status);
   const SwfHeader& h = movie.header;
-  char text[128];
-  std::snprintf(text, sizeof text, "%d x %d pixels, %u.%02u fps, %u frames", h.Width(), h.Height(),
-                static_cast<unsigned>(h.frameRate >> 8), static_cast<unsigned>((h.frameRate & 0xFF) * 100 / 256),
-                static_cast<unsigned>(h.frameCount));
-  return text;
+  return std::to_string(h.Width()) + " x " + std::to_string(h.Height()) + " pixels, " +
+         std::to_string(h.frameRate >> 8) + "." + winlib::DecimalText((h.frameRate & 0xFF) * 100 / 256, 2) + " fps, " +
+         std::to_string(h.frameCount) + " frames";
 }
 
 }  // namespace pkw::forms

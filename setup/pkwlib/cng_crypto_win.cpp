@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include <cstdio>
 #include <string>
 
+#include "portable/number_text.h"
 #include "zip_error.h"
 
 namespace pkwlib {
@@ -14,9 +14,8 @@ namespace {
 
 void Check(NTSTATUS status, const char* what) {
   if (BCRYPT_SUCCESS(status)) return;
-  char text[96];
-  std::snprintf(text, sizeof text, "%s failed (NTSTATUS 0x%08lX)", what, static_cast<unsigned long>(status));
-  Fail(kPkwCannotOpen, text);
+  Fail(kPkwCannotOpen,
+       std::string(what) + " failed (NTSTATUS 0x" + winlib::HexText(static_cast<uint32_t>(status), 8) + ")");
 }
 
 class CngAes : public BlockEncryptor {

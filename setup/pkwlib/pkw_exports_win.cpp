@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 
 #include "cng_crypto_win.h"
@@ -26,8 +26,18 @@ struct Listing {
   std::vector<TSZW_ARCHIVEENTRY> entries;
 };
 
-std::mutex g_listingsLock;
+// A slim lock, not std::mutex: that one brings the POSIX thread library and std::system_error
+// into pkw.lib.
+SRWLOCK g_listingsLock = SRWLOCK_INIT;
 std::set<Listing*> g_listings;  // live handles, so a stale or foreign one is refused
+
+class ListingsLock {
+ public:
+  ListingsLock() { AcquireSRWLockExclusive(&g_listingsLock); }
+  ~ListingsLock() { ReleaseSRWLockExclusive(&g_listingsLock); }
+  ListingsLock(const ListingsLock&) = delete;
+  ListingsLock& operator=(const ListingsLock&) = delete;
+};
 
 // The entry's name as the listing shows it: "\" separators, no trailing "\", ANSI.
 std::string ListedName(const ZipEntry& e) {
@@ -116,9 +126,11 @@ T Guarded(T failed, Body body) {
   return failed;
 }
 
-CngCrypto* Crypto() {
-  static CngCrypto crypto;  // opened once; CNG handles are thread-safe
-  return &crypto;
+// The CNG providers, opened by a call that meets an encrypted entry. Per call, not a function
+// static: its thread-safe first use would bring the POSIX thread library into pkw.lib.
+CngCrypto* CryptoFor(bool encrypted, std::optional<CngCrypto>& crypto) {
+  if (!encrypted) return nullptr;
+  return &crypto.emplace();
 }
 
 }  // namespace
@@ -150,7 +162,8 @@ PKW_API int32_t PKW_CALL ExtractArchive(const char* ArchiveName, int32_t /*Reser
     options.password = PasswordArgument(Password);
     bool encrypted = false;
     for (size_t i : selection) encrypted = encrypted || archive.Entries()[i].encrypted;
-    if (encrypted) options.crypto = Crypto();
+    std::optional<CngCrypto> crypto;
+    options.crypto = CryptoFor(encrypted, crypto);
     ExtractEntries(archive, selection, options, target, events);
     return 1;
   });
@@ -170,7 +183,8 @@ PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t /*Reserv
     bool encrypted = false;
     for (const ZipEntry& e : archive.Entries()) encrypted = encrypted || e.encrypted;
     CallbackEvents events(PasswordCallback, nullptr, nullptr, nullptr, nullptr);
-    CheckArchiveOpens(archive, encrypted ? Crypto() : nullptr, PasswordArgument(Password), events);
+    std::optional<CngCrypto> crypto;
+    CheckArchiveOpens(archive, CryptoFor(encrypted, crypto), PasswordArgument(Password), events);
 
     auto listing = std::make_unique<Listing>();
     listing->names = ListedNames(archive);
@@ -188,7 +202,7 @@ PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t /*Reserv
     }
     *Entries = listing->entries.data();
     *Count = static_cast<int32_t>(listing->entries.size());
-    std::lock_guard<std::mutex> lock(g_listingsLock);
+    ListingsLock lock;
     g_listings.insert(listing.get());
     return listing.release();
   });
@@ -197,7 +211,7 @@ PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t /*Reserv
 PKW_API void PKW_CALL CloseListArchive(void* Handle) {
   auto* listing = static_cast<Listing*>(Handle);
   {
-    std::lock_guard<std::mutex> lock(g_listingsLock);
+    ListingsLock lock;
     if (!g_listings.erase(listing)) {
       g_lastError = kPkwInvalidArgument;
       return;

@@ -1,7 +1,6 @@
 #include "target_win.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "text_win.h"
 #include "zip_error.h"
@@ -118,7 +117,7 @@ size_t Win32FileSource::ReadAt(uint64_t offset, void* buffer, size_t n) {
     DWORD got = 0, want = static_cast<DWORD>(std::min<size_t>(n - total, 1u << 30));
     if (!ReadFile(file_.get(), p + total, want, &got, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
-      throw std::runtime_error("cannot read the archive: " + SystemText(GetLastError()));
+      Fail(kPkwReadFailed, "cannot read the archive: " + SystemText(GetLastError()));
     }
     if (got == 0) break;
     total += got;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "entry_name.h"
 #include "winzip_aes.h"
@@ -27,7 +28,9 @@ bool TryReadExact(ByteSource& source, uint64_t offset, void* buffer, size_t n) {
     return source.ReadAt(offset, buffer, n) == n;
   } catch (const ZipError&) {
     throw;
-  } catch (const std::runtime_error& e) {
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {  // a source's own failure (std::runtime_error from a file)
     Fail(kPkwReadFailed, e.what());
   }
 }

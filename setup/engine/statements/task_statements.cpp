@@ -4,12 +4,12 @@
 #include "statements/task_statements.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "core/program_text.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
+#include "portable/number_text.h"
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "script/script_run.h"
@@ -104,11 +104,7 @@ TaskTrigger BuildTaskTrigger(const TaskSchedule& schedule, const LocalDateTime& 
 
 namespace {
 
-std::string ResultText(int32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-  return text;
-}
+std::string ResultText(int32_t code) { return "0x" + winlib::HexText(static_cast<uint32_t>(code), 8); }
 
 // The task's name (both statements): parameter 1, translated while a language is active, and
 // then expanded as a path.

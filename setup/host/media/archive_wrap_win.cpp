@@ -1,11 +1,11 @@
 #include "media/archive_wrap_win.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 
+#include "portable/number_text.h"
 #include "portable/scope_exit.h"
 
 namespace pkw {
@@ -93,10 +93,9 @@ std::string FileTimeToDateTime(const FILETIME& utc) {
   if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToDosDateTime(&local, &dosDate, &dosTime) ||
       !DosDateTimeToFileTime(dosDate, dosTime, &rounded) || !FileTimeToSystemTime(&rounded, &st))
     return {};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
-                st.wSecond);
-  return text;
+  using winlib::DecimalText;
+  return DecimalText(st.wYear, 4) + "-" + DecimalText(st.wMonth, 2) + "-" + DecimalText(st.wDay, 2) + " " +
+         DecimalText(st.wHour, 2) + ":" + DecimalText(st.wMinute, 2) + ":" + DecimalText(st.wSecond, 2);
 }
 
 bool ListArchive(const std::string& archive, const std::string& password, std::string& errorText, StringList* names,

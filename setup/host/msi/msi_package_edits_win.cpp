@@ -3,13 +3,13 @@
 #include <objbase.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
 #include "core/engine_state.h"
 #include "msi/msi_api_win.h"
 #include "install/recorded_actions.h"
+#include "portable/number_text.h"
 #include "script/script_model.h"
 #include "log/setup_log.h"
 #include "core/variables.h"
@@ -196,11 +196,10 @@ void RenameProgId(const MsiHandle& db, std::string_view from, std::string_view t
 std::string NewGuidUpper() {
   GUID guid;
   if (FAILED(CoCreateGuid(&guid))) return std::string();
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
-                guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
-  return text;
+  using winlib::HexText;
+  std::string text = "{" + HexText(guid.Data1, 8) + "-" + HexText(guid.Data2, 4) + "-" + HexText(guid.Data3, 4) + "-";
+  for (int i = 0; i < 8; ++i) text += (i == 2 ? "-" : "") + HexText(guid.Data4[i], 2);
+  return text + "}";
 }
 
 void WritePropertyTable(std::string_view packagePath) {

@@ -3,11 +3,12 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
+#include <cstdint>
 #include <exception>
 #include <string>
 
 #include "log/setup_log.h"
+#include "portable/number_text.h"
 
 namespace pkw {
 
@@ -18,11 +19,10 @@ std::atomic<int> ExitCode{1};
 std::atomic<bool> Ending{false};
 
 LONG WINAPI EndOnUnhandledFault(EXCEPTION_POINTERS* info) {
-  char reason[96];
-  std::snprintf(reason, sizeof reason, "exception %08lX at address %p",
-                static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
-                info->ExceptionRecord->ExceptionAddress);
-  EndOnCrash(reason);
+  using winlib::HexText;
+  const auto address = reinterpret_cast<uintptr_t>(info->ExceptionRecord->ExceptionAddress);
+  EndOnCrash("exception " + HexText(info->ExceptionRecord->ExceptionCode, 8) + " at address " +
+             HexText(address, 2 * sizeof address, winlib::HexLetters::Lower));
 }
 
 // A C++ exception that left a thread's entry function ends here instead of in abort().

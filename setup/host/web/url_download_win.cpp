@@ -5,11 +5,11 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "portable/number_text.h"
 #include "portable/scope_exit.h"
 #include "web/download_files_win.h"
 #include "web/http_client_win.h"
@@ -82,8 +82,7 @@ std::string ReasonOf(const std::string& headers) {
 }
 
 std::string HResultText(HRESULT hr) {
-  char code[16];
-  std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(hr));
+  const std::string code = "0x" + winlib::HexText(static_cast<uint32_t>(hr), 8);
   // urlmon's own codes have no system text.
   static const struct {
     HRESULT hr;
@@ -101,7 +100,7 @@ std::string HResultText(HRESULT hr) {
     if (known.hr == hr) return std::string(known.text) + " (" + code + ")";
   std::string text = winlib::SystemErrorText(static_cast<DWORD>(hr));
   if (text.empty() && HRESULT_FACILITY(hr) == FACILITY_WIN32) text = InternetErrorText(HRESULT_CODE(hr));
-  return text.empty() ? std::string(code) : text + " (" + code + ")";
+  return text.empty() ? code : text + " (" + code + ")";
 }
 
 // One download's callback. urlmon holds it by reference count while it works; the download
