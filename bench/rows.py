@@ -2,7 +2,9 @@
 beside its baseline's, measured in the same rounds (each round runs the figure and its
 baseline one after the other, so that a busy moment of the machine falls on both)."""
 
+import contextlib
 import statistics
+import subprocess
 
 
 def row(figure, values, unit, baseline=None, baseline_values=None):
@@ -24,3 +26,18 @@ def rounds(runs, steps, warm=1):
             if n >= warm:
                 out[name].append(value)
     return out
+
+
+@contextlib.contextmanager
+def desktop_kept(wine_run, env=None):
+    """Wine's desktop process ends about a second after the last program using it; the next
+    program that needs it (any that loads the common controls) starts it again and waits for
+    it, which costs hundreds of milliseconds that Windows, whose desktop is always there, never
+    spends. An idle program of Wine's own keeps it up while the rows are timed."""
+    keeper = subprocess.Popen([wine_run, "notepad.exe"], env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        yield
+    finally:
+        keeper.kill()
+        keeper.wait()

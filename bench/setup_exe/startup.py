@@ -22,7 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "setup_exe"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-from rows import row, rounds  # noqa: E402
+from rows import desktop_kept, row, rounds  # noqa: E402
 
 
 def page_text(n):
@@ -101,9 +101,10 @@ def main():
             return step
 
         # One round runs each setup once, so that the bare stub shares every moment of the machine.
-        ms = rounds(args.runs, {"bare": run(bare, 13), "first": run(first, 42), "full": run(full, 0),
-                                "small": run(small, 0),
-                                "page": run(attended, "window", silent=False, until="TPoolTemplate")})
+        with desktop_kept(os.environ["PKW_WINE_RUN"]):
+            ms = rounds(args.runs, {"bare": run(bare, 13), "first": run(first, 42), "full": run(full, 0),
+                                    "small": run(small, 0),
+                                    "page": run(attended, "window", silent=False, until="TPoolTemplate")})
 
     if args.json:
         bare_row = dict(unit="ms", baseline="bare stub, exit 13 (Wine's share)", baseline_values=ms["bare"])

@@ -22,7 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "setup_install"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-from rows import row, rounds  # noqa: E402
+from rows import desktop_kept, row, rounds  # noqa: E402
 
 
 def main():
@@ -72,8 +72,8 @@ def main():
         target = prefix.unix(t.TARGET)
 
         def setup_install():
-            code = setup.run()
-            return code, setup.last_ms
+            # As an administrator starts it, without a log: msiexec writes none either.
+            return prefix.probe('"%s" /s' % installer.win_path(setup.exe), setup.root, setup.temp)
 
         def setup_remove():
             return setup.run("REMOVE=TRUE")
@@ -101,8 +101,9 @@ def main():
 
         # The first round warms the prefix and the file cache; then each round installs once by
         # each road, so that a busy moment of the machine falls on both.
-        ms = rounds(args.runs, {"setup": installed(setup_install, setup_remove),
-                                "msiexec": installed(msiexec_install, msiexec_remove)})
+        with desktop_kept(os.environ["PKW_WINE_RUN"], prefix.env):
+            ms = rounds(args.runs, {"setup": installed(setup_install, setup_remove),
+                                    "msiexec": installed(msiexec_install, msiexec_remove)})
     finally:
         prefix.close()
         shutil.rmtree(root, True)

@@ -182,8 +182,11 @@ void DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
   slot.page = std::move(page);
   // Building a page's windows costs more than reading its file: a page gets them when it is
   // first filled or shown. While no page has them, the one loaded gets them at once: a page
-  // timer keeps the progress refresh going from the start, as every loaded page's would.
-  if (std::none_of(dialogs_.begin(), dialogs_.end(), [](const auto& d) { return d.second.window != nullptr; }))
+  // timer keeps the progress refresh going from the start, as every loaded page's would. A
+  // silent run shows no page and pumps no timer while it waits: it gets no window.
+  Follow();
+  if (!shared_.silent &&
+      std::none_of(dialogs_.begin(), dialogs_.end(), [](const auto& d) { return d.second.window != nullptr; }))
     WindowOf(slot);
 }
 

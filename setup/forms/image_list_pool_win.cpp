@@ -60,7 +60,10 @@ HBITMAP DrawGlyph(Glyph glyph) {
 
 }  // namespace
 
-TImageListPool::TImageListPool(Options options) : options_(std::move(options)) {
+TImageListPool::TImageListPool(Options options) : options_(std::move(options)) {}
+
+HWND TImageListPool::hwnd() {
+  if (hwnd_) return hwnd_;
   static const bool registered = [] {
     WNDCLASSA wc{};
     wc.lpfnWndProc = Proc;
@@ -73,8 +76,24 @@ TImageListPool::TImageListPool(Options options) : options_(std::move(options)) {
   hwnd_ = CreateWindowExA(WS_EX_TOOLWINDOW, kImageListPoolClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                           GetModuleHandleA(nullptr), this);
   if (!hwnd_) throw std::runtime_error("Error creating the helper form (error " + std::to_string(GetLastError()) + ")");
-  BuildImages();
-  BuildPopup();
+  return hwnd_;
+}
+
+HIMAGELIST TImageListPool::ImageList() {
+  if (!imagesBuilt_) {
+    imagesBuilt_ = true;
+    hwnd();  // the pictures come with the form that holds them
+    BuildImages();
+  }
+  return imageList_;
+}
+
+HMENU TImageListPool::Popup() {
+  if (!popup_) {
+    ImageList();  // the menu shows the same pictures
+    BuildPopup();
+  }
+  return popup_;
 }
 
 TImageListPool::~TImageListPool() {
@@ -134,8 +153,9 @@ void TImageListPool::SetPopupNode(PopupNode node) { popupNode_ = std::move(node)
 
 void TImageListPool::OpenPopup(POINT screen) {
   // The menu closes properly only when its owner is the foreground window.
+  HMENU menu = Popup();
   SetForegroundWindow(hwnd_);
-  TrackPopupMenu(popup_, TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd_, nullptr);
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd_, nullptr);
   PostMessageA(hwnd_, WM_NULL, 0, 0);
 }
 
@@ -173,12 +193,12 @@ void TImageListPool::TrayDblClick() { TrayClick(); }
 void TImageListPool::EnableWatchdog(media::MediaThread thread, std::shared_ptr<media::MediaWorker> worker) {
   const auto slot = static_cast<size_t>(thread);
   watched_[slot] = std::move(worker);
-  SetTimer(hwnd_, kFirstWatchdogTimer + slot, options_.watchdogPeriodMs, nullptr);
+  SetTimer(hwnd(), kFirstWatchdogTimer + slot, options_.watchdogPeriodMs, nullptr);
 }
 
 void TImageListPool::DisableWatchdog(media::MediaThread thread) {
   const auto slot = static_cast<size_t>(thread);
-  KillTimer(hwnd_, kFirstWatchdogTimer + slot);
+  if (hwnd_) KillTimer(hwnd_, kFirstWatchdogTimer + slot);
   watched_[slot].reset();
 }
 

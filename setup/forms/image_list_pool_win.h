@@ -2,7 +2,7 @@
 // The helper form the pages share, a window that is never shown: the feature images, the
 // feature popup menu and its actions, the tray icon's clicks (restoring the wizard), the place
 // of the task scheduler component, and the three media watchdogs. The dialog runtime makes one
-// when it starts and frees it with itself.
+// when it starts and frees it with itself; its window is made once something needs it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -54,10 +54,13 @@ class TImageListPool {
   TImageListPool(const TImageListPool&) = delete;
   TImageListPool& operator=(const TImageListPool&) = delete;
 
-  HWND hwnd() const { return hwnd_; }
+  // The form, its pictures and its menu are made when first asked for: a silent run that
+  // shows no page and opens no menu makes none of them. Raises runtime_error when the form
+  // cannot be made.
+  HWND hwnd();
   // Index 0 not installed, 1 installed, 2 to 5 the menu pictures.
-  HIMAGELIST ImageList() const { return imageList_; }
-  HMENU Popup() const { return popup_; }
+  HIMAGELIST ImageList();
+  HMENU Popup();
 
   // The node the popup menu acts on (PopupFeatureNode), set by the feature tree's handlers;
   // repaint redraws the tree afterwards.
@@ -100,6 +103,7 @@ class TImageListPool {
   Options options_;
   std::function<void(media::MediaThread)> abandoned_;
   HWND hwnd_ = nullptr;
+  bool imagesBuilt_ = false;
   HIMAGELIST imageList_ = nullptr;
   std::vector<winlib::unique_hbitmap> menuBitmaps_;
   HMENU popup_ = nullptr;

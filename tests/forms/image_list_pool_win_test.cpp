@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -165,6 +168,46 @@ TEST_F(PoolRuntimeTest, TrayClicksBringTheWizardBack) {
   SendMessageA(runtime.Pool().hwnd(), kPoolTrayMessage, 0, WM_LBUTTONUP);
   EXPECT_FALSE(IsIconic(page));
   EXPECT_TRUE(IsWindowVisible(page));
+}
+
+// The windows this thread has, by class name.
+std::vector<std::string> ThreadWindowClasses() {
+  std::vector<std::string> classes;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM param) {
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof name);
+        reinterpret_cast<std::vector<std::string>*>(param)->emplace_back(name);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&classes));
+  return classes;
+}
+
+TEST_F(PoolRuntimeTest, ASilentRunMakesNoWindowAnAttendedOneItsPageAndHelperForm) {
+  const struct {
+    const char* what;
+    bool silent;
+    std::vector<std::string> windows;  // sorted
+  } kCases[] = {
+      {"silent: no page is shown, no menu opened", true, {}},
+      {"attended: the loaded page and the helper form of its pictures", false, {"TImageListPool", "TPoolTemplate"}},
+  };
+  for (const auto& c : kCases) {
+    {
+      DialogRuntime runtime({folder, [&c] { return c.silent; }, {}});
+      runtime.LoadDialog("1", file);
+      const std::vector<std::string> made = ThreadWindowClasses();
+      // The system's own windows that come with a first window (IME, tooltips) left aside.
+      std::vector<std::string> ours;
+      std::copy_if(made.begin(), made.end(), std::back_inserter(ours),
+                   [](const std::string& name) { return name.size() > 1 && name[0] == 'T' && std::isupper(name[1]); });
+      std::sort(ours.begin(), ours.end());
+      EXPECT_EQ(ours, c.windows) << c.what;
+      if (c.silent) EXPECT_TRUE(made.empty()) << c.what << ": " << made.size() << " windows";
+    }
+  }
 }
 
 }  // namespace

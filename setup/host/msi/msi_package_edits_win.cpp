@@ -72,6 +72,18 @@ MsiHandle OpenPackage(std::string_view path) {
 
 void Commit(const MsiHandle& db) { Msi().DatabaseCommit(db.get()); }
 
+// The edits on the package opened once for direct writing, committed once: each opening and
+// commit of the package costs the installer a pass over its storage.
+template <class F>
+void InSession(std::string_view packagePath, F&& edits) {
+  Guarded([&] {
+    MsiHandle db = OpenPackage(packagePath);
+    if (!db) return;
+    edits(db);
+    Commit(db);
+  });
+}
+
 MsiHandle Record(std::initializer_list<std::string_view> values) {
   MsiHandle record(Msi().CreateRecord(static_cast<UINT>(values.size())));
   UINT field = 1;
@@ -152,9 +164,7 @@ void SetProperty(const MsiHandle& db, std::string_view name, std::string_view va
   Execute(db, kUpdateProperty, {value, name});
 }
 
-void WriteQueuedProperties(std::string_view packagePath) {
-  MsiHandle db = OpenPackage(packagePath);
-  if (!db) return;
+void WriteQueuedProperties(const MsiHandle& db, std::string_view packagePath) {
   const int count = Engine().recorded.PropertyQueueNames.Count();
   for (int i = 0; i < count; ++i) {
     if (i == count - 1 && Engine().recorded.NewInstanceTransform) {
@@ -171,7 +181,6 @@ void WriteQueuedProperties(std::string_view packagePath) {
         PackageValue(i < Engine().recorded.PropertyQueueValues.Count() ? Engine().recorded.PropertyQueueValues[i] : "");
     SetProperty(db, name, value);
   }
-  Commit(db);
 }
 
 // The row of the ProgId moved to its new key: inserted under the new key and only then the old
@@ -191,6 +200,89 @@ void RenameProgId(const MsiHandle& db, std::string_view from, std::string_view t
   for (const char* sql : kProgIdReferences) Execute(db, sql, {to, from});
 }
 
+void RegenerateComponentIdsIn(const MsiHandle& db) {
+  MsiHandle view = ExecuteView(db, kComponentIds, MsiHandle());
+  if (!view) return;
+  while (MsiHandle row = FetchNext(view)) {
+    const std::string id = NewGuidUpper();
+    if (id.empty()) continue;  // keep the old id rather than none
+    Msi().RecordSetStringA(row.get(), 1, id.c_str());
+    Msi().ViewModify(view.get(), MSIMODIFY_UPDATE, row.get());
+  }
+  Msi().ViewClose(view.get());
+}
+
+// What the property table's edit does to the package this time; the components of a new
+// instance get their new ids once per run, whether the package took them or not.
+struct PropertyTableWork {
+  bool regenerateIds = false;
+  bool queue = false;
+};
+
+PropertyTableWork TakePropertyTableWork() {
+  PropertyTableWork work;
+  work.regenerateIds = Engine().recorded.NewInstanceTransform && !Engine().recorded.ComponentIdsRegenerated;
+  if (work.regenerateIds) Engine().recorded.ComponentIdsRegenerated = true;
+  work.queue = Engine().recorded.PropertyQueueNames.Count() > 0;
+  return work;
+}
+
+void WritePropertyTableIn(const MsiHandle& db, std::string_view packagePath, PropertyTableWork work) {
+  if (work.regenerateIds) Guarded([&] { RegenerateComponentIdsIn(db); });
+  if (work.queue) Guarded([&] { WriteQueuedProperties(db, packagePath); });
+}
+
+// The queue is written once, whether the package took it or not.
+void ClearPropertyQueue() {
+  Engine().recorded.PropertyQueueNames.Clear();
+  Engine().recorded.PropertyQueueValues.Clear();
+}
+
+void WriteMsiHiddenPropertiesIn(const MsiHandle& db, std::string_view value) {
+  if (!value.empty()) Guarded([&] { SetProperty(db, "MsiHiddenProperties", value); });
+}
+
+void SetPackagePlatformIn(const MsiHandle& db, std::string_view mode) {
+  Guarded([&] {
+    const bool win32 = mode == "Win32";
+    // The Template's platform part for each mode; a mode outside these changes nothing.
+    const char* wanted = win32 ? "Intel" : mode == "ia64" ? "Intel64" : mode == "x64" ? "x64" : nullptr;
+    bool unchanged = true;
+    if (MsiHandle summary = SummaryOf(db)) {
+      const std::string current = SummaryString(summary, kPidTemplate);
+      const size_t semicolon = current.find(';');
+      std::string platform = current.substr(0, semicolon);
+      const std::string languages = semicolon == std::string::npos ? std::string() : current.substr(semicolon + 1);
+      if (wanted && platform != wanted) {
+        platform = wanted;
+        unchanged = false;
+      }
+      SetSummaryString(summary, kPidTemplate, platform + ";" + languages);
+      Msi().SummaryInfoPersist(summary.get());
+    }
+    if (unchanged) return;
+    MsiHandle view = ExecuteView(db, kComponentAttributes, MsiHandle());
+    if (!view) return;
+    while (MsiHandle row = FetchNext(view)) {
+      int attributes = Msi().RecordGetInteger(row.get(), 1);
+      if (attributes == static_cast<int>(MSI_NULL_INTEGER)) attributes = 0;
+      attributes = win32 ? attributes & ~kComponent64Bit : attributes | kComponent64Bit;
+      Msi().RecordSetInteger(row.get(), 1, attributes);
+      Msi().ViewModify(view.get(), MSIMODIFY_UPDATE, row.get());
+    }
+    Msi().ViewClose(view.get());
+  });
+}
+
+void SetPackageWordCountIn(const MsiHandle& db) {
+  Guarded([&] {
+    if (MsiHandle summary = SummaryOf(db)) {
+      Msi().SummaryInfoSetPropertyA(summary.get(), kPidWordCount, VT_I4, kWordCountOfRun, nullptr, nullptr);
+      Msi().SummaryInfoPersist(summary.get());
+    }
+  });
+}
+
 }  // namespace
 
 std::string NewGuidUpper() {
@@ -200,18 +292,6 @@ std::string NewGuidUpper() {
   std::string text = "{" + HexText(guid.Data1, 8) + "-" + HexText(guid.Data2, 4) + "-" + HexText(guid.Data3, 4) + "-";
   for (int i = 0; i < 8; ++i) text += (i == 2 ? "-" : "") + HexText(guid.Data4[i], 2);
   return text + "}";
-}
-
-void WritePropertyTable(std::string_view packagePath) {
-  if (Engine().recorded.NewInstanceTransform && !Engine().recorded.ComponentIdsRegenerated) {
-    Engine().recorded.ComponentIdsRegenerated = true;
-    RegenerateComponentIds(packagePath);
-  }
-  if (Engine().recorded.PropertyQueueNames.Count() == 0) return;
-  Guarded([&] { WriteQueuedProperties(packagePath); });
-  // Written once, whether the package took it or not.
-  Engine().recorded.PropertyQueueNames.Clear();
-  Engine().recorded.PropertyQueueValues.Clear();
 }
 
 std::string MsiHiddenPropertiesValue(std::string_view hiddenProperties, const std::vector<std::string>& names) {
@@ -235,16 +315,6 @@ std::string MsiHiddenPropertiesValue(std::string_view hiddenProperties, const st
     value += name;
   }
   return value;
-}
-
-void WriteMsiHiddenProperties(std::string_view packagePath, std::string_view value) {
-  if (value.empty()) return;
-  Guarded([&] {
-    MsiHandle db = OpenPackage(packagePath);
-    if (!db) return;
-    SetProperty(db, "MsiHiddenProperties", value);
-    Commit(db);
-  });
 }
 
 void UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList& triples) {
@@ -289,78 +359,41 @@ int64_t PackageFilesSize(std::string_view packagePath) {
   return total;
 }
 
-void SetPackagePlatform(std::string_view packagePath, std::string_view mode) {
-  Guarded([&] {
-    const bool win32 = mode == "Win32";
-    // The Template's platform part for each mode; a mode outside these changes nothing.
-    const char* wanted = win32 ? "Intel" : mode == "ia64" ? "Intel64" : mode == "x64" ? "x64" : nullptr;
-    bool unchanged = true;
-    {
-      MsiHandle db = OpenPackage(packagePath);
-      if (!db) return;
-      if (MsiHandle summary = SummaryOf(db)) {
-        const std::string current = SummaryString(summary, kPidTemplate);
-        const size_t semicolon = current.find(';');
-        std::string platform = current.substr(0, semicolon);
-        const std::string languages = semicolon == std::string::npos ? std::string() : current.substr(semicolon + 1);
-        if (wanted && platform != wanted) {
-          platform = wanted;
-          unchanged = false;
-        }
-        SetSummaryString(summary, kPidTemplate, platform + ";" + languages);
-        Msi().SummaryInfoPersist(summary.get());
-      }
-      Commit(db);
-    }
-    if (unchanged) return;
+void WritePropertyTable(std::string_view packagePath) {
+  const PropertyTableWork work = TakePropertyTableWork();
+  if (!work.regenerateIds && !work.queue) return;
+  InSession(packagePath, [&](const MsiHandle& db) { WritePropertyTableIn(db, packagePath, work); });
+  ClearPropertyQueue();
+}
 
-    MsiHandle db = OpenPackage(packagePath);
-    if (!db) return;
-    {
-      MsiHandle view = ExecuteView(db, kComponentAttributes, MsiHandle());
-      if (!view) return;
-      while (MsiHandle row = FetchNext(view)) {
-        int attributes = Msi().RecordGetInteger(row.get(), 1);
-        if (attributes == static_cast<int>(MSI_NULL_INTEGER)) attributes = 0;
-        attributes = win32 ? attributes & ~kComponent64Bit : attributes | kComponent64Bit;
-        Msi().RecordSetInteger(row.get(), 1, attributes);
-        Msi().ViewModify(view.get(), MSIMODIFY_UPDATE, row.get());
-      }
-      Msi().ViewClose(view.get());
-    }
-    Commit(db);
-  });
+void WriteMsiHiddenProperties(std::string_view packagePath, std::string_view value) {
+  if (value.empty()) return;
+  InSession(packagePath, [&](const MsiHandle& db) { WriteMsiHiddenPropertiesIn(db, value); });
+}
+
+void SetPackagePlatform(std::string_view packagePath, std::string_view mode) {
+  InSession(packagePath, [&](const MsiHandle& db) { SetPackagePlatformIn(db, mode); });
 }
 
 void SetPackageWordCount(std::string_view packagePath) {
-  Guarded([&] {
-    MsiHandle db = OpenPackage(packagePath);
-    if (!db) return;
-    if (MsiHandle summary = SummaryOf(db)) {
-      Msi().SummaryInfoSetPropertyA(summary.get(), kPidWordCount, VT_I4, kWordCountOfRun, nullptr, nullptr);
-      Msi().SummaryInfoPersist(summary.get());
-    }
-    Commit(db);
-  });
+  InSession(packagePath, [&](const MsiHandle& db) { SetPackageWordCountIn(db); });
 }
 
 void RegenerateComponentIds(std::string_view packagePath) {
-  Guarded([&] {
-    MsiHandle db = OpenPackage(packagePath);
-    if (!db) return;
-    {
-      MsiHandle view = ExecuteView(db, kComponentIds, MsiHandle());
-      if (!view) return;
-      while (MsiHandle row = FetchNext(view)) {
-        const std::string id = NewGuidUpper();
-        if (id.empty()) continue;  // keep the old id rather than none
-        Msi().RecordSetStringA(row.get(), 1, id.c_str());
-        Msi().ViewModify(view.get(), MSIMODIFY_UPDATE, row.get());
-      }
-      Msi().ViewClose(view.get());
+  InSession(packagePath, [&](const MsiHandle& db) { Guarded([&] { RegenerateComponentIdsIn(db); }); });
+}
+
+void EditPackageForRun(std::string_view packagePath, const RunPackageEdits& edits) {
+  const PropertyTableWork work = edits.properties ? TakePropertyTableWork() : PropertyTableWork{};
+  InSession(packagePath, [&](const MsiHandle& db) {
+    if (edits.properties) {
+      WritePropertyTableIn(db, packagePath, work);
+      WriteMsiHiddenPropertiesIn(db, edits.hiddenProperties);
     }
-    Commit(db);
+    SetPackagePlatformIn(db, edits.platformMode);
+    SetPackageWordCountIn(db);
   });
+  if (edits.properties) ClearPropertyQueue();
 }
 
 }  // namespace pkw

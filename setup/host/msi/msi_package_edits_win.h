@@ -3,8 +3,8 @@
 // and the names of hidden ones into the Property table, the platform and word count of this
 // run into the summary information, new component ids for a new product instance, and the
 // translated names of the advertised shortcuts and file types. Each edit opens the package
-// for direct writing, commits and closes. None reports a result: a package that cannot be
-// opened or a statement that fails leaves the package as it was, and the run goes on. Values
+// for direct writing, commits and closes; the edits of an installer run share one opening. None reports a result: a
+// package that cannot be opened or a statement that fails leaves the package as it was, and the run goes on. Values
 // always reach the SQL statements as record parameters, never as statement text.
 #include <cstdint>
 #include <string>
@@ -51,6 +51,16 @@ void SetPackagePlatform(std::string_view packagePath, std::string_view mode);
 // Summary Word Count := 8 (long names, uncompressed source, no administrative image, no
 // elevation needed).
 void SetPackageWordCount(std::string_view packagePath);
+
+// The edits before an installer run, in this order, on the package opened once: with
+// properties, WritePropertyTable and WriteMsiHiddenProperties(hiddenProperties); then
+// SetPackagePlatform(platformMode) and SetPackageWordCount. A patch run writes no properties.
+struct RunPackageEdits {
+  bool properties = true;
+  std::string hiddenProperties;
+  std::string platformMode;
+};
+void EditPackageForRun(std::string_view packagePath, const RunPackageEdits& edits);
 
 // A new ComponentId for every component.
 void RegenerateComponentIds(std::string_view packagePath);

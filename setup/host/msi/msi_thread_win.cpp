@@ -443,20 +443,20 @@ void ExecuteRun(InstallerRun& run) {
     throw std::runtime_error("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
 
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
-  if (!rq.applyPatch) {
+  RunPackageEdits edits;
+  edits.properties = !rq.applyPatch;
+  edits.platformMode = Engine().recorded.PackagePlatformMode;
+  if (edits.properties) {
     // Windows Installer keeps the values of these properties out of its own log too. The
     // queued names are taken before the queue is written and emptied.
     std::vector<std::string> names(Engine().recorded.PropertyQueueNames.begin(),
                                    Engine().recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
-    const std::string hidden = MsiHiddenPropertiesValue(HiddenPropertyNames(), names);
-    WritePropertyTable(rq.packagePath);
-    WriteMsiHiddenProperties(rq.packagePath, hidden);
+    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(), names);
   }
+  EditPackageForRun(rq.packagePath, edits);
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
-  SetPackagePlatform(rq.packagePath, Engine().recorded.PackagePlatformMode);
-  SetPackageWordCount(rq.packagePath);
 
   const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
   if (CancelledFlag()) return;

@@ -325,7 +325,7 @@ void PrepareAndRun(WinHost& host) {
                                 forms::kWatchdogPeriodMs, [&host] { return host.TrayIconShown(); }});
   LoadStartupDialogs(dialogs);
   host.UseDialogs(&dialogs);
-  host.SetTrayClickTarget(dialogs.Pool().hwnd());
+  host.SetTrayClickTarget([&dialogs] { return dialogs.Pool().hwnd(); });
   host.FollowTrayState([&dialogs](bool minimized) { dialogs.SetMinimizedToTray(minimized); });
   UseHelperFormWatchdogs(host.WebMedia(), &dialogs.Pool());
   // The pages go before the runtime does, whatever way the run ends.
@@ -334,7 +334,7 @@ void PrepareAndRun(WinHost& host) {
     ~Unplug() {
       UseHelperFormWatchdogs(host.WebMedia(), nullptr);
       host.FollowTrayState({});
-      host.SetTrayClickTarget(nullptr);
+      host.SetTrayClickTarget({});
       host.UseDialogs(nullptr);
     }
   } unplug{host};

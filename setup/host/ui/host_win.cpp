@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include <ctime>
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "core/engine_state.h"
@@ -23,11 +25,17 @@ constexpr UINT kTrayMessage = WM_APP + 1;
 
 HWND AsWindow(std::uintptr_t window) { return reinterpret_cast<HWND>(window); }
 
-HWND g_trayClickTarget = nullptr;
+std::function<HWND()> g_trayClickTarget;
 
 LRESULT CALLBACK TrayOwnerProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kTrayMessage) {
-    if (g_trayClickTarget && IsWindow(g_trayClickTarget)) PostMessageA(g_trayClickTarget, msg, wp, lp);
+    HWND target = nullptr;
+    try {
+      target = g_trayClickTarget ? g_trayClickTarget() : nullptr;
+    } catch (const std::exception&) {
+      target = nullptr;  // no helper form to be had: the click does nothing, as without one
+    }
+    if (target && IsWindow(target)) PostMessageA(target, msg, wp, lp);
     return 0;
   }
   return DefWindowProcA(window, msg, wp, lp);
@@ -144,7 +152,7 @@ winlib::TrayIcon* WinHost::TrayIconFor(std::string_view hint) {
   return tray_.get();
 }
 
-void WinHost::SetTrayClickTarget(HWND target) { g_trayClickTarget = target; }
+void WinHost::SetTrayClickTarget(std::function<HWND()> target) { g_trayClickTarget = std::move(target); }
 
 void WinHost::ShowTrayIcon(std::string_view hint) {
   if (Engine().run.SilentMode) return;

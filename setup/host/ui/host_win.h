@@ -103,9 +103,10 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   // Where the tray state goes as well: the dialog runtime, which defers showing a page while
   // the wizard sits in the tray. None: the state is only kept here.
   void FollowTrayState(std::function<void(bool)> minimizedToTray) { trayState_ = std::move(minimizedToTray); }
-  // The window that handles the tray icon's clicks (the dialogs' helper form): the icon's mouse
-  // events are passed on to it as the same message. nullptr: clicks do nothing.
-  void SetTrayClickTarget(HWND target);
+  // The window that handles the tray icon's clicks (the dialogs' helper form), asked for at
+  // the first click: the icon's mouse events are passed on to it as the same message. None, or
+  // no window: clicks do nothing.
+  void SetTrayClickTarget(std::function<HWND()> target);
   ILanguageSystem& LanguageSystem() override { return languageSystem_; }
   IInstallSystem& InstallSystem() override;
 

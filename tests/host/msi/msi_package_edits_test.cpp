@@ -336,6 +336,50 @@ TEST_F(PackageEdits, WordCountIsEight) {
   EXPECT_EQ(ReadSummary(package_).templateText, "Intel;1033");
 }
 
+TEST_F(PackageEdits, ARunsEditsInOneOpeningAllLandAndKeepEachOther) {
+  // Three summary edits (a new instance's package code, the platform, the word count) and the
+  // table edits share one opening of the package: none may undo another.
+  const struct {
+    const char* what;
+    bool properties;  // false: a patch run
+    std::string revisionAfter, productCodeAfter, hiddenAfter, queuedAfter;
+    int queueLeft;
+  } kCases[] = {
+      {"install run of a new instance", true, "{99999999-0000-4000-8000-000000000002}",
+       "{99999999-0000-4000-8000-000000000001}", "PIN", "queued", 0},
+      {"patch run: no properties", false, kFixturePackageCode, kFixtureProductCode, "", "", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string package = Copy("edits_intel.msi");
+    Engine().recorded.NewInstanceTransform = true;
+    Engine().recorded.ComponentIdsRegenerated = false;
+    Engine().product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
+    Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+    Engine().recorded.PropertyQueueNames.Clear();
+    Engine().recorded.PropertyQueueValues.Clear();
+    Queue("QUEUED", "queued");
+    const auto idsBefore = ComponentIds(package);
+
+    EditPackageForRun(package, {c.properties, "PIN", "x64"});
+
+    auto values = Properties(package);
+    EXPECT_EQ(values["QUEUED"], c.queuedAfter) << c.what;
+    EXPECT_EQ(values["MsiHiddenProperties"], c.hiddenAfter) << c.what;
+    EXPECT_EQ(values["ProductCode"], c.productCodeAfter) << c.what;
+    EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), c.queueLeft) << c.what;
+    EXPECT_EQ(ComponentIds(package) != idsBefore, c.properties) << c.what << ": new component ids";
+    const Summary summary = ReadSummary(package);
+    EXPECT_EQ(summary.revision, c.revisionAfter) << c.what;
+    EXPECT_EQ(summary.templateText, "x64;1033") << c.what;
+    EXPECT_EQ(summary.wordCount, 8) << c.what;
+    std::vector<std::string> attributes;
+    for (const auto& [component, rest] : Keyed(Query(package, "SELECT `Component`, `Attributes` FROM `Component`", 2)))
+      attributes.push_back(rest[0]);
+    EXPECT_EQ(attributes, (std::vector<std::string>{"260", "256", "256"})) << c.what << ": every component 64-bit";
+  }
+}
+
 TEST_F(PackageEdits, ShortcutsAreRenamedByFolder) {
   const winlib::TStringList triples = {"MENUDIR",       "Neue App",  "Neue Beschreibung",  //
                                        "NOSUCHDIR",     "x",         "y",                  //
