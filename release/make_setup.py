@@ -3,14 +3,16 @@
 
     make_setup.py --tvdraft TvDraft.exe --stub pkwstub.exe --pkwlib pkw.lib --plugin msisetup.dll
                   --actions testpkg_actions.dll --formconv FORMCONV --pkwpack PKWPACK --out DIR
-                  [--script release/TvDraft.pkws]
+                  [--script release/TvDraft.pkws] [--gate WINPATH]
 
 DIR receives setup.exe (the stub with the install script), setup.res (the stock pages, the
 licence shown on the Licence page and the "(Un)Install MSI Setup" plug-in), setup.msi (the
 package made by tools/testpkg from the script's command headers, carrying TvDraft.exe,
 TvDraft.ini, TvDraft.dft and Licence.txt), pkw.lib, and data\\<product code>, which marks the
 folder as the installation sources. The programs are taken as given: scripts/release passes the
-stripped i686 ones, the tests and the demo the x86_64 ones.
+stripped i686 ones, the tests and the demo the x86_64 ones. --gate (tests and pictures only, never
+a shipped setup) gives the package tools/testpkg's gate: the installer waits after copying the
+files until the file WINPATH exists, so the Progress page can be looked at while it works.
 """
 import argparse
 import os
@@ -74,7 +76,7 @@ def make_setup(args):
               "--support", support, "--pkwpack", args.pkwpack, "--pages", PAGES, "--formconv", args.formconv,
               "--pkwlib", args.pkwlib])
         tool([TESTPKG, args.script, "--actions", args.actions, "--payload", os.path.join(work, "payload"),
-              "--out", os.path.join(out, "setup.msi")])
+              "--out", os.path.join(out, "setup.msi")] + (["--gate", args.gate] if args.gate else []))
     open(os.path.join(out, "data", product_code(args.script)), "wb").close()
 
 
@@ -83,6 +85,7 @@ def main(argv):
     for name in ("tvdraft", "stub", "pkwlib", "plugin", "actions", "formconv", "pkwpack", "out"):
         ap.add_argument("--" + name, required=True)
     ap.add_argument("--script", default=os.path.join(HERE, "TvDraft.pkws"))
+    ap.add_argument("--gate", help="Windows path of a file the installer waits for (tests only)")
     args = ap.parse_args(argv)
     # The builder runs the packer in the folder it packs.
     for name in ("tvdraft", "stub", "pkwlib", "plugin", "actions", "formconv", "pkwpack", "script"):

@@ -4,6 +4,8 @@
 //   click:<Name>  type:<Name>:<text>  close  answer:yes|no  sleep:<ms>
 //   enabled:<Name>:yes|no  visible:<Name>:yes|no  text:<Name>:<text>   (wait until the control
 //                                                    shows that state)
+//   has:<Name>:<text>   (wait until the control's text holds the text; says "<Name>: "<its text>"")
+//   shot:<path>   (a picture of the whole desktop, as a BMP file)
 //   scroll:<Name>   (a text scrolled to its end, as with the scroll bar's thumb)
 //   retype:<Name>:<text>   (the edit's text selected and typed over)
 //   key:<Name>:<virtual key code>   (the key pressed and released on the control)
@@ -35,6 +37,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "desktop_shot_win.h"
 
 namespace {
 
@@ -284,18 +288,25 @@ bool Step(const std::string& step) {
     const auto state = step[0] == 'e' ? IsWindowEnabled : IsWindowVisible;
     return Until(step.substr(8, colon - 8), [want, state](HWND c) { return (state(c) != 0) == want; });
   }
-  if (step.rfind("text:", 0) == 0) {
-    const size_t colon = step.find(':', 5);
-    if (colon == std::string::npos) return false;
-    const std::string want = step.substr(colon + 1);
+  if (step.rfind("text:", 0) == 0 || step.rfind("has:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    if (p.size() != 2) return false;
+    const bool whole = step[0] == 't';
     std::string seen;
-    if (Until(step.substr(5, colon - 5), [&want, &seen](HWND c) {
+    if (Until(p[0], [&p, &seen, whole](HWND c) {
           seen = ControlText(c);
-          return want == seen;
-        }))
+          return whole ? p[1] == seen : seen.find(p[1]) != std::string::npos;
+        })) {
+      if (!whole) std::printf("%s: \"%s\"\n", p[0].c_str(), seen.c_str());
+      std::fflush(stdout);
       return true;
+    }
     std::fprintf(stderr, "page driver: the control shows \"%s\"\n", seen.c_str());
     return false;
+  }
+  if (step.rfind("shot:", 0) == 0) {
+    pkw::test::WriteDesktopShot(step.substr(5));
+    return true;
   }
   if (step.rfind("click:", 0) == 0) {
     HWND c = Control(step.substr(6));

@@ -43,6 +43,30 @@ TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
   EXPECT_EQ(runtime.FindDialog("Finish")->model.Find("RunApp")->checked, true) << "RUNAPP starts ticked";
 }
 
+// The product's logo lies on the banner, not under it: at the logo's middle the page shows the
+// logo.
+TEST(StockPages, TheLogoShowsOnTheBanner) {
+  ResetEngineState();
+  DefineVariable("TITLE", "TvDraft", "test");
+  DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+  DialogRuntime runtime({PagesFolder(), [] { return false; }, {}});
+  for (const char* page : kPages) {
+    runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
+    runtime.FillDialogFromVariables(page);
+    std::string control;
+    const auto window = reinterpret_cast<HWND>(runtime.ShowDialogWindow(page, page, false, control));
+    ASSERT_NE(window, nullptr) << page;
+    HWND logo = test::ControlNamed(window, "Logo");
+    ASSERT_NE(logo, nullptr) << page;
+    RECT r;
+    GetWindowRect(logo, &r);
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(window, &middle);
+    EXPECT_EQ(ChildWindowFromPointEx(window, middle, CWP_SKIPINVISIBLE), logo) << page;
+    runtime.HideDialog(page);
+  }
+}
+
 TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
   ResetEngineState();
   DefineVariable("TITLE", "TvDraft", "test");

@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from installer import ENV, READY, Prefix, win_path, work_root
@@ -53,10 +54,15 @@ class DeliveredSetup(unittest.TestCase):
     """The setups made once for the class; each test has its own copy of the tree's Wine prefix."""
 
     with_version_1 = True
+    # The package waits after copying the files until this file exists (the Progress page looked
+    # at while the installer works).
+    gated = False
 
     @classmethod
     def setUpClass(cls):
         cls.root = work_root("delivered", cls.addClassCleanup)
+        cls.gate = os.path.join(cls.root, "gate")
+        package = ["--gate", win_path(cls.gate)] if cls.gated else []
         # The Windows tools run by Wine, from the folder they are given (on Wine's Z: drive).
         tools = {}
         for name in ("formconv", "pkwpack"):
@@ -76,7 +82,7 @@ class DeliveredSetup(unittest.TestCase):
             subprocess.run([sys.executable, DELIVERED["PKW_MAKE_SETUP"], "--tvdraft", DELIVERED["PKW_TVDRAFT"],
                             "--stub", ENV["PKW_STUB"], "--pkwlib", ENV["PKW_LIB"], "--plugin", DELIVERED["PKW_PLUGIN"],
                             "--actions", ENV["PKW_ACTIONS"], "--formconv", tools["formconv"],
-                            "--pkwpack", tools["pkwpack"], "--script", script, "--out", out],
+                            "--pkwpack", tools["pkwpack"], "--script", script, "--out", out] + package,
                            check=True, timeout=600)
 
     def setUp(self):
@@ -253,6 +259,35 @@ class SilentRoads(DeliveredSetup):
         self.assertInstalled()
         self.assertNotIn(CODE[1:9], self.prefix.reg_query(RUN, view=64) or {})
 
+    def test_a_file_still_in_use_takes_the_restart_road(self):
+        self.assertEqual(self.install(self.dist), 0, self.log_text())
+        # Another program holds TvDraft.exe open (reading, sharing nothing but reading): it cannot
+        # be removed until that program lets go, which only a restart makes sure of.
+        held = os.path.join(self.work, "held")
+        holder = subprocess.Popen([ENV["PKW_WINE_RUN"], DELIVERED["PKW_TVPROBE"], "hold-file", TARGET + "TvDraft.exe",
+                                   win_path(held), "600000"], env=self.prefix.env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: holder.poll() is None and holder.kill())
+        for _ in range(600):
+            if os.path.exists(held) or holder.poll() is not None:
+                break
+            time.sleep(0.1)
+        self.assertTrue(os.path.exists(held), "the file was not held")
+        restart = ("    MessageBox: Tarvell Draft Printer Setup: Your computer must be restarted to complete the "
+                   "setup of Tarvell Draft Printer.")
+        # A repair has nothing to replace (the held file is the package's own) and ends as usual;
+        # the removal leaves the held file and says that a restart is needed.
+        for what, command, code in (
+                ("repair", '"%s"' % win_path(os.path.join(self.dist, "setup.exe")), 0),
+                ("remove", self.prefix.reg_query(UNINSTALL + TITLE, view=64)["UninstallString"], 3010)):
+            with self.subTest(what=what):
+                self.assertEqual(self.run_setup(command), code, self.log_text())
+                self.assertEqual(restart in self.log_text(), code == 3010, self.log_text())
+        self.assertTrue(os.path.exists(os.path.join(self.path(TARGET), "TvDraft.exe")))
+        self.assertEqual(self.uninstall_entries(), [])
+        os.remove(held)
+        self.assertEqual(holder.wait(timeout=60), 0)
+
 
 class AttendedWalk(DeliveredSetup):
     """A user clicking through the wizard pages (the page driver, from a second process)."""
@@ -266,9 +301,9 @@ class AttendedWalk(DeliveredSetup):
         "text:Subtitle:Tarvell Draft Printer has been installed.", "visible:RunApp:yes", "click:Next",
     ]
 
-    def walk(self, steps):
+    def walk(self, steps, exit_code=0):
         """Runs the setup attended while the page driver takes the steps; fails the test unless
-        the setup ends with 0 and the driver found every page and control."""
+        the setup ends with exit_code and the driver found every page and control."""
         with open(os.path.join(self.work, "driver.out"), "wb") as out:
             driver = subprocess.Popen([ENV["PKW_WINE_RUN"], DELIVERED["PKW_PAGE_DRIVER"],
                                        "caption:Tarvell Draft Printer Setup"] + steps,
@@ -282,7 +317,7 @@ class AttendedWalk(DeliveredSetup):
             driver_code = driver.wait(timeout=300)
         with open(os.path.join(self.work, "driver.out"), "rb") as f:
             self.said = f.read().decode("latin-1")
-        self.assertEqual((code, driver_code), (0, 0), self.said + self.log_text())
+        self.assertEqual((code, driver_code), (exit_code, 0), self.said + self.log_text())
 
     def assertSpaceRequiredCoversTheFiles(self):
         """The Destination page's "Space required" (read by the walk) holds the installed files."""
@@ -355,6 +390,64 @@ class AttendedRoad(AttendedWalk):
         self.assertEqual(old.wait(timeout=60), 0)
         self.assertInstalled()
         self.assertNotEqual(self.running_tvdraft(), before)
+
+
+class AttendedProgress(AttendedWalk):
+    """The Progress page while the installer works, held at the package's gate once it has
+    copied (or removed) the files; and a cancel there."""
+
+    with_version_1 = False
+    gated = True
+    # The install walk up to the Ready page's Install button.
+    READY = AttendedWalk.INSTALL[:AttendedWalk.INSTALL.index("text:Next:&Install") + 2]
+
+    def setUp(self):
+        super().setUp()
+        self.close_gate()
+
+    def close_gate(self):
+        if os.path.exists(self.gate):
+            os.remove(self.gate)
+
+    def at_the_gate(self, title):
+        """Steps that read the Progress page while the installer waits at the gate: the gate's
+        action announced with its description, then its action data through the template, and
+        the bar moved; then the gate opened."""
+        return ["text:Title:" + title, "text:Status:Waiting at the test gate",
+                "text:Status:Gate: " + win_path(self.gate), "moving:Bar:Status", "touch:" + win_path(self.gate)]
+
+    def assertBarMoved(self):
+        """The bar stood between its start and its end while the installer waited."""
+        moved = re.search(r"(?m)^progress: (\d+) of (\d+), ", self.said)
+        self.assertTrue(moved, self.said)
+        self.assertLess(0, int(moved.group(1)), self.said)
+        self.assertLessEqual(int(moved.group(1)), int(moved.group(2)), self.said)
+
+    def test_the_status_line_shows_what_the_installer_announces(self):
+        self.walk(self.READY + self.at_the_gate("Installing Tarvell Draft Printer")
+                  + self.INSTALL[self.INSTALL.index("text:Title:Completing the Tarvell Draft Printer Setup Wizard"):])
+        self.assertBarMoved()
+        self.assertInstalled()
+
+        self.close_gate()
+        self.walk(["text:Title:Change, repair, or remove installation", "click:Remove", "click:Next",
+                   "text:Title:Ready to Remove", "click:Next"] + self.at_the_gate("Removing Tarvell Draft Printer")
+                  + ["text:Subtitle:Tarvell Draft Printer has been removed.", "click:Next"])
+        self.assertBarMoved()
+        self.assertTvDraftGone()
+        self.assertNothingLeft()
+
+    def test_cancel_during_progress_rolls_back_to_the_interrupted_page(self):
+        # The cancel question is the driver's to answer, not the probe's.
+        self.prefix.env["PKW_PROBE_LEAVE_QUESTIONS"] = "1"
+        # Cancelled while the installer waits at the gate, the files copied.
+        self.walk(self.READY + ["text:Title:Installing Tarvell Draft Printer", "text:Status:Waiting at the test gate",
+                                "click:Cancel", "answer:yes", "touch:" + win_path(self.gate),
+                                "text:Title:Tarvell Draft Printer Setup Wizard ended prematurely", "click:Next"],
+                  exit_code=1602)
+        self.assertNothingLeft()
+        _, windows = self.prefix.wine([DELIVERED["PKW_TVPROBE"], "windows"])
+        self.assertNotIn("\tTTvPrintDraftServer\t", windows)
 
 
 class Cycles(AttendedWalk):

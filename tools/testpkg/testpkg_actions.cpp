@@ -19,7 +19,8 @@
 //   FailInstall          ends the run with ERROR_INSTALL_FAILURE (a package made to fail).
 //   WaitForGate          (deferred, after InstallFiles) waits until the file named by its action
 //                        data exists, at most two minutes: a test looks at the setup while the
-//                        installer is busy.
+//                        installer is busy. It announces itself ("Waiting at the test gate")
+//                        and after 2.5 s sends the gate's path as its action data.
 #include <windows.h>
 #include <msi.h>
 #include <msiquery.h>
@@ -37,6 +38,8 @@ using pkw::IncludeBackslash;
 using MsiHandle = winlib::UniqueHandle<MSIHANDLE, ::MsiCloseHandle>;
 
 constexpr std::string_view kQuoteEscape = "$QUOTE$";
+// Long enough for the setup's page, refreshed once a second, to show the action's description.
+constexpr ULONGLONG kGateDescriptionMs = 2500;
 
 // What the setup's command line and package edits decide about the run.
 constexpr const char* kRunProperties[] = {
@@ -195,11 +198,27 @@ extern "C" __declspec(dllexport) UINT __stdcall FailInstall(MSIHANDLE install) {
 
 extern "C" __declspec(dllexport) UINT __stdcall WaitForGate(MSIHANDLE install) {
   const std::string gate = GetProperty(install, "CustomActionData");
-  const ULONGLONG deadline = GetTickCount64() + 120000;
+  // The installer announces a deferred action without its description: the action says what it
+  // does itself, as a long action tells its progress (its name, description and template).
+  const MsiHandle announce(MsiCreateRecord(3));
+  MsiRecordSetStringA(announce.get(), 1, "WaitForGate");
+  MsiRecordSetStringA(announce.get(), 2, "Waiting at the test gate");
+  MsiRecordSetStringA(announce.get(), 3, "Gate: [1]");
+  MsiProcessMessage(install, INSTALLMESSAGE_ACTIONSTART, announce.get());
+  const ULONGLONG start = GetTickCount64();
+  bool told = false;
   while (!gate.empty() && GetFileAttributesA(gate.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (GetTickCount64() > deadline) {
+    const ULONGLONG waited = GetTickCount64() - start;
+    if (waited > 120000) {
       LogInfo(install, "the gate " + gate + " was not opened");
       break;
+    }
+    // After a while it says what it waits for: action data, shown through the template.
+    if (!told && waited > kGateDescriptionMs) {
+      const MsiHandle record(MsiCreateRecord(1));
+      MsiRecordSetStringA(record.get(), 1, gate.c_str());
+      MsiProcessMessage(install, INSTALLMESSAGE_ACTIONDATA, record.get());
+      told = true;
     }
     Sleep(50);
   }

@@ -48,6 +48,10 @@ int Usage() {
              "                               or ending (answers a job as an instance that is\n"
              "                               ending, then ends 1 s later); writes FILE once it\n"
              "                               is in place\n"
+             "  hold-file PATH READY MS      for MS ms, or until READY is deleted, holds PATH open\n"
+             "                               as a program using it would: reading, and sharing\n"
+             "                               reading only (no writing, no deleting); writes\n"
+             "                               READY once it holds it\n"
              "  add-printer NAME PORT        adds a Wine PostScript printer on PORT\n"
              "  printers                     lists the installed printers\n"
              "  set-default NAME | get-default\n",
@@ -469,6 +473,23 @@ int CmdHoldInstance(int argc, char** argv) {
   return 0;
 }
 
+int CmdHoldFile(int argc, char** argv) {
+  if (argc < 5) return Usage();
+  HANDLE held = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (held == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "tvprobe: cannot open %s (error %lu)\n", argv[2], GetLastError());
+    return 1;
+  }
+  HANDLE ready = CreateFileA(argv[3], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (ready == INVALID_HANDLE_VALUE) return 1;
+  CloseHandle(ready);
+  const DWORD ms = std::strtoul(argv[4], nullptr, 0);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms && GetFileAttributesA(argv[3]) != INVALID_FILE_ATTRIBUTES) Sleep(50);
+  CloseHandle(held);
+  return 0;
+}
+
 int CmdAddPrinter(int argc, char** argv) {
   if (argc < 4) return Usage();
   std::string ppd;
@@ -566,6 +587,7 @@ int main(int argc, char** argv) {
   if (cmd == "message") return CmdMessage(argc, argv);
   if (cmd == "close-box") return CmdCloseBox(argc, argv);
   if (cmd == "hold-instance") return CmdHoldInstance(argc, argv);
+  if (cmd == "hold-file") return CmdHoldFile(argc, argv);
   if (cmd == "add-printer") return CmdAddPrinter(argc, argv);
   if (cmd == "printers") return CmdPrinters();
   if (cmd == "set-default") return CmdSetDefault(argc, argv);
