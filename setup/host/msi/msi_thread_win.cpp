@@ -74,6 +74,7 @@ struct InstallerRun {
   std::string runErrorText;
   // A removal that undoes a cancelled install: its messages do not cancel it in turn.
   std::atomic<bool> undoing = false;
+  bool targetExisted = false;  // the install folder was there before the run
 };
 
 bool HoldsBlank(std::string_view s) { return s.find(' ') != std::string_view::npos; }
@@ -322,6 +323,8 @@ unsigned UndoCancelledInstall(InstallerRun& run, const InstallerCommandInput& in
   const unsigned removed = Msi().InstallProductA(rq.packagePath.c_str(), line.c_str());
   run.undoing = false;
   WriteSetupLog("    Cancelled install removed again: " + std::to_string(removed));
+  // The installer may leave the install folder it made, empty; one that was there before stays.
+  if (!run.targetExisted && !rq.targetDir.empty()) run.system->RemoveEmptyFolder(rq.targetDir);
   return ERROR_INSTALL_USEREXIT;
 }
 
@@ -484,6 +487,7 @@ void ExecuteRun(InstallerRun& run) {
   input.advertise = rq.advertise;
   const bool firstInstall = rq.install && !rq.advertise && !rq.applyPatch && !installedForUser;
   if (firstInstall && RefusedForSpace(run)) return;
+  run.targetExisted = rq.targetDir.empty() || run.system->FolderExists(rq.targetDir);
   CallInstaller(run, input);
   if (firstInstall && !run.runFailed) CheckInstalledFiles(run);
 }
