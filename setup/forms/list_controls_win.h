@@ -1,7 +1,6 @@
 #pragma once
-// The list controls of a page's control layer: list boxes, the check-list box, combo boxes,
-// progress bars and gauges, track bars, up-downs and tree views, each shown from its
-// component; and the tree items' paths and feature numbers.
+// The tree items' paths and feature numbers, for the list controls' window functions
+// (class_windows_win.h), the feature tree and the page's tree notifications.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -11,8 +10,9 @@
 
 namespace pkw::forms {
 
-// Shows the component in its window when it is one of these kinds.
-void PushListControl(HWND w, const FormComponent& c);
+// A tree's nodes as last built are kept on its window under this property; the page deletes
+// them with its windows.
+inline constexpr char kTreeSignatureProperty[] = "PkwSignature";
 // The path of child indexes of a tree item, and the item at a path (nullptr when none).
 std::vector<int> ItemPath(HWND tree, HTREEITEM item);
 HTREEITEM ItemAt(HWND tree, const std::vector<int>& path);
