@@ -16,20 +16,7 @@ unsigned char Fold(char c) {
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
-  return out;
-}
-
 }  // namespace
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-}
 
 std::string FoldCase(std::string_view s) {
   std::string out(s);
@@ -71,10 +58,10 @@ LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSet
   // Upper-cased Windows printer name -> the first [WinPrinters] key that names it.
   std::unordered_map<std::string, std::string> winSections;
   for (const std::string& key : ini.ReadKeys("WinPrinters")) {
-    winSections.emplace(Upper(ini.ReadString("WinPrinters", key, key)), key);
+    winSections.emplace(winlib::AsciiUpperCase(ini.ReadString("WinPrinters", key, key)), key);
   }
   for (const std::string& name : installedPrinters) {
-    auto match = winSections.find(Upper(name));
+    auto match = winSections.find(winlib::AsciiUpperCase(name));
     const std::string section = match != winSections.end() ? match->second : "WinDefault";
     out.Entries.push_back(PrinterEntry{kWinPrefix + name, ReadWinPrinterConfig(ini, section)});
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ini_source.h"
+#include "portable/string_list.h"
 #include "printer_config.h"
 
 namespace tvdraft {
@@ -44,7 +45,7 @@ LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSet
                             const std::vector<std::string>& installedPrinters, std::string_view currentPrinter);
 
 // Without regard to case, the way the list orders and matches entries.
-bool SameText(std::string_view a, std::string_view b);
+inline bool SameText(std::string_view a, std::string_view b) { return winlib::AsciiSameText(a, b); }
 bool LessText(std::string_view a, std::string_view b);
 // The text folded as SameText folds it: SameText(a, b) exactly when the foldings are equal.
 std::string FoldCase(std::string_view s);

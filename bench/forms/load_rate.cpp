@@ -1,11 +1,13 @@
-// Pages per second: a 40-control designer file (form resource) read and built into the page
-// model, beside the bare copy of its bytes as the baseline. --json prints the rows for
-// scripts/bench.
+// Pages per second: a 40-control designer file and a stock page (setup/pages/Destination.dfm),
+// both form resources as the builder ships pages, read and built into the page model, each beside the
+// bare copy of its bytes as the baseline. --json prints the rows for scripts/bench.
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "figures.h"
 #include "form_model.h"
+#include "stock_page.h"
 
 namespace {
 
@@ -33,18 +35,28 @@ double PerSecond(int rounds, F&& f) {
   return rounds / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string page = FortyControlPage();
-  size_t seen = 0;
-  const int rounds = 20000;
+// The page loaded rounds times, and its bytes copied as often: pages and copies per second.
+std::pair<double, double> LoadRate(const std::string& page, int rounds, size_t& seen) {
   const double pages =
       PerSecond(rounds, [&] { seen += pkw::forms::LoadFormModel(page, "page.dfm").components.size(); });
   const double copies = PerSecond(rounds, [&] { seen += std::string(page).size(); });
+  return {pages, copies};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t seen = 0;
+  const int rounds = 20000;
+  const auto [pages, copies] = LoadRate(FortyControlPage(), rounds, seen);
+  // The builder ships the pages converted to form resources.
+  const std::string shipped = pkw::forms::WriteDesignerFile(pkw::forms::ReadTextForm(kStockPage, "Destination.dfm"));
+  const auto [stock, stockCopies] = LoadRate(shipped, rounds, seen);
   if (seen == 0) return 1;  // keeps the work from being optimised away
   bench::PrintFigures(
-      {{"designer file load, 40 controls (goal >= 20000 pages/s)", pages, "pages/s", "copy of its bytes", copies}},
+      {{"designer file load, 40 controls (goal >= 20000 pages/s)", pages, "pages/s", "copy of its bytes", copies},
+       {"designer file load, stock page Destination.dfm (goal >= 30000 pages/s)", stock, "pages/s", "copy of its bytes",
+        stockCopies}},
       bench::JsonWanted(argc, argv));
   return 0;
 }

@@ -126,15 +126,14 @@ class PageExchange {
   // The page's rules, as every handler ends.
   void ApplyRules(Page& page) { Rules(page); }
 
- private:
-  void Rules(Page& page);
+  // ---- For the class rows' fill functions (class_exchange.h) and the handlers ----
+  DialogShared& shared() { return shared_; }
+  IFormSystem& system() { return system_; }
   void TextRoutine(Page& page, FormComponent& c, bool expand, bool translateOnly = false);
   void ItemsRoutine(Page& page, FormComponent& c);
-  void FillComponent(Page& page, FormComponent& c, int index, const std::string& existingTarget);
   void LoadSupportText(FormComponent& c, SupportFile kind);
   // A local link's file: relative to the document the viewer shows (else the support folder).
   std::string LocalLinkFile(const FormComponent& viewer, const HotSpot& spot) const;
-  bool LoadDocument(FormComponent& viewer, const std::string& path);
   void Click(Page& page, FormComponent& c, std::string_view handler);
   void Write(const FormComponent& c, std::string_view value, std::string_view handler);
   void AutoAdvance(Page& page, const FormComponent& c);
@@ -142,6 +141,11 @@ class PageExchange {
   void FillDirectoryList(FormComponent& c, std::string_view folder);
   void FillDriveCombo(FormComponent& c, char drive);
   std::string FeaturePath(const FormComponent& tree) const;
+  void Rules(Page& page);
+
+ private:
+  void FillForm(Page& page);
+  bool LoadDocument(FormComponent& viewer, const std::string& path);
 
   DialogShared& shared_;
   IFormSystem& system_;

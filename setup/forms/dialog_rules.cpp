@@ -1,5 +1,7 @@
 #include "dialog_rules.h"
 
+#include "class_exchange.h"
+
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 
@@ -30,21 +32,8 @@ const FormComponent* FindComponent(const Page& page, std::string_view name) {
 // The event a control fires when the property behind field changes under it, as the class
 // library's controls do; '' when it fires none.
 std::string_view ChangeEvent(const FormComponent& c, Field field) {
-  switch (c.cls->kind) {
-    case ControlKind::Edit:
-    case ControlKind::MaskEdit:
-    case ControlKind::Memo:
-    case ControlKind::RichEdit:
-    case ControlKind::ComboBox:
-      return field == Field::Text || field == Field::Caption || field == Field::Lines ? "OnChange" : "";
-    case ControlKind::CheckBox:
-    case ControlKind::RadioButton:
-      return field == Field::Checked ? "OnClick" : "";
-    case ControlKind::TrackBar:
-      return field == Field::Position ? "OnChange" : "";
-    default:
-      return "";
-  }
+  const auto changed = ExchangeOf(*c.cls).changed;
+  return changed ? changed(field) : std::string_view();
 }
 
 void Log(const RuleActions& actions, const std::string& line) {

@@ -12,17 +12,12 @@
 #include "core/variables.h"
 #include "messages/messages.h"
 #include "portable/scope_exit.h"
+#include "portable/string_list.h"
 #include "win32/handle.h"
 
 namespace pkw::forms {
 
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 std::string CurrentFolder() {
   char folder[MAX_PATH + 1] = {};
@@ -144,7 +139,7 @@ void DialogRuntime::Follow() {
 }
 
 DialogRuntime::Entry* DialogRuntime::Find(std::string_view key) {
-  auto it = dialogs_.find(Upper(key));
+  auto it = dialogs_.find(winlib::AsciiUpperCase(key));
   return it == dialogs_.end() || !it->second.page ? nullptr : &it->second;
 }
 
@@ -159,7 +154,7 @@ PageWindow* DialogRuntime::FindWindow(std::string_view key) {
 }
 
 void DialogRuntime::LoadDialog(std::string_view key, const std::string& designerFile) {
-  Entry& slot = dialogs_[Upper(key)];
+  Entry& slot = dialogs_[winlib::AsciiUpperCase(key)];
   if (slot.page) {
     pool_->ClearPopupNode();
     if (previous_ == &slot) previous_ = nullptr;

@@ -1,23 +1,18 @@
 #include "dialog_support.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "core/path_text.h"
+#include "portable/string_list.h"
 
 namespace pkw::forms {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Upper(text.substr(0, prefix.size())) == Upper(prefix);
+  return text.size() >= prefix.size() &&
+         winlib::AsciiUpperCase(text.substr(0, prefix.size())) == winlib::AsciiUpperCase(prefix);
 }
 
 // The folder part of a path without its trailing backslash, then with one ('' stays '').
@@ -38,7 +33,7 @@ std::string FileChoice(std::string_view name, std::string_view language, std::st
 }  // namespace
 
 std::string DialogTextCache::Lookup(std::string_view formKey, std::string_view control) const {
-  const std::string form = Upper(formKey), name = Upper(control);
+  const std::string form = winlib::AsciiUpperCase(formKey), name = winlib::AsciiUpperCase(control);
   for (size_t k = 0; k + 2 < entries_.size(); k += 3)
     if (entries_[k] == form && entries_[k + 1] == name) return entries_[k + 2];
   return std::string();
@@ -52,8 +47,8 @@ void DialogTextCache::Add(std::string_view formKey, std::string_view control, st
     std::string t = translated(formKey, control);
     if (!t.empty()) chosen = std::move(t);
   }
-  entries_.push_back(Upper(formKey));
-  entries_.push_back(Upper(control));
+  entries_.push_back(winlib::AsciiUpperCase(formKey));
+  entries_.push_back(winlib::AsciiUpperCase(control));
   entries_.push_back(std::move(chosen));
 }
 
@@ -102,7 +97,7 @@ std::string UrlToLocalPath(std::string_view url) {
     s.replace(p, 3, 1, static_cast<char>(code));
   }
   if (s.find('/') == std::string::npos) return s;
-  const std::string upper = Upper(s);
+  const std::string upper = winlib::AsciiUpperCase(s);
   if (size_t p = upper.find("FILE:///"); p != std::string::npos)
     s.erase(p, 8);
   else if (size_t q = upper.find("FILE://"); q != std::string::npos)
@@ -114,7 +109,7 @@ std::string UrlToLocalPath(std::string_view url) {
 
 HotSpot ClassifyHotSpot(std::string_view url) {
   HotSpot h;
-  const std::string upper = Upper(url);
+  const std::string upper = winlib::AsciiUpperCase(url);
   const size_t colon = url.size() > 2 ? url.find(':', 2) : std::string_view::npos;
   if (colon == std::string_view::npos || upper.find("FILE:") != std::string::npos) {
     h.kind = HotSpot::Local;

@@ -1,6 +1,6 @@
 #pragma once
 // What the data exchange's files share (filling and detaching, the handlers, the refreshes):
-// the designer component the runtime skips, letter case, integers and folder parts as the page
+// the designer component the runtime skips, integers and folder parts as the page
 // reads them, feature nodes from the component model, and the busy flag held for a scope.
 #include <cstdint>
 #include <string>
@@ -13,7 +13,6 @@ namespace pkw::forms {
 
 inline constexpr std::string_view kFormDesigner = "cmpFormDesigner";
 
-std::string Upper(std::string_view s);
 // A whole decimal integer, with an optional leading "+".
 bool ParseInt(std::string_view text, int64_t& out);
 // The folder of a path, with its trailing backslash; '' when it names none.

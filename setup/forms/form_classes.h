@@ -1,11 +1,15 @@
 #pragma once
-// The control classes a wizard page may hold, with the ancestry the data exchange relies on
-// (a TBitBtn is a TButton; a TMaskEdit and a TRichEdit are not a TEdit or TMemo), the window
-// each becomes, and one property table per class: the reader applies designer values through
-// it, the data exchange and the rules read and write the same fields by name.
+// The control classes a wizard page may hold, read from their catalogue (control_classes.def):
+// the ancestry the data exchange relies on (a TBitBtn is a TButton; a TMaskEdit and a TRichEdit
+// are not a TEdit or TMemo), the window kind each becomes, and one property table per class:
+// the reader applies designer values through it, the data exchange and the rules read and write
+// the same fields by name. The exchange and the control layer take their columns of the same
+// rows, by `row`.
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "portable/string_list.h"
 
 namespace pkw::forms {
 
@@ -119,11 +123,12 @@ struct ClassInfo {
   ControlKind kind;
   std::vector<PropertyDef> properties;   // this class's own; parents' are inherited
   std::vector<std::string_view> events;  // event properties this class (and its parents) has
+  int row = -1;  // the class's place among the registered classes (control_classes.def); -1: none
 };
 
 // Names in designer files compared as the reader compares them: ASCII letters folded (the
-// names are identifiers, and this is the reader's hottest comparison).
-bool SameName(std::string_view a, std::string_view b);
+// names are identifiers).
+inline bool SameName(std::string_view a, std::string_view b) { return winlib::AsciiSameText(a, b); }
 
 // The 39 classes a designer file may name, in their registration order.
 const std::vector<const ClassInfo*>& RegisteredClasses();

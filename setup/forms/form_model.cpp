@@ -37,150 +37,136 @@ bool AsText(FormValue& v, std::string& out) {
 }
 int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+// The component's text field behind f; nullptr when f is no plain text.
+std::string* TextField(FormComponent& c, Field f) {
+  switch (f) {
+    case Field::Caption:
+    case Field::Text:
+      return &c.caption;
+    case Field::Hint:
+      return &c.hint;
+    case Field::Style:
+      return &c.style;
+    case Field::FontName:
+      return &c.fontName;
+    case Field::Alignment:
+      return &c.alignment;
+    case Field::Kind:
+      return &c.kind;
+    case Field::ScrollBars:
+      return &c.scrollBars;
+    case Field::ActivePage:
+      return &c.activePage;
+    case Field::PasswordChar:
+      return &c.passwordChar;
+    case Field::EditMask:
+      return &c.editMask;
+    case Field::ShapeType:
+      return &c.shapeType;
+    case Field::BorderStyle:
+      return &c.borderStyle;
+    case Field::Directory:
+      return &c.directory;
+    case Field::FileName:
+      return &c.fileName;
+    case Field::Mask:
+      return &c.mask;
+    case Field::Filter:
+      return &c.filter;
+    default:
+      return nullptr;
+  }
+}
+
+// The component's truth or whole-number field behind f; nullptr when f is neither.
+bool* BoolField(FormComponent& c, Field f) {
+  switch (f) {
+    case Field::Visible:
+      return &c.visible;
+    case Field::Enabled:
+      return &c.enabled;
+    case Field::ReadOnly:
+      return &c.readOnly;
+    case Field::Checked:
+      return &c.checked;
+    case Field::WordWrap:
+      return &c.wordWrap;
+    case Field::MultiSelect:
+      return &c.multiSelect;
+    case Field::Stretch:
+      return &c.stretch;
+    default:
+      return nullptr;
+  }
+}
+
+int64_t* NumberField(FormComponent& c, Field f) {
+  switch (f) {
+    case Field::Tag:
+      return &c.tag;
+    case Field::MaxLength:
+      return &c.maxLength;
+    case Field::Min:
+    case Field::MinValue:
+      return &c.min;
+    case Field::Max:
+    case Field::MaxValue:
+      return &c.max;
+    case Field::Position:
+    case Field::Progress:
+      return &c.position;
+    case Field::FontHeight:
+      return &c.fontHeight;
+    default:
+      return nullptr;
+  }
+}
+
+// The component's int field (clamped on reading) behind f; nullptr when none.
+int* IntField(FormComponent& c, Field f) {
+  switch (f) {
+    case Field::Left:
+      return &c.left;
+    case Field::Top:
+      return &c.top;
+    case Field::Width:
+    case Field::ClientWidth:
+      return &c.width;
+    case Field::Height:
+    case Field::ClientHeight:
+      return &c.height;
+    case Field::TabOrder:
+      return &c.tabOrder;
+    case Field::ItemIndex:
+      return &c.itemIndex;
+    default:
+      return nullptr;
+  }
+}
+
 // Texts are moved out of the value: the object tree is read for this model alone.
 void Apply(FormComponent& c, Field f, FormValue& v) {
   int64_t n = 0;
-  switch (f) {
-    case Field::Left:
-      if (AsInt(v, n)) c.left = ToInt(n);
-      break;
-    case Field::Top:
-      if (AsInt(v, n)) c.top = ToInt(n);
-      break;
-    case Field::Width:
-    case Field::ClientWidth:
-      if (AsInt(v, n)) c.width = ToInt(n);
-      break;
-    case Field::Height:
-    case Field::ClientHeight:
-      if (AsInt(v, n)) c.height = ToInt(n);
-      break;
-    case Field::Caption:
-    case Field::Text:
-      AsText(v, c.caption);
-      break;
-    case Field::Hint:
-      AsText(v, c.hint);
-      break;
-    case Field::Tag:
-      AsInt(v, c.tag);
-      break;
-    case Field::Visible:
-      AsBool(v, c.visible);
-      break;
-    case Field::Enabled:
-      AsBool(v, c.enabled);
-      break;
-    case Field::ReadOnly:
-      AsBool(v, c.readOnly);
-      break;
-    case Field::Checked:
-      AsBool(v, c.checked);
-      break;
-    case Field::TabOrder:
-      if (AsInt(v, n)) c.tabOrder = ToInt(n);
-      break;
-    case Field::MaxLength:
-      AsInt(v, c.maxLength);
-      break;
-    case Field::Items:
-    case Field::Lines:
-      if (v.type == ValueType::List) {
-        c.items.clear();
-        c.items.reserve(v.list.size());
-        for (FormValue& item : v.list)
-          if (item.IsText()) c.items.push_back(std::move(item.text));
-      }
-      break;
-    case Field::ItemIndex:
-      if (AsInt(v, n)) c.itemIndex = ToInt(n);
-      break;
-    case Field::Style:
-      AsText(v, c.style);
-      break;
-    case Field::Min:
-    case Field::MinValue:
-      AsInt(v, c.min);
-      break;
-    case Field::Max:
-    case Field::MaxValue:
-      AsInt(v, c.max);
-      break;
-    case Field::Position:
-    case Field::Progress:
-      AsInt(v, c.position);
-      break;
-    case Field::Picture:
-      if (v.type == ValueType::Binary) c.picture = std::move(v.text);
-      break;
-    case Field::Color:
-    case Field::FontColor:
-    case Field::FontCharset:
-    case Field::FontSize:
-    case Field::ParentFont:
-    case Field::ParentColor:
-    case Field::Transparent:
-    case Field::Layout:
-    case Field::BrushColor:
-    case Field::BrushStyle:
-    case Field::PenColor:
-    case Field::PenWidth:
-      ApplyLookProperty(c, f, v);
-      break;
-    case Field::FontName:
-      AsText(v, c.fontName);
-      break;
-    case Field::FontHeight:
-      AsInt(v, c.fontHeight);
-      break;
-    case Field::FontStyle:
-      if (v.type == ValueType::Set) c.fontStyle = std::move(v.set), c.fontStyleSet = true;
-      break;
-    case Field::Alignment:
-      AsText(v, c.alignment);
-      break;
-    case Field::WordWrap:
-      AsBool(v, c.wordWrap);
-      break;
-    case Field::Kind:
-      AsText(v, c.kind);
-      break;
-    case Field::ScrollBars:
-      AsText(v, c.scrollBars);
-      break;
-    case Field::MultiSelect:
-      AsBool(v, c.multiSelect);
-      break;
-    case Field::ActivePage:
-      AsText(v, c.activePage);
-      break;
-    case Field::PasswordChar:
-      AsText(v, c.passwordChar);
-      break;
-    case Field::EditMask:
-      AsText(v, c.editMask);
-      break;
-    case Field::ShapeType:
-      AsText(v, c.shapeType);
-      break;
-    case Field::BorderStyle:
-      AsText(v, c.borderStyle);
-      break;
-    case Field::Directory:
-      AsText(v, c.directory);
-      break;
-    case Field::FileName:
-      AsText(v, c.fileName);
-      break;
-    case Field::Mask:
-      AsText(v, c.mask);
-      break;
-    case Field::Filter:
-      AsText(v, c.filter);
-      break;
-    case Field::Stretch:
-      AsBool(v, c.stretch);
-      break;
+  if (std::string* text = TextField(c, f)) {
+    AsText(v, *text);
+  } else if (bool* truth = BoolField(c, f)) {
+    AsBool(v, *truth);
+  } else if (int64_t* number = NumberField(c, f)) {
+    AsInt(v, *number);
+  } else if (int* small = IntField(c, f)) {
+    if (AsInt(v, n)) *small = ToInt(n);
+  } else if (f == Field::Items || f == Field::Lines) {
+    if (v.type != ValueType::List) return;
+    c.items.clear();
+    c.items.reserve(v.list.size());
+    for (FormValue& item : v.list)
+      if (item.IsText()) c.items.push_back(std::move(item.text));
+  } else if (f == Field::Picture) {
+    if (v.type == ValueType::Binary) c.picture = std::move(v.text);
+  } else if (f == Field::FontStyle) {
+    if (v.type == ValueType::Set) c.fontStyle = std::move(v.set), c.fontStyleSet = true;
+  } else {
+    ApplyLookProperty(c, f, v);  // colours, the font's colour, charset and size, brush and pen
   }
 }
 

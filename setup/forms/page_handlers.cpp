@@ -5,33 +5,69 @@
 #include "core/path_text.h"
 #include "core/variables.h"
 #include "dialog_exchange.h"
+#include "page_handlers.h"
 #include "exchange_support.h"
 #include "folder_controls.h"
 #include "html_document.h"
 #include "install/components.h"
 #include "messages/messages.h"
+#include "portable/string_list.h"
 
-// The page's published handlers over the model: clicks and their roles, the value handlers,
-// the scroll gate, the target-folder edits and the feature tree's check marks.
+// The page's published handlers by name, the clicks and their roles, the scroll gate, the
+// target-folder edits and the feature tree's check marks.
 namespace pkw::forms {
 
 namespace {
 
 constexpr int kMsgConfirmCancel = 23;
 
-// The node at a path of child indexes; nullptr when the path leads nowhere.
-const TreeNode* NodeAt(const std::vector<TreeNode>& nodes, const std::vector<int>& path) {
-  const std::vector<TreeNode>* level = &nodes;
-  const TreeNode* node = nullptr;
-  for (int k : path) {
-    if (k < 0 || static_cast<size_t>(k) >= level->size()) return nullptr;
-    node = &(*level)[static_cast<size_t>(k)];
-    level = &node->children;
-  }
-  return node;
+const std::vector<HandlerEntry>& Handlers() {
+  static const std::vector<HandlerEntry> handlers = {
+#define PKW_HANDLER(name, function, whileBusy) {#name, function, whileBusy},
+#include "page_handlers.def"
+#undef PKW_HANDLER
+  };
+  return handlers;
 }
 
 }  // namespace
+
+const HandlerEntry* FindHandler(std::string_view name) {
+  for (const HandlerEntry& h : Handlers())
+    if (h.name == name) return &h;
+  return nullptr;
+}
+
+void Nothing(HandlerCall&) {}
+
+void Click(HandlerCall& call) { call.exchange.Click(call.page, call.c, call.handler); }
+
+void MaskEditKeyUp(HandlerCall& call) {
+  if (!call.hasWindowSelection) call.exchange.AutoAdvance(call.page, call.c);
+}
+
+// A web link opens in the browser; a local .wav plays and a local .exe runs. Anything else is
+// left to the viewer.
+void HotSpotClicked(HandlerCall& call) {
+  Page& page = call.page;
+  page.linkHandled = false;
+  const HotSpot spot = ClassifyHotSpot(page.link);
+  IFormSystem& system = call.exchange.system();
+  if (spot.kind == HotSpot::Web) {
+    system.ShellOpen(page.link + " ");
+    page.linkHandled = true;
+  } else if (spot.kind == HotSpot::Local) {
+    const std::string file = call.exchange.LocalLinkFile(call.c, spot);
+    const std::string ext = winlib::AsciiUpperCase(file.substr(std::min(file.size(), file.find_last_of('.'))));
+    if (ext == ".WAV") {
+      system.PlaySoundFile(file);
+      page.linkHandled = true;
+    } else if (ext == ".EXE") {
+      system.RunProgram(file + " " + spot.parameters);
+      page.linkHandled = true;
+    }
+  }
+}
 
 void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler) {
   page.resultCode = -1;
@@ -62,7 +98,7 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
       break;
     case 6:
       if (std::optional<std::string> folder = system_.BrowseForFolder(); folder && !folder->empty()) {
-        DefineVariable(Upper(c.name), IncludeBackslash(*folder), "SetCustomDirectoryEditText");
+        DefineVariable(winlib::AsciiUpperCase(c.name), IncludeBackslash(*folder), "SetCustomDirectoryEditText");
         RefreshFeatureTexts(page);
         RefreshBoundControls(page);
       }
@@ -99,137 +135,12 @@ void PageExchange::Fire(Page& page, int component, std::string_view event, bool 
   if (!handler.empty()) RunHandler(page, handler, component, hasWindowSelection);
 }
 
-void PageExchange::RunHandler(Page& page, std::string_view h, int component, bool hasWindowSelection) {
+void PageExchange::RunHandler(Page& page, std::string_view handler, int component, bool hasWindowSelection) {
+  const HandlerEntry* entry = FindHandler(handler);
+  if (!entry || (shared_.busy && !entry->whileBusy)) return;
   FormComponent& c = component < 0 ? page.model.form : page.model.components[static_cast<size_t>(component)];
-  const std::string handler(h);
-  if (h == "Label1Click" || h == "Button1Click" || h == "BitBtn1Click" || h == "SpeedButton1Click" ||
-      h == "Image1Click" || h == "Shape1MouseUp" || h == "RzBmpButton1Click") {
-    Click(page, c, h);
-    return;
-  }
-  if (h == "MaskEdit1KeyUp") {
-    if (!hasWindowSelection) AutoAdvance(page, c);
-    return;
-  }
-  if (h == "TreeView1MouseUp" || h == "TreeView1KeyUp" || h == "htmlLite1MetaRefresh" || h == "MetaTimerTimer") {
-    return;  // the feature popup menu and meta refresh belong to the control layer
-  }
-  if (h == "htmlLite1HotSpotClick") {
-    page.linkHandled = false;
-    const HotSpot spot = ClassifyHotSpot(page.link);
-    if (spot.kind == HotSpot::Web) {
-      system_.ShellOpen(page.link + " ");
-      page.linkHandled = true;
-    } else if (spot.kind == HotSpot::Local) {
-      const std::string file = LocalLinkFile(c, spot);
-      const std::string ext = Upper(file.substr(std::min(file.size(), file.find_last_of('.'))));
-      if (ext == ".WAV") {
-        system_.PlaySoundFile(file);
-        page.linkHandled = true;
-      } else if (ext == ".EXE") {
-        system_.RunProgram(file + " " + spot.parameters);
-        page.linkHandled = true;
-      }
-    }
-    return;
-  }
-  if (h == "CheckListBox1ClickCheck") {
-    if (c.tag == 1) {
-      std::vector<FeatureCheckItem> items;
-      for (size_t k = 0; k < c.items.size(); ++k)
-        items.push_back({c.items[k], k < c.itemChecked.size() && c.itemChecked[k]});
-      ReadFeatureCheckList(items);
-      for (size_t k = 0; k < items.size() && k < c.itemChecked.size(); ++k) c.itemChecked[k] = items[k].checked;
-      RefreshFeatureTexts(page);
-    } else {
-      std::string v;
-      for (size_t k = 0; k < c.items.size(); ++k)
-        if (k < c.itemChecked.size() && c.itemChecked[k]) v += c.items[k] + std::string(kNewlineMarker);
-      Write(c, v, handler);
-    }
-    Rules(page);
-    return;
-  }
-  if (h == "Timer1Timer") {
-    return;  // the runtime's timer refreshes the progress while a worker runs
-  }
-  if (shared_.busy) return;
-
-  if (h == "Edit1Change" || h == "MaskEdit1Change") {
-    Write(c, c.caption, handler);
-    RefreshFeatureTexts(page);
-    RefreshBoundControls(page);
-    Rules(page);
-    if (h == "Edit1Change" && c.maxLength > 0 && static_cast<int64_t>(c.caption.size()) == c.maxLength)
-      AutoAdvance(page, c);
-  } else if (h == "Memo1Change") {
-    Write(c, CrLfToNewlineMarkers(c.caption), handler);
-    RefreshFeatureTexts(page);
-    Rules(page);
-  } else if (h == "RichEdit1Change") {
-    std::string text = c.caption;
-    if (!text.empty() && text.substr(text.size() < 2 ? 0 : text.size() - 2) != "\r\n") text += "\r\n";
-    Write(c, CrLfToNewlineMarkers(text), handler);
-    RefreshFeatureTexts(page);
-    Rules(page);
-  } else if (h == "CheckBox1Click") {
-    Write(c, BoolToText(c.checked), handler);
-    Rules(page);
-  } else if (h == "RadioButton1Click") {
-    for (FormComponent& r : page.model.components)
-      if (r.Is("TRzRadioButton") && !r.hint.empty()) Write(r, BoolToText(r.checked), handler);
-    Rules(page);
-  } else if (h == "ListBox1Click") {
-    std::string v;
-    for (size_t k = 0; k < c.items.size(); ++k)
-      if ((k < c.itemSelected.size() && c.itemSelected[k]) || (!c.multiSelect && static_cast<int>(k) == c.itemIndex))
-        v += c.items[k] + std::string(kNewlineMarker);
-    Write(c, v, handler);
-    Rules(page);
-  } else if (h == "ComboBox1Change" || h == "ComboBox1Click") {
-    Write(c, c.caption, handler);
-    Rules(page);
-  } else if (h == "TrackBar1Change") {
-    Write(c, std::to_string(c.position), handler);
-    Rules(page);
-  } else if (h == "CheckListBox1Click") {
-    if (c.itemIndex >= 0 && static_cast<size_t>(c.itemIndex) < c.items.size()) {
-      if (c.tag == 1) {
-        page.currentFeature = c.items[static_cast<size_t>(c.itemIndex)];
-        RefreshFeatureTexts(page);
-      }
-      Rules(page);
-    }
-  } else if (h == "TreeView1Change") {
-    const TreeNode* node = NodeAt(c.nodes, c.selectedPath);
-    if (!node) return;
-    Write(c, node->text, handler);
-    if (c.tag == 1) {
-      page.currentFeature = FeaturePath(c);
-      RefreshFeatureTexts(page);
-    }
-    Rules(page);
-  } else if (h == "FileListBox1Change" || h == "DirectoryListBox1Change" || h == "DriveComboBox1Change" ||
-             h == "PTShellTree1Change" || h == "PTShellList1Change" || h == "PTShellCombo1Change") {
-    std::string path;
-    if (h == "FileListBox1Change" || h == "PTShellList1Change") {
-      if (c.itemIndex < 0 || static_cast<size_t>(c.itemIndex) >= c.items.size()) return;
-      path = c.directory + c.items[static_cast<size_t>(c.itemIndex)];
-    } else if (h == "DriveComboBox1Change") {
-      if (c.caption.empty()) return;
-      path = c.caption.substr(0, 1) + ":\\";
-    } else {
-      // The folder the user chose is the one the control shows now.
-      if (const std::string chosen = ChosenFolder(c); !chosen.empty() && chosen != c.directory)
-        ShowFolder(c, chosen, system_);
-      path = c.directory;
-    }
-    Write(c, path, handler);
-    RefreshBoundControls(page);
-    if (c.tag == 1)
-      SetTargetDirEdits(page, h == "FileListBox1Change" || h == "PTShellList1Change" ? FolderPart(path) : path);
-    Rules(page);
-  }
+  HandlerCall call{*this, page, c, handler, hasWindowSelection};
+  entry->run(call);
 }
 
 void PageExchange::GateReachedEnd(Page& page, int component) {

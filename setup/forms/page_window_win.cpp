@@ -7,12 +7,10 @@
 #include <climits>
 #include <cstring>
 
-#include "flash_frame_win.h"
+#include "class_windows_win.h"
 #include "html_viewer_win.h"
 #include "list_controls_win.h"
-#include "picture_win.h"
 #include "text_controls_win.h"
-#include "vista_glass_win.h"
 #include "window_text_win.h"
 
 namespace pkw::forms {
@@ -20,7 +18,6 @@ namespace pkw::forms {
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
-constexpr UINT_PTR kMetaTimerId = 2;  // the HTML viewer's meta refresh
 constexpr int kFirstId = 100;
 
 // Controls that lie behind others on a page: frames, panels, pictures and tab pages. A label
@@ -76,7 +73,7 @@ PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
 }
 
 PageWindow::~PageWindow() {
-  for (Control& c : controls_) {
+  for (PageControl& c : controls_) {
     if (c.hwnd) RemovePropA(c.hwnd, kNameProperty);
     if (c.atom) GlobalDeleteAtom(c.atom);
   }
@@ -101,176 +98,32 @@ POINT PageWindow::Origin(int index) const {
   return p;
 }
 
-void PageWindow::CreateControls() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  for (size_t k = 0; k < page_.model.components.size(); ++k) {
-    const FormComponent& c = page_.model.components[k];
-    const char* cls = nullptr;
+void PageWindow::CreateControl(size_t k) {
+  const FormComponent& c = page_.model.components[k];
+  const ClassWindow& kind = WindowOf(*c.cls);
+  PageControl control;
+  control.index = static_cast<int>(k);
+  const char* cls = kind.windowClass ? kind.windowClass() : nullptr;
+  if (cls) {
+    const POINT o = Origin(static_cast<int>(k));
     // Clipped against the siblings above: a container never paints over what it holds.
-    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    DWORD ex = 0;
-    switch (c.cls->kind) {
-      case ControlKind::Label:
-      case ControlKind::StaticText:
-        cls = "STATIC";
-        style |= SS_NOTIFY | SS_OWNERDRAW;
-        break;
-      case ControlKind::Edit:
-      case ControlKind::MaskEdit:
-        cls = "EDIT";
-        style |= WS_TABSTOP | ES_AUTOHSCROLL;
-        ex = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::HtmlViewer:
-        cls = HtmlViewerClass();
-        style |= WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
-        ex = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::RichEdit:
-        cls = RichEditClass();
-        style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
-        ex = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::Memo:
-        cls = "EDIT";
-        style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
-        ex = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::Button:
-        cls = "BUTTON";
-        style |= WS_TABSTOP | BS_PUSHBUTTON;
-        break;
-      case ControlKind::CheckBox:
-        cls = "BUTTON";
-        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
-        break;
-      case ControlKind::RadioButton:
-        cls = "BUTTON";
-        style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
-        break;
-      case ControlKind::ListBox:
-      case ControlKind::FileList:
-      case ControlKind::DirectoryList:
-      case ControlKind::ShellList:
-        cls = "LISTBOX";
-        style |= WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | (c.multiSelect ? LBS_EXTENDEDSEL : 0);
-        ex = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::CheckListBox:
-        cls = WC_LISTVIEWA;
-        style |= WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-        ex = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::ComboBox:
-      case ControlKind::DriveCombo:
-      case ControlKind::FilterCombo:
-      case ControlKind::ShellCombo:
-        cls = "COMBOBOX";
-        style |= WS_TABSTOP | WS_VSCROLL |
-                 (c.style == "csDropDownList" || c.cls->kind != ControlKind::ComboBox ? CBS_DROPDOWNLIST
-                                                                                      : CBS_DROPDOWN | CBS_AUTOHSCROLL);
-        break;
-      case ControlKind::GroupBox:
-        cls = "BUTTON";
-        style |= BS_GROUPBOX;
-        break;
-      case ControlKind::Panel:
-        if (c.cls->name == "TFlashFrame") {
-          cls = FlashFrameClass();  // without bevels
-          break;
-        }
-        if (c.cls->name == "TAnimate") {
-          cls = ANIMATE_CLASSA;  // its clip plays in the middle, on the page's colour
-          style |= ACS_CENTER | ACS_TRANSPARENT;
-          break;
-        }
-        cls = "STATIC";
-        style |= SS_OWNERDRAW;
-        ex = c.borderStyle == "bsNone" ? 0 : WS_EX_STATICEDGE;
-        break;
-      case ControlKind::Bevel:
-        cls = "STATIC";
-        // A line-shaped bevel is an etched line; a frame drawn on a two-pixel control is not.
-        style |= c.shapeType == "bsTopLine" || c.shapeType == "bsBottomLine" ? SS_ETCHEDHORZ : SS_ETCHEDFRAME;
-        break;
-      case ControlKind::Shape:
-        cls = "STATIC";
-        style |= SS_OWNERDRAW | SS_NOTIFY;
-        break;
-      case ControlKind::Image:
-        cls = "STATIC";
-        // Drawn at its own size in the corner, or stretched over the control.
-        style |= SS_BITMAP | SS_NOTIFY | (c.stretch ? SS_REALSIZECONTROL : SS_REALSIZEIMAGE);
-        break;
-      case ControlKind::Gauge:
-      case ControlKind::ProgressBar:
-        cls = PROGRESS_CLASSA;
-        break;
-      case ControlKind::PageControl:
-        cls = WC_TABCONTROLA;
-        style |= WS_TABSTOP | WS_CLIPSIBLINGS;
-        break;
-      case ControlKind::TabSheet:
-        cls = "STATIC";
-        break;
-      case ControlKind::TrackBar:
-        cls = TRACKBAR_CLASSA;
-        style |= WS_TABSTOP | TBS_AUTOTICKS;
-        break;
-      case ControlKind::UpDown:
-        cls = UPDOWN_CLASSA;
-        break;
-      case ControlKind::TreeView:
-      case ControlKind::ShellTree:
-        cls = WC_TREEVIEWA;
-        style |= WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
-                 (c.tag == 1 ? TVS_CHECKBOXES : 0);
-        ex = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::Form:
-        break;
-      case ControlKind::NonVisual:
-        if (c.cls->name == "TVistaGlass" && page_.model.form.tag != 1) ApplyGlass(hwnd_, GlassOf(c));
-        break;
-    }
-    Control control;
-    control.index = static_cast<int>(k);
-    if (cls) {
-      const POINT o = Origin(static_cast<int>(k));
-      int height = c.height;
-      if (std::strcmp(cls, "COMBOBOX") == 0) height = c.height + 160;  // the list drops below
-      control.hwnd = CreateWindowExA(ex, cls, "", style, o.x + c.left, o.y + c.top, c.width, height, hwnd_,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + k)), instance, nullptr);
-      if (control.hwnd) {
-        SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(look_.FontFor(static_cast<int>(k), font_)),
-                     FALSE);
-        control.atom = GlobalAddAtomA(c.name.empty() ? "?" : c.name.c_str());
-        SetPropA(control.hwnd, kNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(control.atom)));
-        if (c.cls->kind == ControlKind::RichEdit) SendMessageA(control.hwnd, EM_SETEVENTMASK, 0, ENM_CHANGE);
-        if (c.cls->kind == ControlKind::MaskEdit)
-          HookMaskEdit(control.hwnd, masks_.try_emplace(static_cast<int>(k), c.editMask).first->second);
-        if (c.cls->kind == ControlKind::CheckListBox) {
-          ListView_SetExtendedListViewStyle(control.hwnd, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-          LVCOLUMNA col{};
-          col.mask = LVCF_WIDTH;
-          col.cx = c.width - 24;
-          SendMessageA(control.hwnd, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
-        }
-        if (c.cls->kind == ControlKind::Image) {
-          if (HBITMAP b = PictureBitmap(c.picture, GetSysColor(COLOR_BTNFACE))) {
-            bitmaps_.emplace_back(b);
-            SendMessageA(control.hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
-          }
-        }
-      }
-    }
-    controls_.push_back(control);
-    if (control.hwnd && c.cls->kind == ControlKind::TreeView && c.tag == 1) {
-      // The feature tree's keys (popup menu, space bar): the previous procedure kept beside it.
-      SetWindowLongPtrA(control.hwnd, GWLP_USERDATA, GetWindowLongPtrA(control.hwnd, GWLP_WNDPROC));
-      SetWindowLongPtrA(control.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FeatureTreeProc));
-    }
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style(c);
+    const int height = std::strcmp(cls, "COMBOBOX") == 0 ? c.height + 160 : c.height;  // the list drops below
+    control.hwnd = CreateWindowExA(kind.exStyle(c), cls, "", style, o.x + c.left, o.y + c.top, c.width, height, hwnd_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + k)),
+                                   GetModuleHandleA(nullptr), nullptr);
   }
+  if (control.hwnd) {
+    SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(look_.FontFor(static_cast<int>(k), font_)), FALSE);
+    control.atom = GlobalAddAtomA(c.name.empty() ? "?" : c.name.c_str());
+    SetPropA(control.hwnd, kNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(control.atom)));
+  }
+  controls_.push_back(control);
+  if (kind.made && (control.hwnd || !cls)) kind.made(*this, controls_.back());
+}
+
+void PageWindow::CreateControls() {
+  for (size_t k = 0; k < page_.model.components.size(); ++k) CreateControl(k);
   std::vector<int> order;
   StackChildren(-1, order);
   HWND after = HWND_TOP;
@@ -279,18 +132,6 @@ void PageWindow::CreateControls() {
       SetWindowPos(w, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       after = w;
     }
-  // Tabs of the page controls: their tab sheets in order.
-  for (const Control& c : controls_) {
-    if (!c.hwnd || page_.model.components[static_cast<size_t>(c.index)].cls->kind != ControlKind::PageControl) continue;
-    int tab = 0;
-    for (const FormComponent& s : page_.model.components)
-      if (s.cls->kind == ControlKind::TabSheet && s.parent == c.index) {
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(s.caption.c_str());
-        SendMessageA(c.hwnd, TCM_INSERTITEMA, tab++, reinterpret_cast<LPARAM>(&item));
-      }
-  }
   ShowTabSheets();
 }
 
@@ -319,7 +160,7 @@ void PageWindow::ShowTabSheets() {
     for (int k = index; k >= 0; k = comps[static_cast<size_t>(k)].parent) {
       const FormComponent& c = comps[static_cast<size_t>(k)];
       if (c.cls->kind != ControlKind::TabSheet || c.parent < 0) continue;
-      const Control& pc = controls_[static_cast<size_t>(c.parent)];
+      const PageControl& pc = controls_[static_cast<size_t>(c.parent)];
       const int selected = pc.hwnd ? static_cast<int>(SendMessageA(pc.hwnd, TCM_GETCURSEL, 0, 0)) : 0;
       int tab = 0;
       for (int j = 0; j < k; ++j)
@@ -330,7 +171,7 @@ void PageWindow::ShowTabSheets() {
     }
     return true;
   };
-  for (const Control& c : controls_)
+  for (const PageControl& c : controls_)
     if (c.hwnd) {
       const FormComponent& m = comps[static_cast<size_t>(c.index)];
       ShowWindow(c.hwnd, m.visible && visibleSheet(c.index) ? SW_SHOWNA : SW_HIDE);
@@ -338,7 +179,7 @@ void PageWindow::ShowTabSheets() {
 }
 
 void PageWindow::UseFeatureImages(HIMAGELIST images) {
-  for (const Control& c : controls_) {
+  for (const PageControl& c : controls_) {
     const FormComponent& m = page_.model.components[static_cast<size_t>(c.index)];
     if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == 1)
       TreeView_SetImageList(c.hwnd, images, TVSIL_NORMAL);
@@ -356,7 +197,7 @@ void PageWindow::Place() {
 void PageWindow::Push() {
   pushing_ = true;
   SetTextIfDifferent(hwnd_, page_.model.form.caption);
-  for (Control& c : controls_)
+  for (PageControl& c : controls_)
     if (c.hwnd) PushControl(c);
   ShowTabSheets();
   pushing_ = false;
@@ -366,164 +207,41 @@ void PageWindow::Push() {
   }
 }
 
-void PageWindow::PushControl(Control& control) {
-  const FormComponent& c = page_.model.components[static_cast<size_t>(control.index)];
-  HWND w = control.hwnd;
-  EnableWindow(w, c.enabled);
-  if (c.cls->name == "TFlashFrame") return ShowFlashFrame(w, c);
-  if (c.cls->name == "TAnimate") {
-    // The clip is opened and played once per file; a clip that cannot be played leaves the
-    // control empty.
-    if (control.shown == c.fileName) return;
-    control.shown = c.fileName;
-    const bool relative = c.fileName.find(':') == std::string::npos && c.fileName.rfind("\\", 0) != 0;
-    const std::string path = relative ? shared_.supportDir + c.fileName : c.fileName;
-    if (!c.fileName.empty() && SendMessageA(w, ACM_OPENA, 0, reinterpret_cast<LPARAM>(path.c_str())))
-      SendMessageA(w, ACM_PLAY, static_cast<WPARAM>(-1), MAKELONG(0, 0xFFFF));
-    return;
-  }
-  switch (c.cls->kind) {
-    case ControlKind::Label:
-    case ControlKind::StaticText:
-    case ControlKind::Button:
-    case ControlKind::GroupBox:
-    case ControlKind::Panel:
-      SetTextIfDifferent(w, c.caption);
-      break;
-    case ControlKind::CheckBox:
-    case ControlKind::RadioButton:
-      SetTextIfDifferent(w, c.caption);
-      SendMessageA(w, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
-      break;
-    case ControlKind::Edit:
-    case ControlKind::MaskEdit: {
-      SendMessageA(w, EM_SETREADONLY, c.readOnly, 0);
-      SendMessageA(w, EM_LIMITTEXT, c.maxLength > 0 && c.maxLength < kGateOpen ? static_cast<WPARAM>(c.maxLength) : 0,
-                   0);
-      if (!c.passwordChar.empty()) SendMessageA(w, EM_SETPASSWORDCHAR, static_cast<WPARAM>(c.passwordChar[0]), 0);
-      const auto mask = masks_.find(control.index);
-      SetTextIfDifferent(w, mask == masks_.end() ? c.caption : mask->second.Format(c.caption));
-      break;
-    }
-    case ControlKind::Memo:
-    case ControlKind::RichEdit:
-      SendMessageA(w, EM_SETREADONLY, c.readOnly, 0);
-      if (c.cls->kind == ControlKind::Memo) {
-        SetTextIfDifferent(w, c.caption);
-      } else if (control.shown != c.caption) {
-        ShowRichText(w, c.caption);
-        control.shown = c.caption;
-      }
-      if (c.scrollGate && GetWindowLongPtrA(w, GWLP_USERDATA) == 0) {
-        // The scroll gate: the previous procedure kept beside the control.
-        SetWindowLongPtrA(w, GWLP_USERDATA, GetWindowLongPtrA(w, GWLP_WNDPROC));
-        SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GateProc));
-        SCROLLINFO si{sizeof si, SIF_ALL};
-        // A text that fits shows no thumb: open at once.
-        if (!GetScrollInfo(w, SB_VERT, &si) || si.nMax <= 0 || static_cast<int>(si.nPage) > si.nMax)
-          exchange_.GateReachedEnd(page_, control.index);
-      } else if (!c.scrollGate && GetWindowLongPtrA(w, GWLP_USERDATA) != 0) {
-        SetWindowLongPtrA(w, GWLP_WNDPROC, GetWindowLongPtrA(w, GWLP_USERDATA));
-        SetWindowLongPtrA(w, GWLP_USERDATA, 0);
-      }
-      break;
-    case ControlKind::HtmlViewer:
-      if (html_[control.index].Show(w, c.caption)) {
-        const HtmlDocument& document = html_[control.index].document();
-        if (document.refresh) {
-          const int delay = exchange_.MetaRefresh(page_, control.index, document.refreshSeconds, document.refreshUrl);
-          if (delay >= 0) SetTimer(hwnd_, kMetaTimerId, static_cast<UINT>(delay), nullptr);
-        }
-      }
-      break;
-    default:
-      PushListControl(w, c, control.shown);  // lists, combo boxes, bars and trees
-      break;
-  }
+void PageWindow::PushControl(PageControl& control) {
+  EnableWindow(control.hwnd, Model(control).enabled);
+  if (const auto push = WindowOf(*Model(control).cls).push) push(*this, control);
 }
 
-PageWindow::Control* PageWindow::ByWindow(HWND child) {
-  for (Control& c : controls_)
+EditMask& PageWindow::MaskFor(int index) {
+  return masks_.try_emplace(index, page_.model.components[static_cast<size_t>(index)].editMask).first->second;
+}
+
+const EditMask* PageWindow::MaskOf(int index) const {
+  const auto mask = masks_.find(index);
+  return mask == masks_.end() ? nullptr : &mask->second;
+}
+
+PageWindow* PageWindow::OfControl(HWND control) {
+  return reinterpret_cast<PageWindow*>(GetWindowLongPtrA(GetParent(control), GWLP_USERDATA));
+}
+
+PageControl* PageWindow::ByWindow(HWND child) {
+  for (PageControl& c : controls_)
     if (c.hwnd == child) return &c;
   return nullptr;
 }
 
+// Only an event that reached a handler pushes the model back: a notification such as EN_UPDATE
+// comes before the model knows the new value.
 void PageWindow::OnCommand(HWND child, int code) {
-  Control* control = ByWindow(child);
+  PageControl* control = ByWindow(child);
   if (!control || pushing_) return;
-  FormComponent& c = page_.model.components[static_cast<size_t>(control->index)];
-  const int index = control->index;
-  // Only an event that reached a handler pushes the model back: a notification such as
-  // EN_UPDATE comes before the model knows the new value.
-  bool fired = false;
-  const auto fire = [&](std::string_view event) {
-    exchange_.Fire(page_, index, event);
-    fired = true;
-  };
-  switch (c.cls->kind) {
-    case ControlKind::Button:
-      if (code == BN_CLICKED) fire("OnClick");
-      break;
-    case ControlKind::CheckBox:
-    case ControlKind::RadioButton:
-      if (code != BN_CLICKED) break;
-      for (Control& o : controls_) {
-        FormComponent& m = page_.model.components[static_cast<size_t>(o.index)];
-        if (o.hwnd && (m.cls->kind == ControlKind::CheckBox || m.cls->kind == ControlKind::RadioButton))
-          m.checked = SendMessageA(o.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
-      }
-      fire("OnClick");
-      break;
-    case ControlKind::Label:
-    case ControlKind::Image:
-      if (code == STN_CLICKED) fire("OnClick");
-      break;
-    case ControlKind::Shape:
-      if (code == STN_CLICKED) fire("OnMouseUp");
-      break;
-    case ControlKind::Edit:
-    case ControlKind::MaskEdit:
-    case ControlKind::Memo:
-    case ControlKind::RichEdit:
-      if (code == EN_CHANGE) {
-        const auto mask = masks_.find(index);
-        c.caption = mask == masks_.end() ? WindowText(child) : mask->second.Value(WindowText(child));
-        control->shown = c.caption;
-        fire("OnChange");
-      }
-      break;
-    case ControlKind::ListBox:
-    case ControlKind::FileList:
-    case ControlKind::DirectoryList:
-    case ControlKind::ShellList:
-      if (code != LBN_SELCHANGE) break;
-      c.itemIndex = static_cast<int>(SendMessageA(child, LB_GETCURSEL, 0, 0));
-      for (size_t k = 0; k < c.itemSelected.size(); ++k) c.itemSelected[k] = SendMessageA(child, LB_GETSEL, k, 0) > 0;
-      fire(c.cls->kind == ControlKind::ListBox ? "OnClick" : "OnChange");
-      break;
-    case ControlKind::ComboBox:
-    case ControlKind::DriveCombo:
-    case ControlKind::FilterCombo:
-    case ControlKind::ShellCombo:
-      if (code == CBN_SELCHANGE) {
-        c.itemIndex = static_cast<int>(SendMessageA(child, CB_GETCURSEL, 0, 0));
-        if (c.itemIndex >= 0 && static_cast<size_t>(c.itemIndex) < c.items.size())
-          c.caption = c.items[static_cast<size_t>(c.itemIndex)];
-        fire("OnChange");
-        fire("OnClick");
-      } else if (code == CBN_EDITCHANGE) {
-        c.caption = WindowText(child);
-        fire("OnChange");
-      }
-      break;
-    default:
-      break;
-  }
-  if (fired) Push();
+  const auto pull = WindowOf(*Model(*control).cls).pull;
+  if (pull && pull(*this, *control, code)) Push();
 }
 
 LRESULT PageWindow::OnNotify(const NMHDR& header) {
-  Control* control = ByWindow(header.hwndFrom);
+  PageControl* control = ByWindow(header.hwndFrom);
   if (!control || pushing_) return 0;
   FormComponent& c = page_.model.components[static_cast<size_t>(control->index)];
   HWND w = header.hwndFrom;
@@ -578,58 +296,6 @@ LRESULT PageWindow::OnNotify(const NMHDR& header) {
   return 0;
 }
 
-LRESULT CALLBACK PageWindow::GateProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_USERDATA));
-  const LRESULT result = previous ? CallWindowProcA(previous, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
-  if (msg == WM_VSCROLL || msg == WM_MOUSEWHEEL) {
-    SCROLLINFO si{sizeof si, SIF_ALL};
-    if (GetScrollInfo(w, SB_VERT, &si) && (si.nMax - si.nPos < 0 || si.nMax - si.nPos <= static_cast<int>(si.nPage))) {
-      if (auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrA(GetParent(w), GWLP_USERDATA))) {
-        const int id = GetDlgCtrlID(w) - kFirstId;
-        self->exchange_.GateReachedEnd(self->page_, id);
-        self->Push();
-      }
-    }
-  }
-  return result;
-}
-
-// The feature tree's keys. The context-menu key (on its release) or Shift+F10 opens the popup
-// menu on the selected node, at the lower right corner of the node's text; the keys are kept
-// from the tree, whose own handling would ask for a context menu a second time. The space bar
-// goes through the component model (below).
-LRESULT CALLBACK PageWindow::FeatureTreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_USERDATA));
-  const bool shiftF10 = (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && wp == VK_F10 && GetKeyState(VK_SHIFT) < 0;
-  const bool appsKey = (msg == WM_KEYDOWN || msg == WM_KEYUP) && wp == VK_APPS;
-  const bool keyboardMenu = msg == WM_CONTEXTMENU && static_cast<DWORD>(lp) == 0xFFFFFFFF;
-  const bool space = (msg == WM_KEYDOWN && wp == VK_SPACE) || (msg == WM_CHAR && wp == ' ');
-  if (!shiftF10 && !appsKey && !keyboardMenu && !space)
-    return previous ? CallWindowProcA(previous, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
-  if (msg == WM_KEYDOWN && wp == VK_APPS) return 0;  // the release opens the menu
-  auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrA(GetParent(w), GWLP_USERDATA));
-  HTREEITEM item = TreeView_GetSelection(w);
-  if (space) {
-    // The space bar changes the selected feature's selection, as a click on its check mark
-    // does: the tree's own toggle would change the mark and leave the feature as it was.
-    if (msg == WM_KEYDOWN && self && item) {
-      Control* control = self->ByWindow(w);
-      if (const int number = NodeNumber(w, item); control && number > 0)
-        self->exchange_.ToggleFeature(self->page_, control->index, number);
-      self->Push();
-    }
-    return 0;
-  }
-  if (self && item && self->onFeaturePopup) {
-    RECT text{};
-    TreeView_GetItemRect(w, item, &text, TRUE);
-    POINT corner{text.right, text.bottom};
-    ClientToScreen(w, &corner);
-    if (Control* control = self->ByWindow(w)) self->onFeaturePopup(control->index, ItemPath(w, item), corner);
-  }
-  return 0;
-}
-
 LRESULT CALLBACK PageWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<PageWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
@@ -638,6 +304,33 @@ LRESULT CALLBACK PageWindow::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   }
   auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
   return self ? self->Handle(msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
+}
+
+void PageWindow::OnTimer(UINT_PTR id) {
+  if (id == kMetaTimerId) {
+    KillTimer(hwnd_, kMetaTimerId);
+    // A later viewer that armed its own refresh has the pending one.
+    if (shared_.metaPage == &page_ && exchange_.MetaTimerTimer()) Push();
+    return;
+  }
+  if (id == kTimerId && onTimer) {
+    KillTimer(hwnd_, kTimerId);
+    onTimer();
+    SetTimer(hwnd_, kTimerId, 1000, nullptr);
+  }
+}
+
+// Only the program closes a page; any other request brings the wizard back.
+void PageWindow::OnClose() {
+  if (page_.hiddenByProgram) {
+    ShowWindow(hwnd_, SW_HIDE);
+  } else if (onCloseRefused) {
+    onCloseRefused();
+  } else {
+    ShowWindow(hwnd_, SW_SHOW);
+    BringWindowToTop(hwnd_);
+    SetForegroundWindow(hwnd_);
+  }
 }
 
 LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -649,7 +342,7 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      Control* control = ByWindow(item.hwndItem);
+      PageControl* control = ByWindow(item.hwndItem);
       if (!control) break;
       look_.Draw(item, control->index);
       return TRUE;
@@ -658,7 +351,7 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORLISTBOX:
-      if (Control* control = ByWindow(reinterpret_cast<HWND>(lp)))
+      if (PageControl* control = ByWindow(reinterpret_cast<HWND>(lp)))
         if (HBRUSH brush = look_.ControlColors(msg, reinterpret_cast<HDC>(wp), control->index))
           return reinterpret_cast<LRESULT>(brush);
       break;
@@ -671,13 +364,13 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case kMaskKeyUpMessage:
-      if (Control* control = ByWindow(reinterpret_cast<HWND>(wp)); control && !pushing_) {
+      if (PageControl* control = ByWindow(reinterpret_cast<HWND>(wp)); control && !pushing_) {
         exchange_.Fire(page_, control->index, "OnKeyUp", lp != 0);
         Push();
       }
       return 0;
     case WM_HSCROLL:
-      if (Control* control = ByWindow(reinterpret_cast<HWND>(lp)); control && !pushing_) {
+      if (PageControl* control = ByWindow(reinterpret_cast<HWND>(lp)); control && !pushing_) {
         page_.model.components[static_cast<size_t>(control->index)].position =
             SendMessageA(control->hwnd, TBM_GETPOS, 0, 0);
         exchange_.Fire(page_, control->index, "OnChange");
@@ -685,31 +378,10 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_TIMER:
-      if (wp == kMetaTimerId) {
-        KillTimer(hwnd_, kMetaTimerId);
-        // A later viewer that armed its own refresh has the pending one.
-        if (shared_.metaPage == &page_ && exchange_.MetaTimerTimer()) Push();
-        return 0;
-      }
-      if (wp == kTimerId && onTimer) {
-        KillTimer(hwnd_, kTimerId);
-        onTimer();
-        SetTimer(hwnd_, kTimerId, 1000, nullptr);
-      }
+      OnTimer(wp);
       return 0;
     case WM_CLOSE:
-      // Only the program closes a page; any other request brings the wizard back.
-      if (!page_.hiddenByProgram) {
-        if (onCloseRefused) {
-          onCloseRefused();
-        } else {
-          ShowWindow(hwnd_, SW_SHOW);
-          BringWindowToTop(hwnd_);
-          SetForegroundWindow(hwnd_);
-        }
-        return 0;
-      }
-      ShowWindow(hwnd_, SW_HIDE);
+      OnClose();
       return 0;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_MINIMIZE) {

@@ -24,6 +24,15 @@ namespace pkw::forms {
 inline constexpr char kNameProperty[] = "PkwName";
 inline constexpr char kPageWindowClass[] = "TPoolTemplate";
 
+// A component's window on the page.
+struct PageControl {
+  HWND hwnd = nullptr;
+  ATOM atom = 0;
+  int index = -1;
+  // A rich edit's text or an animation's clip as last given to it; a tree's nodes as last built.
+  std::string shown;
+};
+
 class PageWindow {
  public:
   PageWindow(Page& page, PageExchange& exchange, DialogShared& shared);
@@ -50,25 +59,36 @@ class PageWindow {
   // The feature trees show the helper form's feature images.
   void UseFeatureImages(HIMAGELIST images);
 
+  // ---- For the classes' window functions (class_windows_win.h) ----
+  Page& page() { return page_; }
+  PageExchange& exchange() { return exchange_; }
+  DialogShared& shared() { return shared_; }
+  FormComponent& Model(const PageControl& control) {
+    return page_.model.components[static_cast<size_t>(control.index)];
+  }
+  std::vector<PageControl>& controls() { return controls_; }
+  // The masked edit's mask, made on first use; nullptr for a component that has none.
+  EditMask& MaskFor(int index);
+  const EditMask* MaskOf(int index) const;
+  HtmlView& HtmlFor(int index) { return html_[index]; }
+  // Deleted with the page.
+  void KeepBitmap(HBITMAP bitmap) { bitmaps_.emplace_back(bitmap); }
+  // The page window of a control window; nullptr when none.
+  static PageWindow* OfControl(HWND control);
+  PageControl* ByWindow(HWND child);
+  // The HTML viewer's meta refresh timer.
+  static constexpr UINT_PTR kMetaTimerId = 2;
+
  private:
-  struct Control {
-    HWND hwnd = nullptr;
-    ATOM atom = 0;
-    int index = -1;
-    // A rich edit's text as last given to it (its window reads back plain); a tree's nodes as
-    // last built.
-    std::string shown;
-  };
   static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK GateProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK FeatureTreeProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls();
-  void PushControl(Control& control);
-  void Pull(const Control& control, int code);
+  void CreateControl(size_t index);
+  void PushControl(PageControl& control);
   void OnCommand(HWND child, int code);
   LRESULT OnNotify(const NMHDR& header);
-  Control* ByWindow(HWND child);
+  void OnTimer(UINT_PTR id);
+  void OnClose();
   POINT Origin(int index) const;
   void ShowTabSheets();
   void StackChildren(int parent, std::vector<int>& order) const;
@@ -79,7 +99,7 @@ class PageWindow {
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
   PageLook look_;
-  std::vector<Control> controls_;
+  std::vector<PageControl> controls_;
   std::vector<winlib::unique_hbitmap> bitmaps_;
   std::map<int, HtmlView> html_;   // by component index
   std::map<int, EditMask> masks_;  // the masked edits' masks, by component index

@@ -20,8 +20,22 @@ std::string AnsiUpperCase(std::string_view s);
 std::string AnsiLowerCase(std::string_view s);
 // Equal when both texts are equal after upper-casing byte for byte.
 bool AnsiSameText(std::string_view a, std::string_view b);
-// Equal ignoring the case of the ASCII letters only (bytes above 127 must match exactly).
-bool AsciiSameText(std::string_view a, std::string_view b);
+// Names and keys that are ASCII by nature (identifiers, variable names, drive letters, SIDs)
+// fold the ASCII letters only: bytes above 127 stay as they are and must match exactly.
+std::string AsciiUpperCase(std::string_view s);
+// Equal ignoring the case of the ASCII letters only. Inline: the designer-file reader compares
+// every property name with it.
+inline bool AsciiSameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
 
 // ---- Blanks ------------------------------------------------------------------------------
 // The text without the blanks and control bytes (every byte up to ' ') at both ends, or at its

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "portable/string_list.h"
+
 #include "portable/byte_stream.h"
 
 namespace pkw {
@@ -36,19 +38,7 @@ inline uint32_t HashTextKey(std::string_view key) {
 // folding ASCII capitals. Two spellings are one key only if they also hash alike.
 inline bool SameStrKey(std::string_view key, std::string_view stored) { return key == stored; }
 
-inline bool SameTextKey(std::string_view key, std::string_view stored) {
-  if (key.size() != stored.size()) return false;
-  if (key == stored) return true;  // the usual case: the same spelling
-  for (size_t i = 0; i < key.size(); ++i) {
-    unsigned char a = static_cast<unsigned char>(key[i]);
-    unsigned char b = static_cast<unsigned char>(stored[i]);
-    if (a == b) continue;
-    if (a >= 'A' && a <= 'Z') a |= 0x20;
-    if (b >= 'A' && b <= 'Z') b |= 0x20;
-    if (a != b) return false;
-  }
-  return true;
-}
+inline bool SameTextKey(std::string_view key, std::string_view stored) { return winlib::AsciiSameText(key, stored); }
 
 class THashEnumerator;
 

@@ -1,20 +1,16 @@
 #include "statements/access_lists.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "portable/string_list.h"
 
 namespace pkw {
 
 namespace {
 
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 void RemoveOwnEntries(AccessList& list, std::string_view sid) {
-  std::erase_if(list.entries, [&](const AccessEntry& e) { return !(e.flags & kInheritedAce) && SameText(e.sid, sid); });
+  std::erase_if(list.entries,
+                [&](const AccessEntry& e) { return !(e.flags & kInheritedAce) && winlib::AsciiSameText(e.sid, sid); });
 }
 
 // New own entries go behind the other own entries and before the inherited ones, the order
@@ -64,7 +60,7 @@ std::optional<std::string> RegistrySecurityName(std::string_view name) {
   const size_t slash = name.find('\\');
   if (slash == std::string_view::npos || slash + 1 >= name.size()) return std::nullopt;
   std::string_view root = name.substr(0, slash);
-  if (root.size() > 5 && SameText(root.substr(0, 5), "HKEY_")) root.remove_prefix(5);
+  if (root.size() > 5 && winlib::AsciiSameText(root.substr(0, 5), "HKEY_")) root.remove_prefix(5);
   struct Root {
     std::string_view names[3];
     std::string_view system;
@@ -76,7 +72,7 @@ std::optional<std::string> RegistrySecurityName(std::string_view name) {
   };
   for (const Root& r : kRoots)
     for (std::string_view n : r.names)
-      if (!n.empty() && SameText(root, n)) return std::string(r.system) + std::string(name.substr(slash));
+      if (!n.empty() && winlib::AsciiSameText(root, n)) return std::string(r.system) + std::string(name.substr(slash));
   return std::nullopt;
 }
 
