@@ -2,7 +2,7 @@
 // What the installed state, the recorded installer actions and "Apply Changes" ask of the
 // system: files and folders, the registry hives the setup keeps its entries in (IRegistry),
 // special folders, Windows Installer's queries and the installer run itself. The setup program
-// implements it on Win32 (setup/host/system/install_system_win); the engine's tests use an
+// implements it on Win32 (setup/host/msi/install_system_win); the engine's tests use an
 // in-memory fake. Paths are 8-bit ANSI texts.
 #include <cstdint>
 #include <string>
