@@ -94,8 +94,14 @@ class Prefix:
     def reg_query(self, key, view=64):
         """The values of a key as {name: data} ("" for the default value), or None when it does
         not exist. view 32 reads what a 32-bit package wrote."""
-        code, out = self.wine(["reg", "query", key, "/reg:%d" % view])
+        # A reg that failed for another reason (a loaded machine, a busy server) is asked again,
+        # so that "missing" always means the key is not there.
+        for _ in range(3):
+            code, out = self.wine(["reg", "query", key, "/reg:%d" % view])
+            if code == 0 or "Unable to find" in out:
+                break
         if code != 0:
+            assert "Unable to find" in out, "reg query %s failed: %s" % (key, out)
             return None
         values = {}
         for line in out.splitlines():
