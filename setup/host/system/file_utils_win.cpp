@@ -199,6 +199,17 @@ bool WriteFileBytes(std::string_view path, std::string_view bytes) {
   return FlushFileBuffers(file.get()) != 0;
 }
 
+bool DeleteFileWhenFree(std::string_view file) {
+  const std::string name(file);
+  for (int attempt = 0;; ++attempt) {
+    if (DeleteFileA(name.c_str())) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 20) return false;
+    Sleep(100);
+  }
+}
+
 bool DeleteFileAtReboot(std::string_view file) {
   return MoveFileExA(std::string(file).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }

@@ -41,6 +41,9 @@ bool EmptyFolder(std::string_view folder, bool recurse);
 // when it cannot be created or written (GetLastError tells why); a part may then be written.
 bool WriteFileBytes(std::string_view path, std::string_view bytes);
 
+// Deleted, waiting up to about 2 s while another holder (a program just ended, a scanner, a
+// transfer thread still closing) keeps it open. True when it is gone or was never there.
+bool DeleteFileWhenFree(std::string_view file);
 // Deleted at the next restart of Windows.
 bool DeleteFileAtReboot(std::string_view file);
 // Free bytes available to the caller on the path's drive or share; 0 when unknown.

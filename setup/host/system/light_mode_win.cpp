@@ -11,6 +11,7 @@
 
 #include "core/path_text.h"
 #include "portable/scope_exit.h"
+#include "system/file_utils_win.h"
 #include "system/image_end.h"
 #include "system/shell_utils_win.h"
 #include "win32/com.h"
@@ -130,15 +131,8 @@ bool WinLightMode::CopyFileNew(std::string_view from, std::string_view to) {
 }
 
 bool WinLightMode::RemoveFile(std::string_view path) {
-  const std::string name(path);
   // A program that has just ended may keep its file a moment longer (the loader, a scanner).
-  for (int attempt = 0;; ++attempt) {
-    if (DeleteFileA(name.c_str())) return true;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 20) return false;
-    Sleep(100);
-  }
+  return DeleteFileWhenFree(path);
 }
 
 int WinLightMode::RunProgram(std::string_view file, std::string_view parameters,

@@ -11,6 +11,7 @@
 
 #include "portable/number_text.h"
 #include "portable/scope_exit.h"
+#include "system/file_utils_win.h"
 #include "web/download_files_win.h"
 #include "web/http_client_win.h"
 #include "web/download_text.h"
@@ -293,7 +294,8 @@ void DeleteCacheCopy(const std::string& url, const std::string& cacheFile) {
   std::string plain = url;
   SplitUrlCredentials(plain);
   if (const WinInetApi* api = WinInet()) api->DeleteUrlCacheEntryA(plain.c_str());
-  if (!cacheFile.empty()) DeleteFileA(cacheFile.c_str());
+  // After a stop, urlmon's transfer thread may hold the file until it has closed its end.
+  if (!cacheFile.empty()) DeleteFileWhenFree(cacheFile);
 }
 
 UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const DownloadProgress& progress) {
