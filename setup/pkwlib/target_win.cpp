@@ -194,11 +194,16 @@ std::optional<ExistingFile> Win32Target::FindFile(const std::vector<std::string>
 
 std::unique_ptr<OutputFile> Win32Target::CreateOutput(const std::vector<std::string>& segments) {
   const std::wstring name = LongPath(PathOf(segments, segments.size()));
-  auto create = [&] {
-    return ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  auto open = [&](DWORD disposition) {
+    return ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   };
-  HANDLE file = create();
+  auto create = [&] { return open(CREATE_ALWAYS); };
+  // A new file where there is none: replacing truncates, and after a truncation some file
+  // systems (ext4 under Wine) write the data out at close, which makes the extraction and the
+  // later removal of a support folder many times slower.
+  HANDLE file = open(CREATE_NEW);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) file = create();
   // Only reached when replacing was agreed: a read-only copy must not stop it.
   if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
     DWORD attrs = GetFileAttributesW(name.c_str());

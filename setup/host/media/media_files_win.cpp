@@ -37,10 +37,7 @@ bool MoveFolderTree(std::string_view source, std::string_view target, bool move)
     const std::string dest = to + rel + std::string(ExtractFileNamePart(file));
     if (move ? !MoveOver(file, dest) : !CopyFileA(file.c_str(), dest.c_str(), FALSE)) return false;
   }
-  if (move) {
-    for (int pass = 0; pass < 3; ++pass) EmptyFolder(from, true);
-    RemoveDirectoryA(ExcludeBackslash(from).c_str());
-  }
+  if (move) RemoveFolderTree(from, 3);
   return true;
 }
 

@@ -219,8 +219,7 @@ void ClearFoldersOfEndedRuns(const std::string& parent) {
     winlib::unique_handle running(OpenProcess(SYNCHRONIZE, FALSE, process));
     if (running ? WaitForSingleObject(running.get(), 0) == WAIT_TIMEOUT : GetLastError() != ERROR_INVALID_PARAMETER)
       continue;
-    EmptyFolder(folders[n], true);
-    RemoveDirectoryA(folders[n].c_str());
+    RemoveFolderTree(folders[n], 1);
   }
 }
 
@@ -277,10 +276,7 @@ class TExtractMedia : public MediaThread {
     if (own.empty())
       return "Cannot create an extraction folder in " + request_.tempDir + ": " +
              winlib::SystemErrorText(GetLastError());
-    const winlib::ScopeExit removeOwn([&own] {
-      EmptyFolder(own, true);
-      RemoveDirectoryA(ExcludeBackslash(own).c_str());
-    });
+    const winlib::ScopeExit removeOwn([&own] { RemoveFolderTree(own, 1); });
     const std::string unpacked = own + title;
     std::string error;
     if (!Extract(archive, request_.password, own, true, true, request_.progressPrefix, error)) {

@@ -157,7 +157,7 @@ bool WinInstallSystem::RemoveFile(std::string_view path) { return DeleteFileA(st
 bool WinInstallSystem::CopyFileOver(std::string_view from, std::string_view to) {
   const std::string target(to);
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return CopyFileA(std::string(from).c_str(), target.c_str(), FALSE) != 0;
+  return CopyFileReplacing(from, target);
 }
 
 bool WinInstallSystem::ForceFolders(std::string_view path) { return pkw::ForceFolders(path); }

@@ -95,9 +95,7 @@ void ReportStartupError(std::string_view text, HWND owner, std::string_view deta
 // The support folder goes on every road out that made it.
 void DeleteSupportDir() {
   if (Engine().paths.SupportDir.empty() || !FolderExists(Engine().paths.SupportDir)) return;
-  // A file still held open by a scanner gets its chance to go on a later pass.
-  for (int pass = 0; pass < 3; ++pass) EmptyFolder(Engine().paths.SupportDir, true);
-  RemoveDirectoryA(Engine().paths.SupportDir.c_str());
+  RemoveFolderTree(Engine().paths.SupportDir, 3);
 }
 
 // Codes 13 to 16: the message (over the progress window when there is one), then the end.
@@ -311,8 +309,7 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("    <ResourcePath>");
   for (const char* ext : {".msi", ".msp"}) {
     const std::string target = Engine().paths.SupportDir + SetupExeName + ext;
-    if (CopyFileA((package + ext).c_str(), target.c_str(), FALSE))
-      SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (CopyFileReplacing(package + ext, target)) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   WriteSetupLog("    </ResourcePath>");
 

@@ -47,7 +47,9 @@ void EmptyFolderTree(const std::string& folder, bool recurse) {
       RemoveDirectoryA(path.c_str());
       return;
     }
-    if (!IsLink(fd)) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Only a read-only file refuses to go; the attributes of the others are left as they are.
+    if (!IsLink(fd) && (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path.c_str());
   });
 }
@@ -180,6 +182,23 @@ bool EmptyFolder(std::string_view folder, bool recurse) {
   if (!WhyNotToEmpty(facts).empty()) return false;
   EmptyFolderTree(ExcludeBackslash(facts.fullPath), recurse);
   return true;
+}
+
+bool RemoveFolderTree(std::string_view folder, int passes) {
+  const std::string path = ExcludeBackslash(folder);
+  for (int pass = 0; pass < passes; ++pass) {
+    if (!EmptyFolder(path, true)) return false;
+    if (RemoveDirectoryA(path.c_str())) return true;
+  }
+  return false;
+}
+
+bool CopyFileReplacing(std::string_view from, std::string_view to) {
+  const std::string source(from), target(to);
+  if (CopyFileA(source.c_str(), target.c_str(), TRUE)) return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+  return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0;
 }
 
 bool WriteFileBytes(std::string_view path, std::string_view bytes) {

@@ -36,10 +36,18 @@ FolderFacts GatherFolderFacts(std::string_view folder);
 // (WhyNotToEmpty: a root in any spelling, a link, a system folder) is refused (result false). None of the walkers
 // enters a folder that is a reparse point (a link or junction): it is never listed, searched, emptied or removed.
 bool EmptyFolder(std::string_view folder, bool recurse);
+// Empties and removes the folder, as EmptyFolder with recurse allows; a file still held open
+// (by a scanner) gets its chance to go on a later pass, up to `passes`. True when it is gone.
+bool RemoveFolderTree(std::string_view folder, int passes);
 
 // The file created or emptied and then holding exactly the bytes, flushed to the disk. False
 // when it cannot be created or written (GetLastError tells why); a part may then be written.
 bool WriteFileBytes(std::string_view path, std::string_view bytes);
+
+// A copy of the file, replacing one already there (false as CopyFile fails). A target that is
+// not there yet is made new: replacing truncates, and after a truncation some file systems
+// (ext4 under Wine) write the data out at close, which makes the copy and a later removal slow.
+bool CopyFileReplacing(std::string_view from, std::string_view to);
 
 // Deleted, waiting up to about 2 s while another holder (a program just ended, a scanner, a
 // transfer thread still closing) keeps it open. True when it is gone or was never there.

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/path_text.h"
+#include "win32/handle.h"
 
 using namespace pkw;
 
@@ -116,6 +117,44 @@ TEST_F(FolderTree, EmptyFolderWithRecurseLeavesOnlyTheFolder) {
   EXPECT_FALSE(Exists(d_ + "\\hid"));
 }
 
+TEST_F(FolderTree, RemoveFolderTreeTakesTheFolderWithEverythingInIt) {
+  EXPECT_TRUE(RemoveFolderTree(d_ + "\\", 1));
+  EXPECT_FALSE(Exists(d_));
+  EXPECT_TRUE(FolderExists(root_));
+}
+
+TEST_F(FolderTree, RemoveFolderTreeKeepsAFolderWhoseFileIsHeldAndSaysSo) {
+  const std::string held = d_ + "\\sub\\b.txt";
+  {
+    const winlib::unique_file holder(
+        CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(RemoveFolderTree(d_, 3));
+    EXPECT_TRUE(Exists(held));
+    EXPECT_FALSE(Exists(d_ + "\\a.txt"));
+  }
+  EXPECT_TRUE(RemoveFolderTree(d_, 1));
+  EXPECT_FALSE(Exists(d_));
+}
+
+TEST_F(FolderTree, CopyFileReplacingMakesOrReplacesTheTarget) {
+  const std::string source = d_ + "\\source.txt";
+  WriteText(source, "new text");
+  const struct {
+    const char* what;
+    const char* target;
+    bool there;
+  } cases[] = {{"no target yet", "\\fresh.txt", false}, {"target there", "\\b.log", true}};
+  for (const auto& c : cases) {
+    const std::string target = d_ + c.target;
+    ASSERT_EQ(Exists(target), c.there) << c.what;
+    EXPECT_TRUE(CopyFileReplacing(source, target)) << c.what;
+    EXPECT_EQ(GetFileSize64(target), 8) << c.what;
+  }
+  EXPECT_FALSE(CopyFileReplacing(d_ + "\\missing.txt", d_ + "\\a.txt"));
+  EXPECT_EQ(GetFileSize64(d_ + "\\a.txt"), 1);
+}
+
 TEST_F(FolderTree, EmptyFolderRefusesTheDriveRootWhileInsideATreeOnThatDrive) {
   // With the current folder on drive C, "C:" alone names that folder: the root given as
   // "C:\\" must still be refused and the current folder left alone.
@@ -131,8 +170,11 @@ TEST_F(FolderTree, EmptyFolderRefusesTheDriveRootWhileInsideATreeOnThatDrive) {
 TEST(FileUtilsWin, EmptyFolderRefusesRoots) {
   // Only roots of the prefix's own drive C: are given here, never the drive that maps the
   // machine's file system.
-  for (const char* root : {"C:\\", "C:\\.", "C:\\Windows\\..", "C:\\Windows\\..\\", "\\\\server\\share", "\\\\?\\C:\\"})
+  for (const char* root :
+       {"C:\\", "C:\\.", "C:\\Windows\\..", "C:\\Windows\\..\\", "\\\\server\\share", "\\\\?\\C:\\"}) {
     EXPECT_FALSE(EmptyFolder(root, false)) << root;
+    EXPECT_FALSE(RemoveFolderTree(root, 1)) << root;
+  }
 }
 
 TEST(FileUtilsWin, FileSizeFreeSpaceAndReboot) {
