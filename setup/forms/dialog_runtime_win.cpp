@@ -14,6 +14,7 @@
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "win32/handle.h"
+#include "win32/system_library.h"
 
 namespace pkw::forms {
 
@@ -110,7 +111,11 @@ std::vector<std::string> Win32FormSystem::Drives() {
   return drives;
 }
 
-void Win32FormSystem::PlaySoundFile(std::string_view path) { sndPlaySoundA(std::string(path).c_str(), SND_ASYNC); }
+// winmm is bound at the first sound: a static import would load it into every run.
+void Win32FormSystem::PlaySoundFile(std::string_view path) {
+  static const auto play = winlib::SystemProc<decltype(&::sndPlaySoundA)>("winmm.dll", "sndPlaySoundA");
+  if (play) play(std::string(path).c_str(), SND_ASYNC);
+}
 
 void Win32FormSystem::RunProgram(std::string_view commandLine) { WinExec(std::string(commandLine).c_str(), SW_SHOW); }
 

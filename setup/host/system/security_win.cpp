@@ -10,6 +10,7 @@
 
 #include "win32/com.h"
 #include "win32/handle.h"
+#include "win32/system_library.h"
 
 namespace pkw {
 
@@ -17,6 +18,16 @@ namespace {
 
 template <class T>
 using LocalPtr = winlib::unique_hlocal_ptr<T>;
+
+// The share functions come from netapi32, which nothing else needs: bound at their first call.
+decltype(&::NetShareAdd) ShareAdd() {
+  static const auto fn = winlib::SystemProc<decltype(&::NetShareAdd)>("netapi32.dll", "NetShareAdd");
+  return fn;
+}
+decltype(&::NetShareDel) ShareDel() {
+  static const auto fn = winlib::SystemProc<decltype(&::NetShareDel)>("netapi32.dll", "NetShareDel");
+  return fn;
+}
 
 // The server for the share functions: none means this computer.
 LPWSTR ServerOrNull(std::wstring& server) { return server.empty() ? nullptr : server.data(); }
@@ -61,12 +72,14 @@ uint32_t WinSecurity::CreateShare(const ShareRequest& request) {
   info.shi2_path = path.data();
   info.shi2_passwd = nullptr;
   DWORD badParameter = 0;
-  return NetShareAdd(ServerOrNull(server), 2, reinterpret_cast<LPBYTE>(&info), &badParameter);
+  if (!ShareAdd()) return ERROR_PROC_NOT_FOUND;
+  return ShareAdd()(ServerOrNull(server), 2, reinterpret_cast<LPBYTE>(&info), &badParameter);
 }
 
 uint32_t WinSecurity::DeleteShare(std::string_view name, std::string_view server) {
   std::wstring wideName = winlib::AnsiToWide(name), wideServer = winlib::AnsiToWide(server);
-  return NetShareDel(ServerOrNull(wideServer), wideName.data(), 0);
+  if (!ShareDel()) return ERROR_PROC_NOT_FOUND;
+  return ShareDel()(ServerOrNull(wideServer), wideName.data(), 0);
 }
 
 std::optional<std::string> WinSecurity::AccountSid(std::string_view account) {
