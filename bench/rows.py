@@ -1,6 +1,8 @@
 """The rows the timing scripts print for scripts/bench: a figure's median and min over its runs,
 beside its baseline's, measured in the same rounds (each round runs the figure and its
-baseline one after the other, so that a busy moment of the machine falls on both)."""
+baseline one after the other, so that a busy moment of the machine falls on both). The ratio
+of a row is the median of the rounds' own ratios: a machine whose load drifts during the
+rounds moves both sides of a round alike, and the medians of the two sides apart."""
 
 import contextlib
 import statistics
@@ -8,20 +10,25 @@ import subprocess
 
 
 def row(figure, values, unit, baseline=None, baseline_values=None):
-    """One table row from the runs' values (and the baseline's runs)."""
+    """One table row from the runs' values (and the baseline's runs, round by round)."""
     r = dict(figure=figure, value=statistics.median(values), min=min(values), unit=unit)
     if baseline is not None:
         r.update(baseline=baseline, baseline_value=statistics.median(baseline_values),
                  baseline_min=min(baseline_values))
+        if all(baseline_values):
+            r.update(ratio=statistics.median(v / b for v, b in zip(values, baseline_values)))
     return r
 
 
 def rounds(runs, steps, warm=1):
-    """Runs every step (name -> function returning one value) once per round, in turn, after
-    `warm` rounds that are not counted; the values by name."""
+    """Runs every step (name -> function returning one value) once per round, after `warm`
+    rounds that are not counted; the values by name. Every other round runs the steps in the
+    reverse order, so that no step always comes first (after the machine's pause between
+    rounds) or always follows the same one."""
     out = {name: [] for name in steps}
     for n in range(warm + runs):
-        for name, step in steps.items():
+        order = list(steps.items())
+        for name, step in order if n % 2 == 0 else reversed(order):
             value = step()
             if n >= warm:
                 out[name].append(value)

@@ -34,7 +34,7 @@ BASELINES = {
 }
 # Kept short: a few minutes in all once the trees are built.
 MIN_TIME = "0.2"
-RUNS = {"startup": 10, "install": 3, "latency": 10, "download": 3}
+RUNS = {"startup": 10, "install": 5, "latency": 10, "download": 3}
 IDLE_SECONDS = 10
 
 TIME_UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
@@ -132,7 +132,8 @@ def print_table(rows):
     for r in rows:
         unit = r["unit"]
         if "baseline" in r:
-            ratio = "%.2f" % (r["value"] / r["baseline_value"]) if r["baseline_value"] else "-"
+            ratio = r.get("ratio") or (r["value"] / r["baseline_value"] if r["baseline_value"] else None)
+            ratio = "%.2f" % ratio if ratio else "-"
             table.append((r["figure"], shown(r["value"], unit, r.get("min")), r["baseline"],
                           shown(r["baseline_value"], unit, r.get("baseline_min")), ratio))
         else:
@@ -143,7 +144,8 @@ def print_table(rows):
         print("  ".join(c.rjust(w) if r else c.ljust(w) for c, w, r in zip(row, widths, right)).rstrip())
         if n == 0:
             print("  ".join("-" * w for w in widths))
-    print("ratio = value / baseline value (medians): above 1 is faster for a rate (/s), slower for a time (ms).")
+    print("ratio = value / baseline value (medians; for rows timed in rounds beside their baseline, the median of"
+          " the rounds' ratios): above 1 is faster for a rate (/s), slower for a time (ms).")
 
 
 def main():

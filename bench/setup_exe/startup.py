@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Start-up time of the setup program under Wine (warm): a silent setup with a 200-statement
-script and a 1 MB support archive, from process start to its first statement and to its exit
-(and the same script with a support archive of one small file, to its exit), and an attended setup with eight wizard pages (all loaded at start) to its first page on
-screen, beside the bare stub (no install script: it ends at once with 13 after loading pkw.lib
-and the language file), which is Wine's own share of the time. Times are taken inside Wine by
-setup_probe (start to exit, or to the first page window with PKW_PROBE_UNTIL).
+"""Start-up time of the setup program under Wine (warm), beside the bare stub (no install script:
+it ends at once with 13 after loading its DLLs, pkw.lib and the language file), which is the
+share of process start that every setup pays. Times are taken inside Wine by setup_probe, from
+process start to exit (or to the first page window with PKW_PROBE_UNTIL):
+  - a silent setup with a 200-statement script and a 1 MB support archive, run whole;
+  - the same setup ended by its first statement: its start-up up to the first statement, plus
+    the first statement and the end (the support folder's removal and the process exit), which
+    the whole run has too; the whole run less this is the other 199 statements;
+  - the whole run with a support archive of one small file (without the 1 MB extraction);
+  - an attended setup with eight wizard pages (all loaded at start) to its first page on screen.
 
 usage: bench/setup_exe/startup.py [--build build/win64] [--runs 20] [--json]
 Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
@@ -71,8 +75,9 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="setup-bench-") as root:
         full = t.Setup(os.path.join(root, "full"), script=script, support=support)
-        # The same setup ending at its first statement: start-up up to RunScript, the script
-        # check and the run's preparation, without the statements and the clean-up.
+        # The same setup ended by its first statement: start-up up to RunScript, the script
+        # check and the run's preparation, then the end every run has (support folder removed,
+        # process exit), without the other statements.
         first = t.Setup(os.path.join(root, "first"), support=support,
                         script=t.HEADER + "Terminate with Exit Code | 42\n" + script[len(t.HEADER):])
         # The same 200 statements with a support archive of one small file: the start-up without
@@ -107,10 +112,9 @@ def main():
                                     "page": run(attended, "window", silent=False, until="TPoolTemplate")})
 
     if args.json:
-        bare_row = dict(unit="ms", baseline="bare stub, exit 13 (Wine's share)", baseline_values=ms["bare"])
-        json.dump([row("setup start to first statement (%d statements, 1 MB archive)" % statements, ms["first"],
-                       **bare_row),
-                   row("setup whole silent run", ms["full"], **bare_row),
+        bare_row = dict(unit="ms", baseline="bare stub, exit 13 (every setup's start)", baseline_values=ms["bare"])
+        json.dump([row("setup ended by its first statement, start to exit (1 MB archive)", ms["first"], **bare_row),
+                   row("setup whole silent run (%d statements, 1 MB archive)" % statements, ms["full"], **bare_row),
                    row("setup whole silent run, support archive of one small file", ms["small"], **bare_row),
                    row("attended setup, 8 pages, start to first page visible", ms["page"], **bare_row)],
                   sys.stdout, indent=1)
@@ -119,11 +123,11 @@ def main():
     stub = os.path.getsize(os.environ["PKW_STUB"])
     lib = os.path.getsize(os.environ["PKW_LIB"])
     print("statements %d, support archive %d bytes, %d runs" % (statements, archive, args.runs))
-    for name, label in (("first", "start to first statement:         "),
+    for name, label in (("first", "ended by its first statement:     "),
                         ("full", "whole silent run (start to exit): "),
                         ("small", "the same, one small support file: "),
                         ("page", "attended, 8 pages, to first page: "),
-                        ("bare", "bare stub, exit 13 (Wine's share):")):
+                        ("bare", "bare stub, exit 13:               ")):
         print("%s median %6.1f ms  min %6.1f ms  max %6.1f ms"
               % (label, statistics.median(ms[name]), min(ms[name]), max(ms[name])))
     print("pkwstub.exe %d bytes + pkw.lib %d bytes = %d bytes in this tree (the goal, under 1 MB, is for"

@@ -2,8 +2,9 @@
 """Whole install under Wine (warm): the silent setup installing the test package (tools/testpkg)
 beside `msiexec /i setup.msi /qn` of the same package with the properties the script records,
 removed again between runs. Times are taken inside Wine by setup_probe (start to exit); each
-round installs once by both roads, after one warm-up round; median and min of the rounds. The
-setup's share over Wine's installer is the ratio.
+round installs once by both roads (which goes first alternates), after one warm-up round; median
+and min of the rounds. The setup's share over Wine's installer is the ratio, the median of the
+rounds' own ratios.
 
 usage: bench/setup_install/install.py [--build build/win64] [--runs 5] [--json]
 Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
@@ -108,16 +109,17 @@ def main():
         prefix.close()
         shutil.rmtree(root, True)
 
+    figure = row("silent install, setup.exe /s (22 files, 640 KB)", ms["setup"], "ms",
+                 "msiexec /i /qn, same package", ms["msiexec"])
     if args.json:
-        json.dump([row("silent install, setup.exe /s (22 files, 640 KB)", ms["setup"], "ms",
-                       "msiexec /i /qn, same package", ms["msiexec"])], sys.stdout, indent=1)
+        json.dump([figure], sys.stdout, indent=1)
         print()
         return
     print("package: 22 files, 640 KB, a shortcut, a file type; %d runs" % args.runs)
     for name, label in (("setup", "setup.exe /s (start to exit):  "), ("msiexec", "msiexec /i /qn (start to exit):")):
         print("%s median %7.1f ms  min %7.1f ms  max %7.1f ms"
               % (label, statistics.median(ms[name]), min(ms[name]), max(ms[name])))
-    print("ratio setup / msiexec: %.2fx (goal: <= 1.1x)" % (statistics.median(ms["setup"]) / statistics.median(ms["msiexec"])))
+    print("ratio setup / msiexec, median of the rounds: %.2fx (goal: <= 1.1x)" % figure["ratio"])
 
 
 if __name__ == "__main__":
