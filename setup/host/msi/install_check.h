@@ -22,7 +22,7 @@ struct InstalledKeyFile {
   uint64_t packagedSize = 0;  // the package's File table
   bool found = false;         // the file is there
   uint64_t size = 0;
-  bool versioned = false;  // the file there carries a version resource
+  bool versioned = false;  // the file there carries a version resource (asked when the size differs)
 };
 
 // The reason the install of a product that was not installed before is broken: a key file

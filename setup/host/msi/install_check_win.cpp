@@ -66,8 +66,10 @@ InstalledKeyFile ReadBack(const std::string& productCode, const std::string& com
   WIN32_FILE_ATTRIBUTE_DATA data{};
   file.found = GetFileAttributesExA(path, GetFileExInfoStandard, &data) != 0;
   file.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  // The version resource only decides about a file whose size differs; reading it costs a
+  // look into every file.
   DWORD handle = 0;
-  file.versioned = file.found && GetFileVersionInfoSizeA(path, &handle) != 0;
+  file.versioned = file.found && file.size != packagedSize && GetFileVersionInfoSizeA(path, &handle) != 0;
   return file;
 }
 
