@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <optional>
 
 // The rules' access to a component's fields by property name, in the texts the designer writes.
 namespace pkw::forms {
@@ -116,41 +117,71 @@ bool GetProperty(const FormComponent& c, std::string_view property, std::string&
   return true;
 }
 
+namespace {
+
+// A field that takes an integer, set when value is one: whether it was; nullopt when the field
+// takes no integer.
+std::optional<bool> SetIntegerField(FormComponent& c, Field field, std::string_view value) {
+  int64_t n = 0;
+  const bool isInt = ParseInt(value, n);
+  switch (field) {
+    case Field::Left:
+      if (isInt) c.left = ToInt(n);
+      return isInt;
+    case Field::Top:
+      if (isInt) c.top = ToInt(n);
+      return isInt;
+    case Field::Width:
+    case Field::ClientWidth:
+      if (isInt) c.width = ToInt(n);
+      return isInt;
+    case Field::Height:
+    case Field::ClientHeight:
+      if (isInt) c.height = ToInt(n);
+      return isInt;
+    case Field::Tag:
+      if (isInt) c.tag = n;
+      return isInt;
+    case Field::TabOrder:
+      if (isInt) c.tabOrder = ToInt(n);
+      return isInt;
+    case Field::MaxLength:
+      if (isInt) c.maxLength = n;
+      return isInt;
+    case Field::ItemIndex:
+      if (isInt) c.itemIndex = ToInt(n);
+      return isInt;
+    case Field::Min:
+    case Field::MinValue:
+      if (isInt) c.min = n;
+      return isInt;
+    case Field::Max:
+    case Field::MaxValue:
+      if (isInt) c.max = n;
+      return isInt;
+    case Field::Position:
+    case Field::Progress:
+      if (isInt) c.position = n;
+      return isInt;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 bool SetProperty(FormComponent& c, std::string_view property, std::string_view value) {
   const PropertyDef* def = c.cls ? FindProperty(*c.cls, property) : nullptr;
   if (!def) return false;
-  int64_t n = 0;
-  const bool isInt = ParseInt(value, n);
+  if (const std::optional<bool> set = SetIntegerField(c, def->field, value)) return *set;
   const bool truth = SameName(value, "TRUE") || value == "-1";
   switch (def->field) {
-    case Field::Left:
-      if (!isInt) return false;
-      c.left = ToInt(n);
-      break;
-    case Field::Top:
-      if (!isInt) return false;
-      c.top = ToInt(n);
-      break;
-    case Field::Width:
-    case Field::ClientWidth:
-      if (!isInt) return false;
-      c.width = ToInt(n);
-      break;
-    case Field::Height:
-    case Field::ClientHeight:
-      if (!isInt) return false;
-      c.height = ToInt(n);
-      break;
     case Field::Caption:
     case Field::Text:
       c.caption = value;
       break;
     case Field::Hint:
       c.hint = value;
-      break;
-    case Field::Tag:
-      if (!isInt) return false;
-      c.tag = n;
       break;
     case Field::Visible:
       c.visible = truth;
@@ -164,36 +195,9 @@ bool SetProperty(FormComponent& c, std::string_view property, std::string_view v
     case Field::Checked:
       c.checked = truth;
       break;
-    case Field::TabOrder:
-      if (!isInt) return false;
-      c.tabOrder = ToInt(n);
-      break;
-    case Field::MaxLength:
-      if (!isInt) return false;
-      c.maxLength = n;
-      break;
     case Field::Items:
     case Field::Lines:
       c.items = SplitLines(value);
-      break;
-    case Field::ItemIndex:
-      if (!isInt) return false;
-      c.itemIndex = ToInt(n);
-      break;
-    case Field::Min:
-    case Field::MinValue:
-      if (!isInt) return false;
-      c.min = n;
-      break;
-    case Field::Max:
-    case Field::MaxValue:
-      if (!isInt) return false;
-      c.max = n;
-      break;
-    case Field::Position:
-    case Field::Progress:
-      if (!isInt) return false;
-      c.position = n;
       break;
     case Field::Style:
       c.style = value;
