@@ -162,11 +162,11 @@ void PageWindow::ShowTabSheets() {
     }
 }
 
-void PageWindow::UseFeatureImages(HIMAGELIST images) {
+void PageWindow::UseFeatureImages(const std::function<HIMAGELIST()>& images) {
   for (const PageControl& c : controls_) {
     const FormComponent& m = page_.model.components[static_cast<size_t>(c.index)];
     if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == 1)
-      TreeView_SetImageList(c.hwnd, images, TVSIL_NORMAL);
+      TreeView_SetImageList(c.hwnd, images(), TVSIL_NORMAL);
   }
 }
 
