@@ -120,52 +120,59 @@ bool GetProperty(const FormComponent& c, std::string_view property, std::string&
 namespace {
 
 // A field that takes an integer, set when value is one: whether it was; nullopt when the field
-// takes no integer.
+// takes no integer. Narrow fields take the value clamped.
 std::optional<bool> SetIntegerField(FormComponent& c, Field field, std::string_view value) {
-  int64_t n = 0;
-  const bool isInt = ParseInt(value, n);
+  int* narrow = nullptr;
+  int64_t* wide = nullptr;
   switch (field) {
     case Field::Left:
-      if (isInt) c.left = ToInt(n);
-      return isInt;
+      narrow = &c.left;
+      break;
     case Field::Top:
-      if (isInt) c.top = ToInt(n);
-      return isInt;
+      narrow = &c.top;
+      break;
     case Field::Width:
     case Field::ClientWidth:
-      if (isInt) c.width = ToInt(n);
-      return isInt;
+      narrow = &c.width;
+      break;
     case Field::Height:
     case Field::ClientHeight:
-      if (isInt) c.height = ToInt(n);
-      return isInt;
-    case Field::Tag:
-      if (isInt) c.tag = n;
-      return isInt;
+      narrow = &c.height;
+      break;
     case Field::TabOrder:
-      if (isInt) c.tabOrder = ToInt(n);
-      return isInt;
-    case Field::MaxLength:
-      if (isInt) c.maxLength = n;
-      return isInt;
+      narrow = &c.tabOrder;
+      break;
     case Field::ItemIndex:
-      if (isInt) c.itemIndex = ToInt(n);
-      return isInt;
+      narrow = &c.itemIndex;
+      break;
+    case Field::Tag:
+      wide = &c.tag;
+      break;
+    case Field::MaxLength:
+      wide = &c.maxLength;
+      break;
     case Field::Min:
     case Field::MinValue:
-      if (isInt) c.min = n;
-      return isInt;
+      wide = &c.min;
+      break;
     case Field::Max:
     case Field::MaxValue:
-      if (isInt) c.max = n;
-      return isInt;
+      wide = &c.max;
+      break;
     case Field::Position:
     case Field::Progress:
-      if (isInt) c.position = n;
-      return isInt;
+      wide = &c.position;
+      break;
     default:
       return std::nullopt;
   }
+  int64_t n = 0;
+  if (!ParseInt(value, n)) return false;
+  if (narrow)
+    *narrow = ToInt(n);
+  else
+    *wide = n;
+  return true;
 }
 
 }  // namespace
