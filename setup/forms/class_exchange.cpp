@@ -52,7 +52,9 @@ const std::vector<ClassExchange>& Table() {
   static const std::vector<ClassExchange> table = {
 #define PKW_BASE(...)
 #define PKW_FORM(...)
-#define PKW_CLASS(cls, parent, kind, props, events, fill, detach, filled, changed, ...) {fill, detach, filled, changed},
+#define PKW_CLASS(cls, parent, kind, look, props, events, fill, detach, filled, changed, window, style, exStyle, made, \
+                  push, pull, draw, refresh, bound, folder)                                                            \
+  {fill, detach, filled, changed, refresh, bound, folder},
 #include "control_classes.def"
 #undef PKW_CLASS
 #undef PKW_FORM

@@ -22,8 +22,8 @@ const std::vector<ClassWindow>& Table() {
   static const std::vector<ClassWindow> table = {
 #define PKW_BASE(...)
 #define PKW_FORM(...)
-#define PKW_CLASS(cls, parent, kind, props, events, fill, detach, filled, changed, window, style, exStyle, made, push, \
-                  pull)                                                                                                \
+#define PKW_CLASS(cls, parent, kind, look, props, events, fill, detach, filled, changed, window, style, exStyle, made, \
+                  push, pull, draw, ...)                                                                               \
   {[]() -> const char* { return window; },                                                                             \
    [](const FormComponent& c) -> DWORD {                                                                               \
      (void)c;                                                                                                          \
@@ -35,7 +35,8 @@ const std::vector<ClassWindow>& Table() {
    },                                                                                                                  \
    made,                                                                                                               \
    push,                                                                                                               \
-   pull},
+   pull,                                                                                                               \
+   draw},
 #include "control_classes.def"
 #undef PKW_CLASS
 #undef PKW_FORM
@@ -136,7 +137,7 @@ bool PullCheck(PageWindow& page, PageControl& control, int code) {
   if (code != BN_CLICKED) return false;
   for (PageControl& o : page.controls()) {
     FormComponent& m = page.Model(o);
-    if (o.hwnd && (m.cls->kind == ControlKind::CheckBox || m.cls->kind == ControlKind::RadioButton))
+    if (o.hwnd && WindowOf(*m.cls).pull == PullCheck)
       m.checked = SendMessageA(o.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
   FireEvent(page, control, "OnClick");

@@ -1,7 +1,8 @@
 #pragma once
 // The control layer's columns of the class catalogue (control_classes.def): for each class the
 // window it becomes (class, style, extended style), what is done once the window exists, how
-// the model is pushed into it and how a WM_COMMAND notification pulls its value back.
+// the model is pushed into it, how a WM_COMMAND notification pulls its value back, and how the
+// page paints it when it is owner-drawn.
 #include <windows.h>
 
 #include "page_window_win.h"
@@ -19,6 +20,8 @@ struct ClassWindow {
   // A WM_COMMAND notification: the window's value into the model and the event fired; true
   // when a handler ran.
   bool (*pull)(PageWindow& page, PageControl& control, int code) = nullptr;
+  // WM_DRAWITEM of an owner-drawn control (page_look_win.cpp).
+  void (*draw)(PageLook& look, const DRAWITEMSTRUCT& item, int index) = nullptr;
 };
 
 const ClassWindow& WindowOf(const ClassInfo& cls);

@@ -1,7 +1,6 @@
 #include "dialog_exchange.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "core/path_text.h"
@@ -13,7 +12,6 @@
 #include "script/script_model.h"
 #include "class_exchange.h"
 #include "exchange_support.h"
-#include "folder_controls.h"
 #include "html_document.h"
 
 namespace pkw::forms {
@@ -185,32 +183,6 @@ Page* PageExchange::MetaTimerTimer() {
 
 void PageExchange::Forget(const Page& page) {
   if (shared_.metaPage == &page) shared_.metaPage = nullptr;
-}
-
-// ---- Lists of the file system ----
-
-void PageExchange::FillFileList(FormComponent& c, std::string_view folder) {
-  c.directory = IncludeBackslash(folder);
-  c.items = system_.ListFiles(c.directory, c.mask.empty() ? "*.*" : c.mask);
-  c.itemSelected.assign(c.items.size(), false);
-  c.itemIndex = -1;
-}
-
-void PageExchange::FillDirectoryList(FormComponent& c, std::string_view folder) {
-  if (IsFolderControl(c)) return ShowFolder(c, folder, system_);
-  c.directory = IncludeBackslash(folder);
-  c.items = system_.ListFolders(c.directory);
-  c.itemIndex = -1;
-}
-
-void PageExchange::FillDriveCombo(FormComponent& c, char drive) {
-  c.items = system_.Drives();
-  c.itemIndex = -1;
-  for (size_t k = 0; k < c.items.size(); ++k)
-    if (!c.items[k].empty() &&
-        std::toupper(static_cast<unsigned char>(c.items[k][0])) == std::toupper(static_cast<unsigned char>(drive)))
-      c.itemIndex = static_cast<int>(k);
-  if (c.itemIndex >= 0) c.caption = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive))));
 }
 
 // ---- Fill ----

@@ -137,6 +137,7 @@ class PageExchange {
   void Click(Page& page, FormComponent& c, std::string_view handler);
   void Write(const FormComponent& c, std::string_view value, std::string_view handler);
   void AutoAdvance(Page& page, const FormComponent& c);
+  // The lists of the file system (folder_controls.cpp).
   void FillFileList(FormComponent& c, std::string_view folder);
   void FillDirectoryList(FormComponent& c, std::string_view folder);
   void FillDriveCombo(FormComponent& c, char drive);

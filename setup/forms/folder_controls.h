@@ -2,7 +2,8 @@
 // The folder controls of a page over the model: the directory list box (".." and the folders
 // of its folder), the shell tree (the drives, the way down to its folder, and that folder's
 // folders) and the shell combo box (the drives and the way down to its folder). Each shows one
-// folder; the user's choice in it names the next folder to show.
+// folder; the user's choice in it names the next folder to show. The page's lists of the file
+// system (PageExchange's FillFileList, FillDirectoryList, FillDriveCombo) live beside them.
 #include <string>
 #include <string_view>
 

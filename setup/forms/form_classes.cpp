@@ -17,12 +17,13 @@ struct Catalogue {
   std::vector<const ClassInfo*> registered;
   const ClassInfo* form = nullptr;
 
-  const ClassInfo* Add(std::string_view name, std::string_view parent, K kind, std::vector<PropertyDef> props,
-                       std::vector<std::string_view> events, int row) {
+  const ClassInfo* Add(std::string_view name, std::string_view parent, K kind, unsigned look,
+                       std::vector<PropertyDef> props, std::vector<std::string_view> events, int row) {
     const ClassInfo* up = nullptr;
     for (const auto& c : all)
       if (c->name == parent) up = c.get();
-    all.push_back(std::make_unique<ClassInfo>(ClassInfo{name, up, kind, std::move(props), std::move(events), row}));
+    all.push_back(
+        std::make_unique<ClassInfo>(ClassInfo{name, up, kind, look, std::move(props), std::move(events), row}));
     return all.back().get();
   }
 
@@ -32,10 +33,11 @@ struct Catalogue {
 #define PKW_EVENTS(...) \
   std::vector<std::string_view> { __VA_ARGS__ }
 #define PKW_NAME(parent) std::string_view(#parent)  // "nullptr" names no class
-#define PKW_BASE(cls, parent, kind, props, events) Add(#cls, PKW_NAME(parent), K::kind, props, events, -1);
-#define PKW_CLASS(cls, parent, kind, props, events, ...) \
-  registered.push_back(Add(#cls, PKW_NAME(parent), K::kind, props, events, static_cast<int>(registered.size())));
-#define PKW_FORM(cls, parent, kind, props, events) form = Add(#cls, PKW_NAME(parent), K::kind, props, events, -1);
+#define PKW_BASE(cls, parent, kind, props, events) Add(#cls, PKW_NAME(parent), K::kind, Look::None, props, events, -1);
+#define PKW_CLASS(cls, parent, kind, look, props, events, ...) \
+  registered.push_back(Add(#cls, PKW_NAME(parent), K::kind, look, props, events, static_cast<int>(registered.size())));
+#define PKW_FORM(cls, parent, kind, props, events) \
+  form = Add(#cls, PKW_NAME(parent), K::kind, Look::None, props, events, -1);
 #include "control_classes.def"
 #undef PKW_FORM
 #undef PKW_CLASS

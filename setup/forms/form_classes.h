@@ -3,7 +3,7 @@
 // the ancestry the data exchange relies on (a TBitBtn is a TButton; a TMaskEdit and a TRichEdit
 // are not a TEdit or TMemo), the window kind each becomes, and one property table per class:
 // the reader applies designer values through it, the data exchange and the rules read and write
-// the same fields by name. The exchange and the control layer take their columns of the same
+// the same fields by name; and its look flags. The exchange and the control layer take their columns of the same
 // rows, by `row`.
 #include <cstdint>
 #include <string_view>
@@ -112,6 +112,14 @@ enum class Field {
   PenWidth,
 };
 
+// The look column of the catalogue: what a class is on screen beside its window kind.
+struct Look {
+  static constexpr unsigned None = 0;
+  static constexpr unsigned Backdrop = 1u << 0;     // lies behind its siblings: frames, panels, pictures
+  static constexpr unsigned OnContainer = 1u << 1;  // drawn on its container's colour unless it says otherwise
+  static constexpr unsigned Ground = 1u << 2;       // a control laid wholly on it shows its colour
+};
+
 struct PropertyDef {
   std::string_view name;
   Field field;
@@ -121,6 +129,7 @@ struct ClassInfo {
   std::string_view name;
   const ClassInfo* parent;  // nullptr at the top
   ControlKind kind;
+  unsigned look = Look::None;            // Look flags
   std::vector<PropertyDef> properties;   // this class's own; parents' are inherited
   std::vector<std::string_view> events;  // event properties this class (and its parents) has
   int row = -1;  // the class's place among the registered classes (control_classes.def); -1: none

@@ -95,33 +95,24 @@ bool Has(const std::vector<std::string>& set, std::string_view item) {
   return std::find(set.begin(), set.end(), item) != set.end();
 }
 
-// Labels, static texts, check and radio buttons and group boxes are drawn on their container's
-// colour unless they say otherwise.
+// A control drawn on its container's colour (Look::OnContainer: labels, static texts, check and
+// radio buttons, group boxes) unless it says otherwise.
 bool TakesContainerColor(const FormComponent& c) {
   if (c.parentColor >= 0) return c.parentColor == 1 || c.transparent;
-  switch (c.cls->kind) {
-    case ControlKind::Label:
-    case ControlKind::StaticText:
-    case ControlKind::CheckBox:
-    case ControlKind::RadioButton:
-    case ControlKind::GroupBox:
-      return true;
-    default:
-      return c.transparent;
-  }
+  return (c.cls->look & Look::OnContainer) != 0 || c.transparent;
 }
 
 const FormComponent& At(const FormModel& m, int index) {
   return index < 0 ? m.form : m.components[static_cast<size_t>(index)];
 }
 
-// What a control is drawn on: its parent, or a panel of the same parent made before it that
-// holds the whole control (a label laid on a banner panel shows the banner's colour).
+// What a control is drawn on: its parent, or a ground (a panel) of the same parent made before
+// it that holds the whole control (a label laid on a banner panel shows the banner's colour).
 int Ground(const FormModel& m, int index) {
   const FormComponent& c = m.components[static_cast<size_t>(index)];
   for (int k = index - 1; k >= 0; --k) {
     const FormComponent& p = m.components[static_cast<size_t>(k)];
-    if (p.parent == c.parent && p.cls->kind == ControlKind::Panel && p.left <= c.left && p.top <= c.top &&
+    if (p.parent == c.parent && (p.cls->look & Look::Ground) && p.left <= c.left && p.top <= c.top &&
         c.left + c.width <= p.left + p.width && c.top + c.height <= p.top + p.height)
       return k;
   }

@@ -65,7 +65,6 @@ struct FormComponent {
   std::vector<std::pair<std::string, std::string>> hooked;
   bool scrollGate = false;  // the read-only text's scroll gate is hooked
 
-  bool Is(std::string_view className) const { return cls && IsA(*cls, className); }
   std::string Hooked(std::string_view event) const;
   void Hook(std::string_view event, std::string_view handler);
   void Unhook(std::string_view event);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <optional>
 
 // The rules' access to a component's fields by property name, in the texts the designer writes.
 namespace pkw::forms {
@@ -116,41 +117,78 @@ bool GetProperty(const FormComponent& c, std::string_view property, std::string&
   return true;
 }
 
-bool SetProperty(FormComponent& c, std::string_view property, std::string_view value) {
-  const PropertyDef* def = c.cls ? FindProperty(*c.cls, property) : nullptr;
-  if (!def) return false;
-  int64_t n = 0;
-  const bool isInt = ParseInt(value, n);
-  const bool truth = SameName(value, "TRUE") || value == "-1";
-  switch (def->field) {
+namespace {
+
+// A field that takes an integer, set when value is one: whether it was; nullopt when the field
+// takes no integer. Narrow fields take the value clamped.
+std::optional<bool> SetIntegerField(FormComponent& c, Field field, std::string_view value) {
+  int* narrow = nullptr;
+  int64_t* wide = nullptr;
+  switch (field) {
     case Field::Left:
-      if (!isInt) return false;
-      c.left = ToInt(n);
+      narrow = &c.left;
       break;
     case Field::Top:
-      if (!isInt) return false;
-      c.top = ToInt(n);
+      narrow = &c.top;
       break;
     case Field::Width:
     case Field::ClientWidth:
-      if (!isInt) return false;
-      c.width = ToInt(n);
+      narrow = &c.width;
       break;
     case Field::Height:
     case Field::ClientHeight:
-      if (!isInt) return false;
-      c.height = ToInt(n);
+      narrow = &c.height;
       break;
+    case Field::TabOrder:
+      narrow = &c.tabOrder;
+      break;
+    case Field::ItemIndex:
+      narrow = &c.itemIndex;
+      break;
+    case Field::Tag:
+      wide = &c.tag;
+      break;
+    case Field::MaxLength:
+      wide = &c.maxLength;
+      break;
+    case Field::Min:
+    case Field::MinValue:
+      wide = &c.min;
+      break;
+    case Field::Max:
+    case Field::MaxValue:
+      wide = &c.max;
+      break;
+    case Field::Position:
+    case Field::Progress:
+      wide = &c.position;
+      break;
+    default:
+      return std::nullopt;
+  }
+  int64_t n = 0;
+  if (!ParseInt(value, n)) return false;
+  if (narrow)
+    *narrow = ToInt(n);
+  else
+    *wide = n;
+  return true;
+}
+
+}  // namespace
+
+bool SetProperty(FormComponent& c, std::string_view property, std::string_view value) {
+  const PropertyDef* def = c.cls ? FindProperty(*c.cls, property) : nullptr;
+  if (!def) return false;
+  if (const std::optional<bool> set = SetIntegerField(c, def->field, value)) return *set;
+  const bool truth = SameName(value, "TRUE") || value == "-1";
+  switch (def->field) {
     case Field::Caption:
     case Field::Text:
       c.caption = value;
       break;
     case Field::Hint:
       c.hint = value;
-      break;
-    case Field::Tag:
-      if (!isInt) return false;
-      c.tag = n;
       break;
     case Field::Visible:
       c.visible = truth;
@@ -164,36 +202,9 @@ bool SetProperty(FormComponent& c, std::string_view property, std::string_view v
     case Field::Checked:
       c.checked = truth;
       break;
-    case Field::TabOrder:
-      if (!isInt) return false;
-      c.tabOrder = ToInt(n);
-      break;
-    case Field::MaxLength:
-      if (!isInt) return false;
-      c.maxLength = n;
-      break;
     case Field::Items:
     case Field::Lines:
       c.items = SplitLines(value);
-      break;
-    case Field::ItemIndex:
-      if (!isInt) return false;
-      c.itemIndex = ToInt(n);
-      break;
-    case Field::Min:
-    case Field::MinValue:
-      if (!isInt) return false;
-      c.min = n;
-      break;
-    case Field::Max:
-    case Field::MaxValue:
-      if (!isInt) return false;
-      c.max = n;
-      break;
-    case Field::Position:
-    case Field::Progress:
-      if (!isInt) return false;
-      c.position = n;
       break;
     case Field::Style:
       c.style = value;

@@ -188,16 +188,9 @@ class BinaryReader {
       case ValueType::Utf8String:
         v.text = LongString();
         break;
-      case ValueType::WString: {
-        const size_t lengthAt = pos_;
-        const uint64_t units = LittleEndian(4);
-        if (units > (b_.size() - pos_) / 2) {
-          pos_ = lengthAt;
-          Fail("length beyond the end of the stream");
-        }
-        for (uint64_t k = 0; k < units; ++k) v.text += NarrowChar(static_cast<uint32_t>(LittleEndian(2)));
+      case ValueType::WString:
+        v.text = WideString();
         break;
-      }
       case ValueType::False:
       case ValueType::True:
       case ValueType::Nil:
@@ -210,28 +203,42 @@ class BinaryReader {
         ++pos_;
         break;
       case ValueType::Collection:
-        while (PeekByte() != 0) {
-          CollectionItem item;
-          if (PeekByte() != static_cast<uint8_t>(ValueType::List)) {
-            FormValue index = ReadValue(depth + 1);
-            if (!index.IsInteger()) Fail("collection item index is no integer");
-            item.hasIndex = true;
-            item.index = index.integer;
-          }
-          if (Byte() != static_cast<uint8_t>(ValueType::List)) Fail("collection item without its list mark");
-          while (PeekByte() != 0) {
-            FormProperty p;
-            p.offset = pos_;
-            p.name = ShortString();
-            p.value = ReadValue(depth + 1);
-            item.properties.emplace_back(std::move(p.name), std::move(p.value));
-          }
-          ++pos_;
-          v.items.push_back(std::move(item));
-        }
+        while (PeekByte() != 0) v.items.push_back(CollectionItemAt(depth + 1));
         ++pos_;
         break;
     }
+  }
+
+  // UTF-16 text, narrowed to the code page.
+  std::string WideString() {
+    const size_t lengthAt = pos_;
+    const uint64_t units = LittleEndian(4);
+    if (units > (b_.size() - pos_) / 2) {
+      pos_ = lengthAt;
+      Fail("length beyond the end of the stream");
+    }
+    std::string text;
+    for (uint64_t k = 0; k < units; ++k) text += NarrowChar(static_cast<uint32_t>(LittleEndian(2)));
+    return text;
+  }
+
+  // One item of a collection: its index when given, then its properties up to the end mark.
+  CollectionItem CollectionItemAt(int depth) {
+    CollectionItem item;
+    if (PeekByte() != static_cast<uint8_t>(ValueType::List)) {
+      FormValue index = ReadValue(depth);
+      if (!index.IsInteger()) Fail("collection item index is no integer");
+      item.hasIndex = true;
+      item.index = index.integer;
+    }
+    if (Byte() != static_cast<uint8_t>(ValueType::List)) Fail("collection item without its list mark");
+    while (PeekByte() != 0) {
+      std::string name = ShortString();
+      FormValue value = ReadValue(depth);
+      item.properties.emplace_back(std::move(name), std::move(value));
+    }
+    ++pos_;
+    return item;
   }
 
   std::string_view b_;

@@ -99,12 +99,7 @@ class TextReader {
     } else {
       o.className = std::move(first);
     }
-    if (Peek() == '[') {
-      ++pos_;
-      o.hasChildPos = true;
-      o.childPos = Integer();
-      Expect(']');
-    }
+    o.hasChildPos = BracketedIndex(o.childPos);
     for (;;) {
       if (AtEnd()) Fail("missing \"end\"");
       const std::string next = PeekWord();
@@ -298,16 +293,7 @@ class TextReader {
     }
     if (c == '[') {
       ++pos_;
-      v.type = ValueType::Set;
-      if (Peek() != ']') {
-        for (;;) {
-          v.set.push_back(Ident());
-          if (Peek() != ',') break;
-          ++pos_;
-        }
-      }
-      Expect(']');
-      return v;
+      return Set();
     }
     if (c == '(') {
       ++pos_;
@@ -322,28 +308,7 @@ class TextReader {
     if (c == '<') {
       ++pos_;
       v.type = ValueType::Collection;
-      while (Peek() != '>') {
-        if (!SameWord(PeekWord(), "item")) Fail("expected \"item\"");
-        pos_ += 4;
-        CollectionItem item;
-        if (Peek() == '[') {
-          ++pos_;
-          item.hasIndex = true;
-          item.index = Integer();
-          Expect(']');
-        }
-        for (;;) {
-          if (AtEnd()) Fail("missing \"end\"");
-          if (SameWord(PeekWord(), "end")) {
-            pos_ += 3;
-            break;
-          }
-          std::string name = Ident(true);
-          Expect('=');
-          item.properties.emplace_back(std::move(name), Value(depth + 1));
-        }
-        v.items.push_back(std::move(item));
-      }
+      while (Peek() != '>') v.items.push_back(Item(depth + 1));
       ++pos_;
       return v;
     }
@@ -361,6 +326,48 @@ class TextReader {
       return v;
     }
     Fail("expected a value");
+  }
+
+  // "[fsBold, fsItalic]" after its "[".
+  FormValue Set() {
+    FormValue v;
+    v.type = ValueType::Set;
+    if (Peek() != ']') {
+      for (;;) {
+        v.set.push_back(Ident());
+        if (Peek() != ',') break;
+        ++pos_;
+      }
+    }
+    Expect(']');
+    return v;
+  }
+
+  // "[n]" where it follows; false when none does.
+  bool BracketedIndex(int64_t& index) {
+    if (Peek() != '[') return false;
+    ++pos_;
+    index = Integer();
+    Expect(']');
+    return true;
+  }
+
+  // "item [index] Name = value ... end" of a collection.
+  CollectionItem Item(int depth) {
+    if (!SameWord(PeekWord(), "item")) Fail("expected \"item\"");
+    pos_ += 4;
+    CollectionItem item;
+    item.hasIndex = BracketedIndex(item.index);
+    for (;;) {
+      if (AtEnd()) Fail("missing \"end\"");
+      if (SameWord(PeekWord(), "end")) {
+        pos_ += 3;
+        return item;
+      }
+      std::string name = Ident(true);
+      Expect('=');
+      item.properties.emplace_back(std::move(name), Value(depth));
+    }
   }
 
   std::string_view t_;

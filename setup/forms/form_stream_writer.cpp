@@ -84,22 +84,11 @@ class BinaryWriter {
       case ValueType::Extended:
         Tag(v.type), Extended(v.real);
         return;
-      case ValueType::Single: {
-        Tag(v.type);
-        float f = static_cast<float>(v.real);
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        Little(bits, 4);
-        return;
-      }
+      case ValueType::Single:
       case ValueType::Double:
-      case ValueType::Date: {
-        Tag(v.type);
-        uint64_t bits;
-        std::memcpy(&bits, &v.real, 8);
-        Little(bits, 8);
+      case ValueType::Date:
+        Tag(v.type), Real(v.type, v.real);
         return;
-      }
       case ValueType::Currency:
         Tag(v.type), Little(static_cast<uint64_t>(v.integer), 8);
         return;
@@ -138,21 +127,37 @@ class BinaryWriter {
         return;
       case ValueType::Collection:
         Tag(v.type);
-        for (const CollectionItem& item : v.items) {
-          if (item.hasIndex) Integer(item.index);
-          Tag(ValueType::List);
-          for (const auto& [name, value] : item.properties) {
-            Short(name);
-            Value(value);
-          }
-          out += '\0';
-        }
+        for (const CollectionItem& item : v.items) Item(item);
         out += '\0';
         return;
       case ValueType::Null:
         Tag(ValueType::Nil);
         return;
     }
+  }
+
+  // A single as its 4 bytes, a double or date as its 8.
+  void Real(ValueType type, double d) {
+    if (type == ValueType::Single) {
+      const float f = static_cast<float>(d);
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      Little(bits, 4);
+    } else {
+      uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      Little(bits, 8);
+    }
+  }
+
+  void Item(const CollectionItem& item) {
+    if (item.hasIndex) Integer(item.index);
+    Tag(ValueType::List);
+    for (const auto& [name, value] : item.properties) {
+      Short(name);
+      Value(value);
+    }
+    out += '\0';
   }
 };
 

@@ -154,7 +154,7 @@ void PageExchange::SetTargetDirEdits(Page& page, std::string_view folder) {
   const std::string text = TargetAfterChoice(shared_.shownTargetDir, shared_.missingTargetTail, folder);
   for (size_t k = 0; k < page.model.components.size(); ++k) {
     FormComponent& e = page.model.components[k];
-    if (!e.Is("TEdit") || e.tag != 2) continue;
+    if (e.cls->kind != ControlKind::Edit || e.tag != 2) continue;
     e.caption = text;
     RunHandler(page, "Edit1Change", static_cast<int>(k));
   }

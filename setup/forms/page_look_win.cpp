@@ -80,46 +80,29 @@ HBRUSH PageLook::ControlColors(UINT msg, HDC dc, int index) {
   return Brush(ground);
 }
 
-bool PageLook::DrawsItself(const FormComponent& c) {
-  switch (c.cls->kind) {
-    case ControlKind::Label:
-    case ControlKind::StaticText:
-    case ControlKind::Shape:
-      return true;
-    case ControlKind::Panel:
-      return c.cls->name != "TFlashFrame" && c.cls->name != "TAnimate";
-    default:
-      return false;
-  }
-}
+namespace {
 
-void PageLook::Draw(const DRAWITEMSTRUCT& item, int index) {
-  const FormComponent& c = model_.components[static_cast<size_t>(index)];
-  if (c.cls->kind == ControlKind::Shape)
-    DrawShape(item, c);
-  else
-    DrawText(item, c, index);
-}
-
-void PageLook::DrawText(const DRAWITEMSTRUCT& item, const FormComponent& c, int index) {
+// The caption with its alignment and layout, those not designed taken from the defaults given.
+void DrawText(PageLook& look, const DRAWITEMSTRUCT& item, int index, const char* alignDefault,
+              const char* layoutDefault) {
+  const FormComponent& c = look.model().components[static_cast<size_t>(index)];
   const HDC dc = item.hDC;
   RECT r = item.rcItem;
-  FillRect(dc, &r, Brush(Ground(index, WM_CTLCOLORSTATIC)));
+  FillRect(dc, &r, look.Brush(look.Ground(index, WM_CTLCOLORSTATIC)));
   const std::string text = WindowText(item.hwndItem);
   if (text.empty()) return;
-  const EffectiveFont font = FontOf(model_, index);
-  const Selected selected(dc, FontFor(index, reinterpret_cast<HFONT>(SendMessageA(item.hwndItem, WM_GETFONT, 0, 0))));
+  const EffectiveFont font = FontOf(look.model(), index);
+  const Selected selected(dc,
+                          look.FontFor(index, reinterpret_cast<HFONT>(SendMessageA(item.hwndItem, WM_GETFONT, 0, 0))));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, !IsWindowEnabled(item.hwndItem) ? GetSysColor(COLOR_GRAYTEXT)
                    : font.color != kNoColor        ? ToColorRef(font.color)
                                                    : GetSysColor(COLOR_BTNTEXT));
-  const bool panel = c.cls->kind == ControlKind::Panel;
-  const std::string& align = c.alignment.empty() ? std::string(panel ? "taCenter" : "taLeftJustify") : c.alignment;
+  const std::string& align = c.alignment.empty() ? std::string(alignDefault) : c.alignment;
   UINT flags = align == "taCenter" ? DT_CENTER : align == "taRightJustify" ? DT_RIGHT : DT_LEFT;
   const bool wraps = c.wordWrap || text.find('\n') != std::string::npos;
   flags |= wraps ? DT_WORDBREAK : DT_SINGLELINE;
-  // A panel's caption sits in its middle; a label's and static text's at the top.
-  const std::string& layout = c.layout.empty() ? std::string(panel ? "tlCenter" : "tlTop") : c.layout;
+  const std::string& layout = c.layout.empty() ? std::string(layoutDefault) : c.layout;
   if (layout != "tlTop") {
     RECT measured = r;
     ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &measured, flags | DT_CALCRECT);
@@ -129,16 +112,27 @@ void PageLook::DrawText(const DRAWITEMSTRUCT& item, const FormComponent& c, int 
   ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
 }
 
-void PageLook::DrawShape(const DRAWITEMSTRUCT& item, const FormComponent& c) {
+}  // namespace
+
+void DrawCaption(PageLook& look, const DRAWITEMSTRUCT& item, int index) {
+  DrawText(look, item, index, "taLeftJustify", "tlTop");
+}
+
+void DrawPanelCaption(PageLook& look, const DRAWITEMSTRUCT& item, int index) {
+  DrawText(look, item, index, "taCenter", "tlCenter");
+}
+
+void DrawShape(PageLook& look, const DRAWITEMSTRUCT& item, int index) {
+  const FormComponent& c = look.model().components[static_cast<size_t>(index)];
   const HDC dc = item.hDC;
   const RECT& r = item.rcItem;
   // What the shape leaves open shows its ground.
-  FillRect(dc, &r, Brush(Ground(c.parent < 0 ? -1 : c.parent, WM_CTLCOLORSTATIC)));
+  FillRect(dc, &r, look.Brush(look.Ground(c.parent < 0 ? -1 : c.parent, WM_CTLCOLORSTATIC)));
   const int pen = static_cast<int>(std::max<int64_t>(c.penWidth, 0));
   const HPEN outline = pen > 0 ? CreatePen(PS_SOLID, pen, ToColorRef(c.penColor)) : nullptr;
   const Selected usePen(dc, outline ? static_cast<HGDIOBJ>(outline) : GetStockObject(NULL_PEN));
   const Selected useBrush(dc, c.brushStyle == "bsClear" ? GetStockObject(NULL_BRUSH)
-                                                        : static_cast<HGDIOBJ>(Brush(ToColorRef(c.brushColor))));
+                                                        : static_cast<HGDIOBJ>(look.Brush(ToColorRef(c.brushColor))));
   // The outline lies inside the control, as the designer draws it.
   int x = r.left + pen / 2, y = r.top + pen / 2;
   int w = r.right - r.left - pen + 1, h = r.bottom - r.top - pen + 1;

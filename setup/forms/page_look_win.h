@@ -29,19 +29,22 @@ class PageLook {
   // The answer to a WM_CTLCOLOR* message of the control; nullptr when the control keeps the
   // system's look.
   HBRUSH ControlColors(UINT msg, HDC dc, int index);
-  // The page draws these itself (owner-drawn statics).
-  static bool DrawsItself(const FormComponent& c);
-  void Draw(const DRAWITEMSTRUCT& item, int index);
+  // The colour behind the control: designed, or what the system gives the kind of control.
+  COLORREF Ground(int index, UINT msg);
+  const FormModel& model() const { return model_; }
 
  private:
-  COLORREF Ground(int index, UINT msg);
-  void DrawText(const DRAWITEMSTRUCT& item, const FormComponent& c, int index);
-  void DrawShape(const DRAWITEMSTRUCT& item, const FormComponent& c);
-
   const FormModel& model_;
   std::map<std::string, winlib::unique_hfont> fonts_;
   std::map<COLORREF, winlib::unique_hbrush> brushes_;
 };
+
+// The owner-drawn controls (the draw column of the class catalogue): a label's or static text's
+// caption (at the top, left-aligned unless designed otherwise), a panel's (in its middle), a
+// shape.
+void DrawCaption(PageLook& look, const DRAWITEMSTRUCT& item, int index);
+void DrawPanelCaption(PageLook& look, const DRAWITEMSTRUCT& item, int index);
+void DrawShape(PageLook& look, const DRAWITEMSTRUCT& item, int index);
 
 // A designer colour as GDI colour (system colours as the system draws them now).
 COLORREF ToColorRef(int64_t color);

@@ -1,7 +1,6 @@
+#include "class_exchange.h"
 #include "core/variables.h"
-#include "dialog_exchange.h"
 #include "exchange_support.h"
-#include "folder_controls.h"
 #include "install/components.h"
 
 // The refreshes of a page while it is up: the feature texts, the bound controls (Tag 100) and
@@ -22,7 +21,7 @@ int64_t FreeBytesOfCurrentSystem(std::string_view path) {
 void PageExchange::RefreshFeatureTexts(Page& page) {
   g_freeBytesSystem = &system_;
   for (FormComponent& c : page.model.components) {
-    if (!c.Is("TStaticText") || c.tag < 2 || c.tag > 6) continue;
+    if (c.cls->kind != ControlKind::StaticText || c.tag < 2 || c.tag > 6) continue;
     try {
       switch (c.tag) {
         case 2:
@@ -52,18 +51,25 @@ void PageExchange::RefreshBoundControls(Page& page) {
   BusyScope busy(shared_.busy);
   for (FormComponent& c : page.model.components) {
     if (c.tag != 100 || c.hint.empty()) continue;
-    const std::string v = ExpandPath(GetVariableValue(c.hint));
-    if (c.Is("TEdit") || c.Is("TMaskEdit"))
-      c.caption = v;
-    else if (c.Is("TFileListBox") && (system_.FileExists(v) || system_.FolderExists(v)))
-      FillFileList(c, system_.FolderExists(v) ? v : FolderPart(v));
-    else if ((c.Is("TDirectoryListBox") || c.Is("TPTShellTree") || c.Is("TPTShellList")) && system_.FolderExists(v))
-      FillDirectoryList(c, v);
-    else if (c.Is("TDriveComboBox") && !v.empty() && system_.FolderExists(v.substr(0, 1) + ":\\"))
-      FillDriveCombo(c, v[0]);
-    else if (c.Is("TPTShellCombo") && system_.FolderExists(v))
-      ShowFolder(c, v, system_);
+    if (const auto bound = ExchangeOf(*c.cls).bound) bound(*this, c, ExpandPath(GetVariableValue(c.hint)));
   }
+}
+
+void ShowBoundText(PageExchange&, FormComponent& c, const std::string& value) { c.caption = value; }
+
+void ShowBoundFile(PageExchange& exchange, FormComponent& c, const std::string& value) {
+  IFormSystem& system = exchange.system();
+  if (system.FileExists(value) || system.FolderExists(value))
+    exchange.FillFileList(c, system.FolderExists(value) ? value : FolderPart(value));
+}
+
+void ShowBoundFolder(PageExchange& exchange, FormComponent& c, const std::string& value) {
+  if (exchange.system().FolderExists(value)) exchange.FillDirectoryList(c, value);
+}
+
+void ShowBoundDrive(PageExchange& exchange, FormComponent& c, const std::string& value) {
+  if (!value.empty() && exchange.system().FolderExists(value.substr(0, 1) + ":\\"))
+    exchange.FillDriveCombo(c, value[0]);
 }
 
 void PageExchange::RefreshProgress(Page* current, std::string_view textIn, bool publishCancel, int64_t position,
@@ -81,46 +87,84 @@ void PageExchange::RefreshProgress(Page* current, std::string_view textIn, bool 
   }
   Page& page = *current;
   BusyScope busy(shared_.busy);
-  const auto textRefresh = [&](FormComponent& c, const std::string& name) {
-    const std::string t = ExpandVariables(shared_.texts.Lookup(page.model.form.hint, name));
-    if (t != c.caption && !shared_.texts.Lookup(page.model.form.hint, name).empty()) c.caption = t;
-  };
   for (FormComponent& c : page.model.components) {
-    if (c.name == kFormDesigner) continue;
-    if (c.Is("TLabel")) c.Hook("OnClick", "Label1Click");
-    if (c.Is("TButton") || c.Is("TRzBmpButton")) c.Hook("OnClick", "Button1Click");
-    if (c.Is("TLabel") || c.Is("TPanel") || c.Is("TTabSheet") || c.Is("TButton") || c.Is("TRzBmpButton"))
-      textRefresh(c, c.name);
-    if (c.Is("TStaticText")) {
-      if (c.tag == 1)
-        c.caption = text;
-      else
-        textRefresh(c, c.name);
-    }
-    const bool bar = c.Is("TProgressBar"), gauge = c.Is("TGauge");
-    if ((bar || gauge) && c.tag == 1) {
-      if (bar && GetVariable("PROGRESSMODE") == "MARQUEE") {
-        c.style = "marquee";
-      } else if (!numbers) {
-        if (bar && c.style == "marquee") c.style.clear();
-        c.position = c.max;
-      } else if (bar) {
-        if (c.style == "marquee") c.style.clear();
-        const BarRange r = ScaleProgress(position, max, min);
-        c.max = r.max, c.min = r.min, c.position = r.position;
-      } else {
-        c.max = static_cast<int32_t>(max), c.min = static_cast<int32_t>(min),
-        c.position = static_cast<int32_t>(position);
-      }
-    } else if ((bar || gauge) && c.tag == 100) {
-      c.max = 100, c.min = 0;
-      int64_t n = 0;
-      c.position = ParseInt(ExpandVariables("$" + c.hint + "$"), n) ? n : c.max;
-    }
+    const auto refresh = ExchangeOf(*c.cls).refresh;
+    if (c.name == kFormDesigner || !refresh) continue;
+    ProgressStep step{*this, page, c, text, numbers, position, max, min};
+    refresh(step);
   }
   // The page's own caption is none of the refreshed kinds: it keeps the product suffix its
   // fill gave it.
   Rules(page);
+}
+
+void ProgressStep::RefreshText() const {
+  const std::string& form = page.model.form.hint;
+  const std::string t = exchange.shared().texts.Lookup(form, c.name);
+  if (t.empty()) return;
+  if (std::string expanded = ExpandVariables(t); expanded != c.caption) c.caption = std::move(expanded);
+}
+
+void RefreshLabel(ProgressStep& s) {
+  s.c.Hook("OnClick", "Label1Click");
+  s.RefreshText();
+}
+
+void RefreshButton(ProgressStep& s) {
+  s.c.Hook("OnClick", "Button1Click");
+  s.RefreshText();
+}
+
+void RefreshCaption(ProgressStep& s) { s.RefreshText(); }
+
+// Tag 1 shows the progress text.
+void RefreshStaticText(ProgressStep& s) {
+  if (s.c.tag == 1)
+    s.c.caption = s.text;
+  else
+    s.RefreshText();
+}
+
+namespace {
+
+// A bar bound to a percentage (Tag 100): full when its variable holds no integer.
+void ShowBoundPercent(FormComponent& c) {
+  c.max = 100, c.min = 0;
+  int64_t n = 0;
+  c.position = ParseInt(ExpandVariables("$" + c.hint + "$"), n) ? n : c.max;
+}
+
+}  // namespace
+
+// The main bar (Tag 1) shows the progress, scaled to fit its range, or runs as a marquee.
+void RefreshProgressBar(ProgressStep& s) {
+  FormComponent& c = s.c;
+  if (c.tag == 100) return ShowBoundPercent(c);
+  if (c.tag != 1) return;
+  if (GetVariable("PROGRESSMODE") == "MARQUEE") {
+    c.style = "marquee";
+    return;
+  }
+  if (c.style == "marquee") c.style.clear();
+  if (!s.numbers) {
+    c.position = c.max;
+    return;
+  }
+  const BarRange r = ScaleProgress(s.position, s.max, s.min);
+  c.max = r.max, c.min = r.min, c.position = r.position;
+}
+
+// The main gauge (Tag 1) takes the figures' low 32 bits, unscaled.
+void RefreshGauge(ProgressStep& s) {
+  FormComponent& c = s.c;
+  if (c.tag == 100) return ShowBoundPercent(c);
+  if (c.tag != 1) return;
+  if (!s.numbers) {
+    c.position = c.max;
+    return;
+  }
+  c.max = static_cast<int32_t>(s.max), c.min = static_cast<int32_t>(s.min),
+  c.position = static_cast<int32_t>(s.position);
 }
 
 }  // namespace pkw::forms

@@ -20,23 +20,6 @@ namespace {
 constexpr UINT_PTR kTimerId = 1;
 constexpr int kFirstId = 100;
 
-// Controls that lie behind others on a page: frames, panels, pictures and tab pages. A label
-// drawn over a banner panel stays visible.
-bool IsBackdrop(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::Panel:
-    case ControlKind::GroupBox:
-    case ControlKind::Bevel:
-    case ControlKind::Shape:
-    case ControlKind::Image:
-    case ControlKind::PageControl:
-    case ControlKind::TabSheet:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
@@ -135,7 +118,8 @@ void PageWindow::CreateControls() {
   ShowTabSheets();
 }
 
-// Stacking (and so tab) order, top first: among siblings the backdrops last, the others in
+// Stacking (and so tab) order, top first: among siblings the backdrops (frames, panels,
+// pictures and tab pages: a label drawn over a banner panel stays visible) last, the others in
 // their designed tab order (those without one as created); each container below its contents.
 void PageWindow::StackChildren(int parent, std::vector<int>& order) const {
   const auto& comps = page_.model.components;
@@ -144,7 +128,7 @@ void PageWindow::StackChildren(int parent, std::vector<int>& order) const {
     if (comps[k].parent == parent) children.push_back(static_cast<int>(k));
   const auto key = [&](int k) {
     const FormComponent& c = comps[static_cast<size_t>(k)];
-    return std::pair(IsBackdrop(c.cls->kind), c.tabOrder >= 0 ? c.tabOrder : INT_MAX);
+    return std::pair((c.cls->look & Look::Backdrop) != 0, c.tabOrder >= 0 ? c.tabOrder : INT_MAX);
   };
   std::stable_sort(children.begin(), children.end(), [&](int a, int b) { return key(a) < key(b); });
   for (int k : children) {
@@ -178,11 +162,11 @@ void PageWindow::ShowTabSheets() {
     }
 }
 
-void PageWindow::UseFeatureImages(HIMAGELIST images) {
+void PageWindow::UseFeatureImages(const std::function<HIMAGELIST()>& images) {
   for (const PageControl& c : controls_) {
     const FormComponent& m = page_.model.components[static_cast<size_t>(c.index)];
     if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == 1)
-      TreeView_SetImageList(c.hwnd, images, TVSIL_NORMAL);
+      TreeView_SetImageList(c.hwnd, images(), TVSIL_NORMAL);
   }
 }
 
@@ -344,7 +328,9 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       PageControl* control = ByWindow(item.hwndItem);
       if (!control) break;
-      look_.Draw(item, control->index);
+      const auto draw = WindowOf(*Model(*control).cls).draw;
+      if (!draw) break;
+      draw(look_, item, control->index);
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:

@@ -56,8 +56,9 @@ class PageWindow {
   // A close the program did not ask for was refused; set by the runtime, which brings the
   // wizard back.
   std::function<void()> onCloseRefused;
-  // The feature trees show the helper form's feature images.
-  void UseFeatureImages(HIMAGELIST images);
+  // The feature trees show the helper form's feature images; images is asked only when the
+  // page has one (the helper form and its pictures are made on first use).
+  void UseFeatureImages(const std::function<HIMAGELIST()>& images);
 
   // ---- For the classes' window functions (class_windows_win.h) ----
   Page& page() { return page_; }

@@ -70,7 +70,8 @@ void CheckBoxClick(HandlerCall& call) {
 // Every bound radio button of the page, as a click changes two of them.
 void RadioButtonClick(HandlerCall& call) {
   for (FormComponent& r : call.page.model.components)
-    if (r.Is("TRzRadioButton") && !r.hint.empty()) call.exchange.Write(r, BoolToText(r.checked), call.handler);
+    if (r.cls->kind == ControlKind::RadioButton && !r.hint.empty())
+      call.exchange.Write(r, BoolToText(r.checked), call.handler);
   call.exchange.Rules(call.page);
 }
 

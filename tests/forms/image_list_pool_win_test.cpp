@@ -185,19 +185,30 @@ std::vector<std::string> ThreadWindowClasses() {
   return classes;
 }
 
-TEST_F(PoolRuntimeTest, ASilentRunMakesNoWindowAnAttendedOneItsPageAndHelperForm) {
+// The helper form comes with the feature images: a page without a feature tree is shown
+// without it (it costs the attended start a window and its pictures).
+TEST_F(PoolRuntimeTest, ASilentRunMakesNoWindowAnAttendedOneItsPageAndTheHelperFormOnlyForFeatures) {
+  const std::string plain = folder + "plain.dfm";
+  std::ofstream(plain, std::ios::binary) << "object Page: TForm\n  object Name: TEdit\n  end\nend\n";
+  std::ofstream(plain + ".pkwf", std::ios::binary) << "";
   const struct {
     const char* what;
     bool silent;
+    std::string page;
     std::vector<std::string> windows;  // sorted
   } kCases[] = {
-      {"silent: no page is shown, no menu opened", true, {}},
-      {"attended: the loaded page and the helper form of its pictures", false, {"TImageListPool", "TPoolTemplate"}},
+      {"silent: no page is shown, no menu opened", true, file, {}},
+      {"attended: the loaded page and the helper form of its feature pictures",
+       false,
+       file,
+       {"TImageListPool", "TPoolTemplate"}},
+      {"attended, no feature tree: the page alone", false, plain, {"TPoolTemplate"}},
   };
   for (const auto& c : kCases) {
     {
       DialogRuntime runtime({folder, [&c] { return c.silent; }, {}});
-      runtime.LoadDialog("1", file);
+      runtime.LoadDialog("1", c.page);
+      runtime.FillDialogFromVariables("1");
       const std::vector<std::string> made = ThreadWindowClasses();
       // The system's own windows that come with a first window (IME, tooltips) left aside.
       std::vector<std::string> ours;

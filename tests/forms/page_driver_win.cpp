@@ -18,7 +18,8 @@
 //   owner   (a page of the setup loaded, shown or not: its process is the one meant)
 //   box   (a message box of the setup's process up, left unanswered)
 //   hidden:<Name>   (no page of the process on screen holds the control, now)
-//   tray   (the tray icon clicked: the click as the setup's helper form receives it)
+//   tray   (the tray icon clicked: the click as its owner window receives it, which hands it to
+//          the helper form; without an owner window (a runtime alone), the helper form's)
 //   minimize   (the page's own minimise button: its system command)
 //   state:hidden|minimized|normal   (wait until the page minimised or closed last is so)
 //   keys:<Name>:<text>   (each character typed, then its key released, as the control gets
@@ -182,12 +183,19 @@ std::vector<std::string> Pieces(const std::string& step, size_t count) {
   return pieces;
 }
 
-// The setup's hidden helper form, which takes the tray icon's clicks.
-HWND FindHelperForm() {
-  HWND form = nullptr;
-  while ((form = FindWindowExA(nullptr, form, "TImageListPool", nullptr)) != nullptr)
-    if (Owned(form)) return form;
+// A top-level window of the setup's process, by class.
+HWND FindOwnedWindow(const char* windowClass) {
+  HWND window = nullptr;
+  while ((window = FindWindowExA(nullptr, window, windowClass, nullptr)) != nullptr)
+    if (Owned(window)) return window;
   return nullptr;
+}
+
+// Where the tray icon's clicks go: the icon's owner window, or the hidden helper form that
+// takes them in the end.
+HWND FindTrayTarget() {
+  if (HWND owner = FindOwnedWindow("PkwTrayOwner")) return owner;
+  return FindOwnedWindow("TImageListPool");
 }
 
 // A page of ours, loaded whether shown or not; names the process.
@@ -219,8 +227,8 @@ bool Step(const std::string& step) {
     return true;
   }
   if (step == "tray") {
-    HWND form = FindHelperForm();
-    return form && PostMessageA(form, WM_APP + 1, 0, WM_LBUTTONUP);
+    HWND target = FindTrayTarget();
+    return target && PostMessageA(target, WM_APP + 1, 0, WM_LBUTTONUP);
   }
   if (step.rfind("key:", 0) == 0) {
     const auto p = Pieces(step, 2);

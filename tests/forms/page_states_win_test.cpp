@@ -120,6 +120,9 @@ TEST_F(PageStatesTest, MinimiseToTheTrayAndBackAndARefusedCloseRestores) {
     DialogRuntime runtime({folder, [] { return false; }, {}, {}, kWatchdogPeriodMs, [&row] { return row.trayIcon; }});
     HWND page = Show(runtime, "1", "page.dfm");
     ASSERT_TRUE(IsWindowVisible(page)) << row.what;
+    // Without a setup around it, the driver's tray click goes to the helper form itself, which
+    // the setup makes at the icon's first click.
+    if (row.trayIcon) runtime.Pool().hwnd();
     EXPECT_EQ(Drive(row.steps), 0u) << row.what;
     EXPECT_TRUE(IsWindowVisible(page) && !IsIconic(page)) << row.what;
     runtime.HideDialog("1");
