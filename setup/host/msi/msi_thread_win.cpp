@@ -55,6 +55,7 @@ constexpr auto kSilentUiLevel = INSTALLUILEVEL_NONE;
 // outcome after the thread has finished; both hold the object, so neither outlives it.
 struct InstallerRun {
   IHost* host = nullptr;
+  EngineState* state = nullptr;
   IInstallSystem* system = nullptr;
   InstallerRunRequest request;  // install is set for an advertise run too
   std::uintptr_t boxOwner = 0;
@@ -130,7 +131,6 @@ size_t DecodeInstallerLogPiece(std::string_view bytes, bool utf16, bool last, st
 }  // namespace
 
 void AppendInstallerLog(const std::string& installerLog) {
-  if (Engine().paths.LogFileName.empty()) return;
   winlib::unique_file file(CreateFileA(installerLog.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
@@ -267,9 +267,10 @@ class InstallerLogScope {
 };
 
 bool AdminCacheExists(const InstallerRun& run, bool advertise) {
-  if (advertise || !IsBracedGuid(Engine().product.RevisionCode)) return false;
+  const std::string& revision = run.state->product.RevisionCode;
+  if (advertise || !IsBracedGuid(revision)) return false;
   const std::string root = GetEngineCacheRoot(*run.system, TextToBool(GetVariable("ALLUSERS")));
-  return !root.empty() && run.system->FolderExists(root + Engine().product.RevisionCode + "\\__ad");
+  return !root.empty() && run.system->FolderExists(root + revision + "\\__ad");
 }
 
 void WriteRunHeader(const InstallerRun& run) {
@@ -448,24 +449,24 @@ void ExecuteRun(InstallerRun& run) {
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
   RunPackageEdits edits;
   edits.properties = !rq.applyPatch;
-  edits.platformMode = Engine().recorded.PackagePlatformMode;
+  RecordedState& recorded = run.state->recorded;
+  edits.platformMode = recorded.PackagePlatformMode;
   if (edits.properties) {
     // Windows Installer keeps the values of these properties out of its own log too. The
     // queued names are taken before the queue is written and emptied.
-    std::vector<std::string> names(Engine().recorded.PropertyQueueNames.begin(),
-                                   Engine().recorded.PropertyQueueNames.end());
+    std::vector<std::string> names(recorded.PropertyQueueNames.begin(), recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
     edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(), names);
   }
-  EditPackageForRun(rq.packagePath, edits);
+  EditPackageForRun(*run.state, rq.packagePath, edits);
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
 
   const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
   if (CancelledFlag()) return;
 
   std::unique_ptr<InstallerLogScope> log;
-  if (!Engine().paths.LogFileName.empty()) {
+  if (!run.state->paths.LogFileName.empty()) {
     WriteRunHeader(run);
     log = std::make_unique<InstallerLogScope>(*propertiesPath + ".log");
   }
@@ -571,15 +572,16 @@ void WaitServingSentMessages(HANDLE event) {
 
 }  // namespace
 
-int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::string& errorText) {
+int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunRequest& request, std::string& errorText) {
   const CurrentFolderScope folder(request.dialogFile);
   auto run = std::make_shared<InstallerRun>();
   run->host = &host;
+  run->state = &state;
   run->system = &host.InstallSystem();
   run->boxOwner = host.Dialogs().ActiveWindowHandle();
   run->request = request;
   if (run->request.advertise) run->request.install = true;
-  run->silent = Engine().run.SilentMode;
+  run->silent = state.run.SilentMode;
   run->mainThreadId = GetCurrentThreadId();
   run->tempDir = host.TempDir();
   run->finished.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -591,6 +593,7 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
   DefineVariable("QARN_thFinished", "FALSE", kContext);
   DefineVariable("QARN_thCancelled", "FALSE", kContext);
   InstallerMessageHandler().lastInstallerError.clear();
+  InstallerMessageHandler().silentRun = run->silent;
   host.Dialogs().SetProgressVariables("", -1, 0, 0);
   const auto busy = WorkerBusyScope(host.Dialogs());
 

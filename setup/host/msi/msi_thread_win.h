@@ -11,14 +11,17 @@
 
 namespace pkw {
 
+struct EngineState;
+
 // kInstallerComplete, kInstallerRebootNeeded, kInstallerCancelled or kInstallerFailed (with
-// errorText).
-int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::string& errorText);
+// errorText). The run's state gives the recorded actions and the log's name; the package's
+// edits update it.
+int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunRequest& request, std::string& errorText);
 
 // The installer's own log file (UTF-16LE with or without byte-order mark, or 8-bit text)
-// appended to the setup log (LogFileName) in the setup log's encoding, every line ended by
-// CR LF. Read and written a piece at a time, so a big log is never held whole. Nothing when
-// LogFileName is '' or the file cannot be read.
+// appended to the setup log in the setup log's encoding, every line ended by CR LF. Read and
+// written a piece at a time, so a big log is never held whole. Nothing when the setup writes
+// no log or the file cannot be read.
 void AppendInstallerLog(const std::string& installerLog);
 
 }  // namespace pkw

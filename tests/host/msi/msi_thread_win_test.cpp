@@ -192,6 +192,7 @@ class InstallerRun : public ::testing::Test {
     CreateDirectoryA((work_ + "pkg").c_str(), nullptr);
     dataDir_ = work_ + "data dir\\";
     Engine().paths.LogFileName = work_ + "logs\\setup.log";
+    UseSetupLogFile(&Engine().paths.LogFileName);
     FirstLogWrite = true;
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
 
@@ -211,6 +212,7 @@ class InstallerRun : public ::testing::Test {
       Msi().InstallProductA(Package("run_ok.msi").c_str(), "REMOVE=ALL");
     }
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
+    UseSetupLogFile(nullptr);
     Engine().paths.LogFileName.clear();
     Engine().run.SilentMode = false;
     RemoveTree(work_);
@@ -255,7 +257,7 @@ class InstallerRun : public ::testing::Test {
 
   int Run(const InstallerRunRequest& request) {
     error_ = "unchanged";
-    const int result = RunWindowsInstaller(host_, request, error_);
+    const int result = RunWindowsInstaller(host_, Engine(), request, error_);
     EXPECT_EQ(GetVariable("QARN_thFinished"), "TRUE");
     EXPECT_FALSE(host_.busy);
     return result;
@@ -437,6 +439,7 @@ TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
   const std::string folder = TempPath();
   const std::string installerLog = folder + "pkw_installer_piece.log";
   Engine().paths.LogFileName = folder + "pkw_setup_piece.log";
+  UseSetupLogFile(&Engine().paths.LogFileName);
   constexpr size_t kPiece = 64 * 1024;
   struct Case {
     const char* name;
@@ -472,6 +475,7 @@ TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
   }
   DeleteFileA(installerLog.c_str());
   DeleteFileA(Engine().paths.LogFileName.c_str());
+  UseSetupLogFile(nullptr);
   Engine().paths.LogFileName.clear();
 }
 
