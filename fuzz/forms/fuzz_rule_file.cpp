@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/engine_state.h"
 #include "core/variables.h"
 #include "dialog_rules.h"
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static NoSystem system;
   pkw::ClearVariables();
   pkw::forms::DialogShared shared;
-  pkw::forms::PageExchange exchange(shared, system);
+  pkw::forms::PageExchange exchange(shared, system, pkw::Engine());
   pkw::forms::UseDialogRules(shared, exchange, [](std::string_view) {});
   pkw::forms::Page page;
   page.model = pkw::forms::LoadFormModel(kPage, "page.dfm");

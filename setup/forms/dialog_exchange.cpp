@@ -52,8 +52,7 @@ TreeNode FromFeature(const FeatureNode& f) {
   return n;
 }
 
-std::string LookupTranslatedDialogText(std::string_view formKey, std::string_view control) {
-  const TranslationState& t = Engine().translations;
+std::string LookupTranslatedDialogText(const TranslationState& t, std::string_view formKey, std::string_view control) {
   const int n = std::min({t.TranslationMap.Count(), t.TranslationKeys.Count(), t.TranslationTexts.Count()});
   for (int i = 0; i < n; ++i)
     if (winlib::AsciiSameText(t.TranslationMap[i], formKey) && winlib::AsciiSameText(t.TranslationKeys[i], control))

@@ -14,6 +14,11 @@
 #include "dialog_support.h"
 #include "form_model.h"
 
+namespace pkw {
+struct EngineState;
+struct TranslationState;
+}  // namespace pkw
+
 namespace pkw::forms {
 
 // What a page asks of the system around it.
@@ -86,11 +91,14 @@ inline constexpr int64_t kGateOpen = 2147483647;
 
 // The script's translation of a control text: the first line whose translation map entry is
 // the form key and whose key is the control name (letter case ignored); '' when none.
-std::string LookupTranslatedDialogText(std::string_view formKey, std::string_view control);
+std::string LookupTranslatedDialogText(const TranslationState& translations, std::string_view formKey,
+                                       std::string_view control);
 
 class PageExchange {
  public:
-  PageExchange(DialogShared& shared, IFormSystem& system) : shared_(shared), system_(system) {}
+  // The run's state holds the variables' component model the pages show and change.
+  PageExchange(DialogShared& shared, IFormSystem& system, EngineState& state)
+      : shared_(shared), system_(system), state_(state) {}
 
   void Fill(Page& page);
   void Detach(Page& page);
@@ -129,6 +137,7 @@ class PageExchange {
   // ---- For the class rows' fill functions (class_exchange.h) and the handlers ----
   DialogShared& shared() { return shared_; }
   IFormSystem& system() { return system_; }
+  EngineState& state() { return state_; }
   void TextRoutine(Page& page, FormComponent& c, bool expand, bool translateOnly = false);
   void ItemsRoutine(Page& page, FormComponent& c);
   void LoadSupportText(FormComponent& c, SupportFile kind);
@@ -150,6 +159,7 @@ class PageExchange {
 
   DialogShared& shared_;
   IFormSystem& system_;
+  EngineState& state_;
 };
 
 }  // namespace pkw::forms

@@ -8,6 +8,7 @@
 
 #include "dialog_rules.h"
 #include "core/path_text.h"
+#include "core/engine_state.h"
 #include "core/int_text.h"
 #include "core/variables.h"
 #include "messages/messages.h"
@@ -125,9 +126,12 @@ void Win32FormSystem::ShellOpen(std::string_view target) {
 
 // ---- The runtime ----
 
-DialogRuntime::DialogRuntime(Options options) : options_(std::move(options)), exchange_(shared_, system_) {
+DialogRuntime::DialogRuntime(EngineState& state, Options options)
+    : options_(std::move(options)), exchange_(shared_, system_, state) {
   shared_.supportDir = IncludeBackslash(options_.supportDir);
-  shared_.translation = LookupTranslatedDialogText;
+  shared_.translation = [&state](std::string_view formKey, std::string_view control) {
+    return LookupTranslatedDialogText(state.translations, formKey, control);
+  };
   UseDialogRules(shared_, exchange_, options_.log);
   pool_ = std::make_unique<TImageListPool>(
       TImageListPool::Options{options_.watchdogPeriodMs, [this] { RestoreFromTray(); }, options_.log});
@@ -200,7 +204,7 @@ PageWindow& DialogRuntime::WindowOf(Entry& e) {
   window->onMinimize = [this] { Minimized(); };
   window->onCloseRefused = [this] { CloseRefused(); };
   window->onFeaturePopup = [this, k = e.key, page = e.page.get()](int tree, std::vector<int> node, POINT screen) {
-    if (!CanOpenFeaturePopup(*page, tree, node)) return;
+    if (!CanOpenFeaturePopup(exchange_.state(), *page, tree, node)) return;
     SetFeaturePopupNode(k, tree, std::move(node));
     pool_->OpenPopup(screen);
   };

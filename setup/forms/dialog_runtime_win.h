@@ -52,7 +52,8 @@ class DialogRuntime : public IDialogs {
     std::function<bool()> trayIconShown;
   };
 
-  explicit DialogRuntime(Options options);
+  // The run's state: the pages fill from it and write their choices into it.
+  DialogRuntime(EngineState& state, Options options);
   ~DialogRuntime() override;
   DialogRuntime(const DialogRuntime&) = delete;
   DialogRuntime& operator=(const DialogRuntime&) = delete;

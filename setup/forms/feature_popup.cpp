@@ -7,26 +7,27 @@ namespace pkw::forms {
 
 namespace {
 
-std::string ComponentName(int data) {
-  const winlib::TStringList& names = Engine().components.ComponentNames;
+std::string ComponentName(const EngineState& state, int data) {
+  const winlib::TStringList& names = state.components.ComponentNames;
   return data > 0 && data <= names.Count() ? names[data - 1] : std::string();
 }
 
 }  // namespace
 
-void SetNodeState(TreeNode& node, bool recurse, bool install) {
-  if (node.data > 0 && node.data <= Engine().components.ComponentNames.Count()) {
+void SetNodeState(EngineState& state, TreeNode& node, bool recurse, bool install) {
+  if (node.data > 0 && node.data <= state.components.ComponentNames.Count()) {
     SetComponentSelection(node.data - 1, install);
     node.image = install ? 1 : 0;
   }
   if (!recurse) return;
   for (TreeNode& child : node.children) {
-    const std::string name = ComponentName(child.data);
-    if (name.empty() || !IsComponentOrParentLocked(name)) SetNodeState(child, true, install);
+    const std::string name = ComponentName(state, child.data);
+    if (name.empty() || !IsComponentOrParentLocked(name)) SetNodeState(state, child, true, install);
   }
 }
 
-bool RunFeaturePopupAction(std::vector<TreeNode>& nodes, const std::vector<int>& path, FeaturePopupAction action) {
+bool RunFeaturePopupAction(EngineState& state, std::vector<TreeNode>& nodes, const std::vector<int>& path,
+                           FeaturePopupAction action) {
   std::vector<TreeNode*> chain;  // the ancestors, then the node
   std::vector<TreeNode>* level = &nodes;
   for (int k : path) {
@@ -41,13 +42,13 @@ bool RunFeaturePopupAction(std::vector<TreeNode>& nodes, const std::vector<int>&
   const bool recurse = action == FeaturePopupAction::InstallWithSubFeatures ||
                        action == FeaturePopupAction::Unavailable ||
                        action == FeaturePopupAction::DoNotInstallWithSubFeatures;
-  SetNodeState(node, recurse, install);
+  SetNodeState(state, node, recurse, install);
   if (install)
-    for (size_t k = chain.size() - 1; k-- > 0;) SetNodeState(*chain[k], false, true);
+    for (size_t k = chain.size() - 1; k-- > 0;) SetNodeState(state, *chain[k], false, true);
   return true;
 }
 
-bool CanOpenFeaturePopup(const Page& page, int tree, const std::vector<int>& path) {
+bool CanOpenFeaturePopup(const EngineState& state, const Page& page, int tree, const std::vector<int>& path) {
   if (tree < 0 || static_cast<size_t>(tree) >= page.model.components.size() || path.empty()) return false;
   const std::vector<TreeNode>* level = &page.model.components[static_cast<size_t>(tree)].nodes;
   const TreeNode* node = nullptr;
@@ -56,14 +57,15 @@ bool CanOpenFeaturePopup(const Page& page, int tree, const std::vector<int>& pat
     node = &(*level)[static_cast<size_t>(k)];
     level = &node->children;
   }
-  const std::string name = ComponentName(node->data);
+  const std::string name = ComponentName(state, node->data);
   return !name.empty() && !IsComponentOrParentLocked(name);
 }
 
 bool RunFeaturePopup(PageExchange& exchange, Page& page, int tree, const std::vector<int>& path,
                      FeaturePopupAction action) {
   if (tree < 0 || static_cast<size_t>(tree) >= page.model.components.size()) return false;
-  if (!RunFeaturePopupAction(page.model.components[static_cast<size_t>(tree)].nodes, path, action)) return false;
+  if (!RunFeaturePopupAction(exchange.state(), page.model.components[static_cast<size_t>(tree)].nodes, path, action))
+    return false;
   exchange.RefreshFeatureTexts(page);
   exchange.ApplyRules(page);
   return true;

@@ -18,16 +18,17 @@ enum class FeaturePopupAction {
 // The node's component selected (or not) and its image 1 (or 0); with recurse, the same for
 // every child whose component is not locked by itself or a parent (locked ones keep their
 // state, and so does what lies below them).
-void SetNodeState(TreeNode& node, bool recurse, bool install);
+void SetNodeState(EngineState& state, TreeNode& node, bool recurse, bool install);
 
 // The action on the node at path (child indexes from the top) of the tree; the install actions
 // also select every ancestor, so a selected feature never sits below an unselected parent.
 // False when the path names no node.
-bool RunFeaturePopupAction(std::vector<TreeNode>& nodes, const std::vector<int>& path, FeaturePopupAction action);
+bool RunFeaturePopupAction(EngineState& state, std::vector<TreeNode>& nodes, const std::vector<int>& path,
+                           FeaturePopupAction action);
 
 // The menu opens only on a node that carries a feature (at path in the tree component) whose
 // feature and parents are none of them locked.
-bool CanOpenFeaturePopup(const Page& page, int tree, const std::vector<int>& path);
+bool CanOpenFeaturePopup(const EngineState& state, const Page& page, int tree, const std::vector<int>& path);
 
 // The menu's handler on a page: the action on the node of the tree component at path, then
 // the page's feature texts refreshed and its rules applied.

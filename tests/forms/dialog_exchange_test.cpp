@@ -11,6 +11,7 @@
 #include "core/variables.h"
 #include "fake_form_system.h"
 #include "install/components.h"
+#include "core/engine_state.h"
 
 namespace pkw::forms {
 namespace {
@@ -102,7 +103,7 @@ class PageTest : public ::testing::Test {
 
   FakeSystem system;
   DialogShared shared;
-  PageExchange exchange{shared, system};
+  PageExchange exchange{shared, system, Engine()};
   Page page;
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/variables.h"
 #include "fake_form_system.h"
+#include "core/engine_state.h"
 
 namespace pkw::forms {
 namespace {
@@ -120,7 +121,7 @@ class RulesTest : public ::testing::Test {
 
   FakeSystem system;
   DialogShared shared;
-  PageExchange exchange{shared, system};
+  PageExchange exchange{shared, system, Engine()};
   Page page;
   std::vector<std::string> log;
 };

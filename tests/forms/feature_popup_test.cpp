@@ -78,7 +78,7 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
     Engine().components.LockedComponents.Add("Main\\Help");
     FakeSystem system;
     DialogShared shared;
-    PageExchange exchange(shared, system);
+    PageExchange exchange(shared, system, Engine());
     Page page;
     page.model = LoadFormModel(kPage, "features.dfm");
     exchange.Fill(page);
@@ -93,7 +93,7 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
     EXPECT_EQ(main.children.at(0).image, row.after.drivers ? 1 : 0) << row.what;
   }
   std::vector<TreeNode> none;
-  EXPECT_FALSE(RunFeaturePopupAction(none, {0}, FeaturePopupAction::InstallOnly)) << "no node there";
+  EXPECT_FALSE(RunFeaturePopupAction(Engine(), none, {0}, FeaturePopupAction::InstallOnly)) << "no node there";
 }
 
 TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
@@ -110,7 +110,7 @@ TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
   DialogShared shared;
   int rulesRun = 0;
   shared.applyRules = [&rulesRun](Page&) { ++rulesRun; };
-  PageExchange exchange(shared, system);
+  PageExchange exchange(shared, system, Engine());
   Page page;
   page.model = LoadFormModel(kPage, "features.dfm");
   exchange.Fill(page);
@@ -128,7 +128,7 @@ TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
       {"a node that is no feature", {1}, false},
       {"no node at all", {7}, false},
   };
-  for (const Row& row : rows) EXPECT_EQ(CanOpenFeaturePopup(page, tree, row.node), row.opens) << row.what;
+  for (const Row& row : rows) EXPECT_EQ(CanOpenFeaturePopup(Engine(), page, tree, row.node), row.opens) << row.what;
   rulesRun = 0;
   ASSERT_TRUE(RunFeaturePopup(exchange, page, tree, {0, 0}, FeaturePopupAction::Unavailable));
   EXPECT_EQ(rulesRun, 1) << "the page's rules run after a choice";

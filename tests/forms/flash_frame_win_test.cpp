@@ -99,7 +99,7 @@ TEST(FlashFrameWin, APageWithAMovieAndGlassLoadsAndDraws) {
     DeleteFileA((folder + "movie.swf").c_str());
     if (!c.movie.empty()) std::ofstream(folder + "movie.swf", std::ios::binary) << c.movie;
 
-    DialogRuntime runtime({folder, [] { return false; }, {}});
+    DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
     runtime.LoadDialog("1", folder + "page.dfm");
     runtime.FillDialogFromVariables("1");
     std::string control;

@@ -7,6 +7,7 @@
 
 #include "core/variables.h"
 #include "fake_form_system.h"
+#include "core/engine_state.h"
 
 namespace pkw::forms {
 namespace {
@@ -32,7 +33,7 @@ TEST(FolderControls, FilledNavigableAndTheChoiceWritten) {
   FakeSystem system;  // every folder holds one folder, "sub"; drives C and D
   system.folders = {"C:\\", "C:\\Program Files\\", "C:\\Program Files\\sub\\"};
   DialogShared shared;
-  PageExchange exchange(shared, system);
+  PageExchange exchange(shared, system, Engine());
   Page page;
   page.model = LoadFormModel(kPage, "folders.dfm");
   exchange.Fill(page);

@@ -6,6 +6,7 @@
 #include "core/variables.h"
 #include "dialog_exchange.h"
 #include "fake_form_system.h"
+#include "core/engine_state.h"
 
 namespace pkw::forms {
 namespace {
@@ -40,7 +41,7 @@ class ProgressTest : public ::testing::Test {
 
   FakeSystem system;
   DialogShared shared;
-  PageExchange exchange{shared, system};
+  PageExchange exchange{shared, system, Engine()};
   Page page;
 };
 

@@ -117,7 +117,8 @@ TEST_F(PageStatesTest, MinimiseToTheTrayAndBackAndARefusedCloseRestores) {
        "minimize state:minimized close state:normal"},
   };
   for (const Row& row : rows) {
-    DialogRuntime runtime({folder, [] { return false; }, {}, {}, kWatchdogPeriodMs, [&row] { return row.trayIcon; }});
+    DialogRuntime runtime(Engine(),
+                          {folder, [] { return false; }, {}, {}, kWatchdogPeriodMs, [&row] { return row.trayIcon; }});
     HWND page = Show(runtime, "1", "page.dfm");
     ASSERT_TRUE(IsWindowVisible(page)) << row.what;
     // Without a setup around it, the driver's tray click goes to the helper form itself, which
@@ -130,7 +131,7 @@ TEST_F(PageStatesTest, MinimiseToTheTrayAndBackAndARefusedCloseRestores) {
 }
 
 TEST_F(PageStatesTest, APageKeepsThePlaceOfTheOneBeforeUnlessItsSizeDiffers) {
-  DialogRuntime runtime({folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
   HWND first = Show(runtime, "1", "page.dfm");
   RECT r{};
   GetWindowRect(first, &r);
@@ -156,7 +157,7 @@ std::string g_folderWhileShown;
 TEST_F(PageStatesTest, TheSupportFolderIsCurrentWhileAPageIsUp) {
   char before[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, before);
-  DialogRuntime runtime({folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   g_folderWhileShown.clear();
@@ -180,7 +181,7 @@ TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundCont
   DefineVariable("TITLE", "TvDraft", "test");
   RefreshCaptionState();
   DefineVariable("TARGETDIR", "C:\\Tarvell\\", "test");
-  DialogRuntime runtime({folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
   HWND page = Show(runtime, "1", "page.dfm");
   HWND bar = ControlNamed(page, "Bar");
   ASSERT_NE(bar, nullptr);
@@ -221,7 +222,7 @@ TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundCont
 }
 
 TEST_F(PageStatesTest, HidingTheProductCaptionRemovesTheSuffix) {
-  DialogRuntime runtime({folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
   struct Row {
     const char* what;
     bool hidden;

@@ -56,7 +56,7 @@ TEST(MsiSetupPlugin, RemovesTheProductByEitherCodeAndReportsTheResult) {
     if (c.installed) InstallTestPackage();
     Engine().paths.SupportDir = Backslashes(PKW_PLUGIN_DIR);
     Engine().script.PluginCommands.Add("(Un)Install MSI Setup");
-    WinHost host;
+    WinHost host{Engine()};
     Engine().run.SilentMode = true;
     LoadScript({"Set Variable|KEPT|yes", std::string("Set Variable|PRODUCT|") + kProduct,
                 "(Un)Install MSI Setup|" + c.input + "|Plugins\\msisetup.dll"});

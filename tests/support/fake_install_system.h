@@ -235,6 +235,11 @@ class FakeInstallSystem : public IInstallSystem {
     hives[KeyOf(hive, view, key)][std::string(name)] = std::move(value);
   }
   void PutKey(RegistryHive hive, unsigned view, std::string_view key) { hives[KeyOf(hive, view, key)]; }
+  // A value both views see, as the system's own records.
+  void PutEverywhere(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value) {
+    PutValue(hive, 0, key, name, value);
+    PutValue(hive, 0x200, key, name, value);
+  }
   bool HiveKeyExists(RegistryHive hive, unsigned view, std::string_view key) const {
     return hives.count(KeyOf(hive, view, key)) > 0;
   }

@@ -31,16 +31,7 @@ class FakeSystemProbes : public ISystemProbes {
   std::map<int, std::string> folders;  // CSIDL -> folder with trailing backslash
   bool wow64 = false, server = false, vmware = false, virtualPc = false;
   std::string architecture = "AMD64";
-  // "HKLM|key|name" or "HKCU|key|name" -> value; the view each read asked for.
-  std::map<std::string, std::string> texts;
-  std::map<std::string, uint32_t> numbers;
-  std::vector<unsigned> views;
   std::map<std::string, std::string> environment{{"PATH", "C:\\Windows"}, {"TEMP", "C:\\Temp"}};
-
-  static std::string Key(RegistryRoot root, std::string_view key, std::string_view name) {
-    return std::string(root == RegistryRoot::LocalMachine ? "HKLM|" : "HKCU|") + std::string(key) + "|" +
-           std::string(name);
-  }
 
   OsVersionInfo OsVersion() override { return os; }
   bool IsTokenMember(uint32_t alias) override { return aliases.count(alias) > 0; }
@@ -72,22 +63,6 @@ class FakeSystemProbes : public ISystemProbes {
   std::string NativeArchitecture() override { return architecture; }
   bool InVMware() override { return vmware; }
   bool InVirtualPC() override { return virtualPc; }
-  bool ReadRegistryText(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
-                        std::string& value) override {
-    views.push_back(view);
-    auto it = texts.find(Key(root, key, name));
-    if (it == texts.end()) return false;
-    value = it->second;
-    return true;
-  }
-  bool ReadRegistryNumber(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
-                          uint32_t& value) override {
-    views.push_back(view);
-    auto it = numbers.find(Key(root, key, name));
-    if (it == numbers.end()) return false;
-    value = it->second;
-    return true;
-  }
   std::string ExpandEnvironmentName(std::string_view name) override {
     auto it = environment.find(std::string(name));
     return it == environment.end() ? "%" + std::string(name) + "%" : it->second;

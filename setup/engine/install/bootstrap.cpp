@@ -32,10 +32,6 @@ bool HasExtension(std::string_view name, std::string_view ext) {
   return name.size() >= ext.size() && winlib::AnsiSameText(name.substr(name.size() - ext.size()), ext);
 }
 
-RegistryHive HiveOf(RegistryRoot root) {
-  return root == RegistryRoot::LocalMachine ? RegistryHive::LocalMachine : RegistryHive::CurrentUser;
-}
-
 // A string value of the installed state's keys before any statement has run: in the run's
 // view, else in either explicit view. A run that set 64-bit mode wrote its keys in the 64-bit
 // view, which a new run does not read until its own script sets that mode again. Raises what
@@ -43,14 +39,8 @@ RegistryHive HiveOf(RegistryRoot root) {
 bool ReadStateKeyString(IInstallSystem& system, RegistryRoot root, const std::string& key, std::string_view valueName,
                         std::string& value) {
   if (system.ReadRegistryString(root, key, valueName, value)) return true;
-  for (const unsigned view : {kKeyWow64_64Key, kKeyWow64_32Key}) {
-    RegistryValue read;
-    if (system.ReadRegistryValue(HiveOf(root), view, key, valueName, read) == RegistryReadResult::Read &&
-        (read.type == RegistryValueType::String || read.type == RegistryValueType::ExpandString)) {
-      value = read.text;
-      return true;
-    }
-  }
+  for (const unsigned view : {kKeyWow64_64Key, kKeyWow64_32Key})
+    if (ReadRegistryText(system, root, key, valueName, view, value)) return true;
   return false;
 }
 

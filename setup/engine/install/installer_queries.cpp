@@ -16,10 +16,10 @@ std::string GetEnvironmentText(std::string_view block) {
   return text;
 }
 
-std::string GetIEVersion(ISystemProbes& probes) {
+std::string GetIEVersion(IRegistry& registry) {
   std::string version;
-  if (!probes.ReadRegistryText(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version", 0,
-                               version))
+  if (!ReadRegistryText(registry, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version", 0,
+                        version))
     version.clear();
   return version;
 }

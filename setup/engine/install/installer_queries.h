@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "seams/registry.h"
 #include "seams/system_probes.h"
 
 namespace pkw {
@@ -15,7 +16,7 @@ std::string GetEnvironmentText(std::string_view block);
 
 // The text value "Version" of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Internet Explorer, read
 // with KEY_READ alone; '' when the key or the value is missing.
-std::string GetIEVersion(ISystemProbes& probes);
+std::string GetIEVersion(IRegistry& registry);
 
 // Windows 4.90 or later.
 bool IsWinMeOrLater(const OsVersionInfo& version);

@@ -1,6 +1,7 @@
 #pragma once
-// The registry as the engine reaches it: the hives the setup keeps its entries in. The install
-// system is one (IInstallSystem derives from it); the registry statements use the same seam.
+// The registry as the engine reaches it: the hives the setup keeps its entries in, and every
+// hive and view the registry and system information statements read and delete in. The one
+// way the engine reads the registry.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,5 +56,30 @@ class IRegistry {
   virtual bool DeleteRegistryValueIn(RegistryHive hive, unsigned view, std::string_view key,
                                      std::string_view valueName) = 0;
 };
+
+inline RegistryHive HiveOf(RegistryRoot root) {
+  return root == RegistryRoot::LocalMachine ? RegistryHive::LocalMachine : RegistryHive::CurrentUser;
+}
+
+// A text (String or ExpandString) or a 32-bit number read in the view; false when the key or
+// value cannot be read or has another type.
+inline bool ReadRegistryText(IRegistry& registry, RegistryRoot root, std::string_view key, std::string_view name,
+                             unsigned view, std::string& text) {
+  RegistryValue value;
+  if (registry.ReadRegistryValue(HiveOf(root), view, key, name, value) != RegistryReadResult::Read ||
+      (value.type != RegistryValueType::String && value.type != RegistryValueType::ExpandString))
+    return false;
+  text = value.text;
+  return true;
+}
+inline bool ReadRegistryNumber(IRegistry& registry, RegistryRoot root, std::string_view key, std::string_view name,
+                               unsigned view, uint32_t& number) {
+  RegistryValue value;
+  if (registry.ReadRegistryValue(HiveOf(root), view, key, name, value) != RegistryReadResult::Read ||
+      value.type != RegistryValueType::Number32)
+    return false;
+  number = value.number;
+  return true;
+}
 
 }  // namespace pkw

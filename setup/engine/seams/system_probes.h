@@ -1,13 +1,12 @@
 #pragma once
 // What "Get System Settings", "Get OS or SP Level", "Get Folder Location" and "Get Environment"
 // ask of the machine: its Windows version, the user's groups and names, memory, screen,
-// language, folders, registry values, environment and virtual-machine probes. Native tests
+// language, folders, environment and virtual-machine probes (registry values are read through
+// the registry seam). Native tests
 // answer from a fake; the setup program from the real system (setup/host/system).
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "seams/registry.h"
 
 namespace pkw {
 
@@ -70,12 +69,6 @@ class ISystemProbes {
   virtual std::string NativeArchitecture() = 0;
   virtual bool InVMware() = 0;
   virtual bool InVirtualPC() = 0;
-  // Registry values read with KEY_READ and the view bits (0, 0x100 or 0x200); false when the
-  // key or value cannot be read or has another type.
-  virtual bool ReadRegistryText(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
-                                std::string& value) = 0;
-  virtual bool ReadRegistryNumber(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
-                                  uint32_t& value) = 0;
   // ExpandEnvironmentStrings of "%name%": a name that is not set stays "%name%".
   virtual std::string ExpandEnvironmentName(std::string_view name) = 0;
   // The process environment, entries NAME=value joined by "$NEWLINE$".

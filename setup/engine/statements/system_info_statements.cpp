@@ -45,24 +45,24 @@ bool ScreenAtLeast(ISystemProbes& probes, int w, int h) {
 }
 
 // MajorVersion x 10 + MinorVersion of the installed IIS; -1 when it cannot be read.
-int IisVersion(ISystemProbes& probes) {
+int IisVersion(IRegistry& registry) {
   uint32_t major = 0, minor = 0;
   const char* key = "SOFTWARE\\Microsoft\\INetStp";
   const unsigned view = Engine().recorded.RegistryViewFlag;
-  if (!probes.ReadRegistryNumber(RegistryRoot::LocalMachine, key, "MajorVersion", view, major) ||
-      !probes.ReadRegistryNumber(RegistryRoot::LocalMachine, key, "MinorVersion", view, minor))
+  if (!ReadRegistryNumber(registry, RegistryRoot::LocalMachine, key, "MajorVersion", view, major) ||
+      !ReadRegistryNumber(registry, RegistryRoot::LocalMachine, key, "MinorVersion", view, minor))
     return -1;
   return static_cast<int>(major * 10 + minor);
 }
 
-std::string RegistryText(ISystemProbes& probes, RegistryRoot root, std::string_view key, std::string_view name) {
+std::string RegistryText(IRegistry& registry, RegistryRoot root, std::string_view key, std::string_view name) {
   std::string value;
-  if (!probes.ReadRegistryText(root, key, name, Engine().recorded.RegistryViewFlag, value)) value.clear();
+  if (!ReadRegistryText(registry, root, key, name, Engine().recorded.RegistryViewFlag, value)) value.clear();
   return value;
 }
 
-bool IeVersionAtLeast(ISystemProbes& probes, const Version4& wanted) {
-  std::string text = GetIEVersion(probes);
+bool IeVersionAtLeast(IRegistry& registry, const Version4& wanted) {
+  std::string text = GetIEVersion(registry);
   Version4 v;
   for (int64_t& part : v.part) part = NextVersionPart(text);
   return AtLeast(v, wanted);
@@ -111,15 +111,15 @@ bool SettingTest(IHost& host, int kind) {
   if (kind == 69) return WindowsAtLeast(OsVersionOf(probes), 6, 0);
   if (kind >= 27 && kind <= 32) return ServicePackNumber(OsVersionOf(probes).servicePack) >= kind - 26;
   if (kind >= 37 && kind <= 52) return ShdocvwAtLeast(probes, kShdocvw[kind - 37]);
-  if (kind >= 53 && kind <= 58) return IisVersion(probes) >= kIisVersions[kind - 53];
-  if (kind == 73) return IisVersion(probes) >= 70;
+  if (kind >= 53 && kind <= 58) return IisVersion(host.Registry()) >= kIisVersions[kind - 53];
+  if (kind == 73) return IisVersion(host.Registry()) >= 70;
   if (kind == 65) return probes.IsWow64();
   if (kind == 66) return probes.SystemMetric(kSmTabletPc) != 0;
   if (kind == 67) return probes.SystemMetric(kSmMediaCenter) != 0;
   if (kind == 68) return probes.IsServerOS();
   if (kind == 70) return probes.InVMware();
   if (kind == 71) return probes.InVirtualPC();
-  if (kind == 72) return IeVersionAtLeast(probes, Version4{{7, 0, 5730, 11}});
+  if (kind == 72) return IeVersionAtLeast(host.Registry(), Version4{{7, 0, 5730, 11}});
   if (kind == 74) return !probes.InVMware() && !probes.InVirtualPC();
   return false;
 }
@@ -216,12 +216,12 @@ std::string SystemSettingValue(IHost& host, int kind) {
       return language < 0 ? std::string() : probes.LanguageName(language);
     }
     case 35:
-      return RegistryText(probes, RegistryRoot::LocalMachine,
+      return RegistryText(host.Registry(), RegistryRoot::LocalMachine,
                           OsVersionOf(probes).isNT ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
                                                    : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                           "RegisteredOwner");
     case 36:
-      return RegistryText(probes, RegistryRoot::LocalMachine,
+      return RegistryText(host.Registry(), RegistryRoot::LocalMachine,
                           OsVersionOf(probes).isNT ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
                                                    : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                           "RegisteredOrganization");
@@ -246,11 +246,11 @@ std::string SystemSettingValue(IHost& host, int kind) {
   return BoolToText(SettingTest(host, kind));
 }
 
-std::string GetSpecialFolder(ISystemProbes& probes, int csidl) {
+std::string GetSpecialFolder(ISystemProbes& probes, IRegistry& registry, int csidl) {
   constexpr int kProgramFiles = 38, kCommonFiles = 43;
   if (csidl == kProgramFiles || csidl == kCommonFiles) {
     const std::string value =
-        RegistryText(probes, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+        RegistryText(registry, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                      csidl == kProgramFiles ? "ProgramFilesDir" : "CommonFilesDir");
     if (!value.empty()) return IncludeBackslash(value);
   }
@@ -269,10 +269,10 @@ std::string FolderLocation(IHost& host, int kind, bool allUsers) {
   std::string value;
   if (kind < 0 || kind > 27) return value;
   if (kind <= 24 && kFolders[kind].own >= 0) {
-    value = GetSpecialFolder(probes, allUsers ? kFolders[kind].common : kFolders[kind].own);
+    value = GetSpecialFolder(probes, host.Registry(), allUsers ? kFolders[kind].common : kFolders[kind].own);
   } else if (kind == 9) {
-    value = RegistryText(probes, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup",
-                         "BootDir");
+    value = RegistryText(host.Registry(), RegistryRoot::LocalMachine,
+                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup", "BootDir");
   } else if (kind == 10) {
     value = probes.FirstCdromDrive();
   } else if (kind == 23) {
@@ -283,16 +283,15 @@ std::string FolderLocation(IHost& host, int kind, bool allUsers) {
   } else if (kind == 26) {
     // Read without the registry view: the user's own shell folders.
     std::string appData;
-    probes.ReadRegistryText(RegistryRoot::CurrentUser,
-                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData", 0,
-                            appData);
+    ReadRegistryText(host.Registry(), RegistryRoot::CurrentUser,
+                     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData", 0, appData);
     if (!appData.empty()) value = IncludeBackslash(appData) + "Microsoft\\Internet Explorer\\Quick Launch\\";
   } else if (kind == 27) {
-    value = RegistryText(probes, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\InetStp", "PathWWWRoot");
+    value = RegistryText(host.Registry(), RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\InetStp", "PathWWWRoot");
     const char* roots = "SYSTEM\\CurrentControlSet\\Services\\W3SVC\\Parameters\\Virtual Roots";
     for (const char* name : {"/", "/,"}) {
       if (!value.empty()) break;
-      value = RegistryText(probes, RegistryRoot::LocalMachine, roots, name);
+      value = RegistryText(host.Registry(), RegistryRoot::LocalMachine, roots, name);
       value = value.substr(0, value.find(','));
     }
   }

@@ -17,7 +17,7 @@ OsVersionInfo OsVersionOf(ISystemProbes& probes);
 // A shell folder (CSIDL) with a trailing backslash; '' when the system has none. The program
 // files and common files folders come from the machine's own record first, read in the
 // engine's registry view, so that 64-bit mode finds the 64-bit folders.
-std::string GetSpecialFolder(ISystemProbes& probes, int csidl);
+std::string GetSpecialFolder(ISystemProbes& probes, IRegistry& registry, int csidl);
 // "Get Folder Location": the folder of a kind with a trailing backslash; '' for a kind outside
 // 0..27 or a folder the system does not have.
 std::string FolderLocation(IHost& host, int kind, bool allUsers);

@@ -48,6 +48,11 @@ namespace pkw {
 // True until the first write of the run that finds a log name.
 extern bool FirstLogWrite;
 
+// The log's file name as the run holds it (LogFileName): the run may name another file at its
+// end, so the log reads the name at each write. Handed once by the program's entry; none (the
+// default) or '' writes no log.
+void UseSetupLogFile(const std::string* logFileName);
+
 // Appends one line to the log named by LogFileName; nothing when it is ''. Errors of the file
 // are swallowed: the line is lost.
 void WriteSetupLog(std::string_view line);

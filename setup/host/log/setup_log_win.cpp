@@ -1,7 +1,6 @@
 // Writing the setup log file.
 #include <windows.h>
 
-#include "core/engine_state.h"
 #include "entry_name.h"
 #include "log/setup_log.h"
 #include "win32/error.h"
@@ -12,6 +11,10 @@ namespace pkw {
 bool FirstLogWrite = true;
 
 namespace {
+
+const std::string* LogFile = nullptr;  // the run's LogFileName
+
+std::string LogFileName() { return LogFile ? *LogFile : std::string(); }
 
 winlib::unique_file OpenLog(const std::string& name, DWORD disposition) {
   return winlib::unique_file(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -95,6 +98,8 @@ bool UsableSetupLog(const std::string& name, std::string& reason) {
   return true;
 }
 
+void UseSetupLogFile(const std::string* logFileName) { LogFile = logFileName; }
+
 bool IsNT() { return (GetVersion() & 0x80000000u) == 0; }
 
 bool WriteUtf16Line(void* file, std::string_view text) {
@@ -106,7 +111,7 @@ bool WriteUtf16Line(void* file, std::string_view text) {
 }
 
 bool AppendSetupLogText(std::wstring_view text) {
-  const std::string name = Engine().paths.LogFileName;
+  const std::string name = LogFileName();
   if (name.empty()) return false;
   if (text.empty()) return true;
   const winlib::unique_file log = OpenLog(name, OPEN_ALWAYS);
@@ -114,7 +119,7 @@ bool AppendSetupLogText(std::wstring_view text) {
 }
 
 void WriteSetupLog(std::string_view line) {
-  const std::string name = Engine().paths.LogFileName;
+  const std::string name = LogFileName();
   if (name.empty()) return;
   if (FirstLogWrite) {
     FirstLogWrite = false;
@@ -125,7 +130,7 @@ void WriteSetupLog(std::string_view line) {
 }
 
 void WriteSetupLogHeader(const InstallerRunHeader& header) {
-  const std::string name = Engine().paths.LogFileName;
+  const std::string name = LogFileName();
   if (name.empty()) return;
   CreateParentFolders(name);
   const bool append = !FirstLogWrite && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -366,7 +366,7 @@ std::string WinInstallSystem::InstalledPackageCode(std::string_view productCode)
 }
 
 int WinInstallSystem::RunWindowsInstaller(const InstallerRunRequest& request, std::string& errorText) {
-  return pkw::RunWindowsInstaller(host_, request, errorText);
+  return pkw::RunWindowsInstaller(host_, state_, request, errorText);
 }
 
 void WinInstallSystem::UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList& triples) {

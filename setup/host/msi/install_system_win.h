@@ -10,11 +10,13 @@
 namespace pkw {
 
 class IHost;
+struct EngineState;
 
 class WinInstallSystem : public IInstallSystem {
  public:
-  // The host keeps the dialogs alive while the installer runs.
-  explicit WinInstallSystem(IHost& host) : host_(host) {}
+  // The host keeps the dialogs alive while the installer runs; the run's state holds the
+  // recorded actions the run writes into the package.
+  WinInstallSystem(IHost& host, EngineState& state) : host_(host), state_(state) {}
 
   bool FolderExists(std::string_view path) override;
   bool ReadLines(std::string_view path, winlib::TStringList& lines) override;
@@ -62,6 +64,7 @@ class WinInstallSystem : public IInstallSystem {
 
  private:
   IHost& host_;
+  EngineState& state_;
   void* fsRedirectionState_ = nullptr;
   std::map<int, std::string> specialFolders_;
 };

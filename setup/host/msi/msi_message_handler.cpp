@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "core/engine_state.h"
 #include "seams/host.h"
 #include "messages/messages.h"
 #include "core/variables.h"
@@ -90,7 +89,7 @@ void MsiMessageHandler::Progress(std::string_view message) {
 
 int MsiMessageHandler::Box(const ShowBox& box, int prefixEntry, std::string_view message, unsigned style,
                            int answerWithoutBox) {
-  if (suppressBoxes || Engine().run.SilentMode || !box) return answerWithoutBox;
+  if (suppressBoxes || silentRun || !box) return answerWithoutBox;
   std::string text;
   if (prefixEntry != 0) text = SetupMessage(prefixEntry) + "\r\r";
   text.append(message);

@@ -50,7 +50,8 @@ class MsiMessageHandler {
   int Handle(uint32_t messageType, std::string_view message, const ShowBox& box, const ProgressCallback* callback);
 
   std::string boxCaption;      // the run's TITLE
-  bool suppressBoxes = false;  // the run's SILENT; a silent setup shows no box either
+  bool suppressBoxes = false;  // the run's SILENT
+  bool silentRun = false;      // the setup runs silent: no box whatever SILENT says
   std::string actionText;
   int64_t progressPos = 0;
   int64_t progressMin = 0;

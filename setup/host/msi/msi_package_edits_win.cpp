@@ -164,21 +164,22 @@ void SetProperty(const MsiHandle& db, std::string_view name, std::string_view va
   Execute(db, kUpdateProperty, {value, name});
 }
 
-void WriteQueuedProperties(const MsiHandle& db, std::string_view packagePath) {
-  const int count = Engine().recorded.PropertyQueueNames.Count();
+void WriteQueuedProperties(EngineState& state, const MsiHandle& db, std::string_view packagePath) {
+  const RecordedState& recorded = state.recorded;
+  const int count = recorded.PropertyQueueNames.Count();
   for (int i = 0; i < count; ++i) {
-    if (i == count - 1 && Engine().recorded.NewInstanceTransform) {
+    if (i == count - 1 && recorded.NewInstanceTransform) {
       // The new instance gets its own package code and product code.
       if (MsiHandle summary = SummaryOf(db)) {
-        SetSummaryString(summary, kPidRevisionNumber, Engine().product.RevisionCode);
+        SetSummaryString(summary, kPidRevisionNumber, state.product.RevisionCode);
         Msi().SummaryInfoPersist(summary.get());
       }
-      Execute(db, kUpdateProperty, {Engine().product.ProductCode, "ProductCode"});
-      Engine().paths.InstancePackagePath = std::string(packagePath);
+      Execute(db, kUpdateProperty, {state.product.ProductCode, "ProductCode"});
+      state.paths.InstancePackagePath = std::string(packagePath);
     }
-    const std::string& name = Engine().recorded.PropertyQueueNames[i];
+    const std::string& name = recorded.PropertyQueueNames[i];
     const std::string value =
-        PackageValue(i < Engine().recorded.PropertyQueueValues.Count() ? Engine().recorded.PropertyQueueValues[i] : "");
+        PackageValue(i < recorded.PropertyQueueValues.Count() ? recorded.PropertyQueueValues[i] : "");
     SetProperty(db, name, value);
   }
 }
@@ -219,23 +220,24 @@ struct PropertyTableWork {
   bool queue = false;
 };
 
-PropertyTableWork TakePropertyTableWork() {
+PropertyTableWork TakePropertyTableWork(RecordedState& recorded) {
   PropertyTableWork work;
-  work.regenerateIds = Engine().recorded.NewInstanceTransform && !Engine().recorded.ComponentIdsRegenerated;
-  if (work.regenerateIds) Engine().recorded.ComponentIdsRegenerated = true;
-  work.queue = Engine().recorded.PropertyQueueNames.Count() > 0;
+  work.regenerateIds = recorded.NewInstanceTransform && !recorded.ComponentIdsRegenerated;
+  if (work.regenerateIds) recorded.ComponentIdsRegenerated = true;
+  work.queue = recorded.PropertyQueueNames.Count() > 0;
   return work;
 }
 
-void WritePropertyTableIn(const MsiHandle& db, std::string_view packagePath, PropertyTableWork work) {
+void WritePropertyTableIn(EngineState& state, const MsiHandle& db, std::string_view packagePath,
+                          PropertyTableWork work) {
   if (work.regenerateIds) Guarded([&] { RegenerateComponentIdsIn(db); });
-  if (work.queue) Guarded([&] { WriteQueuedProperties(db, packagePath); });
+  if (work.queue) Guarded([&] { WriteQueuedProperties(state, db, packagePath); });
 }
 
 // The queue is written once, whether the package took it or not.
-void ClearPropertyQueue() {
-  Engine().recorded.PropertyQueueNames.Clear();
-  Engine().recorded.PropertyQueueValues.Clear();
+void ClearPropertyQueue(RecordedState& recorded) {
+  recorded.PropertyQueueNames.Clear();
+  recorded.PropertyQueueValues.Clear();
 }
 
 void WriteMsiHiddenPropertiesIn(const MsiHandle& db, std::string_view value) {
@@ -359,11 +361,11 @@ int64_t PackageFilesSize(std::string_view packagePath) {
   return total;
 }
 
-void WritePropertyTable(std::string_view packagePath) {
-  const PropertyTableWork work = TakePropertyTableWork();
+void WritePropertyTable(EngineState& state, std::string_view packagePath) {
+  const PropertyTableWork work = TakePropertyTableWork(state.recorded);
   if (!work.regenerateIds && !work.queue) return;
-  InSession(packagePath, [&](const MsiHandle& db) { WritePropertyTableIn(db, packagePath, work); });
-  ClearPropertyQueue();
+  InSession(packagePath, [&](const MsiHandle& db) { WritePropertyTableIn(state, db, packagePath, work); });
+  ClearPropertyQueue(state.recorded);
 }
 
 void WriteMsiHiddenProperties(std::string_view packagePath, std::string_view value) {
@@ -383,17 +385,17 @@ void RegenerateComponentIds(std::string_view packagePath) {
   InSession(packagePath, [&](const MsiHandle& db) { Guarded([&] { RegenerateComponentIdsIn(db); }); });
 }
 
-void EditPackageForRun(std::string_view packagePath, const RunPackageEdits& edits) {
-  const PropertyTableWork work = edits.properties ? TakePropertyTableWork() : PropertyTableWork{};
+void EditPackageForRun(EngineState& state, std::string_view packagePath, const RunPackageEdits& edits) {
+  const PropertyTableWork work = edits.properties ? TakePropertyTableWork(state.recorded) : PropertyTableWork{};
   InSession(packagePath, [&](const MsiHandle& db) {
     if (edits.properties) {
-      WritePropertyTableIn(db, packagePath, work);
+      WritePropertyTableIn(state, db, packagePath, work);
       WriteMsiHiddenPropertiesIn(db, edits.hiddenProperties);
     }
     SetPackagePlatformIn(db, edits.platformMode);
     SetPackageWordCountIn(db);
   });
-  if (edits.properties) ClearPropertyQueue();
+  if (edits.properties) ClearPropertyQueue(state.recorded);
 }
 
 }  // namespace pkw

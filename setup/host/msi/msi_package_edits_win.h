@@ -15,11 +15,13 @@
 
 namespace pkw {
 
+struct EngineState;
+
 // Writes the property queue (PropertyQueueNames / PropertyQueueValues) in queue order, so the
 // value queued last for a name wins, and empties it. For a new product instance it first gives
 // the components new ids (once per run) and, with a queue, writes the new package code, the
 // product code and InstancePackagePath.
-void WritePropertyTable(std::string_view packagePath);
+void WritePropertyTable(EngineState& state, std::string_view packagePath);
 
 // The value of the package's MsiHiddenProperties, which keeps property values out of the
 // installer's own log: the names listed in hiddenProperties (";"-separated, as the variable
@@ -60,7 +62,7 @@ struct RunPackageEdits {
   std::string hiddenProperties;
   std::string platformMode;
 };
-void EditPackageForRun(std::string_view packagePath, const RunPackageEdits& edits);
+void EditPackageForRun(EngineState& state, std::string_view packagePath, const RunPackageEdits& edits);
 
 // A new ComponentId for every component.
 void RegenerateComponentIds(std::string_view packagePath);

@@ -2,7 +2,8 @@
 // The Windows Installer run: RunWindowsInstaller hands the run to a worker thread, which
 // writes the properties file, edits the package, writes the run's header into the setup log,
 // installs the external message handler and runs the installer for install, advertise,
-// reinstall, remove or patch; the main thread keeps the dialogs alive until it is finished.
+// reinstall, remove or patch (installer_run_win); the main thread keeps the dialogs alive
+// until it is finished.
 #include <string>
 #include <string_view>
 
@@ -11,14 +12,11 @@
 
 namespace pkw {
 
-// kInstallerComplete, kInstallerRebootNeeded, kInstallerCancelled or kInstallerFailed (with
-// errorText).
-int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::string& errorText);
+struct EngineState;
 
-// The installer's own log file (UTF-16LE with or without byte-order mark, or 8-bit text)
-// appended to the setup log (LogFileName) in the setup log's encoding, every line ended by
-// CR LF. Read and written a piece at a time, so a big log is never held whole. Nothing when
-// LogFileName is '' or the file cannot be read.
-void AppendInstallerLog(const std::string& installerLog);
+// kInstallerComplete, kInstallerRebootNeeded, kInstallerCancelled or kInstallerFailed (with
+// errorText). The run's state gives the recorded actions and the log's name; the package's
+// edits update it.
+int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunRequest& request, std::string& errorText);
 
 }  // namespace pkw

@@ -70,6 +70,9 @@ struct StartupWindows {
 };
 StartupWindows Windows;
 
+// The run's state for the crash guard, which calls back without arguments; the entry hands it.
+EngineState* CrashState = nullptr;
+
 bool FileExistsA(const std::string& path) {
   const DWORD a = GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -85,23 +88,29 @@ void LogOneLine(std::string_view text) {
 // The text goes into the log, and unless silent into an error box: an unattended run never
 // waits for a click, and still says why it ended. The detail, when there is one, is for the
 // log only.
-void ReportStartupError(std::string_view text, HWND owner, std::string_view detail = {}) {
+void ReportStartupError(const EngineState& state, std::string_view text, HWND owner, std::string_view detail = {}) {
   LogOneLine(detail.empty() ? std::string(text) : std::string(text) + ": " + std::string(detail));
-  if (Engine().run.SilentMode) return;
+  if (state.run.SilentMode) return;
   const std::string body(text), caption = WindowCaption();
   MessageBoxA(owner, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
 // The support folder goes on every road out that made it.
-void DeleteSupportDir() {
-  if (Engine().paths.SupportDir.empty() || !FolderExists(Engine().paths.SupportDir)) return;
-  RemoveFolderTree(Engine().paths.SupportDir, 3);
+void DeleteSupportDir(const EngineState& state) {
+  const std::string& dir = state.paths.SupportDir;
+  if (dir.empty() || !FolderExists(dir)) return;
+  RemoveFolderTree(dir, 3);
+}
+
+void DeleteSupportDirOnCrash() {
+  if (CrashState) DeleteSupportDir(*CrashState);
 }
 
 // Codes 13 to 16: the message (over the progress window when there is one), then the end.
-[[noreturn]] void EndStartup(int exitCode, std::string_view text, std::string_view detail = {}) {
-  ReportStartupError(text, Windows.Owner(), detail);
-  DeleteSupportDir();
+[[noreturn]] void EndStartup(const EngineState& state, int exitCode, std::string_view text,
+                             std::string_view detail = {}) {
+  ReportStartupError(state, text, Windows.Owner(), detail);
+  DeleteSupportDir(state);
   ExitProcess(static_cast<UINT>(exitCode));
 }
 
@@ -141,22 +150,25 @@ std::string ArchiveFailureDetail(const std::string& errorText) {
 // The script check ends the process inside the interpreter; the support folder goes with it.
 class SetupHost : public WinHost {
  public:
-  using WinHost::WinHost;
+  SetupHost(EngineState& state, Options options) : WinHost(state, std::move(options)), state_(state) {}
   void EndProcess(int exitCode) override {
-    DeleteSupportDir();
+    DeleteSupportDir(state_);
     WinHost::EndProcess(exitCode);
   }
+
+ private:
+  const EngineState& state_;
 };
 
 // An administrator who asked for a log gets no unlogged run: a log that cannot be written ends
 // the setup before it changes anything, as msiexec does with its error 1622.
-void CheckRequestedLog() {
-  const std::string& log = Engine().paths.LogFileName;
+void CheckRequestedLog(const EngineState& state) {
+  const std::string& log = state.paths.LogFileName;
   if (log.empty()) return;
   std::string reason;
   if (UsableSetupLog(log, reason)) return;
   const std::string text = "Unable to write the setup log \"" + log + "\": " + reason;
-  if (!Engine().run.SilentMode) {
+  if (!state.run.SilentMode) {
     const std::string caption = WindowCaption();
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
   }
@@ -170,11 +182,11 @@ std::string TempFolder() {
 }
 
 // The language file travels behind pkw.lib's image; the user's language picks its block.
-void LoadAppendedLanguageFile() {
+void LoadAppendedLanguageFile(const EngineState& state) {
   const std::string library = SetupExeDir + "pkw.lib";
   const winlib::unique_hmodule module(LoadLibraryA(library.c_str()));
   if (!module) return;
-  const std::string langFile = Engine().paths.SetupTempDir + "lang.loc";
+  const std::string langFile = state.paths.SetupTempDir + "lang.loc";
   if (CopyAppendedData(library, langFile, module.get(), 0)) {
     Win32LanguageSystem system;
     try {
@@ -187,17 +199,17 @@ void LoadAppendedLanguageFile() {
 }
 
 // Returns whether the start is interactive (windows shown).
-bool ApplyCommandLine() {
+bool ApplyCommandLine(EngineState& state) {
   const SetupCommandLine c = ParseSetupCommandLine(GetCommandLineA());
-  Engine().run.CommandLineTail = c.tail;
-  Engine().run.SilentMode = c.silent;
-  Engine().run.SilentSwitch = c.silent;
-  Engine().paths.GpoPackagePath = c.gpoPackage;
-  Engine().paths.SfxPackagePath = c.sfxPackage;
-  Engine().paths.LogFileName = c.logFile;
-  Engine().paths.InstalledSetupDirOverride = c.installedSetupDir;
-  Engine().run.CommandLineOverrides.Clear();
-  for (const std::string& s : c.overrides) Engine().run.CommandLineOverrides.Add(s);
+  state.run.CommandLineTail = c.tail;
+  state.run.SilentMode = c.silent;
+  state.run.SilentSwitch = c.silent;
+  state.paths.GpoPackagePath = c.gpoPackage;
+  state.paths.SfxPackagePath = c.sfxPackage;
+  state.paths.LogFileName = c.logFile;
+  state.paths.InstalledSetupDirOverride = c.installedSetupDir;
+  state.run.CommandLineOverrides.Clear();
+  for (const std::string& s : c.overrides) state.run.CommandLineOverrides.Add(s);
   return !c.silent && !c.update;
 }
 
@@ -231,9 +243,9 @@ void LoadStartupDialog(forms::DialogRuntime& dialogs, const std::string& key, co
   StartupDialogs.push_back({key, designerFile});
 }
 
-void LoadStartupDialogs(forms::DialogRuntime& dialogs) {
+void LoadStartupDialogs(const EngineState& state, forms::DialogRuntime& dialogs) {
   StartupDialogs.clear();
-  const ScriptModel& script = Engine().script;
+  const ScriptModel& script = state.script;
   const auto enabledDialog = [&](int k) { return script.Command(k) == kDisplayDialog && !script.Disabled(k); };
   int count = 0;
   for (int k = 0; k < script.Count(); ++k) count += enabledDialog(k);
@@ -244,7 +256,7 @@ void LoadStartupDialogs(forms::DialogRuntime& dialogs) {
   for (int k = 0; k < script.Count(); ++k) {
     if (!enabledDialog(k)) continue;
     const std::string& name = script.Param(k, 1);
-    LoadStartupDialog(dialogs, std::to_string(k), Engine().paths.SupportDir + name + ".dfm");
+    LoadStartupDialog(dialogs, std::to_string(k), state.paths.SupportDir + name + ".dfm");
     Windows.Step();
   }
 }
@@ -252,17 +264,16 @@ void LoadStartupDialogs(forms::DialogRuntime& dialogs) {
 // Steps up to and including the script run; every error here ends the setup with 11.
 // A properties file that a killed run of this product left holds recorded values, passwords
 // among them: it goes as soon as the product code is known.
-void RemoveStalePropertiesFile() {
-  if (const std::optional<std::string> stale =
-          PropertiesFilePath(Engine().paths.SetupTempDir, Engine().product.ProductCode))
+void RemoveStalePropertiesFile(const EngineState& state) {
+  if (const std::optional<std::string> stale = PropertiesFilePath(state.paths.SetupTempDir, state.product.ProductCode))
     DeleteFileA(stale->c_str());
 }
 
-void PrepareAndRun(WinHost& host) {
+void PrepareAndRun(EngineState& state, WinHost& host) {
   WriteSetupLog("    <StubSize>");
   const std::string program = ParamStrSafe(0);
   const std::string overlay = ReadAppendedData(program, GetModuleHandleA(nullptr));
-  if (overlay.empty()) EndStartup(kExitNoInstallScript, kNoInstallScriptText);
+  if (overlay.empty()) EndStartup(state, kExitNoInstallScript, kNoInstallScriptText);
   WriteSetupLog("    </StubSize>");
   // The install script is read from memory: no copy of it lies in the temporary folder where
   // another setup could meet it.
@@ -270,14 +281,14 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("    </StubData>");
 
   WriteSetupLog("    <GlobalLists>");
-  OverlayFillScriptModel(OverlayRead(overlay), Engine());
+  OverlayFillScriptModel(OverlayRead(overlay), state);
   WriteSetupLog("    </GlobalLists>");
-  RemoveStalePropertiesFile();
+  RemoveStalePropertiesFile(state);
 
   WriteSetupLog("    <SupportDir>");
   DWORD createError = ERROR_SUCCESS;
   std::string failed;
-  const std::string dir = CreateSupportDir(Engine().paths.SetupTempDir, [&](const std::string& p) {
+  const std::string dir = CreateSupportDir(state.paths.SetupTempDir, [&](const std::string& p) {
     if (CreateDirectoryA(p.c_str(), nullptr)) return FolderCreation::Created;
     createError = GetLastError();
     // A dangling link reads as nothing at all, but its name is taken just the same.
@@ -289,38 +300,38 @@ void PrepareAndRun(WinHost& host) {
   });
   if (dir.empty() && !failed.empty())
     throw Exception("Unable to create directory " + failed + "\\: " + winlib::SystemErrorText(createError));
-  if (dir.empty()) throw Exception("No free support folder in " + Engine().paths.SetupTempDir);
-  Engine().paths.SupportDir = dir;
+  if (dir.empty()) throw Exception("No free support folder in " + state.paths.SetupTempDir);
+  state.paths.SupportDir = dir;
   WriteSetupLog("    </SupportDir>");
 
   WriteSetupLog("    <ExtractArchive>");
-  if (!FileExistsA(SupportArchive)) EndStartup(kExitNoSupportArchive, SetupMessage(kMsgResourceNotFound));
+  if (!FileExistsA(SupportArchive)) EndStartup(state, kExitNoSupportArchive, SetupMessage(kMsgResourceNotFound));
   SupportArchiveError.clear();
-  if (!ExtractArchiveEx(SupportArchive, "", Engine().paths.SupportDir, true, true, SupportArchiveError))
-    EndStartup(kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression),
+  if (!ExtractArchiveEx(SupportArchive, "", state.paths.SupportDir, true, true, SupportArchiveError))
+    EndStartup(state, kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression),
                ArchiveFailureDetail(SupportArchiveError));
   WriteSetupLog("    </ExtractArchive>");
 
   WriteSetupLog("    <ExtractResource>");
   const std::string package = SetupExeDir + SetupExeName;
   if (!FileExistsA(package + ".msi") && !FileExistsA(package + ".msp"))
-    EndStartup(kExitNoPackage, SetupMessage(kMsgDatabaseNotFound));
+    EndStartup(state, kExitNoPackage, SetupMessage(kMsgDatabaseNotFound));
   WriteSetupLog("    </ExtractResource>");
   WriteSetupLog("    <ResourcePath>");
   for (const char* ext : {".msi", ".msp"}) {
-    const std::string target = Engine().paths.SupportDir + SetupExeName + ext;
+    const std::string target = state.paths.SupportDir + SetupExeName + ext;
     if (CopyFileReplacing(package + ext, target)) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   WriteSetupLog("    </ResourcePath>");
 
-  Engine().paths.SetupDataDir = SetupExeDir + "data\\";
+  state.paths.SetupDataDir = SetupExeDir + "data\\";
 
   WriteSetupLog("    <Dialogs>");
-  forms::DialogRuntime dialogs({Engine().paths.SupportDir, [] { return static_cast<bool>(Engine().run.SilentMode); },
-                                [] { return ActiveLanguage(); },
-                                [](std::string_view line) { WriteSetupLog("    " + std::string(line)); },
-                                forms::kWatchdogPeriodMs, [&host] { return host.TrayIconShown(); }});
-  LoadStartupDialogs(dialogs);
+  forms::DialogRuntime dialogs(
+      state, {state.paths.SupportDir, [&state] { return static_cast<bool>(state.run.SilentMode); },
+              [] { return ActiveLanguage(); }, [](std::string_view line) { WriteSetupLog("    " + std::string(line)); },
+              forms::kWatchdogPeriodMs, [&host] { return host.TrayIconShown(); }});
+  LoadStartupDialogs(state, dialogs);
   host.UseDialogs(&dialogs);
   host.SetTrayClickTarget([&dialogs] { return dialogs.Pool().hwnd(); });
   host.FollowTrayState([&dialogs](bool minimized) { dialogs.SetMinimizedToTray(minimized); });
@@ -340,16 +351,16 @@ void PrepareAndRun(WinHost& host) {
   WriteSetupLog("  </SetupSplash>");
 
   WriteSetupLog("  <RunScript>");
-  RunScript(host, Engine(), nullptr, Engine().paths.SupportDir + SetupExeName + ".msi");
+  RunScript(host, state, nullptr, state.paths.SupportDir + SetupExeName + ".msi");
   WriteSetupLog("  </RunScript>");
   WriteSetupLog("  <Free>");
-  OverlayFillScriptModel(InstallScript{}, Engine());
+  OverlayFillScriptModel(InstallScript{}, state);
   WriteSetupLog("  </Free>");
 }
 
-void RemoveSupportDir() {
+void RemoveSupportDir(const EngineState& state) {
   WriteSetupLog("  <CachedSupportDir>");
-  DeleteSupportDir();
+  DeleteSupportDir(state);
   WriteSetupLog("  </CachedSupportDir>");
   WriteSetupLog("</Pakworth>");
 }
@@ -357,25 +368,29 @@ void RemoveSupportDir() {
 }  // namespace
 
 void SetupMain() {
-  InstallCrashGuard(DeleteSupportDir, kExitInstallError);
+  // The one engine state of the run; everything below is handed it.
+  EngineState& state = Engine();
+  CrashState = &state;
+  InstallCrashGuard(DeleteSupportDirOnCrash, kExitInstallError);
   SetProcessAffinityMask(GetCurrentProcess(), 1);
   InitializeFileUtils();
   InitializeScriptExec();
-  Engine().paths.SupportDir.clear();
+  state.paths.SupportDir.clear();
+  UseSetupLogFile(&state.paths.LogFileName);
 
   const std::string program = ParamStrSafe(0);
   const std::string_view fileName = ExtractFileNamePart(program);
   SetupExeDir = std::string(ExtractFolderPart(program));
   SetupExeName = std::string(fileName.substr(0, fileName.rfind('.')));
-  Engine().paths.SetupTempDir = IncludeBackslash(TempFolder());
-  if (!Engine().paths.SetupTempDir.empty()) ForceFolders(Engine().paths.SetupTempDir);
+  state.paths.SetupTempDir = IncludeBackslash(TempFolder());
+  if (!state.paths.SetupTempDir.empty()) ForceFolders(state.paths.SetupTempDir);
 
-  LoadAppendedLanguageFile();
+  LoadAppendedLanguageFile(state);
   SupportArchive = SetupExeDir + SetupExeName + ".res";
-  const bool interactive = ApplyCommandLine();
-  CheckRequestedLog();
+  const bool interactive = ApplyCommandLine(state);
+  CheckRequestedLog(state);
 
-  SetupHost host(WinHost::Options{[](std::string_view line) { WriteSetupLog(line); }, {}});
+  SetupHost host(state, WinHost::Options{[](std::string_view line) { WriteSetupLog(line); }, {}});
 
   WriteSetupLog("<Pakworth>");
   WriteSetupLog("  <SetupSplash>");
@@ -383,18 +398,18 @@ void SetupMain() {
 
   int exitCode = 0;
   try {
-    PrepareAndRun(host);
-    exitCode = Engine().run.ProcessExitCode;
+    PrepareAndRun(state, host);
+    exitCode = state.run.ProcessExitCode;
   } catch (const std::exception& e) {
     Windows.Close();
-    ReportStartupError(SetupMessage(kMsgRuntimeErrorInInstall) + e.what(), nullptr);
+    ReportStartupError(state, SetupMessage(kMsgRuntimeErrorInInstall) + e.what(), nullptr);
     exitCode = kExitInstallError;
   } catch (...) {
     Windows.Close();
-    ReportStartupError(SetupMessage(kMsgRuntimeErrorInInstall) + "unknown error", nullptr);
+    ReportStartupError(state, SetupMessage(kMsgRuntimeErrorInInstall) + "unknown error", nullptr);
     exitCode = kExitInstallError;
   }
-  RemoveSupportDir();
+  RemoveSupportDir(state);
   ExitProcess(static_cast<UINT>(exitCode));
 }
 

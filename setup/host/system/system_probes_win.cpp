@@ -21,23 +21,6 @@ namespace pkw {
 
 namespace {
 
-HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
-
-// Reads one value of a type the caller accepts; false when the key or value is missing.
-bool QueryValue(RegistryRoot root, std::string_view key, std::string_view name, unsigned view, DWORD& type,
-                std::vector<char>& data) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExA(RootKey(root), std::string(key).c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS)
-    return false;
-  winlib::unique_hkey handle(opened);
-  const std::string valueName(name);
-  DWORD size = 0;
-  if (RegQueryValueExA(opened, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-  data.assign(size + 1, '\0');
-  return RegQueryValueExA(opened, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
-         ERROR_SUCCESS;
-}
-
 template <class Fn>
 Fn Kernel32Function(const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
@@ -235,24 +218,6 @@ bool WinSystemProbes::InVMware() {
 // The probe's invalid instruction is handled only by Virtual PC, which no processor this
 // program runs on hosts any more; executing it elsewhere needs a fault handler. Not present.
 bool WinSystemProbes::InVirtualPC() { return false; }
-
-bool WinSystemProbes::ReadRegistryText(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
-                                       std::string& value) {
-  DWORD type = 0;
-  std::vector<char> data;
-  if (!QueryValue(root, key, name, view, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
-  value = data.data();
-  return true;
-}
-
-bool WinSystemProbes::ReadRegistryNumber(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
-                                         uint32_t& value) {
-  DWORD type = 0;
-  std::vector<char> data;
-  if (!QueryValue(root, key, name, view, type, data) || type != REG_DWORD || data.size() < 5) return false;
-  memcpy(&value, data.data(), 4);
-  return true;
-}
 
 std::string WinSystemProbes::ExpandEnvironmentName(std::string_view name) {
   const std::string source = "%" + std::string(name) + "%";

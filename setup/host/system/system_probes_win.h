@@ -30,10 +30,6 @@ class WinSystemProbes : public ISystemProbes {
   std::string NativeArchitecture() override;
   bool InVMware() override;
   bool InVirtualPC() override;
-  bool ReadRegistryText(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
-                        std::string& value) override;
-  bool ReadRegistryNumber(RegistryRoot root, std::string_view key, std::string_view name, unsigned view,
-                          uint32_t& value) override;
   std::string ExpandEnvironmentName(std::string_view name) override;
   std::string EnvironmentText() override;
 };

@@ -83,7 +83,7 @@ void RequestWindowsRestart() {
   ExitWindowsEx(EWX_REBOOT, 0);
 }
 
-WinHost::WinHost(Options options) : options_(std::move(options)) {}
+WinHost::WinHost(EngineState& state, Options options) : state_(state), options_(std::move(options)) {}
 
 WinHost::~WinHost() {
   tray_.reset();
@@ -155,7 +155,7 @@ winlib::TrayIcon* WinHost::TrayIconFor(std::string_view hint) {
 void WinHost::SetTrayClickTarget(std::function<HWND()> target) { g_trayClickTarget = std::move(target); }
 
 void WinHost::ShowTrayIcon(std::string_view hint) {
-  if (Engine().run.SilentMode) return;
+  if (state_.run.SilentMode) return;
   TrayIconFor(hint);
 }
 
@@ -169,7 +169,7 @@ void WinHost::HideTrayIcon() {
 // the systems that still read it.
 void WinHost::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int timeoutMs,
                           std::string_view hint) {
-  if (Engine().run.SilentMode) return;
+  if (state_.run.SilentMode) return;
   if (winlib::TrayIcon* tray = TrayIconFor(hint))
     tray->ShowBalloon(std::string(title), std::string(text), BalloonFlags(icon), static_cast<UINT>(timeoutMs));
 }
@@ -286,7 +286,7 @@ void WinHost::RebootSystem() {
 }
 
 IInstallSystem& WinHost::InstallSystem() {
-  if (!installSystem_) installSystem_ = std::make_unique<WinInstallSystem>(*this);
+  if (!installSystem_) installSystem_ = std::make_unique<WinInstallSystem>(*this, state_);
   return *installSystem_;
 }
 

@@ -32,6 +32,8 @@ class TrayIcon;
 
 namespace pkw {
 
+struct EngineState;
+
 // Enables the shutdown privilege when the process token allows it, then asks Windows to
 // restart. The answer is not looked at: the setup ends its run either way.
 void RequestWindowsRestart();
@@ -45,7 +47,9 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
     std::function<void()> reboot;
   };
 
-  explicit WinHost(Options options = {});
+  // The run's state, handed by the program's entry: the tray and balloon follow its silent
+  // mode, and the installer run reads and updates its recorded actions.
+  explicit WinHost(EngineState& state, Options options = {});
   ~WinHost() override;
   WinHost(const WinHost&) = delete;
   WinHost& operator=(const WinHost&) = delete;
@@ -133,6 +137,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   HWND TrayOwner();
   winlib::TrayIcon* TrayIconFor(std::string_view hint);
 
+  EngineState& state_;
   Options options_;
   Win32LanguageSystem languageSystem_;
   WinProcesses processes_;

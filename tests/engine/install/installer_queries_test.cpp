@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fake_install_system.h"
 #include "fake_system.h"
 #include "install/installer_queries.h"
 
@@ -30,12 +31,12 @@ TEST(InstallerQueries, EnvironmentEntriesJoinedUnchanged) {
 }
 
 TEST(InstallerQueries, InternetExplorerVersionReadWithKeyReadAlone) {
-  FakeSystemProbes probes;
-  EXPECT_EQ(GetIEVersion(probes), "") << "no key";
-  probes.texts[FakeSystemProbes::Key(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version")] =
-      "9.11.19041.0";
-  EXPECT_EQ(GetIEVersion(probes), "9.11.19041.0");
-  for (unsigned view : probes.views) EXPECT_EQ(view, 0u);
+  FakeInstallSystem registry;
+  EXPECT_EQ(GetIEVersion(registry), "") << "no key";
+  registry.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version",
+                         {RegistryValueType::String, "9.11.19041.0"});
+  EXPECT_EQ(GetIEVersion(registry), "9.11.19041.0");
+  for (unsigned view : registry.registryViews) EXPECT_EQ(view, 0u);
 }
 
 TEST(InstallerQueries, WindowsMeOrLater) {

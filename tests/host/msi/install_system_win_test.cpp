@@ -13,6 +13,7 @@
 #include "win32/error.h"
 #include "ui/host_win.h"
 #include "msi/install_system_win.h"
+#include "core/engine_state.h"
 
 namespace pkw {
 namespace {
@@ -52,8 +53,8 @@ class InstallSystem : public ::testing::Test {
 
   std::string Path(const std::string& relative) const { return base_ + "\\" + relative; }
 
-  WinHost host_;
-  WinInstallSystem system_{host_};
+  WinHost host_{Engine()};
+  WinInstallSystem system_{host_, Engine()};
   std::string base_;
 };
 

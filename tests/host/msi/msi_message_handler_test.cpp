@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
 #include "seams/host.h"
 #include "messages/messages.h"
+#include "core/engine_state.h"
 #include "core/variables.h"
 
 using namespace pkw;
@@ -26,14 +26,10 @@ struct Box {
 class Handler : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine().run.SilentMode = false;
     ScriptVariables.Clear();
     ResetSetupMessages();
   }
-  void TearDown() override {
-    Engine().run.SilentMode = false;
-    ScriptVariables.Clear();
-  }
+  void TearDown() override { ScriptVariables.Clear(); }
 
   int Send(uint32_t type, std::string_view message) { return handler.Handle(type, message, box, &callback); }
   int Progress(std::string_view fields) { return Send(kInstallMessageProgress, fields); }
@@ -185,7 +181,7 @@ TEST_F(Handler, ErrorsAreRememberedEvenWithoutBox) {
 
   // A silent setup shows no box whatever its SILENT variable says.
   handler.suppressBoxes = false;
-  Engine().run.SilentMode = true;
+  handler.silentRun = true;
   EXPECT_EQ(Send(kInstallMessageFatalExit, "Broken"), 0);
   EXPECT_EQ(handler.lastInstallerError, "Broken");
   EXPECT_TRUE(boxes.empty());

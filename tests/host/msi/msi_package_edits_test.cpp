@@ -179,7 +179,7 @@ TEST_F(PackageEdits, QueuedPropertiesAreWrittenInOrderAsData) {
   };
   for (const Entry& e : queue) Queue(e.name, e.queued);
 
-  WritePropertyTable(package_);
+  WritePropertyTable(Engine(), package_);
 
   const auto values = Properties(package_);
   const std::map<std::string, std::string> expected = {
@@ -205,7 +205,7 @@ TEST_F(PackageEdits, QueuedPropertiesAreWrittenInOrderAsData) {
 
 TEST_F(PackageEdits, EmptyQueueWritesNothing) {
   const std::string before = ReadAll(package_);
-  WritePropertyTable(package_);
+  WritePropertyTable(Engine(), package_);
   EXPECT_EQ(ReadAll(package_), before);
 }
 
@@ -215,7 +215,7 @@ TEST_F(PackageEdits, NewInstanceWithEmptyQueueChangesOnlyTheComponentIds) {
   Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
   const auto before = ComponentIds(package_);
 
-  WritePropertyTable(package_);
+  WritePropertyTable(Engine(), package_);
 
   const auto after = ComponentIds(package_);
   ASSERT_EQ(after.size(), before.size());
@@ -233,7 +233,7 @@ TEST_F(PackageEdits, NewInstanceWithEmptyQueueChangesOnlyTheComponentIds) {
 
   // Once per run: a later write keeps them.
   Queue("LATER", "x");
-  WritePropertyTable(package_);
+  WritePropertyTable(Engine(), package_);
   EXPECT_EQ(ComponentIds(package_), after);
 }
 
@@ -244,7 +244,7 @@ TEST_F(PackageEdits, NewInstanceWithQueueGetsItsOwnPackageAndProductCode) {
   Queue("FIRST", "1");
   Queue("LAST", "2");
 
-  WritePropertyTable(package_);
+  WritePropertyTable(Engine(), package_);
 
   const auto values = Properties(package_);
   EXPECT_EQ(values.at("ProductCode"), Engine().product.ProductCode);
@@ -291,7 +291,7 @@ TEST_F(PackageEdits, HiddenPropertiesLeaveANewInstanceItsCodes) {
   Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
   const auto before = ComponentIds(package_);
 
-  WritePropertyTable(package_);
+  WritePropertyTable(Engine(), package_);
   WriteMsiHiddenProperties(package_, "PASSWORD");
 
   const auto values = Properties(package_);
@@ -361,7 +361,7 @@ TEST_F(PackageEdits, ARunsEditsInOneOpeningAllLandAndKeepEachOther) {
     Queue("QUEUED", "queued");
     const auto idsBefore = ComponentIds(package);
 
-    EditPackageForRun(package, {c.properties, "PIN", "x64"});
+    EditPackageForRun(Engine(), package, {c.properties, "PIN", "x64"});
 
     auto values = Properties(package);
     EXPECT_EQ(values["QUEUED"], c.queuedAfter) << c.what;
@@ -421,7 +421,7 @@ TEST_F(PackageEdits, PackageThatCannotBeOpenedIsLeftAlone) {
     Queue("A", "1");
     Engine().recorded.NewInstanceTransform = true;
     Engine().recorded.ComponentIdsRegenerated = false;
-    WritePropertyTable(path);
+    WritePropertyTable(Engine(), path);
     EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), 0);
     SetPackagePlatform(path, "x64");
     SetPackageWordCount(path);

@@ -192,6 +192,7 @@ class InstallerRun : public ::testing::Test {
     CreateDirectoryA((work_ + "pkg").c_str(), nullptr);
     dataDir_ = work_ + "data dir\\";
     Engine().paths.LogFileName = work_ + "logs\\setup.log";
+    UseSetupLogFile(&Engine().paths.LogFileName);
     FirstLogWrite = true;
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
 
@@ -211,6 +212,7 @@ class InstallerRun : public ::testing::Test {
       Msi().InstallProductA(Package("run_ok.msi").c_str(), "REMOVE=ALL");
     }
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
+    UseSetupLogFile(nullptr);
     Engine().paths.LogFileName.clear();
     Engine().run.SilentMode = false;
     RemoveTree(work_);
@@ -255,7 +257,7 @@ class InstallerRun : public ::testing::Test {
 
   int Run(const InstallerRunRequest& request) {
     error_ = "unchanged";
-    const int result = RunWindowsInstaller(host_, request, error_);
+    const int result = RunWindowsInstaller(host_, Engine(), request, error_);
     EXPECT_EQ(GetVariable("QARN_thFinished"), "TRUE");
     EXPECT_FALSE(host_.busy);
     return result;
@@ -405,112 +407,6 @@ TEST_F(InstallerRun, NoLogNameWritesNoLog) {
   ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
   EXPECT_FALSE(FileExists(work_ + "logs"));
   EXPECT_FALSE(FileExists(PropertiesPath() + ".log"));
-}
-
-// ---- The installer's log appended ----------------------------------------------------------
-
-// ASCII text as UTF-16LE bytes.
-std::string Utf16(const std::string& text) {
-  std::string bytes;
-  for (char c : text) (bytes += c) += '\0';
-  return bytes;
-}
-
-// Lines ended by LF alone but one CR LF whose CR is at crAt, up to about total characters; and
-// the same lines as the setup log gets them.
-struct LogLines {
-  std::string input, expected;
-};
-LogLines LinesWithCrLfAt(size_t crAt, size_t total) {
-  LogLines t;
-  const auto add = [&t](const std::string& line, const char* end) {
-    t.input += line + end;
-    t.expected += line + "\r\n";
-  };
-  while (t.input.size() + 40 < crAt) add("installer line " + std::to_string(t.input.size()), "\n");
-  add(std::string(crAt - t.input.size(), 'x'), "\r\n");
-  while (t.input.size() < total) add("more " + std::to_string(t.input.size()), "\n");
-  return t;
-}
-
-TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
-  const std::string folder = TempPath();
-  const std::string installerLog = folder + "pkw_installer_piece.log";
-  Engine().paths.LogFileName = folder + "pkw_setup_piece.log";
-  constexpr size_t kPiece = 64 * 1024;
-  struct Case {
-    const char* name;
-    std::string bytes;     // the installer's log file
-    std::string appended;  // what the setup log gains
-  };
-  // UTF-16 with byte-order mark: the CR is the last unit of the first piece, and an odd byte ends
-  // the file. 8-bit: the CR is the last byte of the first piece.
-  const LogLines wide = LinesWithCrLfAt(kPiece / 2 - 2, kPiece * 2);
-  const LogLines narrow = LinesWithCrLfAt(kPiece - 1, kPiece * 5 / 2);
-  const Case cases[] = {
-      {"utf-16", "\xFF\xFE" + Utf16(wide.input) + "Z", Utf16(wide.expected)},
-      {"8-bit", narrow.input, Utf16(narrow.expected)},
-      {"empty", "", ""},
-  };
-  for (const Case& c : cases) {
-    HANDLE f = CreateFileA(installerLog.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(f, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
-    CloseHandle(f);
-    const std::string before = Utf16("header\r\n");
-    f = CreateFileA(Engine().paths.LogFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    WriteFile(f, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
-    CloseHandle(f);
-
-    AppendInstallerLog(installerLog);
-
-    const std::string log = ReadBytes(Engine().paths.LogFileName);
-    EXPECT_EQ(log.size(), before.size() + c.appended.size()) << c.name;
-    EXPECT_TRUE(log == before + c.appended) << c.name;
-  }
-  DeleteFileA(installerLog.c_str());
-  DeleteFileA(Engine().paths.LogFileName.c_str());
-  Engine().paths.LogFileName.clear();
-}
-
-TEST(InstallerRunSystem, SystemTextsAndUser) {
-  const std::string text = SystemErrorText(1603);
-  if (!text.empty()) {
-    EXPECT_NE(text.back(), '.');
-    EXPECT_GT(static_cast<unsigned char>(text.back()), ' ');
-  }
-  EXPECT_EQ(SystemErrorText(0x2FFFFFFF), "");
-  const std::string user = CurrentUserName();
-  EXPECT_NE(user.find('\\'), std::string::npos) << user;
-  EXPECT_GT(user.size(), 2u);
-  EXPECT_TRUE(IsNT());
-}
-
-TEST(InstallerRunSystem, PurgeTempPackagesDeletesOnlyTheProductsEntries) {
-  const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\TempPackages";
-  HKEY h = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-            ERROR_SUCCESS);
-  const std::string upper = kProductCode;
-  const std::vector<std::string> names = {"C:\\temp\\" + upper + "\\a.msi", "C:\\other\\b.msi",
-                                          "C:\\temp\\" + winlib::AnsiLowerCase(upper) + ".msi", upper};
-  for (const std::string& name : names)
-    RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
-  PurgeTempPackages(winlib::AnsiLowerCase(upper));
-  PurgeTempPackages("");
-  std::vector<std::string> left;
-  for (DWORD i = 0;; ++i) {
-    char name[512];
-    DWORD length = sizeof name;
-    if (RegEnumValueA(h, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    left.emplace_back(name, length);
-  }
-  for (const std::string& name : names) RegDeleteValueA(h, name.c_str());
-  RegCloseKey(h);
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{names[1], names[2]}));
 }
 
 }  // namespace

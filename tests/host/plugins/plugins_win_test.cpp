@@ -67,7 +67,7 @@ TEST_F(WinPluginCommands, ThePluginsVariablesReplaceTheStore) {
   };
   for (const Case& c : cases) {
     Fresh();
-    WinHost host(Options());
+    WinHost host(Engine(), Options());
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|x, \"quoted\"", "Set Variable|B|kept", c.statement, "Set Variable|AFTER|went on"});
     EXPECT_EQ(GetVariable("A"), c.a) << c.what;
@@ -79,7 +79,7 @@ TEST_F(WinPluginCommands, ThePluginsVariablesReplaceTheStore) {
 
 TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
   {
-    WinHost host(Options());
+    WinHost host(Engine(), Options());
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|before", "Crash||crash.dll", "Set Variable|AFTER|went on"});
     EXPECT_EQ(GetVariable("A"), "before");
@@ -89,7 +89,7 @@ TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
   Fresh();
   {
     // A fault in the buffer call leaves no output: the statement's run-time error.
-    WinHost host(Options());
+    WinHost host(Engine(), Options());
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|before", "Crash|second|crash.dll", "Set Variable|AFTER|went on"});
     EXPECT_EQ(GetVariable("A"), "before");
@@ -109,7 +109,7 @@ TEST_F(WinPluginCommands, APluginWritingPastItsClaimIsRefused) {
   const Case cases[] = {{"a little past the claim", "100"}, {"a megabyte", "1048576"}};
   for (const Case& c : cases) {
     Fresh();
-    WinHost host(Options());
+    WinHost host(Engine(), Options());
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|before", std::string("Liar|") + c.size + "|liar.dll"});
     EXPECT_EQ(GetVariable("A"), "before") << c.what;
@@ -119,7 +119,7 @@ TEST_F(WinPluginCommands, APluginWritingPastItsClaimIsRefused) {
 }
 
 TEST_F(WinPluginCommands, ACancelStopsTheSlowPluginAtItsNextReport) {
-  WinHost host(Options());
+  WinHost host(Engine(), Options());
   host.SetCancelRequested(true);
   // Without the cancel the plug-in would report 10000 times.
   Run(host, {"Slow|10000|slow.dll"});
@@ -128,13 +128,13 @@ TEST_F(WinPluginCommands, ACancelStopsTheSlowPluginAtItsNextReport) {
 }
 
 TEST_F(WinPluginCommands, TheSlowPluginsProgressArrivesWithoutCancel) {
-  WinHost host(Options());
+  WinHost host(Engine(), Options());
   Run(host, {"Slow|3|slow.dll"});
   EXPECT_EQ(GetVariable("STEPS"), "3");
 }
 
 TEST_F(WinPluginCommands, AMissingLibraryIsLoggedInSilentModeAndSkipped) {
-  WinHost host(Options());
+  WinHost host(Engine(), Options());
   Engine().run.SilentMode = true;
   Run(host, {"Echo||missing.dll", "Set Variable|AFTER|went on"});
   EXPECT_TRUE(Logged("Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins "

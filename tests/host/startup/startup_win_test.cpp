@@ -86,8 +86,10 @@ class SetupLogFile : public ::testing::Test {
     DeleteFileA(path_.c_str());
     FirstLogWrite = true;
     Engine().paths.LogFileName = path_;
+    UseSetupLogFile(&Engine().paths.LogFileName);
   }
   void TearDown() override {
+    UseSetupLogFile(nullptr);
     Engine().paths.LogFileName.clear();
     DeleteFileA(path_.c_str());
   }

@@ -14,6 +14,7 @@
 #include "msi/install_system_win.h"
 #include "system/system_probes_win.h"
 #include "ui/host_win.h"
+#include "core/engine_state.h"
 
 using namespace pkw;
 
@@ -60,8 +61,8 @@ TEST_F(DeleteGuard, EveryRecursiveDeleteRefusesRootsSystemFoldersAndLinks) {
       {"a folder that is a link", "C:\\linked"},
   };
   WinFiles files;
-  WinHost host;
-  WinInstallSystem system(host);
+  WinHost host{Engine()};
+  WinInstallSystem system(host, Engine());
   for (const Case& c : cases) {
     ASSERT_FALSE(c.folder.empty()) << c.what;
     const std::string refused = DeleteFilesRecursive(files, c.folder + "\\*.*");

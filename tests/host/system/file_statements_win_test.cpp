@@ -21,6 +21,7 @@
 #include "test_files_win.h"
 #include "ui/host_win.h"
 #include "win32/handle.h"
+#include "core/engine_state.h"
 
 namespace pkw::test {
 namespace {
@@ -54,7 +55,7 @@ class FileStatementsWin : public ::testing::Test {
   }
   std::string Path(const std::string& relative) const { return base_ + "\\" + relative; }
 
-  WinHost host_;
+  WinHost host_{Engine()};
   std::string base_;
 };
 

@@ -9,13 +9,14 @@
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "ui/host_win.h"
+#include "core/engine_state.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   pkw::test::ResetEngine();
   pkw::test::LoadScript({"Get OS or SP Level|LEVEL|TRUE", "Get OS or SP Level|SP|FALSE", "Get System Settings|NT|18",
                          "Get System Settings|XP|25", "Get System Settings|VISTA|69"});
-  pkw::WinHost host;
+  pkw::WinHost host{pkw::Engine()};
   pkw::RunScript(host, pkw::Engine(), nullptr, host.ProgramPath());
   std::ofstream out(argv[1]);
   for (const char* name : {"LEVEL", "SP", "NT", "XP", "VISTA"}) out << name << "=" << pkw::GetVariable(name) << "\n";

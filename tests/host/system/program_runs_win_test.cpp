@@ -18,6 +18,7 @@
 #include "system/run_as_win.h"
 #include "system/shell_utils_win.h"
 #include "ui/host_win.h"
+#include "core/engine_state.h"
 
 namespace pkw {
 namespace {
@@ -159,7 +160,7 @@ TEST(ProgramRunsWin, TheWindowAnswersWhileTheSetupWaits) {
   std::atomic<int> handled{0};
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&handled));
 
-  WinHost host;
+  WinHost host{Engine()};
   RunAsRequest request = Request(OwnFolder() + "host_exit_child.exe", "sleep 5");
   const std::unique_ptr<IProgramRun> run = StartRunAs(request);
   std::atomic<bool> answeredBeforeTheEnd{false};

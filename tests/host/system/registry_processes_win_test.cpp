@@ -13,6 +13,7 @@
 #include "system/processes_win.h"
 #include "ui/host_win.h"
 #include "win32/handle.h"
+#include "core/engine_state.h"
 
 namespace pkw {
 namespace {
@@ -56,8 +57,8 @@ class RegistrySeam : public ::testing::Test {
     ASSERT_EQ(RunCommand("reg add \"" + hive + "\\" + key + "\" " + rest + " /f" + RegSwitch(view)), 0) << rest;
   }
 
-  WinHost host_;
-  WinInstallSystem system_{host_};
+  WinHost host_{Engine()};
+  WinInstallSystem system_{host_, Engine()};
   std::string key_;
 };
 

@@ -22,6 +22,7 @@
 #include "system/shell_utils_win.h"
 #include "ui/host_win.h"
 #include "win32/handle.h"
+#include "core/engine_state.h"
 
 namespace pkw::test {
 namespace {
@@ -63,7 +64,7 @@ class SystemInfoWin : public ::testing::Test {
  protected:
   void SetUp() override { ResetEngine(); }
   void TearDown() override { ResetEngine(); }
-  WinHost host_;
+  WinHost host_{Engine()};
 };
 
 TEST_F(SystemInfoWin, SettingsAgreeWithTheSystemsOwnAnswers) {

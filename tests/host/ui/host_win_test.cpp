@@ -105,7 +105,7 @@ TEST_F(WinStatements, PressedButtonBecomesTheResultVariable) {
   const Case cases[] = {{"4", IDNO, "NO"}, {"2", IDCANCEL, "CANCEL"}, {"5", IDYES, "YES"}, {"0", IDRETRY, "RETRY"}};
   for (const Case& c : cases) {
     ResetEngine();
-    WinHost host;
+    WinHost host{Engine()};
     BoxPresser presser("Question for Anna", c.press);
     Run(host, {"Set Variable|WHO|Anna",
                std::string("MessageBox|Question for $WHO$|Continue, $WHO$?|1|") + c.buttons + "|Answer"});
@@ -119,7 +119,7 @@ TEST_F(WinStatements, PressedButtonBecomesTheResultVariable) {
 
 TEST_F(WinStatements, SilentMessageBoxShowsNothingAndLogsTheText) {
   std::vector<std::string> log;
-  WinHost host({.log = [&log](std::string_view line) { log.emplace_back(line); }, .reboot = nullptr});
+  WinHost host(Engine(), {.log = [&log](std::string_view line) { log.emplace_back(line); }, .reboot = nullptr});
   BoxPresser presser("Silent box", IDOK);
   Engine().run.SilentMode = true;
   Run(host, {"MessageBox|Silent box|Nobody sees this|0|1|R", "MessageBalloon|Silent|balloon|0|10"});
@@ -138,7 +138,7 @@ HWND MakeWindow() {
 }
 
 TEST_F(WinStatements, StaleOwnerFallsBackToNoOwner) {
-  WinHost host;
+  WinHost host{Engine()};
   HWND live = MakeWindow();
   HWND stale = MakeWindow();
   ASSERT_TRUE(live && stale);

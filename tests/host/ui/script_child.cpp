@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   pkw::test::LoadScript(fixture->script);
 
   bool rebootRequested = false;
-  pkw::WinHost host({.log = nullptr, .reboot = [&rebootRequested] { rebootRequested = true; }});
+  pkw::WinHost host(pkw::Engine(), {.log = nullptr, .reboot = [&rebootRequested] { rebootRequested = true; }});
   // The program itself stands in for the package, which must exist for the script to run.
   const std::string self = host.ProgramPath();
   pkw::RunScript(host, pkw::Engine(), nullptr, self);

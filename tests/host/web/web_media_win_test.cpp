@@ -150,7 +150,7 @@ class WebMediaWin : public ::testing::Test {
     }
   }
 
-  WinHost host;
+  WinHost host{Engine()};
   WebMediaSettings settings;
   std::string data;
   std::string served;

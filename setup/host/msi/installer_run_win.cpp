@@ -1,0 +1,290 @@
+// The installer run on its worker thread: the properties file, the package edits, the setup
+// log's header and the installer's own log, the message handler the installer calls, and the
+// installer call.
+#include "msi/installer_run_win.h"
+
+// IHost::MessageBox is the engine's name, not the Windows macro.
+#undef MessageBox
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/path_text.h"
+#include "core/variables.h"
+#include "install/installed_state.h"
+#include "log/setup_log.h"
+#include "messages/messages.h"
+#include "msi/installer_call_win.h"
+#include "msi/installer_log_win.h"
+#include "msi/msi_api_win.h"
+#include "msi/msi_message_handler.h"
+#include "msi/msi_package_edits_win.h"
+#include "msi/msi_run_system_win.h"
+#include "msi/msi_run_text.h"
+#include "portable/string_list.h"
+#include "script/script_run.h"
+#include "system/file_utils_win.h"
+
+namespace pkw {
+
+namespace {
+
+// Every log mode from fatal exits to extra debug information except files-in-use.
+constexpr DWORD kLogModes = 0x3FDF;
+// Every message from fatal exit to show-dialog except the files-in-use ones.
+constexpr DWORD kMessageFilter = 0x7FDF;
+// No user interface of the installer's own but source resolution. An unattended run gets
+// none at all: a missing source would open the installer's browse dialog and wait for an
+// answer nobody gives; the run fails instead.
+constexpr auto kUiLevel = static_cast<INSTALLUILEVEL>(INSTALLUILEVEL_NONE | INSTALLUILEVEL_SOURCERESONLY);
+constexpr auto kSilentUiLevel = INSTALLUILEVEL_NONE;
+
+bool HoldsBlank(std::string_view s) { return s.find(' ') != std::string_view::npos; }
+
+// A file of this run that goes away with it, whichever way the run ends.
+class RunFile {
+ public:
+  RunFile() = default;
+  explicit RunFile(std::string path) : path_(std::move(path)) {}
+  RunFile(const RunFile&) = delete;
+  RunFile& operator=(const RunFile&) = delete;
+  ~RunFile() { Remove(); }
+  const std::string& Path() const { return path_; }
+  void Remove() {
+    if (!path_.empty()) DeleteFileA(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+};
+
+// The properties file holds the recorded values, passwords among them: only the current user
+// and the system (the installer's service reads it as the system) may open it, and nothing is
+// inherited from the temporary folder. A file of that name is replaced, since creating over an
+// existing file would keep that file's access.
+bool WritePrivateFile(const std::string& path, std::string_view bytes) {
+  HANDLE tokenHandle = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &tokenHandle)) return false;
+  const winlib::unique_handle token(tokenHandle);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> userInfo(size ? size : 1);
+  if (!GetTokenInformation(token.get(), TokenUser, userInfo.data(), size, &size)) return false;
+  PSID user = reinterpret_cast<TOKEN_USER*>(userInfo.data())->User.Sid;
+  unsigned char systemSid[SECURITY_MAX_SID_SIZE];
+  DWORD systemSize = sizeof systemSid;
+  if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, systemSid, &systemSize)) return false;
+
+  const DWORD aclSize =
+      sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) + GetLengthSid(user) + GetLengthSid(systemSid);
+  std::vector<unsigned char> aclBuffer(aclSize);
+  PACL acl = reinterpret_cast<PACL>(aclBuffer.data());
+  SECURITY_DESCRIPTOR sd;
+  if (!InitializeAcl(acl, aclSize, ACL_REVISION) || !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) ||
+      !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, systemSid) ||
+      !InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE) ||
+      !SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+    return false;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &sd, FALSE};
+
+  if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  const winlib::unique_file file(
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  DWORD written = 0;
+  const DWORD length = static_cast<DWORD>(bytes.size());
+  return WriteFile(file.get(), bytes.data(), length, &written, nullptr) && written == length;
+}
+
+// The installer's messages go to the run's handler; boxes belong to the dialog on screen.
+INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
+  try {
+    auto* run = static_cast<InstallerRun*>(context);
+    const MsiMessageHandler::ShowBox box = [run](std::string_view text, std::string_view caption, unsigned style) {
+      return run ? run->host->MessageBox(run->boxOwner, text, caption, style) : 0;
+    };
+    const MsiMessageHandler::ProgressCallback progress = MsiProgressCallback;
+    const MsiMessageHandler::ProgressCallback undoProgress = [](std::string_view text, int64_t position, int64_t max,
+                                                                int64_t min) {
+      MsiProgressCallback(text, position, max, min);
+      return true;
+    };
+    return InstallerMessageHandler().Handle(messageType, message ? message : "", box,
+                                            run ? (run->undoing ? &undoProgress : &progress) : nullptr);
+  } catch (...) {
+    return 0;  // nothing may unwind into msi.dll
+  }
+}
+
+// The installer's user interface replaced by the handler for the run, and given back after.
+class InstallerUiScope {
+ public:
+  explicit InstallerUiScope(InstallerRun& run) {
+    previousLevel_ = Msi().SetInternalUI(run.silent ? kSilentUiLevel : kUiLevel, nullptr);
+    Msi().SetExternalUIA(MsiUIHandler, kMessageFilter, &run);
+  }
+  ~InstallerUiScope() {
+    Msi().SetExternalUIA(nullptr, 0, nullptr);
+    Msi().SetInternalUI(previousLevel_, nullptr);
+  }
+  InstallerUiScope(const InstallerUiScope&) = delete;
+  InstallerUiScope& operator=(const InstallerUiScope&) = delete;
+
+ private:
+  INSTALLUILEVEL previousLevel_ = INSTALLUILEVEL_DEFAULT;
+};
+
+// The installer logs into its own file while it runs: it would write over the setup log from
+// its start rather than append.
+class InstallerLogScope {
+ public:
+  explicit InstallerLogScope(std::string path) : file_(std::move(path)) {
+    file_.Remove();
+    Msi().EnableLogA(kLogModes, file_.Path().c_str(), INSTALLLOGATTRIBUTES_FLUSHEACHLINE);
+  }
+  ~InstallerLogScope() {
+    try {
+      Msi().EnableLogA(0, nullptr, 0);
+      AppendInstallerLog(file_.Path());
+    } catch (const std::exception& e) {
+      WriteSetupLog(std::string("    The installer's log was not appended: ") + e.what());
+    }
+  }
+  InstallerLogScope(const InstallerLogScope&) = delete;
+  InstallerLogScope& operator=(const InstallerLogScope&) = delete;
+
+ private:
+  RunFile file_;
+};
+
+bool AdminCacheExists(const InstallerRun& run, bool advertise) {
+  const std::string& revision = run.state->product.RevisionCode;
+  if (advertise || !IsBracedGuid(revision)) return false;
+  const std::string root = GetEngineCacheRoot(*run.system, TextToBool(GetVariable("ALLUSERS")));
+  return !root.empty() && run.system->FolderExists(root + revision + "\\__ad");
+}
+
+void WriteRunHeader(const InstallerRun& run) {
+  InstallerRunHeader header;
+  header.caption = WindowCaption();
+  header.now = run.host->DateText() + " " + run.host->TimeText();
+  header.variables = winlib::ParseCommaText(run.request.variables).items;
+  header.properties = winlib::ParseCommaText(run.request.parLines).items;
+  header.hiddenProperties = HiddenPropertyNames();
+  header.packagePath = run.request.packagePath;
+  header.productCode = run.request.productCode;
+  header.dataDir = run.dataDir;
+  header.mediaDir = run.mediaFolder;
+  header.packageDir = run.msiDir;
+  WriteSetupLogHeader(header);
+}
+
+}  // namespace
+
+bool CancelledFlag() { return GetVariable("QARN_thCancelled") == "TRUE"; }
+
+void ExecuteRun(InstallerRun& run) {
+  const InstallerRunRequest& rq = run.request;
+  // The properties file and the installer's log go into the temporary folder, never into a
+  // folder relative to whatever the current folder happens to be.
+  if (run.tempDir.empty()) throw std::runtime_error("The temporary folder cannot be found");
+  if (!IsFullFolderPath(run.tempDir))
+    throw std::runtime_error("The temporary folder \"" + run.tempDir + "\" is not a full path");
+  // The product code names the properties file and selects the temporary packages to purge.
+  const std::optional<std::string> propertiesPath = PropertiesFilePath(run.tempDir, rq.productCode);
+  if (!propertiesPath) throw std::runtime_error("The product code \"" + rq.productCode + "\" is not a GUID in braces");
+  PurgeTempPackages(rq.productCode);
+
+  bool quoteMsiDir = false;
+  run.msiDir = ShortFolderPath(ExtractFolderPart(rq.packagePath), quoteMsiDir);
+  quoteMsiDir = quoteMsiDir || HoldsBlank(run.msiDir);
+
+  bool quoteDataDirs = false;
+  run.dataDir = rq.dataDir;
+  run.patchSourceDir = rq.patchSourceDir;
+  if (!IsPatchFile(rq.packagePath)) {
+    if (!run.dataDir.empty()) ForceFolders(run.dataDir);
+  } else if (!run.patchSourceDir.empty() && FolderExists(run.patchSourceDir)) {
+    bool failed = false;
+    run.patchSourceDir = ShortFolderPath(run.patchSourceDir, failed);
+    quoteDataDirs = failed || HoldsBlank(run.patchSourceDir);
+  }
+  if (!run.dataDir.empty() && FolderExists(run.dataDir)) {
+    bool failed = false;
+    run.dataDir = ShortFolderPath(run.dataDir, failed);
+    quoteDataDirs = quoteDataDirs || failed || HoldsBlank(run.dataDir);
+  }
+  run.mediaFolder = MediaFolderOf(run.dataDir);
+
+  IHost& host = *run.host;
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 0, 100, 0);
+
+  PropertiesFileInput fileInput;
+  fileInput.patchMode = rq.applyPatch;
+  fileInput.dataDir = run.dataDir;
+  fileInput.mediaFolder = run.mediaFolder;
+  fileInput.patchSourceDir = run.patchSourceDir;
+  fileInput.parLines = rq.parLines;
+  fileInput.variables = rq.variables;
+  const PropertiesFile properties = BuildPropertiesFile(fileInput);
+  MsiMessageHandler& handler = InstallerMessageHandler();
+  if (properties.suppressBoxes) handler.suppressBoxes = *properties.suppressBoxes;
+  if (properties.boxCaption) handler.boxCaption = *properties.boxCaption;
+  const RunFile propertiesFile(*propertiesPath);
+  if (!WritePrivateFile(propertiesFile.Path(), properties.text))
+    throw std::runtime_error("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
+
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
+  RunPackageEdits edits;
+  edits.properties = !rq.applyPatch;
+  RecordedState& recorded = run.state->recorded;
+  edits.platformMode = recorded.PackagePlatformMode;
+  if (edits.properties) {
+    // Windows Installer keeps the values of these properties out of its own log too. The
+    // queued names are taken before the queue is written and emptied.
+    std::vector<std::string> names(recorded.PropertyQueueNames.begin(), recorded.PropertyQueueNames.end());
+    const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
+    for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
+    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(), names);
+  }
+  EditPackageForRun(*run.state, rq.packagePath, edits);
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
+
+  const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
+  if (CancelledFlag()) return;
+
+  std::unique_ptr<InstallerLogScope> log;
+  if (!run.state->paths.LogFileName.empty()) {
+    WriteRunHeader(run);
+    log = std::make_unique<InstallerLogScope>(*propertiesPath + ".log");
+  }
+  const InstallerUiScope ui(run);
+
+  InstallerCommandInput input;
+  input.allUsers = GetVariable("ALLUSERS");
+  input.disableRollback = GetVariable("QARN_DISABLE_ROLLBACK");
+  input.disableRestartManager = GetVariable("QARN_DISABLE_VISTA_RESTART_MANAGER");
+  input.dataDir = run.dataDir;
+  input.msiDir = run.msiDir;
+  input.mediaFolder = run.mediaFolder;
+  input.patchSourceDir = run.patchSourceDir;
+  input.installLocation = rq.targetDir;
+  input.quoteDataDirs = quoteDataDirs;
+  input.quoteMsiDir = quoteMsiDir;
+  input.installedForUser = installedForUser;
+  input.adminCacheExists = installedForUser && AdminCacheExists(run, rq.advertise);
+  input.advertise = rq.advertise;
+  const bool firstInstall = rq.install && !rq.advertise && !rq.applyPatch && !installedForUser;
+  if (firstInstall && RefusedForSpace(run)) return;
+  run.targetExisted = rq.targetDir.empty() || run.system->FolderExists(rq.targetDir);
+  CallInstaller(run, input);
+  if (firstInstall && !run.runFailed) CheckInstalledFiles(run);
+}
+
+}  // namespace pkw
