@@ -170,7 +170,7 @@ void DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
   const std::optional<std::string> rules = ReadFileBytes(designerFile + ".pkwf");
   if (!rules)
     throw winlib::RuntimeError("Cannot open file \"" + designerFile +
-                             ".pkwf\". The system cannot find the file specified");
+                               ".pkwf\". The system cannot find the file specified");
   auto page = std::make_unique<Page>();
   page->model = LoadFormModel(*bytes, designerFile);
   page->rules = *rules;

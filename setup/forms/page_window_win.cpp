@@ -68,7 +68,7 @@ PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
   if (!hwnd_)
     throw winlib::RuntimeError("Error creating window of dialog " + page_.model.file + " (error " +
-                             std::to_string(GetLastError()) + ")");
+                               std::to_string(GetLastError()) + ")");
   CreateControls();
   SetTimer(hwnd_, kTimerId, 1000, nullptr);
 }

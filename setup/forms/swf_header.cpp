@@ -13,8 +13,10 @@ constexpr size_t kMaxHeaderBody = 17 + 4;
 
 // Up to the first kMaxHeaderBody bytes of a zlib stream; its status when it breaks off first.
 SwfStatus Inflate(std::string_view compressed, std::string& body) {
-  return winlib::InflatePrefix(compressed.substr(0, kSwfHeaderReadBytes), kMaxHeaderBody, body) == winlib::InflateStatus::Ok ? SwfStatus::Ok
-                                                                                         : SwfStatus::DamagedCompression;
+  return winlib::InflatePrefix(compressed.substr(0, kSwfHeaderReadBytes), kMaxHeaderBody, body) ==
+                 winlib::InflateStatus::Ok
+             ? SwfStatus::Ok
+             : SwfStatus::DamagedCompression;
 }
 
 // Bits read most significant first.

@@ -86,7 +86,7 @@ TEST(InflatePrefix, MatchesZlibOnWholeAndCutStreamsOfEveryBlockKind) {
   const struct {
     const char* what;
     int level, strategy;
-  } kinds[] = {{"stored", 0, Z_DEFAULT_STRATEGY}, {"fast", 1, Z_DEFAULT_STRATEGY}, {"best", 9, Z_DEFAULT_STRATEGY},
+  } kinds[] = {{"stored", 0, Z_DEFAULT_STRATEGY}, {"fast", 1, Z_DEFAULT_STRATEGY},   {"best", 9, Z_DEFAULT_STRATEGY},
                {"fixed codes", 6, Z_FIXED},       {"codes only", 6, Z_HUFFMAN_ONLY}, {"runs", 6, Z_RLE}};
   for (const auto& k : kinds) {
     for (size_t size : {size_t{0}, size_t{1}, size_t{21}, size_t{5000}, size_t{70000}}) {
