@@ -15,6 +15,7 @@
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "win32/handle.h"
+#include "portable/runtime_error.h"
 #include "win32/system_library.h"
 
 namespace pkw::forms {
@@ -174,11 +175,11 @@ void DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
   }
   const std::optional<std::string> bytes = ReadFileBytes(designerFile);
   if (!bytes)
-    throw std::runtime_error("Cannot open file \"" + designerFile + "\". The system cannot find the file specified");
+    throw winlib::RuntimeError("Cannot open file \"" + designerFile + "\". The system cannot find the file specified");
   const std::optional<std::string> rules = ReadFileBytes(designerFile + ".pkwf");
   if (!rules)
-    throw std::runtime_error("Cannot open file \"" + designerFile +
-                             ".pkwf\". The system cannot find the file specified");
+    throw winlib::RuntimeError("Cannot open file \"" + designerFile +
+                               ".pkwf\". The system cannot find the file specified");
   auto page = std::make_unique<Page>();
   page->model = LoadFormModel(*bytes, designerFile);
   page->rules = *rules;
@@ -309,7 +310,7 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
   control.clear();
   if (shared_.silent) return kDialogNext;
   Entry* e = Find(key);
-  if (!e) throw std::runtime_error("Dialog " + std::string(key) + " is not loaded");
+  if (!e) throw winlib::RuntimeError("Dialog " + std::string(key) + " is not loaded");
   Page& page = *e->page;
   PageWindow& window = WindowOf(*e);
   FormComponent& form = page.model.form;

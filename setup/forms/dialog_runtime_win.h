@@ -60,7 +60,7 @@ class DialogRuntime : public IDialogs {
 
   // Loads the designer file (and its rule file, designerFile + ".pkwf") under key; a key
   // loaded before is replaced. Missing files, malformed designer files, unknown classes or
-  // handlers raise std::runtime_error naming the file. The page's windows are built when it
+  // handlers raise winlib::RuntimeError naming the file. The page's windows are built when it
   // is first filled or shown (FindWindow builds them too).
   void LoadDialog(std::string_view key, const std::string& designerFile);
   Page* FindDialog(std::string_view key);

@@ -5,6 +5,7 @@
 #include "folder_controls.h"
 #include "install/components.h"
 #include "portable/string_list.h"
+#include "portable/runtime_error.h"
 
 // The fill functions of the controls that hold items or a value: lists, combo boxes, the check
 // list and the tree, the bars, and the controls of the file system.
@@ -126,7 +127,7 @@ void FillTrackBar(FillStep& s) {
   s.c.Hook("OnChange", "TrackBar1Change");
   if (!s.value) return;
   int64_t n = 0;
-  if (!ParseInt(*s.value, n)) throw std::runtime_error("'" + *s.value + "' is not a valid integer value");
+  if (!ParseInt(*s.value, n)) throw winlib::RuntimeError("'" + *s.value + "' is not a valid integer value");
   s.c.position = n;
 }
 

@@ -80,9 +80,9 @@ struct FormModel {
   FormComponent* Find(std::string_view name);
 };
 
-class FormModelError : public std::runtime_error {
+class FormModelError : public winlib::RuntimeError {
  public:
-  using std::runtime_error::runtime_error;
+  using RuntimeError::RuntimeError;
 };
 
 // Builds the page from the object tree. A class outside the registered ones or an event bound

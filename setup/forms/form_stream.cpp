@@ -16,8 +16,8 @@ bool FormValue::IsText() const {
 }
 
 FormStreamError::FormStreamError(std::string_view file, size_t offset, std::string_view what)
-    : std::runtime_error("Error reading designer file \"" + std::string(file) + "\" at offset " +
-                         std::to_string(offset) + ": " + std::string(what)),
+    : RuntimeError("Error reading designer file \"" + std::string(file) + "\" at offset " + std::to_string(offset) +
+                   ": " + std::string(what)),
       file_(file),
       offset_(offset),
       reason_(what) {}

@@ -6,10 +6,11 @@
 // what is left, nesting is bounded, and a malformed file raises FormStreamError naming the
 // file and the byte offset.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "portable/runtime_error.h"
 
 namespace pkw::forms {
 
@@ -79,7 +80,7 @@ struct FormObject {
   size_t offset = 0;  // where the object starts in the file
 };
 
-class FormStreamError : public std::runtime_error {
+class FormStreamError : public winlib::RuntimeError {
  public:
   FormStreamError(std::string_view file, size_t offset, std::string_view what);
   const std::string& File() const { return file_; }

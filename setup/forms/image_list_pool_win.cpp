@@ -3,6 +3,7 @@
 #include <string>
 
 #include "messages/messages.h"
+#include "portable/runtime_error.h"
 
 namespace pkw::forms {
 
@@ -75,7 +76,8 @@ HWND TImageListPool::hwnd() {
   // A top-level window that is never shown (a message-only window cannot own a popup menu).
   hwnd_ = CreateWindowExA(WS_EX_TOOLWINDOW, kImageListPoolClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                           GetModuleHandleA(nullptr), this);
-  if (!hwnd_) throw std::runtime_error("Error creating the helper form (error " + std::to_string(GetLastError()) + ")");
+  if (!hwnd_)
+    throw winlib::RuntimeError("Error creating the helper form (error " + std::to_string(GetLastError()) + ")");
   return hwnd_;
 }
 

@@ -12,6 +12,7 @@
 #include "list_controls_win.h"
 #include "text_controls_win.h"
 #include "window_text_win.h"
+#include "portable/runtime_error.h"
 
 namespace pkw::forms {
 
@@ -49,8 +50,8 @@ PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
   hwnd_ = CreateWindowExA(exStyle, kPageWindowClass, f.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
   if (!hwnd_)
-    throw std::runtime_error("Error creating window of dialog " + page_.model.file + " (error " +
-                             std::to_string(GetLastError()) + ")");
+    throw winlib::RuntimeError("Error creating window of dialog " + page_.model.file + " (error " +
+                               std::to_string(GetLastError()) + ")");
   CreateControls();
   SetTimer(hwnd_, kTimerId, 1000, nullptr);
 }

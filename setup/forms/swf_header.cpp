@@ -1,9 +1,8 @@
 #include "swf_header.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstring>
+
+#include "portable/inflate_prefix.h"
 
 namespace pkw::forms {
 
@@ -14,20 +13,10 @@ constexpr size_t kMaxHeaderBody = 17 + 4;
 
 // Up to the first kMaxHeaderBody bytes of a zlib stream; its status when it breaks off first.
 SwfStatus Inflate(std::string_view compressed, std::string& body) {
-  body.assign(kMaxHeaderBody, '\0');
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return SwfStatus::DamagedCompression;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  z.avail_in = static_cast<uInt>(std::min<size_t>(compressed.size(), kSwfHeaderReadBytes));
-  z.next_out = reinterpret_cast<Bytef*>(body.data());
-  z.avail_out = static_cast<uInt>(body.size());
-  int result = Z_OK;
-  while (result == Z_OK && z.avail_out > 0) result = inflate(&z, Z_NO_FLUSH);
-  body.resize(body.size() - z.avail_out);
-  inflateEnd(&z);
-  if (result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
-    return SwfStatus::DamagedCompression;
-  return SwfStatus::Ok;
+  return winlib::InflatePrefix(compressed.substr(0, kSwfHeaderReadBytes), kMaxHeaderBody, body) ==
+                 winlib::InflateStatus::Ok
+             ? SwfStatus::Ok
+             : SwfStatus::DamagedCompression;
 }
 
 // Bits read most significant first.

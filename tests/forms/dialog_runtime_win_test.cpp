@@ -220,10 +220,10 @@ TEST_F(RuntimeTest, MalformedAndMissingFilesFailTheLoad) {
   try {
     runtime.LoadDialog("1", folder + "bad.dfm");
     ADD_FAILURE() << "an unknown class was loaded";
-  } catch (const std::runtime_error& e) {
+  } catch (const winlib::RuntimeError& e) {
     EXPECT_NE(std::string(e.what()).find("unknown class \"TWebBrowser\""), std::string::npos) << e.what();
   }
-  EXPECT_THROW(runtime.LoadDialog("2", folder + "none.dfm"), std::runtime_error);
+  EXPECT_THROW(runtime.LoadDialog("2", folder + "none.dfm"), winlib::RuntimeError);
 }
 
 constexpr char kHtmlPage[] = R"(object Page: TForm

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <regex>
 
+#include "portable/runtime_error.h"
 #include "win_test_util.h"
 
 using namespace pkw;
@@ -26,7 +27,7 @@ Spy g_spy;
 void* PKW_CALL SpyOpenList(const char* a, int32_t b, PkwPasswordCallback c, void* d, void* e, void* f, const char* g,
                            TSZW_ARCHIVEENTRY** h, int32_t* i) {
   ++g_spy.lists;
-  if (g_spy.throwOnList) throw std::runtime_error("the class library failed");
+  if (g_spy.throwOnList) throw winlib::RuntimeError("the class library failed");
   return ::OpenListArchive(a, b, c, d, e, f, g, h, i);
 }
 int32_t PKW_CALL SpyExtract(const char* a, int32_t b, const char* c, const TSZW_TARGETFILES* d, int32_t e,

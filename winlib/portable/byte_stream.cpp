@@ -1,12 +1,12 @@
 #include "portable/byte_stream.h"
+#include "portable/runtime_error.h"
 
 #include <cstring>
-#include <stdexcept>
 
 namespace winlib {
 
 namespace {
-[[noreturn]] void WriteError() { throw std::runtime_error("Stream write error"); }
+[[noreturn]] void WriteError() { throw RuntimeError("Stream write error"); }
 }  // namespace
 
 std::string TStream::ReadRest() {
@@ -37,7 +37,7 @@ void TMemoryStream::Write(const void* buffer, size_t n) {
 TFileStream::TFileStream(const std::string& fileName, Mode mode) {
   file_ = std::fopen(fileName.c_str(), mode == Mode::Read ? "rb" : "wb");
   if (!file_)
-    throw std::runtime_error((mode == Mode::Read ? "Cannot open file \"" : "Cannot create file \"") + fileName + "\"");
+    throw RuntimeError((mode == Mode::Read ? "Cannot open file \"" : "Cannot create file \"") + fileName + "\"");
 }
 
 TFileStream::~TFileStream() {

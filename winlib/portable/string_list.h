@@ -2,10 +2,11 @@
 // Lists of 8-bit texts, as most data travels between the parts of both programs, and the
 // code page 1252 case mapping their name comparisons use.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "portable/runtime_error.h"
 
 namespace winlib {
 
@@ -63,9 +64,9 @@ CommaTextItems ParseCommaText(std::string_view text);
 // ---- String lists -----------------------------------------------------------------------
 
 // Raised for an index outside the list, with the class library's message.
-class EStringListError : public std::runtime_error {
+class EStringListError : public RuntimeError {
  public:
-  using std::runtime_error::runtime_error;
+  using RuntimeError::RuntimeError;
 };
 
 // Unsorted list that keeps duplicates. IndexOf finds the first equal line, ignoring letter

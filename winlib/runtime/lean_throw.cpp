@@ -1,10 +1,11 @@
 // The C++ runtime reports a broken precondition of its containers and strings (a length past
 // max_size(), a position past the end) by throwing std::logic_error or one of its kin. Their
 // constructors keep the message in the runtime's copy-on-write string, and that brings a
-// second whole string implementation and std::random_device with it: about 80 KB of pkw.lib.
-// The archive library catches these only as std::exception, so here they are thrown as one
-// exception type holding the runtime's message (the format text where it would format);
-// allocation failures stay std::bad_alloc.
+// second whole string implementation and std::random_device with it: about 80 KB of pkw.lib
+// and about 55 KB of the setup. Both programs catch these only as std::exception, so here they
+// are thrown as one exception type holding the runtime's message (the format text where it
+// would format); allocation failures stay std::bad_alloc. A thread or lock the runtime cannot
+// make (std::system_error, built on std::runtime_error too) is reported the same way.
 // Linked as an object (not from an archive), so that it stands in for the runtime's own.
 #include <bits/functexcept.h>
 
@@ -43,4 +44,5 @@ void __throw_runtime_error(const char* what) { Fail(what); }
 void __throw_range_error(const char* what) { Fail(what); }
 void __throw_overflow_error(const char* what) { Fail(what); }
 void __throw_underflow_error(const char* what) { Fail(what); }
+void __throw_system_error(int) { Fail("The system refused a thread or lock to the C++ runtime"); }
 }  // namespace std

@@ -2,14 +2,15 @@
 // Errors carry the system's own message text; Win32 failures add the error code.
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "portable/runtime_error.h"
 
 namespace winlib {
 
-class Win32Error : public std::runtime_error {
+class Win32Error : public RuntimeError {
  public:
-  Win32Error(const std::string& what, DWORD code) : std::runtime_error(what), code_(code) {}
+  Win32Error(const std::string& what, DWORD code) : RuntimeError(what), code_(code) {}
   DWORD code() const noexcept { return code_; }
 
  private:

@@ -1,14 +1,15 @@
 #pragma once
 // Errors the engine raises, named after the class library's exception classes so that a
 // statement boundary can show the message text unchanged.
-#include <stdexcept>
 #include <string>
+
+#include "portable/runtime_error.h"
 
 namespace pkw {
 
-class Exception : public std::runtime_error {
+class Exception : public winlib::RuntimeError {
  public:
-  using std::runtime_error::runtime_error;
+  using RuntimeError::RuntimeError;
 };
 
 // A text that is not what was asked for ("'x' is not a valid integer value", assign errors).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "portable/runtime_error.h"
 
 namespace pkw {
 
@@ -129,7 +130,7 @@ void TCustomHashTable::LoadFromFile(const std::string& fileName) {
   std::unique_ptr<winlib::TFileStream> in;
   try {
     in = std::make_unique<winlib::TFileStream>(fileName, winlib::TFileStream::Mode::Read);
-  } catch (const std::runtime_error& e) {
+  } catch (const winlib::RuntimeError& e) {
     throw Exception(e.what());
   }
   LoadFromStream(*in);
@@ -142,7 +143,7 @@ void TCustomHashTable::SaveToFile(const std::string& fileName) const {
     out.Close();
   } catch (const Exception&) {
     throw;
-  } catch (const std::runtime_error& e) {
+  } catch (const winlib::RuntimeError& e) {
     throw Exception(e.what());
   }
 }
@@ -232,7 +233,7 @@ void TStringHashTable::SaveToStream(winlib::TStream& stream) const {
     }
   } catch (const Exception&) {
     throw;
-  } catch (const std::runtime_error& e) {
+  } catch (const winlib::RuntimeError& e) {
     throw Exception(e.what());
   }
 }

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
+#include "core/errors.h"
 #include "script/script_model.h"
 #include "script/script_run.h"
 #include "script/statement_catalogue.h"
@@ -71,8 +71,8 @@ void RegisterPluginCommandHandler(StatementHandler handler) { PluginCommandHandl
 void RegisterStatement(std::string_view command, StatementHandler handler) {
   auto it = Positions().find(command);
   if (it == Positions().end())
-    throw std::logic_error("\"" + std::string(command) +
-                           "\" is not in the statement catalogue (script/statement_catalogue.def)");
+    throw Exception("\"" + std::string(command) +
+                    "\" is not in the statement catalogue (script/statement_catalogue.def)");
   Handlers()[it->second] = std::move(handler);
 }
 

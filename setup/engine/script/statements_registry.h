@@ -12,7 +12,7 @@ struct TScriptRun;
 
 using StatementHandler = std::function<void(TScriptRun&)>;
 
-// Sets the handler of a catalogued command name; any other name raises std::logic_error (a new
+// Sets the handler of a catalogued command name; any other name raises Exception (a new
 // statement needs its catalogue line).
 void RegisterStatement(std::string_view command, StatementHandler handler);
 // Sets the handler of the script's plug-in commands (their names in any letter case).

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "portable/runtime_error.h"
 
 namespace pkw {
 
@@ -34,9 +35,9 @@ struct AutomationValue {
 };
 
 // A call that failed: the system's result code and a description.
-class AutomationError : public std::runtime_error {
+class AutomationError : public winlib::RuntimeError {
  public:
-  AutomationError(int32_t code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  AutomationError(int32_t code, const std::string& what) : RuntimeError(what), code_(code) {}
   int32_t code() const { return code_; }
 
  private:

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 
 #include "portable/number_text.h"
 #include "portable/scope_exit.h"
+#include "portable/runtime_error.h"
 
 namespace pkw {
 
@@ -127,7 +127,7 @@ bool ListArchive(const std::string& archive, const std::string& password, std::s
         timeTexts->push_back(FileTimeToDateTime(FILETIME{e.ModifiedUtc.dwLowDateTime, e.ModifiedUtc.dwHighDateTime}));
     }
     return true;
-  } catch (const std::runtime_error& e) {  // the class library's errors
+  } catch (const winlib::RuntimeError& e) {  // the class library's errors
     errorText = e.what();
     return false;
   }
@@ -166,7 +166,7 @@ bool ExtractArchiveEx(const std::string& archive, const std::string& password, c
       return true;
     errorText = ArchiveErrorText(library.GetLastArchiveError());
     return false;
-  } catch (const std::runtime_error& e) {  // the class library's errors
+  } catch (const winlib::RuntimeError& e) {  // the class library's errors
     errorText = e.what();
     return false;
   }

@@ -20,6 +20,7 @@
 #include "win32/error.h"
 #include "win32/handle.h"
 #include "win32/thread.h"
+#include "portable/runtime_error.h"
 
 namespace pkw {
 
@@ -400,7 +401,7 @@ class TCopyMedia : public MediaThread {
 std::shared_ptr<MediaThreadState> NewState(std::uintptr_t wakeWindow, IDialogs& dialogs) {
   auto state = std::make_shared<MediaThreadState>();
   state->ended.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  if (!state->ended) throw std::runtime_error(winlib::SystemErrorText(GetLastError()));
+  if (!state->ended) throw winlib::RuntimeError(winlib::SystemErrorText(GetLastError()));
   state->wakeWindow = reinterpret_cast<HWND>(wakeWindow);
   state->AttachDialogs(&dialogs);
   // The queue the thread posts its wake-up message to.

@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "msi/msi_run_system_win.h"
 #include "msi/msi_run_text.h"
 #include "portable/string_list.h"
+#include "portable/runtime_error.h"
 #include "script/script_run.h"
 #include "system/file_utils_win.h"
 
@@ -193,12 +193,12 @@ void ExecuteRun(InstallerRun& run) {
   const InstallerRunRequest& rq = run.request;
   // The properties file and the installer's log go into the temporary folder, never into a
   // folder relative to whatever the current folder happens to be.
-  if (run.tempDir.empty()) throw std::runtime_error("The temporary folder cannot be found");
+  if (run.tempDir.empty()) throw winlib::RuntimeError("The temporary folder cannot be found");
   if (!IsFullFolderPath(run.tempDir))
-    throw std::runtime_error("The temporary folder \"" + run.tempDir + "\" is not a full path");
+    throw winlib::RuntimeError("The temporary folder \"" + run.tempDir + "\" is not a full path");
   // The product code names the properties file and selects the temporary packages to purge.
   const std::optional<std::string> propertiesPath = PropertiesFilePath(run.tempDir, rq.productCode);
-  if (!propertiesPath) throw std::runtime_error("The product code \"" + rq.productCode + "\" is not a GUID in braces");
+  if (!propertiesPath) throw winlib::RuntimeError("The product code \"" + rq.productCode + "\" is not a GUID in braces");
   PurgeTempPackages(rq.productCode);
 
   bool quoteMsiDir = false;
@@ -238,7 +238,7 @@ void ExecuteRun(InstallerRun& run) {
   if (properties.boxCaption) handler.boxCaption = *properties.boxCaption;
   const RunFile propertiesFile(*propertiesPath);
   if (!WritePrivateFile(propertiesFile.Path(), properties.text))
-    throw std::runtime_error("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
+    throw winlib::RuntimeError("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
 
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
   RunPackageEdits edits;

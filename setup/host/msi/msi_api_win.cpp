@@ -1,10 +1,10 @@
 #include "msi/msi_api_win.h"
 
 #include <mutex>
-#include <stdexcept>
 #include <string>
 
 #include "system/shell_utils_win.h"
+#include "portable/runtime_error.h"
 
 namespace pkw {
 
@@ -13,7 +13,7 @@ namespace {
 template <typename F>
 void Bind(HMODULE dll, F& fn, const char* name) {
   fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-  if (!fn) throw std::runtime_error(std::string("Windows Installer function ") + name + " is not available");
+  if (!fn) throw winlib::RuntimeError(std::string("Windows Installer function ") + name + " is not available");
 }
 
 MsiApi Bound(HMODULE dll) {
@@ -56,7 +56,7 @@ MsiApi Load() {
   // By full path from the system folder: a bare name would be searched for in the setup
   // program's own folder first, where anyone who can put a file beside it could plant one.
   winlib::unique_hmodule dll(SystemDir.empty() ? nullptr : LoadLibraryA((SystemDir + "msi.dll").c_str()));
-  if (!dll) throw std::runtime_error("Windows Installer (msi.dll) is not available");
+  if (!dll) throw winlib::RuntimeError("Windows Installer (msi.dll) is not available");
   MsiApi api = Bound(dll.get());  // a failed binding frees it: the next call loads it again
   dll.release();                  // bound for the rest of the process
   return api;

@@ -32,6 +32,7 @@
 #include "messages/language_select.h"
 #include "win32/error.h"
 #include "win32/handle.h"
+#include "portable/runtime_error.h"
 
 namespace pkw {
 
@@ -237,7 +238,7 @@ void OpenStartupWindows() {
 void LoadStartupDialog(forms::DialogRuntime& dialogs, const std::string& key, const std::string& designerFile) {
   try {
     dialogs.LoadDialog(key, designerFile);
-  } catch (const std::runtime_error& e) {
+  } catch (const winlib::RuntimeError& e) {
     throw Exception(e.what());
   }
   StartupDialogs.push_back({key, designerFile});

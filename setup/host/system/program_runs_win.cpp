@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 #include "portable/scope_exit.h"
@@ -14,6 +13,7 @@
 #include "win32/error.h"
 #include "win32/handle.h"
 #include "win32/thread.h"
+#include "portable/runtime_error.h"
 
 namespace pkw {
 
@@ -106,7 +106,7 @@ class TRunAs : public winlib::Thread {
 std::shared_ptr<ProgramRunState> NewState() {
   auto state = std::make_shared<ProgramRunState>();
   state->finished.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  if (!state->finished) throw std::runtime_error(winlib::SystemErrorText(GetLastError()));
+  if (!state->finished) throw winlib::RuntimeError(winlib::SystemErrorText(GetLastError()));
   // The queue the worker posts its wake-up message to.
   MSG msg;
   PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);

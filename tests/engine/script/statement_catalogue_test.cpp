@@ -2,10 +2,10 @@
 // handler exists outside the catalogue, and layouts are looked up by the exact command name.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/errors.h"
 #include "script/statement_catalogue.h"
 #include "script/statements_registry.h"
 
@@ -20,7 +20,7 @@ TEST(StatementCatalogue, NamesOutsideTheCatalogueHaveNoHandlerAndCannotGetOne) {
   const char* const names[] = {"Frobnicate Widget", "set variable", "Code Folding Region", "Set Variable "};
   for (const char* name : names) {
     EXPECT_EQ(FindStatement(name), nullptr) << name;
-    EXPECT_THROW(RegisterStatement(name, [](TScriptRun&) {}), std::logic_error) << name;
+    EXPECT_THROW(RegisterStatement(name, [](TScriptRun&) {}), Exception) << name;
     EXPECT_EQ(FindStatement(name), nullptr) << name;
   }
 }
