@@ -1,10 +1,27 @@
 """The rows the timing scripts print for scripts/bench: a figure's median and min over its runs,
 beside its baseline's, measured in the same rounds (each round runs the figure and its
-baseline one after the other, so that a busy moment of the machine falls on both)."""
+baseline one after the other, so that a busy moment of the machine falls on both); and the
+command line they share."""
 
+import argparse
 import contextlib
+import os
 import statistics
 import subprocess
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def arguments(runs, description=None):
+    """The timing scripts' command line: --build (the win64 tree, made absolute), --runs (runs by
+    default) and --json."""
+    ap = argparse.ArgumentParser(description=description)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
+    ap.add_argument("--runs", type=int, default=runs)
+    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
+    args = ap.parse_args()
+    args.build = os.path.abspath(args.build)
+    return args
 
 
 def row(figure, values, unit, baseline=None, baseline_values=None):

@@ -79,6 +79,24 @@ class TextReader {
     return v.integer;
   }
 
+  // An index "[n]" when one comes next: its number into index, and true.
+  bool BracketIndex(int64_t& index) {
+    if (Peek() != '[') return false;
+    ++pos_;
+    index = Integer();
+    Expect(']');
+    return true;
+  }
+
+  // Takes the "end" of a component or item when it comes next; a text that ends before it is
+  // refused.
+  bool EndComes() {
+    if (AtEnd()) Fail("missing \"end\"");
+    if (!SameWord(PeekWord(), "end")) return false;
+    pos_ += 3;
+    return true;
+  }
+
   FormObject ReadObject(int depth) {
     if (depth >= kMaxFormNesting) Fail("components nested too deep");
     FormObject o;
@@ -99,19 +117,9 @@ class TextReader {
     } else {
       o.className = std::move(first);
     }
-    if (Peek() == '[') {
-      ++pos_;
-      o.hasChildPos = true;
-      o.childPos = Integer();
-      Expect(']');
-    }
-    for (;;) {
-      if (AtEnd()) Fail("missing \"end\"");
+    o.hasChildPos = BracketIndex(o.childPos);
+    while (!EndComes()) {
       const std::string next = PeekWord();
-      if (SameWord(next, "end")) {
-        pos_ += 3;
-        break;
-      }
       if (SameWord(next, "object") || SameWord(next, "inherited") || SameWord(next, "inline")) {
         o.children.push_back(ReadObject(depth + 1));
         continue;
@@ -326,18 +334,8 @@ class TextReader {
         if (!SameWord(PeekWord(), "item")) Fail("expected \"item\"");
         pos_ += 4;
         CollectionItem item;
-        if (Peek() == '[') {
-          ++pos_;
-          item.hasIndex = true;
-          item.index = Integer();
-          Expect(']');
-        }
-        for (;;) {
-          if (AtEnd()) Fail("missing \"end\"");
-          if (SameWord(PeekWord(), "end")) {
-            pos_ += 3;
-            break;
-          }
+        item.hasIndex = BracketIndex(item.index);
+        while (!EndComes()) {
           std::string name = Ident(true);
           Expect('=');
           item.properties.emplace_back(std::move(name), Value(depth + 1));
