@@ -54,6 +54,14 @@ BOOL CALLBACK CollectStatic(HWND w, LPARAM lp) {
   return TRUE;
 }
 
+// The dialog's control with the id given as text; nullptr (and a line on stderr) when the dialog
+// or the control is missing.
+HWND DialogControl(const char* id, HWND* dialog = nullptr) {
+  HWND d = Dialog();
+  if (dialog) *dialog = d;
+  return d ? Control(d, std::atoi(id)) : nullptr;
+}
+
 }  // namespace
 
 int CmdVisible(int, char**) {
@@ -77,8 +85,7 @@ int CmdWaitVisible(int argc, char** argv) {
 
 int CmdItems(int argc, char** argv) {
   if (argc < 3) return Usage();
-  HWND d = Dialog();
-  HWND c = d ? Control(d, std::atoi(argv[2])) : nullptr;
+  HWND c = DialogControl(argv[2]);
   if (!c) return 1;
   LRESULT n = 0;
   if (!Send(c, CB_GETCOUNT, 0, 0, &n)) return 1;
@@ -88,8 +95,7 @@ int CmdItems(int argc, char** argv) {
 
 int CmdSelected(int argc, char** argv) {
   if (argc < 3) return Usage();
-  HWND d = Dialog();
-  HWND c = d ? Control(d, std::atoi(argv[2])) : nullptr;
+  HWND c = DialogControl(argv[2]);
   if (!c) return 1;
   LRESULT i = CB_ERR;
   if (!Send(c, CB_GETCURSEL, 0, 0, &i)) return 1;
@@ -104,8 +110,8 @@ int CmdSelected(int argc, char** argv) {
 int CmdSelect(int argc, char** argv) {
   if (argc < 4) return Usage();
   int id = std::atoi(argv[2]);
-  HWND d = Dialog();
-  HWND c = d ? Control(d, id) : nullptr;
+  HWND d = nullptr;
+  HWND c = DialogControl(argv[2], &d);
   if (!c) return 1;
   LRESULT n = 0, found = CB_ERR;
   if (!Send(c, CB_GETCOUNT, 0, 0, &n)) return 1;
@@ -122,8 +128,7 @@ int CmdSelect(int argc, char** argv) {
 
 int CmdGetText(int argc, char** argv) {
   if (argc < 3) return Usage();
-  HWND d = Dialog();
-  HWND c = d ? Control(d, std::atoi(argv[2])) : nullptr;
+  HWND c = DialogControl(argv[2]);
   if (!c) return 1;
   wchar_t buf[2048] = {};
   LRESULT n = 0;
@@ -135,8 +140,8 @@ int CmdGetText(int argc, char** argv) {
 int CmdSetText(int argc, char** argv) {
   if (argc < 4) return Usage();
   int id = std::atoi(argv[2]);
-  HWND d = Dialog();
-  HWND c = d ? Control(d, id) : nullptr;
+  HWND d = nullptr;
+  HWND c = DialogControl(argv[2], &d);
   if (!c) return 1;
   std::wstring text = Wide(argv[3]);
   if (!Send(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), nullptr)) return 1;
@@ -146,8 +151,7 @@ int CmdSetText(int argc, char** argv) {
 
 int CmdEnabled(int argc, char** argv) {
   if (argc < 3) return Usage();
-  HWND d = Dialog();
-  HWND c = d ? Control(d, std::atoi(argv[2])) : nullptr;
+  HWND c = DialogControl(argv[2]);
   if (!c) return 1;
   std::printf("%d\n", IsWindowEnabled(c) ? 1 : 0);
   return 0;
@@ -155,8 +159,7 @@ int CmdEnabled(int argc, char** argv) {
 
 int CmdWaitEnabled(int argc, char** argv) {
   if (argc < 5) return Usage();
-  HWND d = Dialog();
-  HWND c = d ? Control(d, std::atoi(argv[2])) : nullptr;
+  HWND c = DialogControl(argv[2]);
   if (!c) return 1;
   bool want = std::atoi(argv[3]) != 0;
   bool ok = WaitFor(std::strtoul(argv[4], nullptr, 0), [&] { return (IsWindowEnabled(c) != FALSE) == want; });
@@ -167,8 +170,8 @@ int CmdWaitEnabled(int argc, char** argv) {
 int CmdClick(int argc, char** argv) {
   if (argc < 3) return Usage();
   int id = std::atoi(argv[2]);
-  HWND d = Dialog();
-  HWND c = d ? Control(d, id) : nullptr;
+  HWND d = nullptr;
+  HWND c = DialogControl(argv[2], &d);
   if (!c) return 1;
   return PostMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(c)) ? 0 : 1;
 }
