@@ -4,9 +4,25 @@ baseline one after the other, so that a busy moment of the machine falls on both
 of a row is the median of the rounds' own ratios: a machine whose load drifts during the
 rounds moves both sides of a round alike, and the medians of the two sides apart."""
 
+import argparse
 import contextlib
+import os
 import statistics
 import subprocess
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def arguments(runs, description=None):
+    """The timing scripts' command line: --build (the win64 tree, made absolute), --runs (runs by
+    default) and --json."""
+    ap = argparse.ArgumentParser(description=description)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
+    ap.add_argument("--runs", type=int, default=runs)
+    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
+    args = ap.parse_args()
+    args.build = os.path.abspath(args.build)
+    return args
 
 
 def row(figure, values, unit, baseline=None, baseline_values=None):

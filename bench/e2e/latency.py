@@ -16,7 +16,6 @@ Not a test: it prints figures (with --json, the rows scripts/bench collects) and
 when the measurements ran.
 """
 
-import argparse
 import json
 import os
 import statistics
@@ -28,7 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-from rows import row, rounds  # noqa: E402
+from rows import arguments, row, rounds  # noqa: E402
 
 DRAFT_INIT_PAUSE_MS = 400
 INIT = b"\x1b@"
@@ -69,13 +68,8 @@ def summary(values):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
-    ap.add_argument("--runs", type=int, default=20)
-    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
-    args = ap.parse_args()
-
-    build = os.path.abspath(args.build)
+    args = arguments(runs=20, description=__doc__.split("\n")[0])
+    build = args.build
     os.environ.update({
         "TV_E2E_TEMPLATE": os.path.join(build, "wineprefix"),
         "TV_E2E_EXE": os.path.join(build, "draftprinter", "TvDraft.exe"),

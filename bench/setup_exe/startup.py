@@ -15,7 +15,6 @@ Not a test: it prints figures (with --json, the rows scripts/bench collects) and
 the measurements ran.
 """
 
-import argparse
 import json
 import os
 import statistics
@@ -26,7 +25,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "setup_exe"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-from rows import desktop_kept, row, rounds  # noqa: E402
+from rows import arguments, desktop_kept, row, rounds  # noqa: E402
 
 
 def page_text(n):
@@ -52,12 +51,8 @@ def page_text(n):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
-    ap.add_argument("--runs", type=int, default=20)
-    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
-    args = ap.parse_args()
-    b = os.path.abspath(args.build)
+    args = arguments(runs=20)
+    b = args.build
     os.environ.update(
         PKW_STUB=os.path.join(b, "setup", "host", "pkwstub.exe"),
         PKW_LIB=os.path.join(b, "setup", "pkwlib", "pkw.lib"),

@@ -8,7 +8,6 @@ Not a test: it prints figures (with --json, the rows scripts/bench collects) and
 the measurements ran.
 """
 
-import argparse
 import json
 import os
 import statistics
@@ -22,7 +21,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tests", "host", "web"))
 import web_server  # noqa: E402
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-from rows import row  # noqa: E402
+from rows import arguments, row  # noqa: E402
 
 SIZE = 100 * 1000 * 1000
 
@@ -37,12 +36,8 @@ def wine_lines(build, work, exe, url, target):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default=os.path.join(ROOT, "build", "win64"))
-    ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--json", action="store_true", help="print the figures as JSON rows")
-    args = ap.parse_args()
-    b = os.path.abspath(args.build)
+    args = arguments(runs=3)
+    b = args.build
     exe = os.path.join(b, "bench", "web", "bench_web_download_rate.exe")
     cancel_exe = os.path.join(b, "bench", "web", "bench_web_cancel_time.exe")
     with tempfile.TemporaryDirectory(prefix="web-bench-") as work:

@@ -1,5 +1,5 @@
 """Plug-in commands in a setup made by the setup builder, under Wine: the tests' own plug-in
-libraries (tests/host/plugins) travel in the support archive, and the silent run's log shows
+libraries (tests/host/system) travel in the support archive, and the silent run's log shows
 what the script saw afterwards.
 
 Paths come from the environment as for test_setup_exe, and PKW_PLUGINS: the folder of the

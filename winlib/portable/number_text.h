@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as fixed-width text ("%08X", "%02u", "%p"), without printf: the C library's formatter
+// Numbers as fixed-width or grouped text ("%08X", "%02u", "%p", "1,234"), without printf: the C library's formatter
 // weighs about 20 KB in a static Windows program, and these are all the shipped programs need.
 #include <cstdint>
 #include <string>
@@ -28,6 +28,17 @@ inline std::string DecimalText(uint64_t value, int digits) {
     value /= 10;
   } while (value != 0);
   if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+  return text;
+}
+
+// value in decimal with "," between groups of three digits from the right ("1,234,567").
+inline std::string GroupedDecimalText(uint64_t value) {
+  const std::string digits = DecimalText(value, 1);
+  std::string text;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) text += ',';
+    text += digits[k];
+  }
   return text;
 }
 

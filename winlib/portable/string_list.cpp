@@ -83,9 +83,9 @@ std::string_view Trim(std::string_view s) {
 
 namespace {
 
-bool NeedsQuotes(std::string_view item) {
+bool NeedsQuotes(std::string_view item, char delimiter) {
   for (char c : item) {
-    if (IsBlankOrControl(c) || c == '"' || c == ',') return true;
+    if (IsBlankOrControl(c) || c == '"' || c == delimiter) return true;
   }
   return false;
 }
@@ -94,11 +94,15 @@ bool NeedsQuotes(std::string_view item) {
 
 std::string ToCommaText(const std::vector<std::string>& items) {
   if (items.size() == 1 && items[0].empty()) return "\"\"";
+  return ToDelimitedText(items, ',');
+}
+
+std::string ToDelimitedText(const std::vector<std::string>& items, char delimiter) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ',';
+    if (i > 0) out += delimiter;
     const std::string& item = items[i];
-    if (!NeedsQuotes(item)) {
+    if (!NeedsQuotes(item, delimiter)) {
       out += item;
       continue;
     }

@@ -51,6 +51,9 @@ std::string_view TrimRight(std::string_view s);
 // bytes.
 
 std::string ToCommaText(const std::vector<std::string>& items);
+// The same quoting around another delimiter (which then counts where the comma does); a list of
+// one empty item is written empty.
+std::string ToDelimitedText(const std::vector<std::string>& items, char delimiter);
 
 struct CommaTextItems {
   std::vector<std::string> items;

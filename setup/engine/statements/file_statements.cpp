@@ -204,7 +204,7 @@ void FindAllFilesStatement(TScriptRun& run) {
   for (const std::string& deep : tooLong)
     run.host.Log("  Find All Files skipped \"" + deep + "\": the path is too long");
   DefineResultVariable(name, ActionContext(run));
-  SetVariable(name, DelimitedText(found), ActionContext(run));
+  SetVariable(name, winlib::ToDelimitedText(found, '|'), ActionContext(run));
 }
 
 void CloseTextFile(TScriptRun& run) {
@@ -338,28 +338,6 @@ std::vector<std::string> FindAllFiles(IFiles& files, std::string_view pathWithMa
     if (stopped()) break;
   }
   return list;
-}
-
-std::string DelimitedText(const std::vector<std::string>& entries) {
-  std::string text;
-  for (size_t n = 0; n < entries.size(); ++n) {
-    if (n) text += '|';
-    const std::string& e = entries[n];
-    bool quote = false;
-    for (unsigned char c : e)
-      if (c <= ' ' || c == '"' || c == '|') quote = true;
-    if (!quote) {
-      text += e;
-      continue;
-    }
-    text += '"';
-    for (char c : e) {
-      if (c == '"') text += '"';
-      text += c;
-    }
-    text += '"';
-  }
-  return text;
 }
 
 std::string DeleteFilesRecursive(IFiles& files, std::string_view pathWithMask,

@@ -40,10 +40,6 @@ struct FindOptions {
 };
 std::vector<std::string> FindAllFiles(IFiles& files, std::string_view pathWithMask, const FindOptions& options);
 
-// The entries joined by "|"; an entry holding a control character, a blank, a double quote
-// or a "|" is written in double quotes with inner quotes doubled.
-std::string DelimitedText(const std::vector<std::string>& entries);
-
 // "Delete Files Recursive": every matching file and every folder below the mask's folder (its
 // full path as the system resolves it), the folder itself kept. A folder that may not be
 // emptied (WhyNotToEmpty) is refused with the reason returned; '' when the delete ran. Links

@@ -320,26 +320,20 @@ std::string MsiHiddenPropertiesValue(std::string_view hiddenProperties, const st
 }
 
 void UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList& triples) {
-  Guarded([&] {
-    MsiHandle db = OpenPackage(packagePath);
-    if (!db) return;
+  InSession(packagePath, [&](const MsiHandle& db) {
     for (int i = 0; i + 2 < triples.Count(); i += 3) {
       Execute(db, kShortcutName, {triples[i + 1], triples[i]});
       Execute(db, kShortcutDescription, {triples[i + 2], triples[i]});
     }
-    Commit(db);
   });
 }
 
 void UpdateProgIdTable(std::string_view packagePath, const winlib::TStringList& triples) {
-  Guarded([&] {
-    MsiHandle db = OpenPackage(packagePath);
-    if (!db) return;
+  InSession(packagePath, [&](const MsiHandle& db) {
     for (int i = 0; i + 2 < triples.Count(); i += 3) {
       Execute(db, kProgIdDescription, {triples[i + 2], triples[i]});
       RenameProgId(db, triples[i], triples[i + 1]);
     }
-    Commit(db);
   });
 }
 

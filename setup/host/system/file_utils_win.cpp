@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/path_text.h"
+#include "win32/file_io.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -204,18 +205,7 @@ bool CopyFileReplacing(std::string_view from, std::string_view to) {
 bool WriteFileBytes(std::string_view path, std::string_view bytes) {
   winlib::unique_file file(
       CreateFileA(std::string(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) return false;
-    if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return FlushFileBuffers(file.get()) != 0;
+  return file && winlib::WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
 }
 
 bool DeleteFileWhenFree(std::string_view file) {

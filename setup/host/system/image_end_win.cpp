@@ -1,11 +1,11 @@
 // The image end of loaded modules and the data appended behind them in their files.
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 
 #include "core/errors.h"
 #include "system/image_end.h"
+#include "win32/file_io.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -46,14 +46,7 @@ bool ReadRange(HANDLE file, const AppendedRange& range, std::string& out) {
   at.QuadPart = static_cast<LONGLONG>(range.offset);
   if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
   out.resize(static_cast<size_t>(range.size));
-  size_t done = 0;
-  while (done < out.size()) {
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 1u << 20));
-    DWORD got = 0;
-    if (!ReadFile(file, out.data() + done, want, &got, nullptr) || got == 0) return false;
-    done += got;
-  }
-  return true;
+  return winlib::ReadExactly(file, out.data(), out.size());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "system/image_end.h"
 #include "system/shell_utils_win.h"
 #include "win32/com.h"
+#include "win32/file_io.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -35,29 +36,12 @@ bool ReadFileBytes(HANDLE file, std::string& bytes, std::optional<uint64_t> size
   const uint64_t want = size.value_or(static_cast<uint64_t>(fileSize.QuadPart));
   if (want > static_cast<uint64_t>(fileSize.QuadPart) || want > SIZE_MAX) return false;
   bytes.resize(static_cast<size_t>(want));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
-    DWORD got = 0;
-    if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr) || got == 0) return false;
-    done += got;
-  }
-  return true;
+  return winlib::ReadExactly(file, bytes.data(), bytes.size());
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   const winlib::unique_file file = OpenDenyWrite(path);
   return file && ReadFileBytes(file.get(), bytes);
-}
-
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 24));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
 }
 
 std::string OwnProgramPath() {
@@ -107,7 +91,8 @@ bool WinLightMode::WriteLightModeProgram(std::string_view given, std::string_vie
   winlib::unique_file out(
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return false;
-  if (WriteAll(out.get(), image) && WriteAll(out.get(), script) && FlushFileBuffers(out.get())) return true;
+  if (winlib::WriteAll(out.get(), image) && winlib::WriteAll(out.get(), script) && FlushFileBuffers(out.get()))
+    return true;
   out.reset();
   DeleteFileA(path.c_str());  // the part this call wrote
   return false;

@@ -15,6 +15,7 @@
 #include "portable/scope_exit.h"
 #include "system/file_utils_win.h"
 #include "system/shell_utils_win.h"
+#include "win32/file_io.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -327,15 +328,10 @@ bool WinFiles::ReadLines(std::string_view path, winlib::TStringList& lines) {
 
 namespace {
 
-bool WriteAll(HANDLE file, std::string_view bytes) {
+// The file holding exactly the bytes from its start, flushed.
+bool Rewrite(HANDLE file, std::string_view bytes) {
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-  while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return SetEndOfFile(file) && FlushFileBuffers(file);
+  return winlib::WriteAll(file, bytes) && SetEndOfFile(file) && FlushFileBuffers(file);
 }
 
 // A copy of the old bytes in the temporary folder while the file is rewritten; '' when none
@@ -362,7 +358,7 @@ bool WinFiles::ReplaceLines(std::string_view path, const winlib::TStringList& li
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     winlib::unique_file fresh(
         CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (fresh && WriteAll(fresh.get(), data)) return true;
+    if (fresh && Rewrite(fresh.get(), data)) return true;
     if (fresh) DeleteFileA(target.c_str());
     return false;
   }
@@ -374,9 +370,9 @@ bool WinFiles::ReplaceLines(std::string_view path, const winlib::TStringList& li
   SetFileAttributesA(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   winlib::unique_file file(CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  const bool written = file && WriteAll(file.get(), data);
+  const bool written = file && Rewrite(file.get(), data);
   // The backup goes once the file holds whole bytes again, old or new (or was never opened).
-  if (!file || written || WriteAll(file.get(), *old)) DeleteFileA(backup.c_str());
+  if (!file || written || Rewrite(file.get(), *old)) DeleteFileA(backup.c_str());
   if (!written) SetFileAttributesA(target.c_str(), attributes);
   return written;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "messages/messages.h"
+#include "portable/number_text.h"
 
 namespace pkw {
 
@@ -32,16 +33,6 @@ std::optional<uint64_t> ParseNumber(std::string_view text) {
 }
 
 }  // namespace
-
-std::string FormatThousands(uint64_t value) {
-  std::string digits = std::to_string(value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 UrlCredentials SplitUrlCredentials(std::string& url) {
   UrlCredentials credentials;
@@ -102,7 +93,7 @@ int ProgressPercent::Next(uint64_t position, uint64_t max) {
 }
 
 std::string BytesReceivedText(uint64_t received, uint64_t expected, int percent) {
-  std::string text = FormatThousands(received) + " " + SetupMessage(kMessageBytesReceived);
+  std::string text = winlib::GroupedDecimalText(received) + " " + SetupMessage(kMessageBytesReceived);
   if (expected != 0) text += ", " + std::to_string(percent) + SetupMessage(kMessagePercentComplete);
   return text;
 }
@@ -129,20 +120,20 @@ TransferBounds::TransferBounds(uint64_t maxSize, unsigned stallSeconds, uint64_t
 
 std::string TransferBounds::CheckAnnounced(uint64_t size) const {
   if (maxSize_ && size > maxSize_)
-    return "The server announced " + FormatThousands(size) + " bytes, more than the " + FormatThousands(maxSize_) +
-           " expected";
+    return "The server announced " + winlib::GroupedDecimalText(size) + " bytes, more than the " +
+           winlib::GroupedDecimalText(maxSize_) + " expected";
   return std::string();
 }
 
 std::string TransferBounds::Check(uint64_t received, uint64_t nowMs) {
   if (maxSize_ && received > maxSize_)
-    return "The server sent more than the " + FormatThousands(maxSize_) + " bytes expected";
+    return "The server sent more than the " + winlib::GroupedDecimalText(maxSize_) + " bytes expected";
   if (limitMs_ && nowMs - startMs_ >= limitMs_)
     return "The download took more than " + std::to_string(limitMs_ / 1000) + " seconds";
   if (!stallMs_ || nowMs - windowStartMs_ < stallMs_) return std::string();
   // One window ended: it must have brought enough to count as progress.
   if (received - windowStartBytes_ < stallBytes_)
-    return "The download stalled: less than " + FormatThousands(stallBytes_) + " bytes in " +
+    return "The download stalled: less than " + winlib::GroupedDecimalText(stallBytes_) + " bytes in " +
            std::to_string(stallMs_ / 1000) + " seconds";
   windowStartMs_ = nowMs;
   windowStartBytes_ = received;

@@ -8,9 +8,6 @@
 
 namespace pkw {
 
-// The decimal digits with "," between groups of three from the right (1234567: "1,234,567").
-std::string FormatThousands(uint64_t value);
-
 struct UrlCredentials {
   std::string user;
   std::string password;

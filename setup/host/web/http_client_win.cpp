@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "portable/number_text.h"
 #include "web/download_files_win.h"
 #include "web/download_text.h"
 #include "web/web_api_win.h"
@@ -201,8 +202,8 @@ DownloadOutcome ReceiveBody(const WinInetApi& api, const DownloadRequest& reques
       return discard({DownloadResult::Cancelled, "The download of " + url + " was cancelled"});
   }
   if (length && received - writeFrom < *length)
-    return Failed("The connection closed after " + FormatThousands(received) + " of " + FormatThousands(expected) +
-                  " bytes of " + url);
+    return Failed("The connection closed after " + winlib::GroupedDecimalText(received) + " of " +
+                  winlib::GroupedDecimalText(expected) + " bytes of " + url);
   return {DownloadResult::Fetched, {}};
 }
 

@@ -180,7 +180,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
              " times");
     }
     if (bindStatus == kBindStatusDownloadingData && request_.maxSize && progress > request_.maxSize)
-      Stop("The server sent more than the " + FormatThousands(request_.maxSize) + " bytes expected");
+      Stop("The server sent more than the " + winlib::GroupedDecimalText(request_.maxSize) + " bytes expected");
     if (!Stopped().empty()) return E_ABORT;
     const int p = percent_.Next(progress, max);
     if (progress_ && !progress_(p, BindStatusText(bindStatus, extra, progress, max, p))) {
@@ -221,8 +221,8 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
     reason = ReasonOf(text);
     contentLength = ContentLengthOf(text);
     if (contentLength && request_.maxSize && *contentLength > request_.maxSize)
-      Stop("The server announced " + FormatThousands(*contentLength) + " bytes, more than the " +
-           FormatThousands(request_.maxSize) + " expected");
+      Stop("The server announced " + winlib::GroupedDecimalText(*contentLength) + " bytes, more than the " +
+           winlib::GroupedDecimalText(request_.maxSize) + " expected");
     // An error page is no download: stop before its body goes into the cache.
     return code >= 400 || !Stopped().empty() ? E_ABORT : S_OK;
   }
@@ -355,8 +355,8 @@ UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const Download
   const uint64_t size = FileSize(out.cacheFile);
   if (callback->contentLength && size < *callback->contentLength) {
     DeleteCacheCopy(url, out.cacheFile);
-    out.outcome.error = "The connection closed after " + FormatThousands(size) + " of " +
-                        FormatThousands(*callback->contentLength) + " bytes of " + url;
+    out.outcome.error = "The connection closed after " + winlib::GroupedDecimalText(size) + " of " +
+                        winlib::GroupedDecimalText(*callback->contentLength) + " bytes of " + url;
     return out;
   }
   if (!SameFile(out.cacheFile, request.fileName)) {

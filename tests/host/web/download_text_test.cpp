@@ -11,19 +11,6 @@ using namespace pkw;
 
 namespace {
 
-TEST(DownloadText, FormatThousandsGroupsFromTheRight) {
-  struct Row {
-    uint64_t value;
-    const char* text;
-  };
-  for (const Row& r : std::vector<Row>{{0, "0"},
-                                       {999, "999"},
-                                       {1000, "1,000"},
-                                       {1234567, "1,234,567"},
-                                       {18446744073709551615ull, "18,446,744,073,709,551,615"}})
-    EXPECT_EQ(FormatThousands(r.value), r.text) << r.value;
-}
-
 TEST(DownloadText, SplitUrlCredentials) {
   struct Row {
     const char* what;

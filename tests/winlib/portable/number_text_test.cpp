@@ -1,5 +1,5 @@
 // The fixed-width number texts stand in for printf's "%0*llX", "%0*llx" and "%0*llu": the
-// same text for every value and width, the C library being the reference.
+// same text for every value and width, the C library being the reference; and the grouped one.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -39,6 +39,16 @@ TEST(NumberText, MatchesPrintfForEveryWidth) {
       EXPECT_EQ(DecimalText(c.value, width), Printf("%0*llu", width, c.value)) << c.what << ", width " << width;
     }
   }
+}
+
+TEST(NumberText, GroupsDecimalDigitsByThreeFromTheRight) {
+  const struct {
+    uint64_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {UINT64_MAX, "18,446,744,073,709,551,615"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GroupedDecimalText(c.value), c.text) << c.value;
 }
 
 }  // namespace

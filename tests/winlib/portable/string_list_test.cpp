@@ -116,6 +116,21 @@ TEST(CommaText, ReadsTextsThatExportNeverWrites) {
   }
 }
 
+TEST(DelimitedText, QuotesAroundItsOwnDelimiterAndLeavesCommasBare) {
+  struct DelimitedCase {
+    const char* what;
+    Items items;
+    std::string text;
+  };
+  const DelimitedCase cases[] = {
+      {"one empty item is written empty", {""}, ""},
+      {"a comma needs no quotes", {"a,b", "c"}, "a,b|c"},
+      {"the delimiter is quoted", {"a|b", "c"}, "\"a|b\"|c"},
+      {"blanks and quotes as in comma text", {"my file", "say \"hi\""}, "\"my file\"|\"say \"\"hi\"\"\""},
+  };
+  for (const DelimitedCase& c : cases) EXPECT_EQ(winlib::ToDelimitedText(c.items, '|'), c.text) << c.what;
+}
+
 TEST(StringList, IndexOutOfBoundsRaisesTheListError) {
   TStringList list{"a", "b"};
   try {

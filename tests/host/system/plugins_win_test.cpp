@@ -1,4 +1,4 @@
-// Plug-in commands under Wine: the tests' own plug-in libraries (tests/host/plugins) loaded and
+// Plug-in commands under Wine: the tests' own plug-in libraries (test_plugin.cpp) loaded and
 // called by the engine through the Windows host.
 #include <windows.h>
 #undef MessageBox

@@ -1,0 +1,10 @@
+# What both mingw-w64 toolchains share; the caller sets CMAKE_SYSTEM_PROCESSOR and
+# TV_MINGW_PREFIX first. The -posix compilers give std::thread.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${TV_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TV_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${TV_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${TV_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
