@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/engine_state.h"
 #include "core/variables.h"
 #include "fake_form_system.h"
 
@@ -74,7 +75,7 @@ class HandlerNames : public ::testing::Test {
 
   FakeSystem system;
   DialogShared shared;
-  PageExchange exchange{shared, system};
+  PageExchange exchange{shared, system, Engine()};
 };
 
 TEST_F(HandlerNames, EveryHandlerTheShippedPagesHookIsPublished) {
