@@ -54,7 +54,6 @@ KNOWN = {
     ("setup/engine/script/script_run.cpp", "install/installed_state.h"),
     ("setup/engine/script/script_run.cpp", "install/recorded_actions.h"),
     ("setup/engine/script/script_run.cpp", "install/run_entries.h"),
-    ("setup/engine/messages/language_select.cpp", "script/script_model.h"),
 }
 
 _INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -16,13 +16,13 @@ std::string ComponentName(int data) {
 
 void SetNodeState(TreeNode& node, bool recurse, bool install) {
   if (node.data > 0 && node.data <= Engine().components.ComponentNames.Count()) {
-    SetComponentSelection(node.data - 1, install);
+    SetComponentSelection(Engine().components, node.data - 1, install);
     node.image = install ? 1 : 0;
   }
   if (!recurse) return;
   for (TreeNode& child : node.children) {
     const std::string name = ComponentName(child.data);
-    if (name.empty() || !IsComponentOrParentLocked(name)) SetNodeState(child, true, install);
+    if (name.empty() || !IsComponentOrParentLocked(Engine().components, name)) SetNodeState(child, true, install);
   }
 }
 
@@ -57,7 +57,7 @@ bool CanOpenFeaturePopup(const Page& page, int tree, const std::vector<int>& pat
     level = &node->children;
   }
   const std::string name = ComponentName(node->data);
-  return !name.empty() && !IsComponentOrParentLocked(name);
+  return !name.empty() && !IsComponentOrParentLocked(Engine().components, name);
 }
 
 bool RunFeaturePopup(PageExchange& exchange, Page& page, int tree, const std::vector<int>& path,

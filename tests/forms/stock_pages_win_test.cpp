@@ -27,10 +27,10 @@ std::string PagesFolder() {
 }
 
 TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
-  ResetEngineState();
+  ResetEngineState(Engine());
   DefineVariable("TITLE", "TvDraft", "test");
   DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
-  DefineComponent("Program", "The draft printer", true);
+  DefineComponent(Engine().components, "Program", "The draft printer", true);
   std::vector<std::string> log;
   DialogRuntime runtime({PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
   for (const char* page : kPages) {
@@ -46,7 +46,7 @@ TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
 // The product's logo lies on the banner, not under it: at the logo's middle the page shows the
 // logo.
 TEST(StockPages, TheLogoShowsOnTheBanner) {
-  ResetEngineState();
+  ResetEngineState(Engine());
   DefineVariable("TITLE", "TvDraft", "test");
   DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
   DialogRuntime runtime({PagesFolder(), [] { return false; }, {}});
@@ -68,7 +68,7 @@ TEST(StockPages, TheLogoShowsOnTheBanner) {
 }
 
 TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
-  ResetEngineState();
+  ResetEngineState(Engine());
   DefineVariable("TITLE", "TvDraft", "test");
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
@@ -117,7 +117,7 @@ TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
        "TvDraft has been removed.", false},
   };
   for (const Row& row : rows) {
-    ResetEngineState();
+    ResetEngineState(Engine());
     DefineVariable("TITLE", "TvDraft", "test");
     DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
     DefineVariable("REMOVE", row.remove, "test");

@@ -15,7 +15,7 @@
 #include "install/recorded_actions.h"
 #include "install/run_entries.h"
 #include "script/script_check.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/statements_registry.h"
 #include "core/variables.h"
 
@@ -26,8 +26,8 @@ namespace {
 constexpr int kMessageScriptRuntimeError = 20;
 }  // namespace
 
-void WaitOrPump(IHost& host, WorkerHandle worker) {
-  if (!Engine().run.SilentMode)
+void WaitOrPump(IHost& host, bool silent, WorkerHandle worker) {
+  if (!silent)
     host.HandleMessage();
   else if (worker != 0)
     host.WaitForWorker(worker);
@@ -81,18 +81,19 @@ class TStatementLoop {
   // first statement.
   bool Prepare() {
     run_.i = 0;
-    DefineComponent(kPredefinedComponent, "", true);
+    DefineComponent(run_.state.components, kPredefinedComponent, "", true);
     DefineInitializationVariables();
     if (host_.SystemInfo().FileExists(ChangeFileExt(packagePath_, ".msp")))
-      TakeOverPatchedInstance(host_, packagePath_);
+      TakeOverPatchedInstance(host_, run_.state, packagePath_);
     // The resume entry is named after the product code; nothing is touched without a proper one.
     if (std::string name = ResumeValueName(run_.state.product.ProductCode); !name.empty())
       RemoveResumeEntry(host_, name);
-    RecordInitialActions(run_.script.Count());
+    RecordInitialActions(run_.state, run_.script.Count());
     LanguageSelectionInput language;
-    language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
+    language.installedLanguageFile = InstalledLanguageFile(host_, run_.state, packagePath_);
     language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
-    if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
+    if (SelectLanguageBeforeRun(run_.state, language, host_.LanguageSystem()) == LanguageSelection::Cancelled)
+      return false;
     KeepRunOwnValues();
     for (int p = 0; p + 1 < run_.state.run.CommandLineOverrides.Count(); p += 2) {
       std::string name = winlib::AnsiUpperCase(run_.state.run.CommandLineOverrides[p]);
@@ -110,7 +111,7 @@ class TStatementLoop {
     while (s.Count() > run_.i) {
       if (run_.i % kMessagePumpInterval == 0) host_.ProcessMessages();
       RefreshSettings();
-      CheckLanguageChange(host_.LanguageSystem());
+      CheckLanguageChange(run_.state, host_.LanguageSystem());
       RefreshEngineCache();
       RunPendingSkip(run_);
       if (!FetchNextStatement(run_) || run_.i > s.Count()) break;
@@ -250,7 +251,7 @@ class TStatementLoop {
     run_.lastProgressText = text;
     run_.lastProgressNumber = number;
     host_.Dialogs().SetProgressVariables(text, number, 100, 0);
-    WaitOrPump(host_, 0);
+    WaitOrPump(host_, run_.state.run.SilentMode);
   }
 
   TScriptRun& run_;
@@ -298,7 +299,7 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
   host.Log("    </CompileScript>");
 
   ClearVariables();
-  ClearComponents();
+  ClearComponents(state.components);
   ScriptVariables.Define("QARN_thProgress", "0");
   ScriptVariables.Define("QARN_thMax", "100");
   ScriptVariables.Define("QARN_thMin", "0");
@@ -310,7 +311,7 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
   DefineVariable("ALLUSERS", BoolToText(host.SystemInfo().MayInstallForAllUsers()), "Pre-Initialization");
 
   host.Log("    <BootStrap>");
-  BootStrap(host, packagePath);
+  BootStrap(host, state, packagePath);
   host.Log("    </BootStrap>");
   host.Dialogs().SetActiveWindowHandle(0);
   state.run.ScriptLabels = BuildLabelTable(state.script);
@@ -341,10 +342,10 @@ void RunScript(IHost& host, EngineState& state, const StatementCallback& callbac
   try {
     ExecuteScript(host, state, callback, packagePath);
   } catch (...) {
-    if (!state.run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
+    if (!state.run.StateSaveSuppressed) SaveInstalledState(host, state, packagePath);
     throw;
   }
-  if (!state.run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
+  if (!state.run.StateSaveSuppressed) SaveInstalledState(host, state, packagePath);
 }
 
 }  // namespace pkw

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "script/statement_catalogue.h"
 

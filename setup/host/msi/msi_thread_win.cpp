@@ -28,7 +28,7 @@
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "log/setup_log.h"
 #include "core/variables.h"
@@ -278,7 +278,7 @@ void WriteRunHeader(const InstallerRun& run) {
   header.now = run.host->DateText() + " " + run.host->TimeText();
   header.variables = winlib::ParseCommaText(run.request.variables).items;
   header.properties = winlib::ParseCommaText(run.request.parLines).items;
-  header.hiddenProperties = HiddenPropertyNames();
+  header.hiddenProperties = HiddenPropertyNames(Engine().run);
   header.packagePath = run.request.packagePath;
   header.productCode = run.request.productCode;
   header.dataDir = run.dataDir;
@@ -456,7 +456,7 @@ void ExecuteRun(InstallerRun& run) {
                                    Engine().recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
-    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(), names);
+    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(Engine().run), names);
   }
   EditPackageForRun(rq.packagePath, edits);
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
@@ -614,7 +614,7 @@ int RunWindowsInstaller(IHost& host, const InstallerRunRequest& request, std::st
       WaitServingSentMessages(run->finished.get());
       break;
     }
-    WaitOrPump(host, worker);
+    WaitOrPump(host, Engine().run.SilentMode, worker);
     // The cancel reaches the thread through the flag; the dialog timer publishes it as well.
     if (host.Dialogs().CancelRequested()) DefineVariable("QARN_thCancelled", "TRUE", kContext);
   } while (GetVariable("QARN_thFinished") != "TRUE" && WaitForSingleObject(run->finished.get(), 0) != WAIT_OBJECT_0);

@@ -19,7 +19,7 @@
 #include "messages/messages.h"
 #include "startup/overlay_reader.h"
 #include "core/path_text.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "startup/setup_command_line.h"
 #include "log/setup_log.h"
@@ -320,7 +320,7 @@ void PrepareAndRun(WinHost& host) {
 
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs({Engine().paths.SupportDir, [] { return static_cast<bool>(Engine().run.SilentMode); },
-                                [] { return ActiveLanguage(); },
+                                [] { return ActiveLanguage(Engine()); },
                                 [](std::string_view line) { WriteSetupLog("    " + std::string(line)); },
                                 forms::kWatchdogPeriodMs, [&host] { return host.TrayIconShown(); }});
   LoadStartupDialogs(dialogs);
@@ -363,7 +363,7 @@ void SetupMain() {
   InstallCrashGuard(DeleteSupportDir, kExitInstallError);
   SetProcessAffinityMask(GetCurrentProcess(), 1);
   InitializeFileUtils();
-  InitializeScriptExec();
+  InitializeScriptExec(Engine());
   Engine().paths.SupportDir.clear();
 
   const std::string program = ParamStrSafe(0);

@@ -176,7 +176,7 @@ TEST_F(Variables, GarbledImportKeepsTheStore) {
 
 TEST_F(Variables, DialogFilePathAndVersionParts) {
   Engine().paths.SupportDir = "C:\\Temp\\pkw\\";
-  EXPECT_EQ(DialogFilePath("Welcome"), "C:\\Temp\\pkw\\Welcome.dfm");
+  EXPECT_EQ(DialogFilePath(Engine().paths, "Welcome"), "C:\\Temp\\pkw\\Welcome.dfm");
 
   std::string version = "6.1.7600.16385";
   std::vector<int32_t> parts;

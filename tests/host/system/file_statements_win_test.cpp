@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/variables.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "statements/file_statements.h"
