@@ -10,10 +10,6 @@
 #include "messages/language_select.h"
 #include "messages/messages.h"
 #include "core/path_text.h"
-#include "install/components.h"
-#include "install/installed_state.h"
-#include "install/recorded_actions.h"
-#include "install/run_entries.h"
 #include "script/script_check.h"
 #include "core/script_model.h"
 #include "script/statements_registry.h"
@@ -74,23 +70,16 @@ constexpr std::string_view kInit = kContextInitialization;
 
 class TStatementLoop {
  public:
-  TStatementLoop(TScriptRun& run, const StatementCallback& callback, std::string_view packagePath)
-      : run_(run), host_(run.host), callback_(callback), packagePath_(packagePath) {}
+  TStatementLoop(TScriptRun& run, IRunSteps& steps, const StatementCallback& callback, std::string_view packagePath)
+      : run_(run), host_(run.host), steps_(steps), callback_(callback), packagePath_(packagePath) {}
 
   // Preparation steps from the first statement error on; false when the run ends before the
   // first statement.
   bool Prepare() {
     run_.i = 0;
-    DefineComponent(run_.state.components, kPredefinedComponent, "", true);
     DefineInitializationVariables();
-    if (host_.SystemInfo().FileExists(ChangeFileExt(packagePath_, ".msp")))
-      TakeOverPatchedInstance(host_, run_.state, packagePath_);
-    // The resume entry is named after the product code; nothing is touched without a proper one.
-    if (std::string name = ResumeValueName(run_.state.product.ProductCode); !name.empty())
-      RemoveResumeEntry(host_, name);
-    RecordInitialActions(run_.state, run_.script.Count());
     LanguageSelectionInput language;
-    language.installedLanguageFile = InstalledLanguageFile(host_, run_.state, packagePath_);
+    language.installedLanguageFile = steps_.Prepare(run_);
     language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
     if (SelectLanguageBeforeRun(run_.state, language, host_.LanguageSystem()) == LanguageSelection::Cancelled)
       return false;
@@ -112,7 +101,7 @@ class TStatementLoop {
       if (run_.i % kMessagePumpInterval == 0) host_.ProcessMessages();
       RefreshSettings();
       CheckLanguageChange(run_.state, host_.LanguageSystem());
-      RefreshEngineCache();
+      steps_.RefreshCache(run_);
       RunPendingSkip(run_);
       if (!FetchNextStatement(run_) || run_.i > s.Count()) break;
       if (s.Disabled(run_.Index())) continue;
@@ -156,7 +145,6 @@ class TStatementLoop {
 
   void DefineInitializationVariables() {
     const std::string program = host_.ProgramPath();
-    programName_ = std::string(ExtractFileNamePart(program));
     const auto define = [](std::string_view name, std::string_view value) { DefineVariable(name, value, kInit); };
     define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
     define("QARN_DISABLE_ROLLBACK", "FALSE");
@@ -229,20 +217,6 @@ class TStatementLoop {
     DefineVariable("TIME", time_, kInit);
   }
 
-  void RefreshEngineCache() {
-    const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
-    if (run_.script.MediaMode != Media::InstalledSources) {
-      std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + run_.state.product.RevisionCode + "\\";
-      DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
-      DefineVariable("ENGINECACHE", cache, kInit);
-    } else {
-      std::string link = ReadUninstallString(host_, GetVariable("TITLE"), allUsers);
-      std::erase(link, '"');
-      DefineVariable("UNINSTALLLINK", link, kInit);
-      DefineVariable("ENGINECACHE", IncludeBackslash(ExtractFolderPart(link)), kInit);
-    }
-  }
-
   void PublishModelessProgress() {
     if (host_.Dialogs().ActiveWindowHandle() == 0) return;
     std::string text = GetVariable("PROGRESSTEXT");
@@ -256,9 +230,9 @@ class TStatementLoop {
 
   TScriptRun& run_;
   IHost& host_;
+  IRunSteps& steps_;
   const StatementCallback& callback_;
   std::string packagePath_;
-  std::string programName_;
   bool clockValid_ = false;
   int64_t clockSecond_ = 0;
   std::string date_, time_;
@@ -278,7 +252,8 @@ void ReportStatementError(TScriptRun& run, std::string_view message) {
 
 }  // namespace
 
-void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath) {
+void RunStatements(IHost& host, EngineState& state, IRunSteps& steps, const StatementCallback& callback,
+                   std::string_view packagePath) {
   TScriptRun run(host, state);
   run.packagePath = std::string(packagePath);
 
@@ -299,7 +274,6 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
   host.Log("    </CompileScript>");
 
   ClearVariables();
-  ClearComponents(state.components);
   ScriptVariables.Define("QARN_thProgress", "0");
   ScriptVariables.Define("QARN_thMax", "100");
   ScriptVariables.Define("QARN_thMin", "0");
@@ -311,7 +285,7 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
   DefineVariable("ALLUSERS", BoolToText(host.SystemInfo().MayInstallForAllUsers()), "Pre-Initialization");
 
   host.Log("    <BootStrap>");
-  BootStrap(host, state, packagePath);
+  steps.Start(host, state, packagePath);
   host.Log("    </BootStrap>");
   host.Dialogs().SetActiveWindowHandle(0);
   state.run.ScriptLabels = BuildLabelTable(state.script);
@@ -321,7 +295,7 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
     return;
 
   host.Log("    <qarn>");
-  TStatementLoop loop(run, callback, packagePath);
+  TStatementLoop loop(run, steps, callback, packagePath);
   try {
     if (!loop.Prepare() || !loop.Run()) {
       ExitScript(run);
@@ -336,16 +310,6 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
   host.Log("    <ExitScript>");
   ExitScript(run);
   host.Log("    </ExitScript>");
-}
-
-void RunScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath) {
-  try {
-    ExecuteScript(host, state, callback, packagePath);
-  } catch (...) {
-    if (!state.run.StateSaveSuppressed) SaveInstalledState(host, state, packagePath);
-    throw;
-  }
-  if (!state.run.StateSaveSuppressed) SaveInstalledState(host, state, packagePath);
 }
 
 }  // namespace pkw

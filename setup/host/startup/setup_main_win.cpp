@@ -20,6 +20,7 @@
 #include "startup/overlay_reader.h"
 #include "core/path_text.h"
 #include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "startup/setup_command_line.h"
 #include "log/setup_log.h"

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "state_fixture.h"
+#include "install/setup_run.h"
 
 namespace pkw::test {
 namespace {

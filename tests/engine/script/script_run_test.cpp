@@ -11,6 +11,7 @@
 #include "language_test_support.h"
 #include "script_fixture.h"
 #include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 

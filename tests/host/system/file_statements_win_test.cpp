@@ -13,6 +13,7 @@
 
 #include "core/variables.h"
 #include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "statements/file_statements.h"

@@ -6,6 +6,7 @@
 
 #include "core/variables.h"
 #include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "ui/host_win.h"

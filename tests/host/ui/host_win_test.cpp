@@ -16,6 +16,7 @@
 #include "core/engine_state.h"
 #include "script_fixture.h"
 #include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 #include "ui/host_win.h"
