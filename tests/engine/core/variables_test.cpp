@@ -18,6 +18,7 @@ class Variables : public ::testing::Test {
   void TearDown() override { Reset(); }
   static void Reset() {
     ScriptVariables.Clear();
+    BindVariableWrites(&Engine().run);  // the run whose switches writes follow
     Engine().run.SilentMode = false;
     Engine().run.CommandLineOverrides.Clear();
     Engine().paths.SupportDir.clear();
