@@ -46,16 +46,9 @@ ALLOWED = {
     + ["host/log", "host/system", "host/web", "host/media", "host/msi", "host/ui", "forms"],
 }
 
-# Back includes that stand until the run's reset and exit step leave the interpreter: the run
-# resets and saves the installation model, and the language choice reads the script's
-# defaults. Each is one file and one header; no other file may add to them.
-KNOWN = {
-    ("setup/engine/script/script_run.cpp", "install/components.h"),
-    ("setup/engine/script/script_run.cpp", "install/installed_state.h"),
-    ("setup/engine/script/script_run.cpp", "install/recorded_actions.h"),
-    ("setup/engine/script/script_run.cpp", "install/run_entries.h"),
-    ("setup/engine/messages/language_select.cpp", "script/script_model.h"),
-}
+# Back includes allowed as exceptions, each one file and one header. None stands: the
+# interpreter reaches the installation model only through the run steps it is handed.
+KNOWN = set()
 
 _INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

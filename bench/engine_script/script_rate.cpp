@@ -8,6 +8,7 @@
 
 #include "figures.h"
 #include "script/script_check.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "core/variables.h"
 #include "install/components.h"
 #include "messages/messages.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "class_exchange.h"
 #include "exchange_support.h"
 #include "html_document.h"

@@ -16,13 +16,13 @@ std::string ComponentName(const EngineState& state, int data) {
 
 void SetNodeState(EngineState& state, TreeNode& node, bool recurse, bool install) {
   if (node.data > 0 && node.data <= state.components.ComponentNames.Count()) {
-    SetComponentSelection(node.data - 1, install);
+    SetComponentSelection(state.components, node.data - 1, install);
     node.image = install ? 1 : 0;
   }
   if (!recurse) return;
   for (TreeNode& child : node.children) {
     const std::string name = ComponentName(state, child.data);
-    if (name.empty() || !IsComponentOrParentLocked(name)) SetNodeState(state, child, true, install);
+    if (name.empty() || !IsComponentOrParentLocked(state.components, name)) SetNodeState(state, child, true, install);
   }
 }
 
@@ -58,7 +58,7 @@ bool CanOpenFeaturePopup(const EngineState& state, const Page& page, int tree, c
     level = &node->children;
   }
   const std::string name = ComponentName(state, node->data);
-  return !name.empty() && !IsComponentOrParentLocked(name);
+  return !name.empty() && !IsComponentOrParentLocked(state.components, name);
 }
 
 bool RunFeaturePopup(PageExchange& exchange, Page& page, int tree, const std::vector<int>& path,

@@ -25,19 +25,19 @@ void PageExchange::RefreshFeatureTexts(Page& page) {
     try {
       switch (c.tag) {
         case 2:
-          c.caption = NewlineMarkersToCrLf(GetComponentDescription(page.currentFeature));
+          c.caption = NewlineMarkersToCrLf(GetComponentDescription(Engine().components, page.currentFeature));
           break;
         case 3:
-          c.caption = FormatComponentSize(page.currentFeature);
+          c.caption = FormatComponentSize(Engine().components, page.currentFeature);
           break;
         case 4:
-          c.caption = FormatRequiredSpace();
+          c.caption = FormatRequiredSpace(Engine().components);
           break;
         case 5:
           c.caption = FormatFreeSpace(FreeBytesOfCurrentSystem);
           break;
         case 6:
-          c.caption = FormatRemainingSpace(FreeBytesOfCurrentSystem);
+          c.caption = FormatRemainingSpace(Engine().components, FreeBytesOfCurrentSystem);
           break;
       }
     } catch (const std::exception&) {

@@ -93,7 +93,7 @@ class PageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearVariables();
-    ClearComponents();
+    ClearComponents(Engine().components);
     DefineVariable("TITLE", "TvDraft", "test");
     shared.supportDir = "C:\\support\\";
     page.model = LoadFormModel(kPage, "page.dfm");
@@ -272,8 +272,8 @@ TEST(DialogSupport, MissingSupportFileTexts) {
 }
 
 TEST_F(PageTest, FeatureTreeFromTheComponentModel) {
-  DefineComponent("Main", "The program", true);
-  DefineComponent("Main\\Drivers", "Printer drivers$NEWLINE$for POS", false);
+  DefineComponent(Engine().components, "Main", "The program", true);
+  DefineComponent(Engine().components, "Main\\Drivers", "Printer drivers$NEWLINE$for POS", false);
   exchange.Fill(page);
   const FormComponent& tree = C("Tree");
   ASSERT_EQ(tree.nodes.size(), 1u);

@@ -105,7 +105,7 @@ end
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineState();
+    ResetEngineState(Engine());
     folder = TempFolder("pkw_forms_test");
     file = folder + "page.dfm";
     std::ofstream(file, std::ios::binary) << kPage;
@@ -315,10 +315,10 @@ std::vector<TreeItem> Items(HWND tree, HTREEITEM first) {
 }
 
 TEST_F(RuntimeTest, FeatureTreeShowsTheScriptsComponentsAndAClickOnACheckChangesTheSelection) {
-  ClearComponents();
-  DefineComponent("Program", "The program", true);
-  DefineComponent("Program\\Help", "Help files", false);
-  DefineComponent("Samples", "Sample drafts", true);
+  ClearComponents(Engine().components);
+  DefineComponent(Engine().components, "Program", "The program", true);
+  DefineComponent(Engine().components, "Program\\Help", "Help files", false);
+  DefineComponent(Engine().components, "Samples", "Sample drafts", true);
   const std::string page = folder + "tree.dfm";
   std::ofstream(page, std::ios::binary) << "object Page: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n"
                                            "  object Features: TTreeView\n    Left = 8\n    Top = 8\n    Width = 280\n"
@@ -354,13 +354,13 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheScriptsComponentsAndAClickOnACheckChanges
   const LPARAM where = MAKELPARAM(hit.pt.x, hit.pt.y);
   PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, where);
   PostMessageA(tree, WM_LBUTTONUP, 0, where);
-  EXPECT_TRUE(PumpUntil([] { return !IsComponentSelected("Samples"); }));
-  EXPECT_TRUE(IsComponentSelected("Program"));
+  EXPECT_TRUE(PumpUntil([] { return !IsComponentSelected(Engine().components, "Samples"); }));
+  EXPECT_TRUE(IsComponentSelected(Engine().components, "Program"));
   items = Items(tree, TreeView_GetRoot(tree));
   ASSERT_EQ(items.size(), 2u);
   EXPECT_NE(items[1].state, items[0].state) << "Samples drawn as not selected";
   runtime.HideDialog("5");
-  ClearComponents();
+  ClearComponents(Engine().components);
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
   };
   for (const Row& row : rows) {
     ClearVariables();
-    ClearComponents();
-    DefineComponent("Main", "", row.before.main);
-    DefineComponent("Main\\Drivers", "", row.before.drivers);
-    DefineComponent("Main\\Help", "", row.before.help);
-    DefineComponent("Main\\Help\\Pdf", "", row.before.pdf);
+    ClearComponents(Engine().components);
+    DefineComponent(Engine().components, "Main", "", row.before.main);
+    DefineComponent(Engine().components, "Main\\Drivers", "", row.before.drivers);
+    DefineComponent(Engine().components, "Main\\Help", "", row.before.help);
+    DefineComponent(Engine().components, "Main\\Help\\Pdf", "", row.before.pdf);
     Engine().components.LockedComponents.Add("Main\\Help");
     FakeSystem system;
     DialogShared shared;
@@ -84,10 +84,10 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
     exchange.Fill(page);
     const int tree = page.model.IndexOf("Tree");
     ASSERT_TRUE(RunFeaturePopup(exchange, page, tree, row.node, row.action)) << row.what;
-    EXPECT_EQ(IsComponentSelected("Main"), row.after.main) << row.what;
-    EXPECT_EQ(IsComponentSelected("Main\\Drivers"), row.after.drivers) << row.what;
-    EXPECT_EQ(IsComponentSelected("Main\\Help"), row.after.help) << row.what;
-    EXPECT_EQ(IsComponentSelected("Main\\Help\\Pdf"), row.after.pdf) << row.what;
+    EXPECT_EQ(IsComponentSelected(Engine().components, "Main"), row.after.main) << row.what;
+    EXPECT_EQ(IsComponentSelected(Engine().components, "Main\\Drivers"), row.after.drivers) << row.what;
+    EXPECT_EQ(IsComponentSelected(Engine().components, "Main\\Help"), row.after.help) << row.what;
+    EXPECT_EQ(IsComponentSelected(Engine().components, "Main\\Help\\Pdf"), row.after.pdf) << row.what;
     const TreeNode& main = page.model.components[static_cast<size_t>(tree)].nodes.at(0);
     EXPECT_EQ(main.image, row.after.main ? 1 : 0) << row.what << ": the image follows the selection";
     EXPECT_EQ(main.children.at(0).image, row.after.drivers ? 1 : 0) << row.what;
@@ -99,12 +99,12 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
 TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
   // Main {Drivers, Help (locked) {Pdf}}, and a path part "Extras" that is no feature.
   ClearVariables();
-  ClearComponents();
-  DefineComponent("Main", "", true);
-  DefineComponent("Main\\Drivers", "", true);
-  DefineComponent("Main\\Help", "", true);
-  DefineComponent("Main\\Help\\Pdf", "", true);
-  DefineComponent("Extras\\Fonts", "", true);
+  ClearComponents(Engine().components);
+  DefineComponent(Engine().components, "Main", "", true);
+  DefineComponent(Engine().components, "Main\\Drivers", "", true);
+  DefineComponent(Engine().components, "Main\\Help", "", true);
+  DefineComponent(Engine().components, "Main\\Help\\Pdf", "", true);
+  DefineComponent(Engine().components, "Extras\\Fonts", "", true);
   Engine().components.LockedComponents.Add("Main\\Help");
   FakeSystem system;
   DialogShared shared;
@@ -132,7 +132,7 @@ TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
   rulesRun = 0;
   ASSERT_TRUE(RunFeaturePopup(exchange, page, tree, {0, 0}, FeaturePopupAction::Unavailable));
   EXPECT_EQ(rulesRun, 1) << "the page's rules run after a choice";
-  EXPECT_FALSE(IsComponentSelected("Main\\Drivers"));
+  EXPECT_FALSE(IsComponentSelected(Engine().components, "Main\\Drivers"));
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(FlashFrameWin, APageWithAMovieAndGlassLoadsAndDraws) {
       {"no movie", "", "Add a movie.swf file to your project to display it here.", false},
   };
   for (const Case& c : cases) {
-    ResetEngineState();
+    ResetEngineState(Engine());
     const std::string folder = Folder();
     std::ofstream(folder + "page.dfm", std::ios::binary) << kPage;
     std::ofstream(folder + "page.dfm.pkwf", std::ios::binary) << "";

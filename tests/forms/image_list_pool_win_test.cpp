@@ -102,7 +102,7 @@ int FirstChildImage(HWND tree) {
 class PoolRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineState();
+    ResetEngineState(Engine());
     folder = TempFolder("pkw_pool_test");
     file = folder + "features.dfm";
     std::ofstream(file, std::ios::binary) << kFeaturePage;
@@ -112,8 +112,8 @@ class PoolRuntimeTest : public ::testing::Test {
 };
 
 TEST_F(PoolRuntimeTest, ThePopupMenusCommandsChangeAFeatureAndItsPicture) {
-  DefineComponent("Main", "", true);
-  DefineComponent("Main\\Drivers", "", true);
+  DefineComponent(Engine().components, "Main", "", true);
+  DefineComponent(Engine().components, "Main\\Drivers", "", true);
   DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
   HMENU menu = runtime.Pool().Popup();
   ASSERT_EQ(GetMenuItemCount(menu), 4) << "two items, the separator, the third; the two hidden ones not shown";
@@ -135,14 +135,14 @@ TEST_F(PoolRuntimeTest, ThePopupMenusCommandsChangeAFeatureAndItsPicture) {
   const int treeIndex = runtime.FindDialog("1")->model.IndexOf("Tree");
   runtime.SetFeaturePopupNode("1", treeIndex, {0, 0});
   PostMessageA(runtime.Pool().hwnd(), WM_COMMAND, Entirefeaturewillbeunavailable1, 0);
-  ASSERT_TRUE(PumpUntil([&] { return !IsComponentSelected("Main\\Drivers"); }));
-  EXPECT_TRUE(IsComponentSelected("Main"));
+  ASSERT_TRUE(PumpUntil([&] { return !IsComponentSelected(Engine().components, "Main\\Drivers"); }));
+  EXPECT_TRUE(IsComponentSelected(Engine().components, "Main"));
   EXPECT_EQ(FirstChildImage(tree), 0) << "the tree was redrawn with the picture of a feature not installed";
 
-  SelectComponent("Main", false);
+  SelectComponent(Engine().components, "Main", false);
   PostMessageA(runtime.Pool().hwnd(), WM_COMMAND, InstallComponentOnly1, 0);
-  ASSERT_TRUE(PumpUntil([&] { return IsComponentSelected("Main\\Drivers"); }));
-  EXPECT_TRUE(IsComponentSelected("Main")) << "the ancestor is selected with it";
+  ASSERT_TRUE(PumpUntil([&] { return IsComponentSelected(Engine().components, "Main\\Drivers"); }));
+  EXPECT_TRUE(IsComponentSelected(Engine().components, "Main")) << "the ancestor is selected with it";
   EXPECT_EQ(FirstChildImage(tree), 1);
 }
 

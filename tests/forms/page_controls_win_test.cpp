@@ -52,7 +52,7 @@ constexpr char kRules[] = "0001Text.MaxLength <> 2147483647)  THEN  Accept.Enabl
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineState();
+    ResetEngineState(Engine());
     folder = TempFolder("pkw_page_controls");
     for (const char* name : {"license.rtf", "license.txt"}) DeleteFileA((folder + name).c_str());
   }

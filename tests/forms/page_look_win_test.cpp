@@ -140,7 +140,7 @@ LOGFONTA FontOf(HWND control) {
 class LookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineState();
+    ResetEngineState(Engine());
     folder = TempFolder("pkw_page_look");
     std::ofstream(folder + "look.dfm", std::ios::binary) << kPage;
     std::ofstream(folder + "look.dfm.pkwf", std::ios::binary) << "";

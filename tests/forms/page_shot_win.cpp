@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
   pkw::DefineVariable("TITLE", "TvDraft", "shot");
   pkw::DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "shot");
   pkw::DefineVariable("PROGRESS", "40", "shot");
-  pkw::DefineComponent("Program", "The draft printer", true);
-  pkw::DefineComponent("Program\\Help", "Help files", false);
-  pkw::DefineComponent("Samples", "Sample drafts", true);
+  pkw::DefineComponent(pkw::Engine().components, "Program", "The draft printer", true);
+  pkw::DefineComponent(pkw::Engine().components, "Program\\Help", "Help files", false);
+  pkw::DefineComponent(pkw::Engine().components, "Samples", "Sample drafts", true);
   for (int k = 3; k < argc; ++k) {
     const std::string given = argv[k];
     const size_t eq = given.find('=');

@@ -72,7 +72,7 @@ end
 class PageStatesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineState();
+    ResetEngineState(Engine());
     SetCaptionState("", false);
     folder = TempFolder("pkw_page_states");
     Write("page.dfm", kPage);

@@ -27,10 +27,10 @@ std::string PagesFolder() {
 }
 
 TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
-  ResetEngineState();
+  ResetEngineState(Engine());
   DefineVariable("TITLE", "TvDraft", "test");
   DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
-  DefineComponent("Program", "The draft printer", true);
+  DefineComponent(Engine().components, "Program", "The draft printer", true);
   std::vector<std::string> log;
   DialogRuntime runtime(Engine(),
                         {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
@@ -47,7 +47,7 @@ TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
 // The product's logo lies on the banner, not under it: at the logo's middle the page shows the
 // logo.
 TEST(StockPages, TheLogoShowsOnTheBanner) {
-  ResetEngineState();
+  ResetEngineState(Engine());
   DefineVariable("TITLE", "TvDraft", "test");
   DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
   DialogRuntime runtime(Engine(), {PagesFolder(), [] { return false; }, {}});
@@ -69,7 +69,7 @@ TEST(StockPages, TheLogoShowsOnTheBanner) {
 }
 
 TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
-  ResetEngineState();
+  ResetEngineState(Engine());
   DefineVariable("TITLE", "TvDraft", "test");
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
@@ -118,7 +118,7 @@ TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
        "TvDraft has been removed.", false},
   };
   for (const Row& row : rows) {
-    ResetEngineState();
+    ResetEngineState(Engine());
     DefineVariable("TITLE", "TvDraft", "test");
     DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
     DefineVariable("REMOVE", row.remove, "test");

@@ -11,7 +11,7 @@
 #include "core/engine_state.h"
 #include "install/recorded_actions.h"
 #include "script_fixture.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script_test.h"
 
 namespace pkw::test {

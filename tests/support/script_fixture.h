@@ -31,7 +31,7 @@
 #include "messages/messages.h"
 #include "install/recorded_actions.h"
 #include "install/run_entries.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 
@@ -293,8 +293,8 @@ inline constexpr const char* kFixturePackage = "C:\\setup\\pkwstub.msi";
 // Resets what the engine keeps between runs: a fresh engine state, the language and the
 // message table; the product title the fixtures' scripts are built for.
 inline void ResetEngine() {
-  ResetEngineState();
-  ResetLanguageState();
+  ResetEngineState(Engine());
+  ResetLanguageState(Engine());
   ResetSetupMessages();
   Engine().product.ProductTitle = "TvDraft";
 }

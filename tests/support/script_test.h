@@ -7,6 +7,7 @@
 
 #include "script_fixture.h"
 #include "core/engine_state.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 
 namespace pkw::test {

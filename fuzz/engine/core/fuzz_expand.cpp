@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/engine_state.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "core/variables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string plain = pkw::ExpandVariables(text);
   pkw::ExpandVariablesQuoted(text);
   pkw::ExpandPath(text);
-  pkw::ExpandCompilerVariables(text);
+  pkw::ExpandCompilerVariables(pkw::Engine().script, text);
   // With no variables nothing changes.
   if (count == 0 && plain != text) std::abort();
   return 0;

@@ -16,7 +16,7 @@
 namespace {
 
 void Reset() {
-  pkw::ClearComponents();
+  pkw::ClearComponents(pkw::Engine().components);
   pkw::Engine().components.ComponentSizes.Clear();
   pkw::Engine().run.PersistentVariables.Clear();
   pkw::ClearVariables();
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const winlib::TStringList file = Lines(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   Reset();
-  pkw::StateFileWithCurrentVariables(file);
-  pkw::LoadStateLines(file, (mode & 1) != 0, (mode & 2) != 0);
+  pkw::StateFileWithCurrentVariables(pkw::Engine(), file);
+  pkw::LoadStateLines(pkw::Engine(), file, (mode & 1) != 0, (mode & 2) != 0);
 
-  const winlib::TStringList first = pkw::StateFileLines("");
+  const winlib::TStringList first = pkw::StateFileLines(pkw::Engine(), "");
   Reset();
-  pkw::LoadStateLines(first, false, false);
-  const winlib::TStringList second = pkw::StateFileLines("");
+  pkw::LoadStateLines(pkw::Engine(), first, false, false);
+  const winlib::TStringList second = pkw::StateFileLines(pkw::Engine(), "");
   if (first.Lines() != second.Lines()) std::abort();
   Reset();
   return 0;

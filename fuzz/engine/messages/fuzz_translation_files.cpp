@@ -13,7 +13,7 @@
 #include "messages/language_select.h"
 #include "seams/language_system.h"
 #include "messages/messages.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "core/variables.h"
 
 namespace {
@@ -40,7 +40,7 @@ void SwitchOnOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  pkw::InitializeScriptExec();
+  pkw::InitializeScriptExec(pkw::Engine());
   auto dir = std::filesystem::temp_directory_path() / "pkw-fuzz-translations";
   std::filesystem::create_directories(dir);
   for (const char* name : {"F.mtx", "translations.Map", "translations.Original", "translations.X"})
@@ -49,8 +49,8 @@ void SwitchOnOnce() {
   pkw::Engine().product.ProductTitle = "F";
   pkw::DefineVariable("LANGUAGE", "X", pkw::kContextInitialization);
   NoSystem system;
-  pkw::CheckLanguageChange(system);
-  if (pkw::ActiveLanguage() != "X") std::abort();
+  pkw::CheckLanguageChange(pkw::Engine(), system);
+  if (pkw::ActiveLanguage(pkw::Engine()) != "X") std::abort();
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k < pkw::Engine().translations.TranslationKeys.Count() && k < 16; ++k)
       for (int item = 1; item <= 3; ++item) {
         const std::string key = pkw::Engine().translations.TranslationKeys[k];
-        (void)pkw::LocalizeParam(key, key, item);
+        (void)pkw::LocalizeParam(pkw::Engine(), key, key, item);
       }
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "core/engine_state.h"
 
+#include "core/variables.h"
+
 namespace pkw {
 
 TVariableManager ScriptVariables(false, true);
@@ -15,17 +17,18 @@ EngineState& Engine() {
   return state;
 }
 
-void ResetEngineState() {
-  Engine() = EngineState{};
+void ResetEngineState(EngineState& state) {
+  state = EngineState{};
   ScriptVariables.Clear();
+  BindVariableWrites(&state.run);
 }
 
-void InitializeScriptExec() {
-  if (startCount++ == 0) ResetEngineState();
+void InitializeScriptExec(EngineState& state) {
+  if (startCount++ == 0) ResetEngineState(state);
 }
 
-void FinalizeScriptExec() {
-  if (startCount > 0 && --startCount == 0) ResetEngineState();
+void FinalizeScriptExec(EngineState& state) {
+  if (startCount > 0 && --startCount == 0) ResetEngineState(state);
 }
 
 }  // namespace pkw

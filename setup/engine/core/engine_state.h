@@ -2,7 +2,7 @@
 // The engine's state in one place: the script model the host reads from the setup program,
 // the product's identity, the run's folders, flags and lists, the component model, the
 // translations, the recorded installer actions and what statements keep. The program's entry
-// owns it (Engine()) and hands it to the run, which hands it on; resetting it is one assignment
+// owns it and hands it to the run, which hands it on; resetting it is one assignment
 // (ResetEngineState), by start-up and every test fixture alike. The variable store stays apart:
 // it is the one store that worker threads share, under its own lock.
 #include <atomic>
@@ -205,17 +205,17 @@ struct EngineState {
   StatementMemory memory;
 };
 
-// The process's engine state.
+// The process's engine state: the program's entry takes it once and hands it on; nothing in
+// the engine reaches for it.
 EngineState& Engine();
-// The script model, read-only: what the statements see of it.
-inline const ScriptModel& Script() { return Engine().script; }
 
-// Back to a fresh engine: the state assigned anew and the variable store emptied.
-void ResetEngineState();
+// Back to a fresh engine: the state assigned anew, the variable store emptied and its writes
+// bound to this state's run.
+void ResetEngineState(EngineState& state);
 
 // Starts the engine with a fresh state. Only the first of nested start-ups acts, and only the
 // last close-down, which resets the state again.
-void InitializeScriptExec();
-void FinalizeScriptExec();
+void InitializeScriptExec(EngineState& state);
+void FinalizeScriptExec(EngineState& state);
 
 }  // namespace pkw

@@ -1,5 +1,7 @@
 #include "core/variables.h"
 
+#include <atomic>
+
 #include "core/engine_state.h"
 #include "core/int_text.h"
 #include "portable/string_list.h"
@@ -8,9 +10,12 @@ namespace pkw {
 
 namespace {
 
-bool IsCommandLineOverride(std::string_view name) {
-  for (int i = 0; i < Engine().run.CommandLineOverrides.Count(); i += 2) {
-    if (winlib::AnsiSameText(Engine().run.CommandLineOverrides[i], name)) return true;
+// The run whose switches writes follow; set once by the start-up, read by every writer.
+std::atomic<const RunState*> g_writeRun{nullptr};
+
+bool IsCommandLineOverride(const RunState& run, std::string_view name) {
+  for (int i = 0; i < run.CommandLineOverrides.Count(); i += 2) {
+    if (winlib::AnsiSameText(run.CommandLineOverrides[i], name)) return true;
   }
   return false;
 }
@@ -22,6 +27,8 @@ std::string ReduceReference(std::string_view reference) {
 }
 
 }  // namespace
+
+void BindVariableWrites(const RunState* run) { g_writeRun = run; }
 
 std::string GetVariable(std::string_view name) {
   std::string value;
@@ -39,9 +46,10 @@ void DefineVariable(std::string_view name, std::string_view value, std::string_v
 
 void SetVariable(std::string_view name, std::string_view value, std::string_view context) {
   std::string key(name);
-  if (Engine().run.SilentMode) {
+  const RunState* run = g_writeRun.load();
+  if (run && run->SilentMode) {
     key = winlib::AnsiUpperCase(name);
-    if (context != kContextInjectOverride && IsCommandLineOverride(key)) return;
+    if (context != kContextInjectOverride && IsCommandLineOverride(*run, key)) return;
   }
   if (ScriptVariables.IsDefined(key))
     ScriptVariables.SetValue(key, value);
@@ -134,17 +142,17 @@ bool ImportVariables(std::string_view text) {
   return true;
 }
 
-std::string HiddenPropertyNames() {
+std::string HiddenPropertyNames(const RunState& run) {
   std::string names = GetVariable("MSIHIDDENPROPERTIES");
-  for (const std::string& name : Engine().run.SecretVariableNames) {
+  for (const std::string& name : run.SecretVariableNames) {
     if (!names.empty()) names += ';';
     names += name;
   }
   return names;
 }
 
-std::string DialogFilePath(std::string_view dialogName) {
-  return Engine().paths.SupportDir + std::string(dialogName) + ".dfm";
+std::string DialogFilePath(const SetupPaths& paths, std::string_view dialogName) {
+  return paths.SupportDir + std::string(dialogName) + ".dfm";
 }
 
 int32_t NextVersionPart(std::string& text) {

@@ -8,6 +8,9 @@
 
 namespace pkw {
 
+struct RunState;
+struct SetupPaths;
+
 // Writers name themselves: statements pass their command name followed by " Action".
 inline constexpr std::string_view kContextInitialization = "Initialization";
 inline constexpr std::string_view kContextInjectOverride = "Inject Override Command Line";
@@ -17,7 +20,12 @@ inline constexpr std::string_view kNewlineMarker = "$NEWLINE$";
 
 // The names whose values stay out of logs: MSIHIDDENPROPERTIES, then the run's secret
 // variable names, ";" between them.
-std::string HiddenPropertyNames();
+std::string HiddenPropertyNames(const RunState& run);
+
+// The run whose switches the store's writes follow (its silent mode and the command line's
+// names); none: no silent rule. The store is shared by every thread, so the rule goes with it:
+// resetting an engine state binds that state's run.
+void BindVariableWrites(const RunState* run);
 
 // '' when undefined.
 std::string GetVariable(std::string_view name);
@@ -57,7 +65,7 @@ std::string ExportVariables();
 bool ImportVariables(std::string_view text);
 
 // SupportDir + name + ".dfm".
-std::string DialogFilePath(std::string_view dialogName);
+std::string DialogFilePath(const SetupPaths& paths, std::string_view dialogName);
 // Takes the next dotted part off the front of a version text: "6.1.7600.16385" gives 6, 1,
 // 7600, 16385 and then 0. A part before a dot that is no integer raises EConvertError and
 // leaves the text as it was; a last part that is no integer reads as 0.

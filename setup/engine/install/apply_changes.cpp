@@ -11,7 +11,7 @@
 #include "messages/messages.h"
 #include "core/path_text.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "script/statement_param_names.h"
 #include "script/statement_params.h"
@@ -73,25 +73,25 @@ bool IsAbsoluteFolder(std::string_view path) {
 
 }  // namespace
 
-void FindInstalledSetupDir(IRegistry& registry) {
-  Engine().paths.InstalledSetupDir.clear();
+void FindInstalledSetupDir(EngineState& state, IRegistry& registry) {
+  state.paths.InstalledSetupDir.clear();
   const std::string title = GetVariable("TITLE");
   if (IsUsableTitle(title)) {
     try {
       std::string value;
       if (registry.ReadRegistryString(InstanceRoot(), UninstallKey(title), "UninstallString", value))
-        Engine().paths.InstalledSetupDir = FolderOfUninstallString(value);
+        state.paths.InstalledSetupDir = FolderOfUninstallString(value);
     } catch (const std::exception&) {
-      Engine().paths.InstalledSetupDir.clear();
+      state.paths.InstalledSetupDir.clear();
     }
   }
-  if (!Engine().paths.InstalledSetupDirOverride.empty())
-    Engine().paths.InstalledSetupDir = IncludeBackslash(Engine().paths.InstalledSetupDirOverride);
+  if (!state.paths.InstalledSetupDirOverride.empty())
+    state.paths.InstalledSetupDir = IncludeBackslash(state.paths.InstalledSetupDirOverride);
 }
 
-bool HoldsSetupIdentity(IHost& host, std::string_view folder) {
-  return !folder.empty() && !Engine().product.OverlayProductCode.empty() &&
-         host.SystemInfo().FileExists(std::string(folder) + Engine().product.OverlayProductCode);
+bool HoldsSetupIdentity(IHost& host, const EngineState& state, std::string_view folder) {
+  return !folder.empty() && !state.product.OverlayProductCode.empty() &&
+         host.SystemInfo().FileExists(std::string(folder) + state.product.OverlayProductCode);
 }
 
 namespace {
@@ -107,7 +107,7 @@ class TApply {
         mode_(patch ? ApplyMode::Patch : ModeOf(run)) {}
 
   void Run() {
-    FindInstalledSetupDir(system_);
+    FindInstalledSetupDir(run_.state, system_);
     if (!LocateSources()) {
       DefineVariable("LASTERROR", SetupMessage(kMessageSourcesNotFound), kApplyChangesContext);
       // Here alone a result variable written as a $NAME$ reference names NAME.
@@ -116,7 +116,7 @@ class TApply {
       return;
     }
     if (run_.script.MediaMode == Media::Web && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
-    RecordProperty("MSINTEMP", run_.state.paths.SetupTempDir);
+    RecordProperty(run_.state, "MSINTEMP", run_.state.paths.SetupTempDir);
 
     std::string errorText;
     const int result = system_.RunWindowsInstaller(Request(), errorText);
@@ -135,7 +135,7 @@ class TApply {
     return TextToBool(run.Param(kApplyChangesRemove)) ? ApplyMode::Remove : ApplyMode::Advertise;
   }
 
-  bool HasIdentity(std::string_view folder) const { return HoldsSetupIdentity(host_, folder); }
+  bool HasIdentity(std::string_view folder) const { return HoldsSetupIdentity(host_, run_.state, folder); }
 
   // False when the sources are needed and could not be found.
   bool LocateSources() {
@@ -172,14 +172,14 @@ class TApply {
       request.applyPatch = true;
       request.packagePath = PatchPathOf(run_.packagePath);
     } else {
-      const std::string language = ActiveLanguage();
+      const std::string language = ActiveLanguage(run_.state);
       if (!language.empty()) {
-        RecordMsiProperty("ProductLanguage", LanguageNameToLCID(language));
+        RecordMsiProperty(run_.state, "ProductLanguage", LanguageNameToLCID(language));
         system_.UpdateShortcutTable(run_.packagePath, run_.state.recorded.AdvertisedShortcutEdits);
         system_.UpdateProgIdTable(run_.packagePath, run_.state.recorded.AdvertisedFileTypeEdits);
       }
       request.packagePath = run_.packagePath;
-      request.dialogFile = DialogFilePath(run_.Param(kApplyChangesProgressDialog));
+      request.dialogFile = DialogFilePath(run_.state.paths, run_.Param(kApplyChangesProgressDialog));
       request.install = mode_ != ApplyMode::Remove;
       request.advertise = mode_ == ApplyMode::Advertise;
     }
@@ -247,9 +247,9 @@ class TApply {
     for (const std::string& name : {setupName + ".res", std::string("pkw.lib"), std::string("setup.bmp")})
       CopyInto(setupDir + name, cache + name);
 
-    SaveStateFile(host_, cache + setupName + ".dat", false, true);
+    SaveStateFile(host_, run_.state, cache + setupName + ".dat", false, true);
     system_.WriteLines(cache + setupName + ".par", run_.state.recorded.ParLines);
-    const std::string language = ActiveLanguage();
+    const std::string language = ActiveLanguage(run_.state);
     if (!language.empty())
       system_.WriteLines(cache + setupName + ".lan", winlib::TStringList{language});
     else

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/engine_state.h"
+
 namespace pkw {
 
 class IHost;
@@ -16,11 +18,11 @@ std::string FolderOfUninstallString(std::string_view uninstallString);
 
 // InstalledSetupDir := the installed instance's setup folder from its uninstall entry (under
 // the hive ALLUSERS names, key TITLE), '' when there is none; "/p=" overrides it.
-void FindInstalledSetupDir(IRegistry& registry);
+void FindInstalledSetupDir(EngineState& state, IRegistry& registry);
 
 // True when the folder (with trailing backslash) holds the file named after the product code
 // the script started with: the setup sources of this product.
-bool HoldsSetupIdentity(IHost& host, std::string_view folder);
+bool HoldsSetupIdentity(IHost& host, const EngineState& state, std::string_view folder);
 
 // The patch that ships beside a package: the package path with the extension ".msp".
 std::string PatchPathOf(std::string_view packagePath);

@@ -12,7 +12,7 @@
 #include "install/installed_state.h"
 #include "core/path_text.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 
@@ -45,15 +45,15 @@ bool ReadStateKeyString(IInstallSystem& system, RegistryRoot root, const std::st
 }
 
 // The installed product's package code equals RevisionCode; false when it cannot be read.
-bool SamePackageInstalled(IInstallSystem& system) {
-  const std::string installed = system.InstalledPackageCode(Engine().product.ProductCode);
-  return !installed.empty() && winlib::AnsiSameText(installed, Engine().product.RevisionCode);
+bool SamePackageInstalled(IInstallSystem& system, const EngineState& state) {
+  const std::string installed = system.InstalledPackageCode(state.product.ProductCode);
+  return !installed.empty() && winlib::AnsiSameText(installed, state.product.RevisionCode);
 }
 
 // The previous instance's cache folder as the registry records it; '' when unknown.
-std::string PreviousInstanceFolder(IInstallSystem& system) {
-  if (!IsBracedGuid(Engine().product.ProductCode)) return std::string();
-  const std::string key = IdentCacheKey(Engine().product.ProductCode);
+std::string PreviousInstanceFolder(IInstallSystem& system, const EngineState& state) {
+  if (!IsBracedGuid(state.product.ProductCode)) return std::string();
+  const std::string key = IdentCacheKey(state.product.ProductCode);
   std::string folder;
   try {
     if (!ReadStateKeyString(system, RegistryRoot::LocalMachine, key, "", folder)) {
@@ -68,9 +68,9 @@ std::string PreviousInstanceFolder(IInstallSystem& system) {
 
 // The previous instance's state file: the only "*.dat" besides "instance.dat", else the first
 // that has the setup program, resources, package and ".par" of its name beside it.
-std::string PreviousInstanceStateFile(IHost& host) {
+std::string PreviousInstanceStateFile(IHost& host, const EngineState& state) {
   IInstallSystem& system = host.InstallSystem();
-  std::string folder = PreviousInstanceFolder(system);
+  std::string folder = PreviousInstanceFolder(system, state);
   if (folder.empty() || !system.FolderExists(folder)) return std::string();
   folder = IncludeBackslash(folder);
   std::vector<std::string> candidates;
@@ -91,18 +91,18 @@ std::string PreviousInstanceStateFile(IHost& host) {
 
 // The cache folder that holds this run's state: under the state lookup root, named by
 // StateRevisionCode; '' without a proper code.
-std::string RunStateFolder(IHost& host, std::string_view packagePath) {
-  return CacheFolderOf(StateLookupRoot(host, packagePath), StateRevisionCode());
+std::string RunStateFolder(IHost& host, const EngineState& state, std::string_view packagePath) {
+  return CacheFolderOf(StateLookupRoot(host, state, packagePath), StateRevisionCode(state));
 }
 
-void LoadParLines(IInstallSystem& system, std::string_view file) {
+void LoadParLines(IInstallSystem& system, EngineState& state, std::string_view file) {
   winlib::TStringList lines;
-  if (ReadTextLines(system, file, lines)) Engine().recorded.ParLines = lines;
+  if (ReadTextLines(system, file, lines)) state.recorded.ParLines = lines;
 }
 
 }  // namespace
 
-void BootStrap(IHost& host, std::string_view packagePath) {
+void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   IInstallSystem& system = host.InstallSystem();
   const std::string program = host.ProgramPath();
   const std::string programDir(ExtractFolderPart(program));
@@ -113,40 +113,40 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   winlib::TStringList identity;
   const bool fromCache = system.ReadLines(programDir + std::string(kInstanceFileName), identity);
   if (fromCache) {
-    Engine().product.ProductCode = LineOf(identity, 0);
-    Engine().product.RevisionCode = LineOf(identity, 1);
-    Engine().product.ProductTitle = LineOf(identity, 2);
+    state.product.ProductCode = LineOf(identity, 0);
+    state.product.RevisionCode = LineOf(identity, 1);
+    state.product.ProductTitle = LineOf(identity, 2);
   }
-  DefineVariable("PRODUCTCODE", Engine().product.ProductCode, kBootstrapContext);
-  DefineVariable("REVISIONCODE", Engine().product.RevisionCode, kBootstrapContext);
-  const std::string defaultTargetDir = GetDefaultProgramFolder(host) + Engine().product.ProductTitle + "\\";
+  DefineVariable("PRODUCTCODE", state.product.ProductCode, kBootstrapContext);
+  DefineVariable("REVISIONCODE", state.product.RevisionCode, kBootstrapContext);
+  const std::string defaultTargetDir = GetDefaultProgramFolder(host) + state.product.ProductTitle + "\\";
 
   const std::string allUsersRoot = GetEngineCacheRoot(system, allUsers);
-  const std::string cache = allUsersRoot + Engine().product.RevisionCode + "\\";
+  const std::string cache = allUsersRoot + state.product.RevisionCode + "\\";
   DefineVariable("UNINSTALLLINK", cache + std::string(ExtractFileNamePart(program)), kBootstrapContext);
   DefineVariable("ENGINECACHE", cache, kBootstrapContext);
 
-  Engine().paths.MediaRootDir = Engine().paths.SetupDataDir;
-  if (Script().MediaMode == Media::Web) {
-    Engine().paths.LocalDataDir = IncludeBackslash(programDir) + "data\\";
+  state.paths.MediaRootDir = state.paths.SetupDataDir;
+  if (state.script.MediaMode == Media::Web) {
+    state.paths.LocalDataDir = IncludeBackslash(programDir) + "data\\";
     // The data folder moves into the instance's cache folder, which needs a proper code.
-    if (std::string folder = CacheFolderOf(allUsersRoot, Engine().product.RevisionCode); !folder.empty()) {
-      Engine().paths.SetupDataDir = folder;
-      Engine().paths.MediaRootDir = folder;
+    if (std::string folder = CacheFolderOf(allUsersRoot, state.product.RevisionCode); !folder.empty()) {
+      state.paths.SetupDataDir = folder;
+      state.paths.MediaRootDir = folder;
     }
   }
-  DefineVariable("DATADIR", Engine().paths.SetupDataDir, kBootstrapContext);
+  DefineVariable("DATADIR", state.paths.SetupDataDir, kBootstrapContext);
 
   // One answer from the installer serves both questions; an error counts as not installed.
   bool installed = false;
   try {
-    installed = system.QueryProductState(Engine().product.ProductCode) == kInstallStateDefault;
+    installed = system.QueryProductState(state.product.ProductCode) == kInstallStateDefault;
   } catch (const std::exception&) {
     installed = false;
   }
   std::string needsUpgrade = "FALSE";
   try {
-    if (installed && !SamePackageInstalled(system)) needsUpgrade = "TRUE";
+    if (installed && !SamePackageInstalled(system, state)) needsUpgrade = "TRUE";
   } catch (const std::exception&) {
     needsUpgrade = "FALSE";
   }
@@ -158,38 +158,39 @@ void BootStrap(IHost& host, std::string_view packagePath) {
     if (GetVariable("NEEDSUPGRADE") == "FALSE") {
       if (installed) maintenance = "TRUE";
     } else {
-      loadPrevious = ExpandCompilerVariables("#LOADOLDDATA#") == "TRUE";
+      loadPrevious = ExpandCompilerVariables(state.script, "#LOADOLDDATA#") == "TRUE";
     }
   } catch (const std::exception&) {
     maintenance = "FALSE";
   }
   DefineVariable("MAINTENANCE", maintenance, kBootstrapContext);
 
-  Engine().components.InstalledSize = 0;
-  const std::string stateFolder = CacheFolderOf(StateLookupRoot(host, packagePath), Engine().product.RevisionCode);
+  state.components.InstalledSize = 0;
+  const std::string stateFolder = CacheFolderOf(StateLookupRoot(host, state, packagePath), state.product.RevisionCode);
   const std::string stateFile = stateFolder.empty() ? std::string() : stateFolder + setupName + ".dat";
   if (TextToBool(GetVariable("MAINTENANCE"))) {
-    if (!stateFile.empty()) LoadStateFile(host, stateFile, false, false);
-    Engine().components.InstalledSize = GetSelectedSize();
-    if (!stateFolder.empty()) LoadParLines(system, stateFolder + setupName + ".par");
+    if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
+    state.components.InstalledSize = GetSelectedSize(state.components);
+    if (!stateFolder.empty()) LoadParLines(system, state, stateFolder + setupName + ".par");
   } else {
-    ClearComponents();
-    DefineComponent(kPredefinedComponent, "", true);
+    ClearComponents(state.components);
+    DefineComponent(state.components, kPredefinedComponent, "", true);
     // The package's own files are what every install needs, whatever features the script adds;
     // a size the setup was built with stays.
-    if (GetComponentSize(kPredefinedComponent) == 0)
-      SetComponentSize(kPredefinedComponent, system.PackageFilesSize(packagePath));
-    Engine().components.InstalledSize = 0;
-    Engine().recorded.ParLines.Clear();
+    if (GetComponentSize(state.components, kPredefinedComponent) == 0)
+      SetComponentSize(state.components, kPredefinedComponent, system.PackageFilesSize(packagePath));
+    state.components.InstalledSize = 0;
+    state.recorded.ParLines.Clear();
     DefineVariable("TARGETDIR", defaultTargetDir, kBootstrapContext);
-    DefineVariable("STARTMENU", Engine().product.ProductTitle, kBootstrapContext);
+    DefineVariable("STARTMENU", state.product.ProductTitle, kBootstrapContext);
     DefineVariable("ALLUSERS", BoolToText(allUsers), kBootstrapContext);
     // A state of this revision without an installed product (left by an advertise).
-    if (!stateFile.empty()) LoadStateFile(host, stateFile, false, false);
+    if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
   }
 
   if (loadPrevious) {
-    if (std::string file = PreviousInstanceStateFile(host); !file.empty()) LoadStateFile(host, file, false, true);
+    if (std::string file = PreviousInstanceStateFile(host, state); !file.empty())
+      LoadStateFile(host, state, file, false, true);
   }
 
   const bool newInstance =
@@ -197,11 +198,11 @@ void BootStrap(IHost& host, std::string_view packagePath) {
   DefineVariable("NEWINSTANCE", BoolToText(newInstance), kContextInitialization);
 }
 
-void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
+void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view packagePath) {
   IInstallSystem& system = host.InstallSystem();
-  const std::string kept = Engine().product.RevisionCode;
+  const std::string kept = state.product.RevisionCode;
   try {
-    Engine().product.RevisionCode.clear();
+    state.product.RevisionCode.clear();
     std::string command;
     if (const std::string title = GetVariable("TITLE"); !title.empty()) {
       const std::string key = UninstallKey(title);
@@ -215,48 +216,47 @@ void TakeOverPatchedInstance(IHost& host, std::string_view packagePath) {
         command.clear();
       }
     }
-    Engine().product.RevisionCode =
-        std::string(ExtractFileNamePart(ExcludeBackslash(FolderOfUninstallString(command))));
-    Engine().product.InstalledRevisionCode = Engine().product.RevisionCode;
-    const std::string folder = CacheFolderOf(StateLookupRoot(host, packagePath), Engine().product.RevisionCode);
+    state.product.RevisionCode = std::string(ExtractFileNamePart(ExcludeBackslash(FolderOfUninstallString(command))));
+    state.product.InstalledRevisionCode = state.product.RevisionCode;
+    const std::string folder = CacheFolderOf(StateLookupRoot(host, state, packagePath), state.product.RevisionCode);
     if (!folder.empty()) {
       const std::string setupName = SetupNameOf(packagePath);
-      LoadStateFile(host, folder + setupName + ".dat", false, false);
-      Engine().components.InstalledSize += GetSelectedSize();
-      LoadParLines(system, folder + setupName + ".par");
+      LoadStateFile(host, state, folder + setupName + ".dat", false, false);
+      state.components.InstalledSize += GetSelectedSize(state.components);
+      LoadParLines(system, state, folder + setupName + ".par");
     }
   } catch (...) {
-    Engine().product.RevisionCode = kept;
+    state.product.RevisionCode = kept;
     throw;
   }
-  Engine().product.RevisionCode = kept;
+  state.product.RevisionCode = kept;
 }
 
-std::string InstalledLanguageFile(IHost& host, std::string_view packagePath) {
-  const std::string folder = RunStateFolder(host, packagePath);
+std::string InstalledLanguageFile(IHost& host, const EngineState& state, std::string_view packagePath) {
+  const std::string folder = RunStateFolder(host, state, packagePath);
   return folder.empty() ? std::string() : folder + SetupNameOf(packagePath) + ".lan";
 }
 
-void SaveInstalledState(IHost& host, std::string_view packagePath) {
+void SaveInstalledState(IHost& host, const EngineState& state, std::string_view packagePath) {
   IInstallSystem& system = host.InstallSystem();
-  const std::string folder = RunStateFolder(host, packagePath);
+  const std::string folder = RunStateFolder(host, state, packagePath);
   if (folder.empty()) return;
   const bool compressed = TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE"));
   if (system.FolderExists(folder)) {
     system.SetHidden(folder);
     system.CompressPath(folder, compressed);
   }
-  if (Engine().run.PersistentVariables.Count() == 0) return;
+  if (state.run.PersistentVariables.Count() == 0) return;
   const std::string file = folder + SetupNameOf(packagePath) + ".dat";
   // Only the variable part of an existing state is saved then: no folder is made for nothing.
   winlib::TStringList existing;
-  if (!Engine().run.FullStateWritten && !system.ReadLines(file, existing)) return;
+  if (!state.run.FullStateWritten && !system.ReadLines(file, existing)) return;
   if (!system.ForceFolders(folder)) return;
   system.CompressPath(folder, compressed);
-  if (Engine().run.FullStateWritten)
-    SaveStateFile(host, file, false, true);
+  if (state.run.FullStateWritten)
+    SaveStateFile(host, state, file, false, true);
   else
-    SaveStateVariables(host, file, existing);
+    SaveStateVariables(host, state, file, existing);
 }
 
 }  // namespace pkw

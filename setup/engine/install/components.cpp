@@ -49,14 +49,14 @@ void PadTo(winlib::TStringList& list, int index) {
   while (list.Count() <= index) list.Add("");
 }
 
-const std::string& SelectedEntry(int index) {
+const std::string& SelectedEntry(const ComponentState& c, int index) {
   static const std::string none;
-  return index < Engine().components.ComponentSelected.Count() ? Engine().components.ComponentSelected[index] : none;
+  return index < c.ComponentSelected.Count() ? c.ComponentSelected[index] : none;
 }
 
 // Shown in a tree or check list: not the predefined component, not deleted, not hidden.
-bool IsShown(const std::string& name) {
-  return name != kPredefinedComponent && !IsComponentDeleted(name) && !IsComponentOrParentHidden(name);
+bool IsShown(const ComponentState& c, const std::string& name) {
+  return name != kPredefinedComponent && !IsComponentDeleted(c, name) && !IsComponentOrParentHidden(c, name);
 }
 
 FeatureNode& FindOrAddNode(std::vector<FeatureNode>& nodes, std::string_view text) {
@@ -78,103 +78,105 @@ std::string GroupThousands(uint64_t v) {
 
 }  // namespace
 
-int IndexOfComponent(std::string_view name) { return Engine().components.ComponentNames.IndexOf(name); }
+int IndexOfComponent(const ComponentState& c, std::string_view name) { return c.ComponentNames.IndexOf(name); }
 
-bool ComponentExists(std::string_view name) { return IndexOfComponent(name) != -1; }
+bool ComponentExists(const ComponentState& c, std::string_view name) { return IndexOfComponent(c, name) != -1; }
 
-bool IsComponentDeleted(std::string_view name) { return Engine().components.DeletedComponents.IndexOf(name) >= 0; }
-bool IsComponentHidden(std::string_view name) { return Engine().components.HiddenComponents.IndexOf(name) >= 0; }
-bool IsComponentLocked(std::string_view name) { return Engine().components.LockedComponents.IndexOf(name) >= 0; }
-
-bool IsComponentOrParentHidden(std::string_view name) {
-  return SelfOrParentListed(Engine().components.HiddenComponents, name);
+bool IsComponentDeleted(const ComponentState& c, std::string_view name) {
+  return c.DeletedComponents.IndexOf(name) >= 0;
 }
-bool IsComponentOrParentLocked(std::string_view name) {
-  return SelfOrParentListed(Engine().components.LockedComponents, name);
-}
+bool IsComponentHidden(const ComponentState& c, std::string_view name) { return c.HiddenComponents.IndexOf(name) >= 0; }
+bool IsComponentLocked(const ComponentState& c, std::string_view name) { return c.LockedComponents.IndexOf(name) >= 0; }
 
-bool IsComponentSelected(std::string_view name) {
-  int index = IndexOfComponent(name);
-  if (index < 0 || IsComponentDeleted(name)) return false;
-  return TextToBool(SelectedEntry(index));
+bool IsComponentOrParentHidden(const ComponentState& c, std::string_view name) {
+  return SelfOrParentListed(c.HiddenComponents, name);
+}
+bool IsComponentOrParentLocked(const ComponentState& c, std::string_view name) {
+  return SelfOrParentListed(c.LockedComponents, name);
 }
 
-void SetComponentSelection(int index, bool selected) {
-  if (index < 0 || index >= Engine().components.ComponentNames.Count()) return;
-  PadTo(Engine().components.ComponentSelected, index);
-  Engine().components.ComponentSelected.Put(index, BoolToText(selected));
+bool IsComponentSelected(const ComponentState& c, std::string_view name) {
+  int index = IndexOfComponent(c, name);
+  if (index < 0 || IsComponentDeleted(c, name)) return false;
+  return TextToBool(SelectedEntry(c, index));
 }
 
-void SelectComponent(std::string_view name, bool selected) { SetComponentSelection(IndexOfComponent(name), selected); }
+void SetComponentSelection(ComponentState& c, int index, bool selected) {
+  if (index < 0 || index >= c.ComponentNames.Count()) return;
+  PadTo(c.ComponentSelected, index);
+  c.ComponentSelected.Put(index, BoolToText(selected));
+}
 
-void DefineComponent(std::string_view name, std::string_view description, bool selected) {
-  int index = IndexOfComponent(name);
+void SelectComponent(ComponentState& c, std::string_view name, bool selected) {
+  SetComponentSelection(c, IndexOfComponent(c, name), selected);
+}
+
+void DefineComponent(ComponentState& c, std::string_view name, std::string_view description, bool selected) {
+  int index = IndexOfComponent(c, name);
   const bool existed = index >= 0;
   if (existed) {
-    if (int deleted = Engine().components.DeletedComponents.IndexOf(name); deleted >= 0)
-      Engine().components.DeletedComponents.Delete(deleted);
+    if (int deleted = c.DeletedComponents.IndexOf(name); deleted >= 0) c.DeletedComponents.Delete(deleted);
   } else {
-    index = Engine().components.ComponentNames.Add(name);
+    index = c.ComponentNames.Add(name);
   }
-  PadTo(Engine().components.ComponentDescriptions, index);
-  if (IndexOfComponentSizeEntry(name) < 0) {
-    Engine().components.ComponentSizes.Add(name);
-    Engine().components.ComponentSizes.Add("0");
+  PadTo(c.ComponentDescriptions, index);
+  if (IndexOfComponentSizeEntry(c, name) < 0) {
+    c.ComponentSizes.Add(name);
+    c.ComponentSizes.Add("0");
   }
-  Engine().components.ComponentDescriptions.Put(index, description);
+  c.ComponentDescriptions.Put(index, description);
   // An earlier choice (an earlier definition, the installed state, the user) stays.
-  PadTo(Engine().components.ComponentSelected, index);
-  if (!existed || Engine().components.ComponentSelected[index].empty())
-    Engine().components.ComponentSelected.Put(index, BoolToText(selected));
+  PadTo(c.ComponentSelected, index);
+  if (!existed || c.ComponentSelected[index].empty()) c.ComponentSelected.Put(index, BoolToText(selected));
 }
 
-void ClearComponents() {
-  for (winlib::TStringList* list : {&Engine().components.ComponentNames, &Engine().components.ComponentSelected,
-                                    &Engine().components.ComponentDescriptions, &Engine().components.DeletedComponents,
-                                    &Engine().components.HiddenComponents, &Engine().components.LockedComponents})
+void ClearComponents(ComponentState& c) {
+  for (winlib::TStringList* list : {&c.ComponentNames, &c.ComponentSelected, &c.ComponentDescriptions,
+                                    &c.DeletedComponents, &c.HiddenComponents, &c.LockedComponents})
     list->Clear();
 }
 
-std::string GetComponentDescription(std::string_view name) {
-  int index = IndexOfComponent(name);
-  if (index < 0 || index >= Engine().components.ComponentDescriptions.Count()) return std::string();
-  return Engine().components.ComponentDescriptions[index];
+std::string GetComponentDescription(const ComponentState& c, std::string_view name) {
+  int index = IndexOfComponent(c, name);
+  if (index < 0 || index >= c.ComponentDescriptions.Count()) return std::string();
+  return c.ComponentDescriptions[index];
 }
 
-int IndexOfComponentSizeEntry(std::string_view name) {
-  for (int k = 0; k < Engine().components.ComponentSizes.Count(); k += 2)
-    if (winlib::AnsiSameText(Engine().components.ComponentSizes[k], name)) return k;
+int IndexOfComponentSizeEntry(const ComponentState& c, std::string_view name) {
+  for (int k = 0; k < c.ComponentSizes.Count(); k += 2)
+    if (winlib::AnsiSameText(c.ComponentSizes[k], name)) return k;
   return -1;
 }
 
-int64_t GetComponentSize(std::string_view name) {
-  int entry = IndexOfComponentSizeEntry(name);
-  if (entry < 0 || entry + 1 >= Engine().components.ComponentSizes.Count()) return 0;
-  return StrToInt64(Engine().components.ComponentSizes[entry + 1]);
+int64_t GetComponentSize(const ComponentState& c, std::string_view name) {
+  int entry = IndexOfComponentSizeEntry(c, name);
+  if (entry < 0 || entry + 1 >= c.ComponentSizes.Count()) return 0;
+  return StrToInt64(c.ComponentSizes[entry + 1]);
 }
 
-void SetComponentSize(std::string_view name, int64_t size) {
-  int entry = IndexOfComponentSizeEntry(name);
+void SetComponentSize(ComponentState& c, std::string_view name, int64_t size) {
+  int entry = IndexOfComponentSizeEntry(c, name);
   if (entry < 0) {
-    Engine().components.ComponentSizes.Add(name);
-    Engine().components.ComponentSizes.Add(std::to_string(size));
-  } else if (entry + 1 < Engine().components.ComponentSizes.Count()) {
-    Engine().components.ComponentSizes.Put(entry + 1, std::to_string(size));
+    c.ComponentSizes.Add(name);
+    c.ComponentSizes.Add(std::to_string(size));
+  } else if (entry + 1 < c.ComponentSizes.Count()) {
+    c.ComponentSizes.Put(entry + 1, std::to_string(size));
   } else {
-    Engine().components.ComponentSizes.Add(std::to_string(size));
+    c.ComponentSizes.Add(std::to_string(size));
   }
 }
 
-int64_t GetSelectedSize() {
+int64_t GetSelectedSize(const ComponentState& c) {
   int64_t sum = 0;
-  for (int k = 0; k < Engine().components.ComponentNames.Count(); ++k) {
-    const std::string& name = Engine().components.ComponentNames[k];
-    if (TextToBool(SelectedEntry(k)) && !IsComponentDeleted(name)) sum = WrappingAdd(sum, GetComponentSize(name));
+  for (int k = 0; k < c.ComponentNames.Count(); ++k) {
+    const std::string& name = c.ComponentNames[k];
+    if (TextToBool(SelectedEntry(c, k)) && !IsComponentDeleted(c, name))
+      sum = WrappingAdd(sum, GetComponentSize(c, name));
   }
   return sum;
 }
 
-int64_t GetRequiredSpace() { return WrappingSub(GetSelectedSize(), Engine().components.InstalledSize); }
+int64_t GetRequiredSpace(const ComponentState& c) { return WrappingSub(GetSelectedSize(c), c.InstalledSize); }
 
 int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes) {
   std::string target = GetVariableValue("TARGETDIR");
@@ -182,8 +184,8 @@ int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes) {
   return freeBytes(target);
 }
 
-int64_t GetRemainingSpace(FreeBytesQuery freeBytes) {
-  return WrappingSub(GetTargetFreeSpace(freeBytes), GetRequiredSpace());
+int64_t GetRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes) {
+  return WrappingSub(GetTargetFreeSpace(freeBytes), GetRequiredSpace(c));
 }
 
 std::string FormatSize(int64_t bytes) {
@@ -201,16 +203,20 @@ std::string FormatSize(int64_t bytes) {
   return (v < 0 ? "-" : "") + GroupThousands(magnitude) + " " + SetupMessage(unit);
 }
 
-std::string FormatComponentSize(std::string_view name) { return FormatSize(GetComponentSize(name)); }
-std::string FormatRequiredSpace() { return FormatSize(GetRequiredSpace()); }
+std::string FormatComponentSize(const ComponentState& c, std::string_view name) {
+  return FormatSize(GetComponentSize(c, name));
+}
+std::string FormatRequiredSpace(const ComponentState& c) { return FormatSize(GetRequiredSpace(c)); }
 std::string FormatFreeSpace(FreeBytesQuery freeBytes) { return FormatSize(GetTargetFreeSpace(freeBytes)); }
-std::string FormatRemainingSpace(FreeBytesQuery freeBytes) { return FormatSize(GetRemainingSpace(freeBytes)); }
+std::string FormatRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes) {
+  return FormatSize(GetRemainingSpace(c, freeBytes));
+}
 
-std::vector<FeatureNode> FillFeatureTree() {
+std::vector<FeatureNode> FillFeatureTree(const ComponentState& c) {
   std::vector<FeatureNode> roots;
-  for (int i = 0; i < Engine().components.ComponentNames.Count(); ++i) {
-    const std::string& name = Engine().components.ComponentNames[i];
-    if (!IsShown(name)) continue;
+  for (int i = 0; i < c.ComponentNames.Count(); ++i) {
+    const std::string& name = c.ComponentNames[i];
+    if (!IsShown(c, name)) continue;
     // Each part is looked up under the node of the part before it, so "Docs" and
     // "Tools\Docs" get nodes of their own; a parent defined later binds to its bare node.
     std::vector<FeatureNode>* level = &roots;
@@ -223,33 +229,33 @@ std::vector<FeatureNode> FillFeatureTree() {
       rest.remove_prefix(slash + 1);
       level = &node->children;
     }
-    node->image = SelectedEntry(i) == "TRUE" ? 1 : 0;
+    node->image = SelectedEntry(c, i) == "TRUE" ? 1 : 0;
     node->data = i + 1;
   }
   return roots;
 }
 
-std::vector<FeatureCheckItem> FillFeatureCheckList() {
+std::vector<FeatureCheckItem> FillFeatureCheckList(const ComponentState& c) {
   std::vector<FeatureCheckItem> items;
-  for (int i = 0; i < Engine().components.ComponentNames.Count(); ++i) {
-    const std::string& name = Engine().components.ComponentNames[i];
-    if (name.find('\\') != std::string::npos || !IsShown(name)) continue;
-    items.push_back(FeatureCheckItem{name, SelectedEntry(i) == "TRUE"});
+  for (int i = 0; i < c.ComponentNames.Count(); ++i) {
+    const std::string& name = c.ComponentNames[i];
+    if (name.find('\\') != std::string::npos || !IsShown(c, name)) continue;
+    items.push_back(FeatureCheckItem{name, SelectedEntry(c, i) == "TRUE"});
   }
   return items;
 }
 
-void ReadFeatureCheckList(std::vector<FeatureCheckItem>& items) {
+void ReadFeatureCheckList(ComponentState& c, std::vector<FeatureCheckItem>& items) {
   for (FeatureCheckItem& item : items) {
     const std::string value = BoolToText(item.checked);
-    for (int j = 0; j < Engine().components.ComponentNames.Count(); ++j) {
-      const std::string& name = Engine().components.ComponentNames[j];
+    for (int j = 0; j < c.ComponentNames.Count(); ++j) {
+      const std::string& name = c.ComponentNames[j];
       if (!IsSelfOrBelow(name, item.text)) continue;
-      if (!IsComponentOrParentLocked(name)) {
-        PadTo(Engine().components.ComponentSelected, j);
-        Engine().components.ComponentSelected.Put(j, value);
+      if (!IsComponentOrParentLocked(c, name)) {
+        PadTo(c.ComponentSelected, j);
+        c.ComponentSelected.Put(j, value);
       }
-      item.checked = SelectedEntry(j) == "TRUE";
+      item.checked = SelectedEntry(c, j) == "TRUE";
     }
   }
 }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine_state.h"
+
 namespace pkw {
 
 // Defined selected at every start of a run; counted in the space sums but never shown
@@ -24,50 +26,50 @@ inline constexpr std::string_view kPredefinedComponent = "QARN-PREDEF-COMPONENT"
 
 // Sum of the sizes the installed state records as selected; subtracted from the space needed.
 
-int IndexOfComponent(std::string_view name);
-bool ComponentExists(std::string_view name);
-bool IsComponentDeleted(std::string_view name);
-bool IsComponentHidden(std::string_view name);
-bool IsComponentLocked(std::string_view name);
+int IndexOfComponent(const ComponentState& c, std::string_view name);
+bool ComponentExists(const ComponentState& c, std::string_view name);
+bool IsComponentDeleted(const ComponentState& c, std::string_view name);
+bool IsComponentHidden(const ComponentState& c, std::string_view name);
+bool IsComponentLocked(const ComponentState& c, std::string_view name);
 // The name or one of its "\"-parents is hidden / locked.
-bool IsComponentOrParentHidden(std::string_view name);
-bool IsComponentOrParentLocked(std::string_view name);
+bool IsComponentOrParentHidden(const ComponentState& c, std::string_view name);
+bool IsComponentOrParentLocked(const ComponentState& c, std::string_view name);
 // False for a component that does not exist or is deleted.
-bool IsComponentSelected(std::string_view name);
+bool IsComponentSelected(const ComponentState& c, std::string_view name);
 // Nothing for a component that does not exist.
-void SelectComponent(std::string_view name, bool selected);
+void SelectComponent(ComponentState& c, std::string_view name, bool selected);
 // By index (a feature node's number minus 1); an index outside the components does nothing.
-void SetComponentSelection(int index, bool selected);
+void SetComponentSelection(ComponentState& c, int index, bool selected);
 // Creates the component, or brings a deleted one back and replaces its description; an
 // existing selection is kept.
-void DefineComponent(std::string_view name, std::string_view description, bool selected);
+void DefineComponent(ComponentState& c, std::string_view name, std::string_view description, bool selected);
 // Empties every component list except the sizes.
-void ClearComponents();
-std::string GetComponentDescription(std::string_view name);
+void ClearComponents(ComponentState& c);
+std::string GetComponentDescription(const ComponentState& c, std::string_view name);
 
 // Index of the name entry for the name in ComponentSizes (even positions only), or -1.
-int IndexOfComponentSizeEntry(std::string_view name);
+int IndexOfComponentSizeEntry(const ComponentState& c, std::string_view name);
 // 0 without a name entry; raises EConvertError for a size entry that is no integer.
-int64_t GetComponentSize(std::string_view name);
+int64_t GetComponentSize(const ComponentState& c, std::string_view name);
 // Replaces the size entry after the name entry, or appends the pair (name, size).
-void SetComponentSize(std::string_view name, int64_t size);
+void SetComponentSize(ComponentState& c, std::string_view name, int64_t size);
 // Sum of the sizes of the selected, not deleted components (what InstalledSize is set to).
-int64_t GetSelectedSize();
+int64_t GetSelectedSize(const ComponentState& c);
 // GetSelectedSize minus InstalledSize; negative when less is selected than is installed.
-int64_t GetRequiredSpace();
+int64_t GetRequiredSpace(const ComponentState& c);
 
 // Free bytes available to the caller on a path's drive (system/file_utils_win.h: GetDiskFreeBytes).
 using FreeBytesQuery = int64_t (*)(std::string_view path);
 // -1 when TARGETDIR (expanded) is empty; else what freeBytes answers for it.
 int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes);
-int64_t GetRemainingSpace(FreeBytesQuery freeBytes);
+int64_t GetRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes);
 
 // "0 bytes", "1,048,575 bytes", "5,120 KB", "-2,048 bytes"; units from the message table.
 std::string FormatSize(int64_t bytes);
-std::string FormatComponentSize(std::string_view name);
-std::string FormatRequiredSpace();
+std::string FormatComponentSize(const ComponentState& c, std::string_view name);
+std::string FormatRequiredSpace(const ComponentState& c);
 std::string FormatFreeSpace(FreeBytesQuery freeBytes);
-std::string FormatRemainingSpace(FreeBytesQuery freeBytes);
+std::string FormatRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes);
 
 // What a feature tree shows; the dialogs draw it.
 struct FeatureNode {
@@ -77,17 +79,17 @@ struct FeatureNode {
   std::vector<FeatureNode> children;
 };
 // The visible components as a tree of their name parts.
-std::vector<FeatureNode> FillFeatureTree();
+std::vector<FeatureNode> FillFeatureTree(const ComponentState& c);
 
 struct FeatureCheckItem {
   std::string text;
   bool checked = false;
 };
 // The visible top-level components.
-std::vector<FeatureCheckItem> FillFeatureCheckList();
+std::vector<FeatureCheckItem> FillFeatureCheckList(const ComponentState& c);
 // Takes the user's checks over to each item's component and the components below it (locked
 // ones keep their selection); each item ends showing the entry of the last of them, so a
 // locked component snaps its item back.
-void ReadFeatureCheckList(std::vector<FeatureCheckItem>& items);
+void ReadFeatureCheckList(ComponentState& c, std::vector<FeatureCheckItem>& items);
 
 }  // namespace pkw

@@ -9,7 +9,7 @@
 #include "seams/host.h"
 #include "core/path_text.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 
@@ -49,8 +49,8 @@ void AddStorable(winlib::TStringList& out, const winlib::TStringList& list) {
     if (FitsListLine(entry)) out.Add(entry);
 }
 
-void AddVariablePairs(winlib::TStringList& out) {
-  for (const std::string& name : Engine().run.PersistentVariables) {
+void AddVariablePairs(const EngineState& state, winlib::TStringList& out) {
+  for (const std::string& name : state.run.PersistentVariables) {
     if (name.empty() || HasLineBreak(name)) continue;
     out.Add(name);
     out.Add(ValueLine(GetVariable(name)));
@@ -81,9 +81,9 @@ std::vector<std::string> IdentCacheParentKeys() {
   return keys;
 }
 
-const std::string& StateRevisionCode() {
-  return Script().MediaMode == Media::InstalledSources ? Engine().product.InstalledRevisionCode
-                                                       : Engine().product.RevisionCode;
+const std::string& StateRevisionCode(const EngineState& state) {
+  return state.script.MediaMode == Media::InstalledSources ? state.product.InstalledRevisionCode
+                                                           : state.product.RevisionCode;
 }
 
 std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers) {
@@ -108,10 +108,10 @@ std::string CacheFolderOf(std::string_view root, std::string_view code) {
   return IncludeBackslash(root) + std::string(code) + "\\";
 }
 
-std::string StateLookupRoot(IHost& host, std::string_view packagePath) {
+std::string StateLookupRoot(IHost& host, const EngineState& state, std::string_view packagePath) {
   IInstallSystem& system = host.InstallSystem();
   const std::string perUser = GetEngineCacheRoot(system, false);
-  if (std::string folder = CacheFolderOf(perUser, StateRevisionCode()); !folder.empty()) {
+  if (std::string folder = CacheFolderOf(perUser, StateRevisionCode(state)); !folder.empty()) {
     if (host.SystemInfo().FileExists(folder + SetupNameOf(packagePath) + ".dat")) return perUser;
   }
   return GetEngineCacheRoot(system, true);
@@ -126,45 +126,44 @@ std::string GetDefaultProgramFolder(IHost& host) {
   return std::string(ExtractFolderPart(ExcludeBackslash(system.SpecialFolder(kCsidlPersonal))));
 }
 
-winlib::TStringList StateFileLines(std::string_view dataDirLine) {
+winlib::TStringList StateFileLines(const EngineState& state, std::string_view dataDirLine) {
   winlib::TStringList out;
   // Names and selections stay parallel: a name that cannot be stored takes its selection along.
   std::vector<int> stored;
-  for (int k = 0; k < Engine().components.ComponentNames.Count(); ++k)
-    if (FitsListLine(Engine().components.ComponentNames[k])) stored.push_back(k);
-  for (int k : stored) out.Add(Engine().components.ComponentNames[k]);
+  for (int k = 0; k < state.components.ComponentNames.Count(); ++k)
+    if (FitsListLine(state.components.ComponentNames[k])) stored.push_back(k);
+  for (int k : stored) out.Add(state.components.ComponentNames[k]);
   out.Add(kSeparator);
   for (int k : stored) {
     const std::string selected =
-        k < Engine().components.ComponentSelected.Count() ? Engine().components.ComponentSelected[k] : std::string();
+        k < state.components.ComponentSelected.Count() ? state.components.ComponentSelected[k] : std::string();
     out.Add(FitsListLine(selected) ? selected : std::string("FALSE"));
   }
   out.Add(kSeparator);
-  AddStorable(out, Engine().components.DeletedComponents);
+  AddStorable(out, state.components.DeletedComponents);
   out.Add(kSeparator);
-  AddStorable(out, Engine().components.HiddenComponents);
+  AddStorable(out, state.components.HiddenComponents);
   out.Add(kSeparator);
-  AddStorable(out, Engine().components.LockedComponents);
+  AddStorable(out, state.components.LockedComponents);
   out.Add(kSeparator);
-  for (int k = 0; k + 1 < Engine().components.ComponentSizes.Count(); k += 2) {
-    if (!FitsListLine(Engine().components.ComponentSizes[k]) ||
-        !FitsListLine(Engine().components.ComponentSizes[k + 1]))
+  for (int k = 0; k + 1 < state.components.ComponentSizes.Count(); k += 2) {
+    if (!FitsListLine(state.components.ComponentSizes[k]) || !FitsListLine(state.components.ComponentSizes[k + 1]))
       continue;
-    out.Add(Engine().components.ComponentSizes[k]);
-    out.Add(Engine().components.ComponentSizes[k + 1]);
+    out.Add(state.components.ComponentSizes[k]);
+    out.Add(state.components.ComponentSizes[k + 1]);
   }
   out.Add(kSeparator);
   out.Add(ValueLine(GetVariable("TARGETDIR")));
   out.Add(ValueLine(GetVariable("ALLUSERS")));
   out.Add(ValueLine(GetVariable("STARTMENU")));
   out.Add(ValueLine(dataDirLine));
-  AddVariablePairs(out);
+  AddVariablePairs(state, out);
   out.Add(kPlatformPairName);
-  out.Add(ValueLine(Engine().recorded.PackagePlatformMode));
+  out.Add(ValueLine(state.recorded.PackagePlatformMode));
   return out;
 }
 
-void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool skipSizes) {
+void LoadStateLines(EngineState& state, const winlib::TStringList& lines, bool selectionsOnly, bool skipSizes) {
   std::array<winlib::TStringList, kListSections> sections;
   int separators = 0;
   int pos = 0;
@@ -182,13 +181,13 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
     // Selections are kept parallel to the names whatever the file holds; a missing one stays
     // empty, so the script's default applies when the component is defined.
     for (int k = 0; k < names.Count(); ++k) {
-      Engine().components.ComponentNames.Add(names[k]);
-      Engine().components.ComponentSelected.Add(k < selections.Count() ? selections[k] : std::string());
+      state.components.ComponentNames.Add(names[k]);
+      state.components.ComponentSelected.Add(k < selections.Count() ? selections[k] : std::string());
     }
-    for (const std::string& line : sections[kDeleted]) Engine().components.DeletedComponents.Add(line);
-    for (const std::string& line : sections[kHidden]) Engine().components.HiddenComponents.Add(line);
-    for (const std::string& line : sections[kLocked]) Engine().components.LockedComponents.Add(line);
-    if (!skipSizes) AppendPairs(Engine().components.ComponentSizes, sections[kSizes]);
+    for (const std::string& line : sections[kDeleted]) state.components.DeletedComponents.Add(line);
+    for (const std::string& line : sections[kHidden]) state.components.HiddenComponents.Add(line);
+    for (const std::string& line : sections[kLocked]) state.components.LockedComponents.Add(line);
+    if (!skipSizes) AppendPairs(state.components.ComponentSizes, sections[kSizes]);
   }
 
   if (separators == kListSections) {
@@ -202,9 +201,9 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
       const std::string& name = lines[pos];
       const std::string& value = lines[pos + 1];
       if (name == kPlatformPairName) {
-        Engine().recorded.PackagePlatformMode = value;
+        state.recorded.PackagePlatformMode = value;
       } else if (!name.empty()) {
-        if (Engine().run.PersistentVariables.IndexOf(name) < 0) Engine().run.PersistentVariables.Add(name);
+        if (state.run.PersistentVariables.IndexOf(name) < 0) state.run.PersistentVariables.Add(name);
         DefineVariable(name, value, kLoadContext);
       }
     }
@@ -212,18 +211,18 @@ void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool 
 
   if (selectionsOnly) {
     for (int k = 0; k < names.Count() && k < selections.Count(); ++k)
-      for (int c = 0; c < Engine().components.ComponentNames.Count(); ++c)
-        if (winlib::AnsiSameText(Engine().components.ComponentNames[c], names[k]) &&
-            c < Engine().components.ComponentSelected.Count())
-          Engine().components.ComponentSelected.Put(c, selections[k]);
+      for (int c = 0; c < state.components.ComponentNames.Count(); ++c)
+        if (winlib::AnsiSameText(state.components.ComponentNames[c], names[k]) &&
+            c < state.components.ComponentSelected.Count())
+          state.components.ComponentSelected.Put(c, selections[k]);
     // Only lists the file holds completely replace the current ones.
-    if (separators > kDeleted) Engine().components.DeletedComponents = sections[kDeleted];
-    if (separators > kHidden) Engine().components.HiddenComponents = sections[kHidden];
-    if (separators > kLocked) Engine().components.LockedComponents = sections[kLocked];
+    if (separators > kDeleted) state.components.DeletedComponents = sections[kDeleted];
+    if (separators > kHidden) state.components.HiddenComponents = sections[kHidden];
+    if (separators > kLocked) state.components.LockedComponents = sections[kLocked];
   }
 }
 
-winlib::TStringList StateFileWithCurrentVariables(const winlib::TStringList& old) {
+winlib::TStringList StateFileWithCurrentVariables(const EngineState& state, const winlib::TStringList& old) {
   winlib::TStringList out;
   const int count = old.Count();
   int pos = 0;
@@ -234,7 +233,7 @@ winlib::TStringList StateFileWithCurrentVariables(const winlib::TStringList& old
   }
   if (separators < kListSections || count - pos < kFixedLines) return old;
   for (int k = 0; k < kFixedLines; ++k) out.Add(old[pos++]);
-  AddVariablePairs(out);
+  AddVariablePairs(state, out);
   // The platform saved with the last full state, kept as it was. In every file written whole
   // it is the last line; it is looked up by its name so that a damaged pair part cannot pass
   // a variable's value off as the platform.
@@ -248,25 +247,25 @@ winlib::TStringList StateFileWithCurrentVariables(const winlib::TStringList& old
   return out;
 }
 
-void LoadStateFile(IHost& host, std::string_view file, bool selectionsOnly, bool skipSizes) {
+void LoadStateFile(IHost& host, EngineState& state, std::string_view file, bool selectionsOnly, bool skipSizes) {
   winlib::TStringList lines;
   if (!host.InstallSystem().ReadLines(file, lines)) return;
-  LoadStateLines(lines, selectionsOnly, skipSizes);
+  LoadStateLines(state, lines, selectionsOnly, skipSizes);
 }
 
-void SaveStateFile(IHost& host, std::string_view file, bool selectionsFile, bool full) {
+void SaveStateFile(IHost& host, const EngineState& state, std::string_view file, bool selectionsFile, bool full) {
   IInstallSystem& system = host.InstallSystem();
   if (full) {
     system.WriteLines(
-        file, StateFileLines(selectionsFile ? std::string_view() : std::string_view(Engine().paths.SetupDataDir)));
+        file, StateFileLines(state, selectionsFile ? std::string_view() : std::string_view(state.paths.SetupDataDir)));
     return;
   }
   winlib::TStringList old;
-  if (system.ReadLines(file, old)) SaveStateVariables(host, file, old);
+  if (system.ReadLines(file, old)) SaveStateVariables(host, state, file, old);
 }
 
-void SaveStateVariables(IHost& host, std::string_view file, const winlib::TStringList& old) {
-  winlib::TStringList updated = StateFileWithCurrentVariables(old);
+void SaveStateVariables(IHost& host, const EngineState& state, std::string_view file, const winlib::TStringList& old) {
+  winlib::TStringList updated = StateFileWithCurrentVariables(state, old);
   if (updated.Lines() != old.Lines()) host.InstallSystem().WriteLines(file, updated);
 }
 

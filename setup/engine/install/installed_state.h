@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "portable/string_list.h"
 
 namespace pkw {
@@ -33,7 +34,7 @@ std::vector<std::string> IdentCacheParentKeys();
 
 // The revision code that names this run's state folder: InstalledRevisionCode in media mode 3,
 // else RevisionCode.
-const std::string& StateRevisionCode();
+const std::string& StateRevisionCode(const EngineState& state);
 
 // The package's name without folder and extension ("setup name").
 std::string SetupNameOf(std::string_view packagePath);
@@ -46,7 +47,7 @@ std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers);
 std::string CacheFolderOf(std::string_view root, std::string_view code);
 // The per-user root when the state file of this revision (StateRevisionCode) exists there, else
 // the all-users root.
-std::string StateLookupRoot(IHost& host, std::string_view packagePath);
+std::string StateLookupRoot(IHost& host, const EngineState& state, std::string_view packagePath);
 // Program files for an administrator, else the parent of the user's documents folder; with
 // trailing backslash.
 std::string GetDefaultProgramFolder(IHost& host);
@@ -54,33 +55,33 @@ std::string GetDefaultProgramFolder(IHost& host);
 // The state file's lines from the current lists and variables. Entries that one line cannot
 // hold (a line break, or a list entry that reads as the "$" separator) are left out, and every
 // line break left in a value is written as "$NEWLINE$", so the file always reads back in step.
-winlib::TStringList StateFileLines(std::string_view dataDirLine);
+winlib::TStringList StateFileLines(const EngineState& state, std::string_view dataDirLine);
 // Loads a state file's lines into the lists and variables: appended in normal mode; in
 // selections-only mode the selections of equally named components change and the deleted,
 // hidden and locked lists are replaced.
-void LoadStateLines(const winlib::TStringList& lines, bool selectionsOnly, bool skipSizes);
+void LoadStateLines(EngineState& state, const winlib::TStringList& lines, bool selectionsOnly, bool skipSizes);
 // The variable part of an existing state file replaced by the current persistent variables;
 // the old file unchanged when it is incomplete (fewer than six "$" lines or than four lines
 // after the sixth).
-winlib::TStringList StateFileWithCurrentVariables(const winlib::TStringList& old);
+winlib::TStringList StateFileWithCurrentVariables(const EngineState& state, const winlib::TStringList& old);
 
 // Nothing when the file does not exist or cannot be read.
-void LoadStateFile(IHost& host, std::string_view file, bool selectionsOnly, bool skipSizes);
+void LoadStateFile(IHost& host, EngineState& state, std::string_view file, bool selectionsOnly, bool skipSizes);
 // full: the whole state (an empty data folder line for a selections file); else only the
 // variable part of an existing file. A file that cannot be written is skipped.
-void SaveStateFile(IHost& host, std::string_view file, bool selectionsFile, bool full);
+void SaveStateFile(IHost& host, const EngineState& state, std::string_view file, bool selectionsFile, bool full);
 // The variable part of a state file already read as `old` written back when it changed.
-void SaveStateVariables(IHost& host, std::string_view file, const winlib::TStringList& old);
+void SaveStateVariables(IHost& host, const EngineState& state, std::string_view file, const winlib::TStringList& old);
 
 // Runs inside the interpreter with its package path; defines the bootstrap variables.
-void BootStrap(IHost& host, std::string_view packagePath);
+void BootStrap(IHost& host, EngineState& state, std::string_view packagePath);
 // Interpreter start, after BootStrap, when a ".msp" lies beside the package: the installed
 // instance's state, sizes and ".par" lines are taken over.
-void TakeOverPatchedInstance(IHost& host, std::string_view packagePath);
+void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view packagePath);
 // The installed ".lan" file of this instance; '' when there is none.
-std::string InstalledLanguageFile(IHost& host, std::string_view packagePath);
+std::string InstalledLanguageFile(IHost& host, const EngineState& state, std::string_view packagePath);
 // End of a run (unless StateSaveSuppressed): the state's variable part, or all of it after a
 // successful "Apply Changes".
-void SaveInstalledState(IHost& host, std::string_view packagePath);
+void SaveInstalledState(IHost& host, const EngineState& state, std::string_view packagePath);
 
 }  // namespace pkw

@@ -7,65 +7,73 @@
 #include "seams/host.h"
 #include "messages/messages.h"
 #include "install/web_media.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 
 namespace pkw {
 
-bool Is64BitMode() { return Engine().recorded.PackagePlatformMode != "Win32"; }
+bool Is64BitMode(const EngineState& state) { return state.recorded.PackagePlatformMode != "Win32"; }
 
-void QueueMsiProperty(std::string_view name, std::string_view value) {
-  Engine().recorded.PropertyQueueNames.Add(name);
-  Engine().recorded.PropertyQueueValues.Add(CrLfToNewlineMarkers(value));
+void QueueMsiProperty(EngineState& state, std::string_view name, std::string_view value) {
+  state.recorded.PropertyQueueNames.Add(name);
+  state.recorded.PropertyQueueValues.Add(CrLfToNewlineMarkers(value));
 }
 
-void RecordMsiProperty(std::string_view name, std::string_view value) { QueueMsiProperty(name, value); }
-
-void AppendParLine(std::string_view text) { Engine().recorded.ParLines.Add(CrLfToNewlineMarkers(text)); }
-
-void RecordProperty(std::string_view name, std::string_view value) {
-  RecordMsiProperty(name, value);
-  AppendParLine(name);
-  AppendParLine(value);
+void RecordMsiProperty(EngineState& state, std::string_view name, std::string_view value) {
+  QueueMsiProperty(state, name, value);
 }
 
-void RecordActionReached(std::string_view header) { RecordProperty("A" + std::string(header), "TRUE"); }
+void AppendParLine(EngineState& state, std::string_view text) {
+  state.recorded.ParLines.Add(CrLfToNewlineMarkers(text));
+}
 
-void RecordActionValues(std::string_view header, const std::vector<std::string>& values) {
+void RecordProperty(EngineState& state, std::string_view name, std::string_view value) {
+  RecordMsiProperty(state, name, value);
+  AppendParLine(state, name);
+  AppendParLine(state, value);
+}
+
+void RecordActionReached(EngineState& state, std::string_view header) {
+  RecordProperty(state, "A" + std::string(header), "TRUE");
+}
+
+void RecordActionValues(EngineState& state, std::string_view header, const std::vector<std::string>& values) {
   for (size_t n = 0; n < values.size(); ++n)
-    RecordProperty("P" + std::string(header) + "_" + std::to_string(n + 1), values[n]);
+    RecordProperty(state, "P" + std::string(header) + "_" + std::to_string(n + 1), values[n]);
 }
 
-void RecordInitialActions(int statementCount) {
+void RecordInitialActions(EngineState& state, int statementCount) {
   // Statements without a header (no actions) read as '' meanwhile.
-  Engine().run.QuietHeaderLookup = true;
-  const winlib::ScopeExit loud([] { Engine().run.QuietHeaderLookup = false; });
+  state.run.QuietHeaderLookup = true;
+  const winlib::ScopeExit loud([&state] { state.run.QuietHeaderLookup = false; });
   for (int k = 0; k < statementCount; ++k) {
-    const std::string header = GetCommandHeader(k);
-    if (!header.empty()) RecordProperty("A" + header, "FALSE");
+    const std::string header = GetCommandHeader(state, k);
+    if (!header.empty()) RecordProperty(state, "A" + header, "FALSE");
   }
 }
 
-void SelectRegistryView(IInstallSystem& system) {
+void SelectRegistryView(IInstallSystem& system, EngineState& state) {
   if (!system.IsWow64())
-    Engine().recorded.RegistryViewFlag = 0;
+    state.recorded.RegistryViewFlag = 0;
   else
-    Engine().recorded.RegistryViewFlag = Is64BitMode() ? kKeyWow64_64Key : kKeyWow64_32Key;
+    state.recorded.RegistryViewFlag = Is64BitMode(state) ? kKeyWow64_64Key : kKeyWow64_32Key;
 }
 
-void ForceRegistryView32(IInstallSystem& system) {
-  Engine().recorded.RegistryViewFlag = system.IsWow64() ? kKeyWow64_32Key : 0;
+void ForceRegistryView32(IInstallSystem& system, EngineState& state) {
+  state.recorded.RegistryViewFlag = system.IsWow64() ? kKeyWow64_32Key : 0;
 }
 
-bool FsRedirectionSwitchedOff(IInstallSystem& system) { return system.IsWow64() && Is64BitMode(); }
-
-void DisableFsRedirection(IInstallSystem& system) {
-  if (FsRedirectionSwitchedOff(system)) system.DisableFsRedirection();
+bool FsRedirectionSwitchedOff(IInstallSystem& system, const EngineState& state) {
+  return system.IsWow64() && Is64BitMode(state);
 }
 
-void RevertFsRedirection(IInstallSystem& system) {
-  if (FsRedirectionSwitchedOff(system)) system.RevertFsRedirection();
+void DisableFsRedirection(IInstallSystem& system, const EngineState& state) {
+  if (FsRedirectionSwitchedOff(system, state)) system.DisableFsRedirection();
+}
+
+void RevertFsRedirection(IInstallSystem& system, const EngineState& state) {
+  if (FsRedirectionSwitchedOff(system, state)) system.RevertFsRedirection();
 }
 
 std::string ShortAndLongName(std::string_view name) {
@@ -76,18 +84,18 @@ std::string ShortAndLongName(std::string_view name) {
 }
 
 void RecordActionWithMedia(TScriptRun& run, const std::vector<std::string>& values) {
-  const std::string header = GetCommandHeader(run.Index());
-  RecordActionReached(header);
+  const std::string header = GetCommandHeader(run.state, run.Index());
+  RecordActionReached(run.state, header);
   if (run.script.MediaMode == Media::Web) {
     const std::string& block = run.Current().media;
     if (!block.empty() && !PrepareWebMediaForRun(run, block)) return;
   }
-  RecordActionValues(header, values);
+  RecordActionValues(run.state, header, values);
 }
 
 bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
   try {
-    return PrepareWebMedia(run.host, block, run.webMedia);
+    return PrepareWebMedia(run.host, run.state, block, run.webMedia);
   } catch (const std::exception& e) {
     // Without the block the installation cannot go on; an unattended run leaves the reason in
     // the log instead of waiting at a box.

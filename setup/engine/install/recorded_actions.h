@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 
@@ -21,7 +22,7 @@ class IInstallSystem;
 // package preparation writes them in order, so the value queued last wins.
 
 // "Win32", "ia64" or "x64"; the 64-bit mode is on when it is not "Win32".
-bool Is64BitMode();
+bool Is64BitMode(const EngineState& state);
 // Registry view bits the registry statements add: 0, 0x100 (64-bit view) or 0x200 (32-bit).
 inline constexpr unsigned kKeyWow64_64Key = 0x100;
 inline constexpr unsigned kKeyWow64_32Key = 0x200;
@@ -30,41 +31,41 @@ inline constexpr unsigned kKeyWow64_32Key = 0x200;
 // made new already.
 
 // Appends to the queue; CR LF in the value becomes "$NEWLINE$".
-void QueueMsiProperty(std::string_view name, std::string_view value);
+void QueueMsiProperty(EngineState& state, std::string_view name, std::string_view value);
 // Queue only, no ".par" lines.
-void RecordMsiProperty(std::string_view name, std::string_view value);
+void RecordMsiProperty(EngineState& state, std::string_view name, std::string_view value);
 // One ".par" line, CR LF written as "$NEWLINE$".
-void AppendParLine(std::string_view text);
+void AppendParLine(EngineState& state, std::string_view text);
 // Queue and two ".par" lines (name, value).
-void RecordProperty(std::string_view name, std::string_view value);
+void RecordProperty(EngineState& state, std::string_view name, std::string_view value);
 // An action statement with this command header was reached: "A" + header := "TRUE".
-void RecordActionReached(std::string_view header);
+void RecordActionReached(EngineState& state, std::string_view header);
 // Its values in order: "P" + header + "_" + n := values[n - 1].
-void RecordActionValues(std::string_view header, const std::vector<std::string>& values);
+void RecordActionValues(EngineState& state, std::string_view header, const std::vector<std::string>& values);
 
 // Every statement with a command header records "A" + header := "FALSE"; statements without
 // one are passed over (the header lookup is quiet meanwhile).
-void RecordInitialActions(int statementCount);
+void RecordInitialActions(EngineState& state, int statementCount);
 
 // The 64-bit helpers over the system's WOW64 state.
 // Whether the 64-bit mode's file-system view applies: under WOW64 with the 64-bit mode on.
-bool FsRedirectionSwitchedOff(IInstallSystem& system);
-void SelectRegistryView(IInstallSystem& system);
-void ForceRegistryView32(IInstallSystem& system);
-void DisableFsRedirection(IInstallSystem& system);
-void RevertFsRedirection(IInstallSystem& system);
+bool FsRedirectionSwitchedOff(IInstallSystem& system, const EngineState& state);
+void SelectRegistryView(IInstallSystem& system, EngineState& state);
+void ForceRegistryView32(IInstallSystem& system, EngineState& state);
+void DisableFsRedirection(IInstallSystem& system, const EngineState& state);
+void RevertFsRedirection(IInstallSystem& system, const EngineState& state);
 // The 64-bit mode's file-system view until the answered guard ends, whichever way the scope
 // is left.
-[[nodiscard]] inline auto FsRedirectionOffScope(IInstallSystem& system) {
-  DisableFsRedirection(system);
-  return winlib::ScopeExit([&system] { RevertFsRedirection(system); });
+[[nodiscard]] inline auto FsRedirectionOffScope(IInstallSystem& system, const EngineState& state) {
+  DisableFsRedirection(system, state);
+  return winlib::ScopeExit([&system, &state] { RevertFsRedirection(system, state); });
 }
 
 // The 64-bit mode's registry view until the answered guard ends, then the 32-bit view again,
 // whichever way the scope is left.
-[[nodiscard]] inline auto StatementRegistryViewScope(IInstallSystem& system) {
-  SelectRegistryView(system);
-  return winlib::ScopeExit([&system] { ForceRegistryView32(system); });
+[[nodiscard]] inline auto StatementRegistryViewScope(IInstallSystem& system, EngineState& state) {
+  SelectRegistryView(system, state);
+  return winlib::ScopeExit([&system, &state] { ForceRegistryView32(system, state); });
 }
 
 // "Editor" -> "Editor~1|Editor": the first six characters trimmed, "~1|", the whole name.

@@ -36,20 +36,20 @@ void MakeCacheFolder(IInstallSystem& system, const std::string& folder) {
 
 bool IsPlainHttp(std::string_view url) { return winlib::AsciiSameText(url.substr(0, 7), "http://"); }
 
-std::string CompilerVariable(const std::string& name) {
-  const winlib::TStringList& pairs = Script().CompilerVariables;
+std::string CompilerVariable(const ScriptModel& script, const std::string& name) {
+  const winlib::TStringList& pairs = script.CompilerVariables;
   for (int n = 0; n + 1 < pairs.Count(); n += 2)
     if (winlib::AsciiSameText(pairs[n], name)) return pairs[n + 1];
   return std::string();
 }
 
-std::string RecordedSha256(std::string_view block) {
-  return winlib::AnsiLowerCase(CompilerVariable(BlockSha256VariableName(block)));
+std::string RecordedSha256(const ScriptModel& script, std::string_view block) {
+  return winlib::AnsiLowerCase(CompilerVariable(script, BlockSha256VariableName(block)));
 }
 
 // 0 when none is recorded (or what is recorded is no size).
-uint64_t RecordedSize(std::string_view block) {
-  const std::string text = CompilerVariable(BlockSizeVariableName(block));
+uint64_t RecordedSize(const ScriptModel& script, std::string_view block) {
+  const std::string text = CompilerVariable(script, BlockSizeVariableName(block));
   uint64_t size = 0;
   for (char c : text) {
     if (c < '0' || c > '9' || size > (UINT64_MAX - 9) / 10) return 0;
@@ -60,11 +60,11 @@ uint64_t RecordedSize(std::string_view block) {
 
 // Media mode 2: the data folder is the engine cache of this revision for the current ALLUSERS;
 // blocks placed earlier in another data folder are moved over first.
-void EnterCacheDataFolder(IHost& host) {
+void EnterCacheDataFolder(IHost& host, EngineState& state) {
   IInstallSystem& system = host.InstallSystem();
-  SetupPaths& paths = Engine().paths;
+  SetupPaths& paths = state.paths;
   const std::string folder =
-      CacheFolderOf(GetEngineCacheRoot(system, TextToBool(GetVariable("ALLUSERS"))), Engine().product.RevisionCode);
+      CacheFolderOf(GetEngineCacheRoot(system, TextToBool(GetVariable("ALLUSERS"))), state.product.RevisionCode);
   // Without a well-formed revision code the data folder would be the cache root itself.
   if (folder.empty()) Fail(kMessageCopyFailed);
   paths.SetupDataDir = paths.MediaRootDir = folder;
@@ -82,12 +82,13 @@ void EnterCacheDataFolder(IHost& host) {
 
 class BlockFetch {
  public:
-  BlockFetch(IHost& host, std::string_view block, WebMediaSettings& settings)
+  BlockFetch(IHost& host, EngineState& state, std::string_view block, WebMediaSettings& settings)
       : host_(host),
+        state_(state),
         system_(host.InstallSystem()),
         block_(block),
         title_(ExcludeBackslash(block)),
-        folder_(Engine().paths.SetupDataDir + std::string(block)),
+        folder_(state_.paths.SetupDataDir + std::string(block)),
         settings_(settings) {}
 
   enum class Outcome { Ready, FetchAgain };
@@ -114,7 +115,7 @@ class BlockFetch {
   }
 
  private:
-  std::string Stamp() const { return folder_ + Engine().product.RevisionCode; }
+  std::string Stamp() const { return folder_ + state_.product.RevisionCode; }
   std::uintptr_t Owner() { return host_.Dialogs().ActiveWindowHandle(); }
 
   void PlaceStamp() {
@@ -127,14 +128,14 @@ class BlockFetch {
     CopyMediaRequest request;
     request.compress = CompressCache();
     request.wakeWindow = Owner();
-    request.sourceDir = Engine().paths.LocalDataDir;
-    request.targetDir = Engine().paths.SetupDataDir;
+    request.sourceDir = state_.paths.LocalDataDir;
+    request.targetDir = state_.paths.SetupDataDir;
     request.copyWebBlock = GetVariable("COPYWEBLOCK");
     if (!request.copyWebBlock.empty())
       request.setupFile = ExpandLongPathName(IncludeBackslash(GetVariable("SFXPATH")) + GetVariable("SFXFILE"),
                                              [this](std::string_view path) { return host_.Files().FoundName(path); });
     const auto thread = host_.Media().StartCopyMedia(request);
-    if (WaitForMediaThread(host_, *thread, MediaWatchdog::Copy)) Fail(kMessageCopyFailed);
+    if (WaitForMediaThread(host_, state_.run.SilentMode, *thread, MediaWatchdog::Copy)) Fail(kMessageCopyFailed);
     if (!thread->Result()) {
       LogFailure(thread->ErrorText());
       system_.RemoveFolderTree(folder_);
@@ -151,7 +152,7 @@ class BlockFetch {
     if (name.empty()) return std::string();
     const std::string path = IncludeBackslash(dir) + std::string(name);
     if (!host_.SystemInfo().FileExists(path) ||
-        Engine().run.RejectedLocalArchives.IndexOf(winlib::AnsiUpperCase(path)) >= 0)
+        state_.run.RejectedLocalArchives.IndexOf(winlib::AnsiUpperCase(path)) >= 0)
       return std::string();
     return path;
   }
@@ -169,13 +170,14 @@ class BlockFetch {
       request.resume = settings_.resume;
       request.progressPrefix = SetupMessage(kMessageDownloading) + title_;
       request.wakeWindow = Owner();
-      request.maxSize = RecordedSize(block_);
-      request.timeLimitSeconds = Engine().run.SilentMode ? kSilentDownloadLimitSeconds : 0;
+      request.maxSize = RecordedSize(state_.script, block_);
+      request.timeLimitSeconds = state_.run.SilentMode ? kSilentDownloadLimitSeconds : 0;
       const auto thread = host_.Media().StartGrabMedia(request);
-      if (WaitForMediaThread(host_, *thread, MediaWatchdog::Download)) Fail(kMessageDownloadFailed);
+      if (WaitForMediaThread(host_, state_.run.SilentMode, *thread, MediaWatchdog::Download))
+        Fail(kMessageDownloadFailed);
       if (thread->Result()) return thread->FetchedUrl();
       LogFailure(thread->ErrorText());
-      if (Engine().run.SilentMode) Fail(kMessageDownloadFailed);
+      if (state_.run.SilentMode) Fail(kMessageDownloadFailed);
       if (host_.Media().SystemDownloadAvailable()) {
         bool resume = settings_.resume;
         if (!host_.Media().AskRetryDownload(Owner(), resume)) Fail(kMessageDownloadFailed);
@@ -191,7 +193,7 @@ class BlockFetch {
   // What the archive must hash to. Code fetched over plain http is never unpacked unchecked:
   // without a recorded hash such an archive is deleted and refused.
   std::string ExpectedSha256(const std::string& archive, const std::string& fetchedUrl, bool local) {
-    std::string sha256 = RecordedSha256(block_);
+    std::string sha256 = RecordedSha256(state_.script, block_);
     if (sha256.empty() && !local && IsPlainHttp(fetchedUrl)) {
       LogFailure("No SHA-256 is recorded for web media block " + title_ +
                  ": its archive, fetched over http, is refused");
@@ -208,19 +210,19 @@ class BlockFetch {
     for (int attempts = 0;;) {
       ExtractMediaRequest request;
       request.archive = archive;
-      request.targetDir = Engine().paths.SetupDataDir;
+      request.targetDir = state_.paths.SetupDataDir;
       request.tempDir = tempDir;
       request.keepArchive = local;
       request.password = settings_.password;
       request.sha256 = sha256;
-      for (int n = 0; n < Script().WebMediaFiles.Count(); ++n)
-        request.webMediaFiles.push_back(Script().WebMediaFiles[n]);
+      for (int n = 0; n < state_.script.WebMediaFiles.Count(); ++n)
+        request.webMediaFiles.push_back(state_.script.WebMediaFiles[n]);
       request.copyWebBlock = GetVariable("COPYWEBLOCK");
       request.compressCopy = CompressCache();
       request.progressPrefix = SetupMessage(kMessageExtracting) + title_;
       request.wakeWindow = Owner();
       const auto thread = host_.Media().StartExtractMedia(request);
-      const bool cancelled = WaitForMediaThread(host_, *thread, MediaWatchdog::Extraction);
+      const bool cancelled = WaitForMediaThread(host_, state_.run.SilentMode, *thread, MediaWatchdog::Extraction);
       if (!cancelled && thread->Result()) return Outcome::Ready;
       system_.RemoveFolderTree(folder_);
       if (thread->HashMismatch())
@@ -230,17 +232,17 @@ class BlockFetch {
       if (!cancelled && thread->WrongPassword() && ++attempts < kWrongPasswordAttempts) continue;
       // A resumed download may have continued a stale partial archive: unattended, it is
       // fetched once more from the start before the run gives up.
-      if (!cancelled && Engine().run.SilentMode && resumedPartial_ && !thread->WrongPassword()) {
+      if (!cancelled && state_.run.SilentMode && resumedPartial_ && !thread->WrongPassword()) {
         system_.RemoveFile(archive);
         settings_.resume = false;
         return Outcome::FetchAgain;
       }
-      if (cancelled || Engine().run.SilentMode) Fail(kMessageExtractFailed);
+      if (cancelled || state_.run.SilentMode) Fail(kMessageExtractFailed);
       bool freshCopy = true;
       if (!host_.Media().AskRetryExtract(Owner(), freshCopy)) Fail(kMessageExtractFailed);
       if (!freshCopy) continue;
       if (local)
-        Engine().run.RejectedLocalArchives.Add(winlib::AnsiUpperCase(archive));
+        state_.run.RejectedLocalArchives.Add(winlib::AnsiUpperCase(archive));
       else
         system_.RemoveFile(archive);
       settings_.resume = false;
@@ -253,6 +255,7 @@ class BlockFetch {
   }
 
   IHost& host_;
+  EngineState& state_;
   IInstallSystem& system_;
   std::string block_;
   std::string title_;
@@ -279,10 +282,10 @@ std::string BlockSizeVariableName(std::string_view block) {
   return "WEBMEDIASIZE_" + winlib::AnsiUpperCase(ExcludeBackslash(block));
 }
 
-bool WaitForMediaThread(IHost& host, IMediaThread& thread, std::optional<MediaWatchdog> watchdog) {
+bool WaitForMediaThread(IHost& host, bool silent, IMediaThread& thread, std::optional<MediaWatchdog> watchdog) {
   bool cancelled = false;
   while (!thread.Done()) {
-    WaitOrPump(host, thread.Worker());
+    WaitOrPump(host, silent, thread.Worker());
     if (!cancelled && host.Dialogs().CancelRequested()) {
       cancelled = true;
       thread.Terminate();
@@ -293,18 +296,18 @@ bool WaitForMediaThread(IHost& host, IMediaThread& thread, std::optional<MediaWa
   return cancelled;
 }
 
-bool PrepareWebMedia(IHost& host, std::string_view block, WebMediaSettings& settings) {
+bool PrepareWebMedia(IHost& host, EngineState& state, std::string_view block, WebMediaSettings& settings) {
   if (!IsBlockName(block)) throw Exception("\"" + std::string(block) + "\" is not the name of a web media block");
   const auto busy = WorkerBusyScope(host.Dialogs());
   // A fresh copy chosen after a failed extraction starts over with the same block.
   for (;;) {
-    if (Script().MediaMode == Media::Web) EnterCacheDataFolder(host);
-    if (BlockFetch(host, block, settings).Acquire() == BlockFetch::Outcome::Ready) return true;
+    if (state.script.MediaMode == Media::Web) EnterCacheDataFolder(host, state);
+    if (BlockFetch(host, state, block, settings).Acquire() == BlockFetch::Outcome::Ready) return true;
   }
 }
 
-std::string FindWebMediaPassword(std::string_view name) {
-  const winlib::TStringList& pairs = Script().WebMediaPasswords;
+std::string FindWebMediaPassword(const ScriptModel& script, std::string_view name) {
+  const winlib::TStringList& pairs = script.WebMediaPasswords;
   for (int n = 0; n + 1 < pairs.Count(); n += 2)
     if (winlib::AnsiSameText(pairs[n], name)) return pairs[n + 1];
   return std::string();

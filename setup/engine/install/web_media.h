@@ -15,7 +15,7 @@
 namespace pkw {
 
 // Makes the block available; true when it is (a failure raises an error instead).
-bool PrepareWebMedia(IHost& host, std::string_view block, WebMediaSettings& settings);
+bool PrepareWebMedia(IHost& host, EngineState& state, std::string_view block, WebMediaSettings& settings);
 
 // A block names one folder inside the data folder: "NAME\".
 bool IsBlockName(std::string_view block);
@@ -29,11 +29,11 @@ std::string BlockSizeVariableName(std::string_view block);
 
 // Waits for a media thread while handling messages, passing the user's cancel on: the thread
 // is asked to terminate and its watchdog, when it has one, is enabled. True when cancelled.
-bool WaitForMediaThread(IHost& host, IMediaThread& thread, std::optional<MediaWatchdog> watchdog);
+bool WaitForMediaThread(IHost& host, bool silent, IMediaThread& thread, std::optional<MediaWatchdog> watchdog);
 
 // The stored password that follows the first even-position entry of WebMediaPasswords equal
 // to name (letter case ignored); '' when there is none.
-std::string FindWebMediaPassword(std::string_view name);
+std::string FindWebMediaPassword(const ScriptModel& script, std::string_view name);
 // The engine's own descrambling of a stored password.
 std::string UnscramblePassword(std::string_view stored);
 

@@ -11,7 +11,7 @@
 #include "messages/language_names.h"
 #include "messages/messages.h"
 #include "portable/string_list.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "core/variables.h"
 
 namespace pkw {
@@ -25,12 +25,12 @@ constexpr std::string_view kLocalizationVariableContext = "Localization Variable
 
 std::mutex g_lock;
 
-void SetActive(std::string language) {
+void SetActive(TranslationState& translations, std::string language) {
   std::lock_guard<std::mutex> hold(g_lock);
-  Engine().translations.ActiveLanguage = std::move(language);
+  translations.ActiveLanguage = std::move(language);
 }
 
-std::string MtxPath() { return Engine().paths.SupportDir + Engine().product.ProductTitle + ".mtx"; }
+std::string MtxPath(const EngineState& state) { return state.paths.SupportDir + state.product.ProductTitle + ".mtx"; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && winlib::AnsiSameText(text.substr(0, prefix.size()), prefix);
@@ -43,9 +43,9 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 // The language names offered: the part after "translations." of each translation file that is
 // not the map, the originals or a shared file, sorted so the offer and the default's match do
 // not depend on the order the folder lists its files in.
-std::vector<std::string> TranslationLanguages(ILanguageSystem& system) {
+std::vector<std::string> TranslationLanguages(const SetupPaths& paths, ILanguageSystem& system) {
   std::vector<std::string> languages;
-  for (const std::string& name : system.ListFileNames(Engine().paths.SupportDir, "translations.*")) {
+  for (const std::string& name : system.ListFileNames(paths.SupportDir, "translations.*")) {
     if (!StartsWithNoCase(name, kTranslationsPrefix)) continue;
     std::string language = name.substr(kTranslationsPrefix.size());
     if (language.empty()) continue;
@@ -60,13 +60,13 @@ std::vector<std::string> TranslationLanguages(ILanguageSystem& system) {
   return languages;
 }
 
-int PreselectedLanguage(const std::vector<std::string>& items, ILanguageSystem& system) {
+int PreselectedLanguage(const ScriptModel& script, const std::vector<std::string>& items, ILanguageSystem& system) {
   const std::string userLanguage = LCIDToLanguageName(system.DefaultLangID(true, true), system);
   int fallback = 0;
   bool fallbackSet = false;
   for (size_t i = 0; i < items.size(); ++i) {
     if (!userLanguage.empty() && winlib::AnsiSameText(items[i], userLanguage)) return static_cast<int>(i);
-    if (!fallbackSet && winlib::AsciiSameText(items[i], Script().DefaultLanguage)) {
+    if (!fallbackSet && winlib::AsciiSameText(items[i], script.DefaultLanguage)) {
       fallback = static_cast<int>(i);
       fallbackSet = true;
     }
@@ -96,39 +96,41 @@ int FindKey(const winlib::THashedStringList& keys, std::string_view key) {
 
 }  // namespace
 
-std::string ActiveLanguage() {
+std::string ActiveLanguage(const EngineState& state) {
   std::lock_guard<std::mutex> hold(g_lock);
-  return Engine().translations.ActiveLanguage;
+  return state.translations.ActiveLanguage;
 }
 
-std::string LastLoadedLanguage() {
+std::string LastLoadedLanguage(const EngineState& state) {
   std::lock_guard<std::mutex> hold(g_lock);
-  return Engine().translations.LastLoadedLanguage;
+  return state.translations.LastLoadedLanguage;
 }
 
-void ResetLanguageState() {
+void ResetLanguageState(EngineState& state) {
   std::lock_guard<std::mutex> hold(g_lock);
-  Engine().translations.ActiveLanguage.clear();
-  Engine().translations.LastLoadedLanguage = kNoLanguageLoaded;
+  state.translations.ActiveLanguage.clear();
+  state.translations.LastLoadedLanguage = kNoLanguageLoaded;
 }
 
-LanguageSelection SelectLanguageBeforeRun(const LanguageSelectionInput& input, ILanguageSystem& system) {
-  ResetLanguageState();
+LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSelectionInput& input,
+                                          ILanguageSystem& system) {
+  ResetLanguageState(state);
   DefineVariable("LANGUAGE", "", kContextInitialization);
-  if (!system.FileExists(MtxPath())) return LanguageSelection::Continue;
+  if (!system.FileExists(MtxPath(state))) return LanguageSelection::Continue;
 
-  const std::vector<std::string> languages = TranslationLanguages(system);
+  const ScriptModel& script = state.script;
+  const std::vector<std::string> languages = TranslationLanguages(state.paths, system);
   if (languages.empty()) return LanguageSelection::Continue;
   std::string active;
   for (const std::string& language : languages)
-    if (!Script().DefaultLanguage.empty() && winlib::AnsiSameText(language, Script().DefaultLanguage))
-      active = Script().DefaultLanguage;
+    if (!script.DefaultLanguage.empty() && winlib::AnsiSameText(language, script.DefaultLanguage))
+      active = script.DefaultLanguage;
 
   const bool maintenance = TextToBool(GetVariable("MAINTENANCE"));
   const bool patch = !input.patchFile.empty() && system.FileExists(input.patchFile);
-  if (Script().ShowLanguageDialog && !maintenance && !patch) {
-    int selected = PreselectedLanguage(languages, system);
-    if (!Engine().run.SilentMode) {
+  if (script.ShowLanguageDialog && !maintenance && !patch) {
+    int selected = PreselectedLanguage(script, languages, system);
+    if (!state.run.SilentMode) {
       std::optional<int> chosen = system.ChooseLanguage(languages, selected);
       if (!chosen) return LanguageSelection::Cancelled;
       if (*chosen >= 0 && *chosen < static_cast<int>(languages.size())) selected = *chosen;
@@ -143,67 +145,69 @@ LanguageSelection SelectLanguageBeforeRun(const LanguageSelectionInput& input, I
       active = lines.empty() ? std::string() : lines.front();
     }
   }
-  SetActive(active);
+  SetActive(state.translations, active);
   DefineVariable("LANGUAGE", active, kContextInitialization);
   return LanguageSelection::Continue;
 }
 
-void CheckLanguageChange(ILanguageSystem& system) {
+void CheckLanguageChange(EngineState& state, ILanguageSystem& system) {
   std::string language = GetVariable("LANGUAGE");
+  const std::string& support = state.paths.SupportDir;
   try {
-    if (!language.empty() && language != LastLoadedLanguage()) {
+    if (!language.empty() && language != LastLoadedLanguage(state)) {
       // Everything is read first and put in effect together, so a failure leaves nothing
       // half-loaded behind.
-      winlib::THashedStringList map = ReadTranslationList(Engine().paths.SupportDir + "translations.Map");
-      winlib::THashedStringList texts =
-          ReadTranslationList(Engine().paths.SupportDir + std::string(kTranslationsPrefix) + language);
-      winlib::THashedStringList originals = ReadTranslationList(Engine().paths.SupportDir + "translations.Original");
-      winlib::THashedStringList keys = ReadTranslationList(MtxPath());
+      winlib::THashedStringList map = ReadTranslationList(support + "translations.Map");
+      winlib::THashedStringList texts = ReadTranslationList(support + std::string(kTranslationsPrefix) + language);
+      winlib::THashedStringList originals = ReadTranslationList(support + "translations.Original");
+      winlib::THashedStringList keys = ReadTranslationList(MtxPath(state));
       std::optional<SetupMessageTable> messages;
-      const std::string shared = Engine().paths.SupportDir + std::string(kSharedPrefix) + language;
+      const std::string shared = support + std::string(kSharedPrefix) + language;
       if (system.FileExists(shared)) {
         std::optional<std::string> bytes = ReadFileBytes(shared);
         if (!bytes) throw EInOutError("Cannot open language file " + shared);
         messages = ParseLanguageFile(*bytes, UserLanguageName(system));
       }
-      Engine().translations.TranslationMap = std::move(map);
-      Engine().translations.TranslationTexts = std::move(texts);
-      Engine().translations.TranslationOriginals = std::move(originals);
-      Engine().translations.TranslationKeys = std::move(keys);
+      state.translations.TranslationMap = std::move(map);
+      state.translations.TranslationTexts = std::move(texts);
+      state.translations.TranslationOriginals = std::move(originals);
+      state.translations.TranslationKeys = std::move(keys);
       if (messages) ReplaceSetupMessages(*messages);
       std::lock_guard<std::mutex> hold(g_lock);
-      Engine().translations.LastLoadedLanguage = language;
+      state.translations.LastLoadedLanguage = language;
     }
   } catch (const std::exception&) {
     language.clear();
   }
-  SetActive(language);
+  SetActive(state.translations, language);
   DefineVariable("LANGUAGE", language, kContextInitialization);
 }
 
-std::string LocalizeParam(std::string_view value, std::string_view key, int item) {
+std::string LocalizeParam(const EngineState& state, std::string_view value, std::string_view key, int item) {
   std::string result(value);
-  if (ActiveLanguage().empty() || item < 1) return result;
-  const std::string mode = ExpandCompilerVariables("#LOCMODE#");
+  if (ActiveLanguage(state).empty() || item < 1) return result;
+  const TranslationState& translations = state.translations;
+  const std::string mode = ExpandCompilerVariables(state.script, "#LOCMODE#");
   const bool variableKey =
       key.find("KESTRAVO$") != std::string_view::npos && key.find("$KESTRAVO") != std::string_view::npos;
   if (winlib::AnsiSameText(mode, "VARSONLY") && !variableKey) return result;
-  const int k = FindKey(Engine().translations.TranslationKeys, key);
+  const int k = FindKey(translations.TranslationKeys, key);
   if (k < 0) return result;
   const int line = k + item - 1;
-  if (winlib::AnsiSameText(mode, "NEWONLY") && (line >= Engine().translations.TranslationOriginals.Count() ||
-                                                Engine().translations.TranslationOriginals[line] != value))
+  if (winlib::AnsiSameText(mode, "NEWONLY") &&
+      (line >= translations.TranslationOriginals.Count() || translations.TranslationOriginals[line] != value))
     return result;
-  if (line >= Engine().translations.TranslationTexts.Count()) return result;
-  return ExpandCompilerVariables(Engine().translations.TranslationTexts[line]);
+  if (line >= translations.TranslationTexts.Count()) return result;
+  return ExpandCompilerVariables(state.script, translations.TranslationTexts[line]);
 }
 
-void LocalizationVariable(std::string_view nameParam, std::string_view valueParam) {
+void LocalizationVariable(const EngineState& state, std::string_view nameParam, std::string_view valueParam) {
   std::string name = StripVariableMarks(nameParam);
   if (name.empty()) name.assign(nameParam);
   if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", kLocalizationVariableContext);
   std::string value = ExpandVariables(valueParam);
-  if (!ActiveLanguage().empty()) value = ExpandVariables(LocalizeParam(value, "KESTRAVO$" + name + "$KESTRAVO", 1));
+  if (!ActiveLanguage(state).empty())
+    value = ExpandVariables(LocalizeParam(state, value, "KESTRAVO$" + name + "$KESTRAVO", 1));
   SetVariable(name, value, kLocalizationVariableContext);
 }
 

@@ -12,14 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/engine_state.h"
 #include "seams/language_system.h"
 
 namespace pkw {
 
 // The language whose translations are in effect; '' for none. Mirrored in LANGUAGE.
-std::string ActiveLanguage();
+std::string ActiveLanguage(const EngineState& state);
 // The language whose lists were loaded last ("ZILCH" before the first).
-std::string LastLoadedLanguage();
+std::string LastLoadedLanguage(const EngineState& state);
 
 struct LanguageSelectionInput {
   // The installed-state ".lan" file whose first line is the language chosen at install time.
@@ -37,14 +38,15 @@ enum class LanguageSelection { Continue, Cancelled };
 // script's default language when it has one; a maintenance or patch run takes the language
 // stored at install time. Defines LANGUAGE. Cancelled: the user closed the dialog with Cancel;
 // the caller ends the run (ExitScript) without running a statement.
-LanguageSelection SelectLanguageBeforeRun(const LanguageSelectionInput& input, ILanguageSystem& system);
+LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSelectionInput& input,
+                                          ILanguageSystem& system);
 
 // Before every statement (after the caption state is refreshed): takes LANGUAGE as the active
 // language and, when it differs from the last loaded one, loads its translation lists and its
 // "shared.translations." file. The lists and the message table change only when every file
 // was read; otherwise they stay as they were, translation is turned off and LANGUAGE emptied,
 // and the same language is tried again the next time LANGUAGE names it.
-void CheckLanguageChange(ILanguageSystem& system);
+void CheckLanguageChange(EngineState& state, ILanguageSystem& system);
 
 // The translation of item n (1-based) of the statement or localization variable with this key
 // while a language is active, as the compiler variable #LOCMODE# allows:
@@ -52,14 +54,14 @@ void CheckLanguageChange(ILanguageSystem& system);
 //   NEWONLY   a value that differs from its line in translations.Original stays as it is.
 // The translation comes back with compiler variables replaced; a key or line that is not there
 // leaves the value unchanged.
-std::string LocalizeParam(std::string_view value, std::string_view key, int item);
+std::string LocalizeParam(const EngineState& state, std::string_view value, std::string_view key, int item);
 
 // The "Localization Variable" statement: name as NAME or $NAME$, value with variable
 // references. Defines the variable when needed and writes the value, translated under the key
 // "KESTRAVO$<name>$KESTRAVO" while a language is active.
-void LocalizationVariable(std::string_view nameParam, std::string_view valueParam);
+void LocalizationVariable(const EngineState& state, std::string_view nameParam, std::string_view valueParam);
 
 // Test and engine-start helper: no active language, last loaded "ZILCH".
-void ResetLanguageState();
+void ResetLanguageState(EngineState& state);
 
 }  // namespace pkw

@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/int_text.h"
 #include "portable/string_list.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"

@@ -9,7 +9,7 @@
 #include "core/int_text.h"
 #include "messages/language_select.h"
 #include "portable/string_list.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "script/statements_registry.h"
 #include "core/variables.h"
@@ -52,9 +52,9 @@ int FirstEndFrom(const TScriptRun& run, int from) {
 void IfStatement(TScriptRun& run) {
   std::string variable = run.Param(kIfVariable);
   std::string value = run.Param(kIfValue);
-  if (!ActiveLanguage().empty()) {
-    variable = LocalizeParam(variable, run.Id(), 1);
-    value = LocalizeParam(value, run.Id(), 2);
+  if (!ActiveLanguage(run.state).empty()) {
+    variable = LocalizeParam(run.state, variable, run.Id(), 1);
+    value = LocalizeParam(run.state, value, run.Id(), 2);
   }
   // The value is expanded with or without a language: a multilingual setup compares against
   // variables just as a single-language one does.

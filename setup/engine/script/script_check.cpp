@@ -8,7 +8,7 @@
 #include "script/conditions.h"
 #include "core/engine_state.h"
 #include "portable/string_list.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 

@@ -10,12 +10,8 @@
 #include "messages/language_select.h"
 #include "messages/messages.h"
 #include "core/path_text.h"
-#include "install/components.h"
-#include "install/installed_state.h"
-#include "install/recorded_actions.h"
-#include "install/run_entries.h"
 #include "script/script_check.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/statements_registry.h"
 #include "core/variables.h"
 
@@ -26,8 +22,8 @@ namespace {
 constexpr int kMessageScriptRuntimeError = 20;
 }  // namespace
 
-void WaitOrPump(IHost& host, WorkerHandle worker) {
-  if (!Engine().run.SilentMode)
+void WaitOrPump(IHost& host, bool silent, WorkerHandle worker) {
+  if (!silent)
     host.HandleMessage();
   else if (worker != 0)
     host.WaitForWorker(worker);
@@ -74,25 +70,19 @@ constexpr std::string_view kInit = kContextInitialization;
 
 class TStatementLoop {
  public:
-  TStatementLoop(TScriptRun& run, const StatementCallback& callback, std::string_view packagePath)
-      : run_(run), host_(run.host), callback_(callback), packagePath_(packagePath) {}
+  TStatementLoop(TScriptRun& run, IRunSteps& steps, const StatementCallback& callback, std::string_view packagePath)
+      : run_(run), host_(run.host), steps_(steps), callback_(callback), packagePath_(packagePath) {}
 
   // Preparation steps from the first statement error on; false when the run ends before the
   // first statement.
   bool Prepare() {
     run_.i = 0;
-    DefineComponent(kPredefinedComponent, "", true);
     DefineInitializationVariables();
-    if (host_.SystemInfo().FileExists(ChangeFileExt(packagePath_, ".msp")))
-      TakeOverPatchedInstance(host_, packagePath_);
-    // The resume entry is named after the product code; nothing is touched without a proper one.
-    if (std::string name = ResumeValueName(run_.state.product.ProductCode); !name.empty())
-      RemoveResumeEntry(host_, name);
-    RecordInitialActions(run_.script.Count());
     LanguageSelectionInput language;
-    language.installedLanguageFile = InstalledLanguageFile(host_, packagePath_);
+    language.installedLanguageFile = steps_.Prepare(run_);
     language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
-    if (SelectLanguageBeforeRun(language, host_.LanguageSystem()) == LanguageSelection::Cancelled) return false;
+    if (SelectLanguageBeforeRun(run_.state, language, host_.LanguageSystem()) == LanguageSelection::Cancelled)
+      return false;
     KeepRunOwnValues();
     for (int p = 0; p + 1 < run_.state.run.CommandLineOverrides.Count(); p += 2) {
       std::string name = winlib::AnsiUpperCase(run_.state.run.CommandLineOverrides[p]);
@@ -110,8 +100,8 @@ class TStatementLoop {
     while (s.Count() > run_.i) {
       if (run_.i % kMessagePumpInterval == 0) host_.ProcessMessages();
       RefreshSettings();
-      CheckLanguageChange(host_.LanguageSystem());
-      RefreshEngineCache();
+      CheckLanguageChange(run_.state, host_.LanguageSystem());
+      steps_.RefreshCache(run_);
       RunPendingSkip(run_);
       if (!FetchNextStatement(run_) || run_.i > s.Count()) break;
       if (s.Disabled(run_.Index())) continue;
@@ -155,7 +145,6 @@ class TStatementLoop {
 
   void DefineInitializationVariables() {
     const std::string program = host_.ProgramPath();
-    programName_ = std::string(ExtractFileNamePart(program));
     const auto define = [](std::string_view name, std::string_view value) { DefineVariable(name, value, kInit); };
     define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
     define("QARN_DISABLE_ROLLBACK", "FALSE");
@@ -228,20 +217,6 @@ class TStatementLoop {
     DefineVariable("TIME", time_, kInit);
   }
 
-  void RefreshEngineCache() {
-    const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
-    if (run_.script.MediaMode != Media::InstalledSources) {
-      std::string cache = GetEngineCacheRoot(host_.InstallSystem(), allUsers) + run_.state.product.RevisionCode + "\\";
-      DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
-      DefineVariable("ENGINECACHE", cache, kInit);
-    } else {
-      std::string link = ReadUninstallString(host_, GetVariable("TITLE"), allUsers);
-      std::erase(link, '"');
-      DefineVariable("UNINSTALLLINK", link, kInit);
-      DefineVariable("ENGINECACHE", IncludeBackslash(ExtractFolderPart(link)), kInit);
-    }
-  }
-
   void PublishModelessProgress() {
     if (host_.Dialogs().ActiveWindowHandle() == 0) return;
     std::string text = GetVariable("PROGRESSTEXT");
@@ -250,14 +225,14 @@ class TStatementLoop {
     run_.lastProgressText = text;
     run_.lastProgressNumber = number;
     host_.Dialogs().SetProgressVariables(text, number, 100, 0);
-    WaitOrPump(host_, 0);
+    WaitOrPump(host_, run_.state.run.SilentMode);
   }
 
   TScriptRun& run_;
   IHost& host_;
+  IRunSteps& steps_;
   const StatementCallback& callback_;
   std::string packagePath_;
-  std::string programName_;
   bool clockValid_ = false;
   int64_t clockSecond_ = 0;
   std::string date_, time_;
@@ -277,7 +252,8 @@ void ReportStatementError(TScriptRun& run, std::string_view message) {
 
 }  // namespace
 
-void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath) {
+void RunStatements(IHost& host, EngineState& state, IRunSteps& steps, const StatementCallback& callback,
+                   std::string_view packagePath) {
   TScriptRun run(host, state);
   run.packagePath = std::string(packagePath);
 
@@ -298,7 +274,6 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
   host.Log("    </CompileScript>");
 
   ClearVariables();
-  ClearComponents();
   ScriptVariables.Define("QARN_thProgress", "0");
   ScriptVariables.Define("QARN_thMax", "100");
   ScriptVariables.Define("QARN_thMin", "0");
@@ -310,7 +285,7 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
   DefineVariable("ALLUSERS", BoolToText(host.SystemInfo().MayInstallForAllUsers()), "Pre-Initialization");
 
   host.Log("    <BootStrap>");
-  BootStrap(host, packagePath);
+  steps.Start(host, state, packagePath);
   host.Log("    </BootStrap>");
   host.Dialogs().SetActiveWindowHandle(0);
   state.run.ScriptLabels = BuildLabelTable(state.script);
@@ -320,7 +295,7 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
     return;
 
   host.Log("    <qarn>");
-  TStatementLoop loop(run, callback, packagePath);
+  TStatementLoop loop(run, steps, callback, packagePath);
   try {
     if (!loop.Prepare() || !loop.Run()) {
       ExitScript(run);
@@ -335,16 +310,6 @@ void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& cal
   host.Log("    <ExitScript>");
   ExitScript(run);
   host.Log("    </ExitScript>");
-}
-
-void RunScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath) {
-  try {
-    ExecuteScript(host, state, callback, packagePath);
-  } catch (...) {
-    if (!state.run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
-    throw;
-  }
-  if (!state.run.StateSaveSuppressed) SaveInstalledState(host, packagePath);
 }
 
 }  // namespace pkw

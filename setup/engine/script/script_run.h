@@ -77,10 +77,25 @@ struct TScriptRun {
 // A braced GUID: "{" 8-4-4-4-12 hexadecimal digits "}".
 bool IsBracedGuid(std::string_view s);
 
-// The whole run: ExecuteScript, then the installed state is saved (also after an error, which
-// then passes on).
-void RunScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath);
-void ExecuteScript(IHost& host, EngineState& state, const StatementCallback& callback, std::string_view packagePath);
+// What the installation model does around the statement loop. The install layer provides it
+// (install/setup_run.h), so the interpreter names none of its files.
+class IRunSteps {
+ public:
+  virtual ~IRunSteps() = default;
+  // After the script check, before the labels are built: the component model emptied and the
+  // installed instance found.
+  virtual void Start(IHost& host, EngineState& state, std::string_view packagePath) = 0;
+  // After the initialization variables, before the language choice; gives the installed
+  // state's language file ('' for none).
+  virtual std::string Prepare(TScriptRun& run) = 0;
+  // Before every statement: the engine cache variables.
+  virtual void RefreshCache(TScriptRun& run) = 0;
+};
+
+// The interpreter's run: the script check, the steps' start, the preparation, the statement
+// loop and the exit step.
+void RunStatements(IHost& host, EngineState& state, IRunSteps& steps, const StatementCallback& callback,
+                   std::string_view packagePath);
 
 // The clean-up part of the exit step.
 void ExitScript(TScriptRun& run);

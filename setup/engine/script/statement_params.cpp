@@ -13,7 +13,7 @@ std::string ExpandedParam(const TScriptRun& run, int n) { return ExpandVariables
 
 std::string TranslatedParam(const TScriptRun& run, int n, int slot) {
   std::string value = ExpandVariables(run.Param(n));
-  if (!ActiveLanguage().empty()) value = ExpandVariables(LocalizeParam(value, run.Id(), slot));
+  if (!ActiveLanguage(run.state).empty()) value = ExpandVariables(LocalizeParam(run.state, value, run.Id(), slot));
   return value;
 }
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "core/errors.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "script/statement_catalogue.h"
 

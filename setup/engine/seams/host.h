@@ -127,6 +127,6 @@ class IHost {
 
 // One wait step of a worker wait loop: outside silent mode one window message is handled; in
 // silent mode the given worker is waited for, and without one the step returns at once.
-void WaitOrPump(IHost& host, WorkerHandle worker = 0);
+void WaitOrPump(IHost& host, bool silent, WorkerHandle worker = 0);
 
 }  // namespace pkw

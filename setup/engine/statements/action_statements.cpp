@@ -8,7 +8,7 @@
 #include "seams/host.h"
 #include "install/installed_state.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kProductStateContext = "MsiQueryProductState";
 
 // The header the builder gave this statement; a missing one raises the interpreter's error.
-std::string HeaderOf(const TScriptRun& run) { return GetCommandHeader(run.Index()); }
+std::string HeaderOf(const TScriptRun& run) { return GetCommandHeader(run.state, run.Index()); }
 
 void AddTriple(winlib::TStringList& list, std::string_view a, std::string_view b, std::string_view c) {
   list.Add(a);
@@ -38,18 +38,20 @@ void CreateShortcut(TScriptRun& run) {
   const std::string description = TranslatedParam(run, kCreateShortcutDescription, 2);
   const std::string header = HeaderOf(run);
   AddTriple(run.state.recorded.AdvertisedShortcutEdits, "P" + header + "_1", ShortAndLongName(name), description);
-  RecordActionReached(header);
-  RecordActionValues(header, {PathParam(run, kCreateShortcutShortcutFolder), PathParam(run, kCreateShortcutTarget),
-                              PathParam(run, kCreateShortcutArguments), PathParam(run, kCreateShortcutWorkingFolder)});
+  RecordActionReached(run.state, header);
+  RecordActionValues(run.state, header,
+                     {PathParam(run, kCreateShortcutShortcutFolder), PathParam(run, kCreateShortcutTarget),
+                      PathParam(run, kCreateShortcutArguments), PathParam(run, kCreateShortcutWorkingFolder)});
 }
 
 void CreateFileType(TScriptRun& run) {
   const std::string first = ExpandPath(TranslatedParam(run, kCreateFileTypeFirstText, 1));
   const std::string second = ExpandPath(TranslatedParam(run, kCreateFileTypeSecondText, 2));
   const std::string header = HeaderOf(run);
-  RecordActionReached(header);
-  RecordActionValues(header, {first, PathParam(run, kCreateFileTypeProgram), second,
-                              PathParam(run, kCreateFileTypeValue4), PathParam(run, kCreateFileTypeValue5)});
+  RecordActionReached(run.state, header);
+  RecordActionValues(run.state, header,
+                     {first, PathParam(run, kCreateFileTypeProgram), second, PathParam(run, kCreateFileTypeValue4),
+                      PathParam(run, kCreateFileTypeValue5)});
 }
 
 void AdvertisedFileType(TScriptRun& run) {
@@ -58,7 +60,7 @@ void AdvertisedFileType(TScriptRun& run) {
   const std::string description = TranslatedParam(run, kAdvertisedFileTypeDescription, 2);
   const std::string header = HeaderOf(run);
   AddTriple(run.state.recorded.AdvertisedFileTypeEdits, written, name, description);
-  RecordActionReached(header);
+  RecordActionReached(run.state, header);
 }
 
 // Exactly "TRUE" selects; a later parameter overrides an earlier one.
@@ -78,7 +80,7 @@ void TransformInstance(TScriptRun& run) {
   run.state.product.RevisionCode = system.NewGuidUpper();
   run.state.recorded.NewInstanceTransform = true;
   run.state.recorded.ComponentIdsRegenerated = false;
-  BootStrap(run.host, run.packagePath);
+  BootStrap(run.host, run.state, run.packagePath);
 }
 
 void IsMsiSetupInstalled(TScriptRun& run) {

@@ -21,62 +21,67 @@ std::string ComponentParam(const TScriptRun& run) { return TranslatedParam(run, 
 
 void DefineComponentStatement(TScriptRun& run) {
   const std::string name = ComponentParam(run);
-  if (!ActiveLanguage().empty()) {
+  if (!ActiveLanguage(run.state).empty()) {
     // The size section holds the script's own names; the translated name takes its size.
-    if (int64_t size = GetComponentSize(ExpandedParam(run, kDefineComponentComponent)); size != 0) {
+    if (int64_t size = GetComponentSize(run.state.components, ExpandedParam(run, kDefineComponentComponent));
+        size != 0) {
       run.state.components.ComponentSizes.Add(name);
       run.state.components.ComponentSizes.Add(std::to_string(size));
     }
   }
-  DefineComponent(name, TranslatedParam(run, kDefineComponentDescription, 2),
+  DefineComponent(run.state.components, name, TranslatedParam(run, kDefineComponentDescription, 2),
                   TextToBool(run.Param(kDefineComponentSelected)));
 }
 
 void GetComponentStateStatement(TScriptRun& run) {
   const std::string result = run.Param(kGetComponentStateResultVariable);
   if (result.empty()) return;
-  WriteResultVariable(result, BoolToText(IsComponentSelected(ComponentParam(run))), ActionContext(run));
+  WriteResultVariable(result, BoolToText(IsComponentSelected(run.state.components, ComponentParam(run))),
+                      ActionContext(run));
 }
 
 void SetComponentStateStatement(TScriptRun& run) {
-  SelectComponent(ComponentParam(run), TextToBool(run.Param(kSetComponentStateSelected)));
+  SelectComponent(run.state.components, ComponentParam(run), TextToBool(run.Param(kSetComponentStateSelected)));
 }
 
 void GetComponentSpaceStatement(TScriptRun& run) {
   const std::string result = run.Param(kGetComponentSpaceResultVariable);
   if (result.empty()) return;
   const std::string name = ComponentParam(run);
-  const int64_t space = name.empty() ? GetRequiredSpace() : GetComponentSize(name);
+  const int64_t space =
+      name.empty() ? GetRequiredSpace(run.state.components) : GetComponentSize(run.state.components, name);
   WriteResultVariable(result, std::to_string(space), ActionContext(run));
 }
 
 void SetComponentSpaceStatement(TScriptRun& run) {
   const std::string name = ComponentParam(run);
   const std::optional<int64_t> size = TryStrToInt64(ExpandedParam(run, kSetComponentSpaceSize));
-  if (size && ComponentExists(name)) SetComponentSize(name, *size);
+  if (size && ComponentExists(run.state.components, name)) SetComponentSize(run.state.components, name, *size);
 }
 
 // Lists a component in a mark list (locked, hidden, deleted) or takes its first entry out.
-void MarkComponent(winlib::TStringList& list, const std::string& name, bool marked) {
+void MarkComponent(ComponentState& components, winlib::TStringList ComponentState::*list, const std::string& name,
+                   bool marked) {
+  winlib::TStringList& marks = components.*list;
   if (marked) {
-    if (ComponentExists(name) && list.IndexOf(name) < 0) list.Add(name);
-  } else if (int entry = list.IndexOf(name); entry >= 0) {
-    list.Delete(entry);
+    if (ComponentExists(components, name) && marks.IndexOf(name) < 0) marks.Add(name);
+  } else if (int entry = marks.IndexOf(name); entry >= 0) {
+    marks.Delete(entry);
   }
 }
 
 void SetComponentChoiceStatement(TScriptRun& run) {
-  MarkComponent(run.state.components.LockedComponents, ComponentParam(run),
+  MarkComponent(run.state.components, &ComponentState::LockedComponents, ComponentParam(run),
                 !TextToBool(run.Param(kSetComponentChoiceUserMayChoose)));
 }
 
 void SetComponentVisibilityStatement(TScriptRun& run) {
-  MarkComponent(run.state.components.HiddenComponents, ComponentParam(run),
+  MarkComponent(run.state.components, &ComponentState::HiddenComponents, ComponentParam(run),
                 !TextToBool(run.Param(kSetComponentVisibilityVisible)));
 }
 
 void DeleteComponentStatement(TScriptRun& run) {
-  MarkComponent(run.state.components.DeletedComponents, ComponentParam(run), true);
+  MarkComponent(run.state.components, &ComponentState::DeletedComponents, ComponentParam(run), true);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "core/int_text.h"
 #include "messages/language_select.h"
 #include "portable/string_list.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
@@ -66,9 +66,9 @@ static_assert(kMessageBoxCaption == kMessageBalloonTitle && kMessageBoxText == k
 std::pair<std::string, std::string> TranslatedTexts(const TScriptRun& run) {
   std::string caption = ExpandVariables(run.Param(kMessageBoxCaption));
   std::string text = ExpandVariables(run.Param(kMessageBoxText));
-  if (!ActiveLanguage().empty()) {
-    caption = ExpandVariables(LocalizeParam(caption, run.Id(), 1));
-    text = ExpandVariables(LocalizeParam(text, run.Id(), 2));
+  if (!ActiveLanguage(run.state).empty()) {
+    caption = ExpandVariables(LocalizeParam(run.state, caption, run.Id(), 1));
+    text = ExpandVariables(LocalizeParam(run.state, text, run.Id(), 2));
   }
   return {caption, text};
 }

@@ -3,7 +3,7 @@
 #include "core/engine_state.h"
 #include "core/int_text.h"
 #include "install/run_entries.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statements_registry.h"

@@ -7,7 +7,7 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
@@ -20,10 +20,10 @@ namespace {
 // "A" + header := "TRUE", then "P" + header + "_" + k for the parameters in order, each with
 // its two ".par" lines.
 void RecordAction(TScriptRun& run, const std::vector<int>& params) {
-  const std::string header = GetCommandHeader(run.Index());
-  RecordProperty("A" + header, "TRUE");
+  const std::string header = GetCommandHeader(run.state, run.Index());
+  RecordProperty(run.state, "A" + header, "TRUE");
   for (size_t k = 0; k < params.size(); ++k)
-    RecordProperty("P" + header + "_" + std::to_string(k + 1), PathParam(run, params[k]));
+    RecordProperty(run.state, "P" + header + "_" + std::to_string(k + 1), PathParam(run, params[k]));
 }
 
 void CreateFolder(TScriptRun& run) { RecordAction(run, {1}); }
@@ -33,7 +33,7 @@ void EditIniFile(TScriptRun& run) { RecordAction(run, {1, 4, 5, 6}); }
 
 // An empty section or key reads nothing: the profile call would list names instead.
 void GetIniFileSettings(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
   DefineResultVariable(run.Param(kGetINIFileSettingsResultVariable), ActionContext(run));
   const std::string section = ExpandPath(run.Param(kGetINIFileSettingsSection));
   const std::string key = ExpandPath(run.Param(kGetINIFileSettingsKey));

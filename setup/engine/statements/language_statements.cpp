@@ -9,7 +9,7 @@ namespace pkw {
 
 void RegisterLanguageStatements() {
   RegisterStatement("Localization Variable", [](TScriptRun& run) {
-    LocalizationVariable(run.Param(kLocalizationVariableVariable), run.Param(kLocalizationVariableValue));
+    LocalizationVariable(run.state, run.Param(kLocalizationVariableVariable), run.Param(kLocalizationVariableValue));
   });
 }
 

@@ -69,14 +69,14 @@ int RunLightModeProgram(TScriptRun& run, std::string_view file, std::string_view
   // running program's own file.
   const int exitCode = system.RunProgram(file, parameters, [&run, &progressText, progress](std::uintptr_t worker) {
     run.host.Dialogs().SetProgressVariables(progressText, progress, 100, 0);
-    WaitOrPump(run.host, worker);
+    WaitOrPump(run.host, run.state.run.SilentMode, worker);
   });
   constexpr int kStillActive = 259;
   return wait || exitCode == -1 ? exitCode : kStillActive;
 }
 
 void RunLightModeSetup(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
   const std::string file = PathParam(run, kRunLightModeSetupFile);
   const int result = RunLightModeProgram(run, file, PathParam(run, kRunLightModeSetupParameters),
                                          TextToBool(run.Param(kRunLightModeSetupWait)));

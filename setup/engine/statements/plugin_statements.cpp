@@ -118,23 +118,23 @@ class TScriptThread {
   std::thread thread_;  // last: starts once the members above are set
 };
 
-std::string MediaLibraryPath(std::string_view block, std::string_view library) {
-  return Engine().paths.MediaRootDir + std::string(block) + std::string(library);
+std::string MediaLibraryPath(const SetupPaths& paths, std::string_view block, std::string_view library) {
+  return paths.MediaRootDir + std::string(block) + std::string(library);
 }
 
 // Media mode 3: the setup sources asked of the user until a folder (or its "data\") holds the
 // product's identity file. False when cancelled; an unattended run cancels at once.
-bool BrowseForSources(IHost& host) {
-  while (!Engine().run.SilentMode) {
+bool BrowseForSources(IHost& host, EngineState& state) {
+  while (!state.run.SilentMode) {
     std::string folder;
     if (!host.InstallSystem().BrowseForFolder(host.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources),
                                               folder))
       return false;
     folder = IncludeBackslash(folder);
-    if (!HoldsSetupIdentity(host, folder)) folder += "data\\";
-    if (HoldsSetupIdentity(host, folder)) {
-      Engine().paths.SetupDataDir = folder;
-      Engine().paths.MediaRootDir = folder;
+    if (!HoldsSetupIdentity(host, state, folder)) folder += "data\\";
+    if (HoldsSetupIdentity(host, state, folder)) {
+      state.paths.SetupDataDir = folder;
+      state.paths.MediaRootDir = folder;
       return true;
     }
   }
@@ -143,16 +143,17 @@ bool BrowseForSources(IHost& host) {
 
 // Media mode 3 when the library is not under the media root: the installed setup's folder,
 // then the sources the user points to.
-std::string InstalledSourcesLibraryPath(IHost& host, std::string_view block, std::string_view library) {
-  SetupPaths& paths = Engine().paths;
-  FindInstalledSetupDir(host.InstallSystem());
-  if (HoldsSetupIdentity(host, paths.SetupDataDir)) paths.InstalledSetupDir = paths.SetupDataDir;
+std::string InstalledSourcesLibraryPath(IHost& host, EngineState& state, std::string_view block,
+                                        std::string_view library) {
+  SetupPaths& paths = state.paths;
+  FindInstalledSetupDir(state, host.InstallSystem());
+  if (HoldsSetupIdentity(host, state, paths.SetupDataDir)) paths.InstalledSetupDir = paths.SetupDataDir;
   // Without a folder the path would be relative to whatever the current folder is.
   if (!paths.InstalledSetupDir.empty()) paths.SetupDataDir = paths.MediaRootDir = paths.InstalledSetupDir;
-  std::string path = MediaLibraryPath(block, library);
+  std::string path = MediaLibraryPath(paths, block, library);
   if (host.SystemInfo().FileExists(path)) return path;
-  if (!BrowseForSources(host)) throw Exception(SetupMessage(kMessageSourcesNotFound));
-  return MediaLibraryPath(block, library);
+  if (!BrowseForSources(host, state)) throw Exception(SetupMessage(kMessageSourcesNotFound));
+  return MediaLibraryPath(paths, block, library);
 }
 
 // The library's full path; '' when the run ends because its web media block is missing.
@@ -162,9 +163,9 @@ std::string PluginLibraryPath(TScriptRun& run) {
   // The support folder holds the plug-ins a script uses outside media blocks.
   if (block.empty()) return run.state.paths.SupportDir + std::string(ExtractFileNamePart(library));
   if (run.script.MediaMode == Media::Web && !PrepareWebMediaForRun(run, block)) return std::string();
-  std::string path = MediaLibraryPath(block, library);
+  std::string path = MediaLibraryPath(run.state.paths, block, library);
   if (run.script.MediaMode == Media::InstalledSources && !run.host.SystemInfo().FileExists(path))
-    path = InstalledSourcesLibraryPath(run.host, block, library);
+    path = InstalledSourcesLibraryPath(run.host, run.state, block, library);
   return path;
 }
 
@@ -184,9 +185,9 @@ void RunOnWorker(TScriptRun& run, PluginCall& call) {
   IDialogs& dialogs = run.host.Dialogs();
   IInstallSystem& system = run.host.InstallSystem();
   const auto busy = WorkerBusyScope(dialogs);
-  const auto redirection = FsRedirectionOffScope(system);
-  SelectRegistryView(system);
-  const winlib::ScopeExit view([&system] { ForceRegistryView32(system); });
+  const auto redirection = FsRedirectionOffScope(system, run.state);
+  SelectRegistryView(system, run.state);
+  const winlib::ScopeExit view([&system, &run] { ForceRegistryView32(system, run.state); });
   {
     TScriptThread thread(run.host.Plugins(), dialogs, call);
     // Silent: the thread's end is waited for where it is joined.

@@ -8,7 +8,7 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
@@ -80,9 +80,9 @@ void CheckService(TScriptRun& run) {
 
 void ControlService(TScriptRun& run) {
   const std::string name = TranslatedParam(run, kControlServiceServiceName, 1);
-  const std::string header = GetCommandHeader(run.Index());
-  RecordActionReached(header);
-  RecordActionValues(header, {ExpandPath(name), PathParam(run, kControlServiceControl)});
+  const std::string header = GetCommandHeader(run.state, run.Index());
+  RecordActionReached(run.state, header);
+  RecordActionValues(run.state, header, {ExpandPath(name), PathParam(run, kControlServiceControl)});
 }
 
 void InstallService(TScriptRun& run) {
@@ -97,10 +97,10 @@ void InstallService(TScriptRun& run) {
 }
 
 void SetEnvironment(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
-  const std::string header = GetCommandHeader(run.Index());
-  RecordActionReached(header);
-  RecordActionValues(header, {PathParam(run, kSetEnvironmentEnvironmentEntry)});
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const std::string header = GetCommandHeader(run.state, run.Index());
+  RecordActionReached(run.state, header);
+  RecordActionValues(run.state, header, {PathParam(run, kSetEnvironmentEnvironmentEntry)});
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ int32_t WaitForProgram(TScriptRun& run, IProgramRun& program, ProgressReading re
     const int32_t position =
         reading == ProgressReading::Strict ? ScriptInt(progress) : TryScriptInt(progress).value_or(0);
     run.host.Dialogs().SetProgressVariables(GetVariable("PROGRESSTEXT"), position, 100, 0);
-    WaitOrPump(run.host, program.Worker());
+    WaitOrPump(run.host, run.state.run.SilentMode, program.Worker());
   } while (!program.Finished());
   return program.Result();
 }
@@ -37,8 +37,8 @@ namespace {
 
 // The variables the password parameter refers to: their values are the password, so they stay
 // out of the logs from now on.
-void MarkSecretVariables(std::string_view rawPassword) {
-  winlib::TStringList& secrets = Engine().run.SecretVariableNames;
+void MarkSecretVariables(RunState& run, std::string_view rawPassword) {
+  winlib::TStringList& secrets = run.SecretVariableNames;
   for (size_t open = rawPassword.find('$'); open != std::string_view::npos;) {
     const size_t close = rawPassword.find('$', open + 1);
     if (close == std::string_view::npos) break;
@@ -54,8 +54,8 @@ void MarkSecretVariables(std::string_view rawPassword) {
 
 }  // namespace
 
-std::string ExpandPassword(std::string_view rawPassword) {
-  MarkSecretVariables(rawPassword);
+std::string ExpandPassword(RunState& run, std::string_view rawPassword) {
+  MarkSecretVariables(run, rawPassword);
   return ExpandVariables(rawPassword);
 }
 
@@ -71,14 +71,14 @@ bool RefusedProgramPath(TScriptRun& run, std::string_view program) {
 
 void RunProgram(TScriptRun& run) {
   IInstallSystem& system = run.host.InstallSystem();
-  const auto redirection = FsRedirectionOffScope(system);
+  const auto redirection = FsRedirectionOffScope(system, run.state);
   RunAppRequest request;
   request.file = PathParam(run, kRunProgramProgramOrDocument);
   request.show = !TextToBool(PathParam(run, kRunProgramHidden));
   request.parameters = PathParam(run, kRunProgramParameters);
   request.wait = TextToBool(PathParam(run, kRunProgramWait));
   request.folder = IncludeBackslash(ExtractFolderPart(request.file));
-  request.redirectionOff = FsRedirectionSwitchedOff(system);
+  request.redirectionOff = FsRedirectionSwitchedOff(system, run.state);
   int32_t result = kShellStartFailed;
   if (!RefusedProgramPath(run, request.file)) {
     const auto busy = WorkerBusyScope(run.host.Dialogs());
@@ -91,7 +91,7 @@ void RunProgram(TScriptRun& run) {
 // backslash in it is part of it.
 void RunProgramAs(TScriptRun& run) {
   IInstallSystem& system = run.host.InstallSystem();
-  const auto redirection = FsRedirectionOffScope(system);
+  const auto redirection = FsRedirectionOffScope(system, run.state);
   const std::string program = PathParam(run, kRunProgramAsProgram),
                     parameters = PathParam(run, kRunProgramAsParameters);
   RunAsRequest request;
@@ -99,11 +99,11 @@ void RunProgramAs(TScriptRun& run) {
   request.folder = PathParam(run, kRunProgramAsWorkingFolder);
   request.showMode = StrToInt(PathParam(run, kRunProgramAsShowMode));
   request.userName = PathParam(run, kRunProgramAsUserName);
-  request.password = ExpandPassword(run.Param(kRunProgramAsPassword));
+  request.password = ExpandPassword(run.state.run, run.Param(kRunProgramAsPassword));
   request.domain = PathParam(run, kRunProgramAsDomain);
   request.wait = TextToBool(PathParam(run, kRunProgramAsWait));
   request.environment = RunAsEnvironmentBlock(PathParam(run, kRunProgramAsEnvironment));
-  request.redirectionOff = FsRedirectionSwitchedOff(system);
+  request.redirectionOff = FsRedirectionSwitchedOff(system, run.state);
   int32_t result = request.userName.empty() ? kRunAsStartFailed : kRunAsStartOther;
   if (!RefusedProgramPath(run, program)) {
     request.commandLine = *RunAsCommandLine(program, parameters);

@@ -10,7 +10,7 @@
 #include "core/int_text.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/statement_param_names.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
@@ -32,15 +32,16 @@ std::optional<RegistryHive> HiveOf(int32_t index) {
   return static_cast<RegistryHive>(index);
 }
 
-unsigned View() { return Engine().recorded.RegistryViewFlag; }
+unsigned View(const EngineState& state) { return state.recorded.RegistryViewFlag; }
 
 // The value as text, or the marker that says why there is none.
-std::string ReadValueText(IRegistry& registry, int32_t index, std::string_view key, std::string_view name) {
+std::string ReadValueText(IRegistry& registry, const EngineState& state, int32_t index, std::string_view key,
+                          std::string_view name) {
   const std::optional<RegistryHive> hive = HiveOf(index);
   if (!hive) return std::string(kNoKey);
   try {
     RegistryValue value;
-    switch (registry.ReadRegistryValue(*hive, View(), key, name, value)) {
+    switch (registry.ReadRegistryValue(*hive, View(state), key, name, value)) {
       case RegistryReadResult::NoKey:
         return std::string(kNoKey);
       case RegistryReadResult::NoValue:
@@ -83,44 +84,46 @@ bool NamesNoKey(std::string_view key) {
 void ReadRegistry(TScriptRun& run) {
   std::string result;
   {
-    const auto view = StatementRegistryViewScope(run.host.InstallSystem());
+    const auto view = StatementRegistryViewScope(run.host.InstallSystem(), run.state);
     DefineResultVariable(run.Param(kReadRegistryResultVariable), ActionContext(run));
     const int32_t index = StrToInt(run.Param(kReadRegistryRoot));
-    result = ReadValueText(run.host.Registry(), index, PathParam(run, kReadRegistryKey),
+    result = ReadValueText(run.host.Registry(), run.state, index, PathParam(run, kReadRegistryKey),
                            PathParam(run, kReadRegistryValueName));
   }
   if (run.command == "Read Registry" && IsMarker(result)) result.clear();
   WriteResultVariable(run.Param(kReadRegistryResultVariable), result, ActionContext(run));
 }
 
-void DeleteKey(IRegistry& registry, IInstallSystem& system, RegistryHive hive, std::string_view key) {
+void DeleteKey(IRegistry& registry, IInstallSystem& system, const EngineState& state, RegistryHive hive,
+               std::string_view key) {
   if (NamesNoKey(key)) return;
-  if (system.IsWow64() && Is64BitMode())
+  if (system.IsWow64() && Is64BitMode(state))
     registry.DeleteRegistryKey64(hive, key);
   else
-    registry.DeleteRegistryKeyTree(hive, View(), key);
+    registry.DeleteRegistryKeyTree(hive, View(state), key);
 }
 
 void DeleteRegistry(TScriptRun& run) {
   IInstallSystem& system = run.host.InstallSystem();
-  const auto view = StatementRegistryViewScope(system);
+  const auto view = StatementRegistryViewScope(system, run.state);
   try {
     const RegistryHive hive = HiveOf(StrToInt(run.Param(kDeleteRegistryRoot))).value_or(RegistryHive::CurrentUser);
     const std::string key = PathParam(run, kDeleteRegistryKey);
     if (TextToBool(run.Param(kDeleteRegistryDeleteKey)))
-      DeleteKey(run.host.Registry(), system, hive, key);
+      DeleteKey(run.host.Registry(), system, run.state, hive, key);
     else
-      run.host.Registry().DeleteRegistryValueIn(hive, View(), key, PathParam(run, kDeleteRegistryValueName));
+      run.host.Registry().DeleteRegistryValueIn(hive, View(run.state), key, PathParam(run, kDeleteRegistryValueName));
   } catch (const std::exception&) {
     // The statement reports nothing: a missing key, refused access or a bad root alike.
   }
 }
 
 void WriteRegistry(TScriptRun& run) {
-  const std::string header = GetCommandHeader(run.Index());
-  RecordActionReached(header);
-  RecordActionValues(header, {PathParam(run, kWriteRegistryKey), PathParam(run, kWriteRegistryValueName),
-                              PathParam(run, kWriteRegistryValue)});
+  const std::string header = GetCommandHeader(run.state, run.Index());
+  RecordActionReached(run.state, header);
+  RecordActionValues(run.state, header,
+                     {PathParam(run, kWriteRegistryKey), PathParam(run, kWriteRegistryValueName),
+                      PathParam(run, kWriteRegistryValue)});
 }
 
 }  // namespace

@@ -45,19 +45,20 @@ bool ScreenAtLeast(ISystemProbes& probes, int w, int h) {
 }
 
 // MajorVersion x 10 + MinorVersion of the installed IIS; -1 when it cannot be read.
-int IisVersion(IRegistry& registry) {
+int IisVersion(const EngineState& state, IRegistry& registry) {
   uint32_t major = 0, minor = 0;
   const char* key = "SOFTWARE\\Microsoft\\INetStp";
-  const unsigned view = Engine().recorded.RegistryViewFlag;
+  const unsigned view = state.recorded.RegistryViewFlag;
   if (!ReadRegistryNumber(registry, RegistryRoot::LocalMachine, key, "MajorVersion", view, major) ||
       !ReadRegistryNumber(registry, RegistryRoot::LocalMachine, key, "MinorVersion", view, minor))
     return -1;
   return static_cast<int>(major * 10 + minor);
 }
 
-std::string RegistryText(IRegistry& registry, RegistryRoot root, std::string_view key, std::string_view name) {
+std::string RegistryText(const EngineState& state, IRegistry& registry, RegistryRoot root, std::string_view key,
+                         std::string_view name) {
   std::string value;
-  if (!ReadRegistryText(registry, root, key, name, Engine().recorded.RegistryViewFlag, value)) value.clear();
+  if (!ReadRegistryText(registry, root, key, name, state.recorded.RegistryViewFlag, value)) value.clear();
   return value;
 }
 
@@ -97,7 +98,7 @@ const Version4 kShdocvw[] = {{{6, 0, 2800, 1106}}, {{6, 0, 2600, 0}},     {{5, 5
 constexpr int kIisVersions[] = {60, 51, 50, 40, 30, 20};
 
 // The kinds that answer a yes or no question.
-bool SettingTest(IHost& host, int kind) {
+bool SettingTest(IHost& host, const EngineState& state, int kind) {
   ISystemProbes& probes = host.SystemProbes();
   if (kind == 0) return IsAdministrator(probes);
   if (kind >= 1 && kind <= 7)
@@ -111,8 +112,8 @@ bool SettingTest(IHost& host, int kind) {
   if (kind == 69) return WindowsAtLeast(OsVersionOf(probes), 6, 0);
   if (kind >= 27 && kind <= 32) return ServicePackNumber(OsVersionOf(probes).servicePack) >= kind - 26;
   if (kind >= 37 && kind <= 52) return ShdocvwAtLeast(probes, kShdocvw[kind - 37]);
-  if (kind >= 53 && kind <= 58) return IisVersion(host.Registry()) >= kIisVersions[kind - 53];
-  if (kind == 73) return IisVersion(host.Registry()) >= 70;
+  if (kind >= 53 && kind <= 58) return IisVersion(state, host.Registry()) >= kIisVersions[kind - 53];
+  if (kind == 73) return IisVersion(state, host.Registry()) >= 70;
   if (kind == 65) return probes.IsWow64();
   if (kind == 66) return probes.SystemMetric(kSmTabletPc) != 0;
   if (kind == 67) return probes.SystemMetric(kSmMediaCenter) != 0;
@@ -126,12 +127,12 @@ bool SettingTest(IHost& host, int kind) {
 
 // Registry view and file-system redirection of the 64-bit mode for one statement, restored on
 // every way out.
-[[nodiscard]] auto SystemFrame(IInstallSystem& system, bool registryView = true) {
-  if (registryView) SelectRegistryView(system);
-  DisableFsRedirection(system);
-  return winlib::ScopeExit([&system, registryView] {
-    RevertFsRedirection(system);
-    if (registryView) ForceRegistryView32(system);
+[[nodiscard]] auto SystemFrame(IInstallSystem& system, EngineState& state, bool registryView = true) {
+  if (registryView) SelectRegistryView(system, state);
+  DisableFsRedirection(system, state);
+  return winlib::ScopeExit([&system, &state, registryView] {
+    RevertFsRedirection(system, state);
+    if (registryView) ForceRegistryView32(system, state);
   });
 }
 
@@ -142,14 +143,15 @@ std::string ResultName(std::string_view written) {
 }
 
 void GetSystemSettings(TScriptRun& run) {
-  const auto frame = SystemFrame(run.host.InstallSystem());
+  const auto frame = SystemFrame(run.host.InstallSystem(), run.state);
   DefineResultVariable(run.Param(kGetSystemSettingsResultVariable), ActionContext(run));
   const int kind = StrToInt(run.Param(kGetSystemSettingsKind));
-  SetVariable(run.Param(kGetSystemSettingsResultVariable), SystemSettingValue(run.host, kind), ActionContext(run));
+  SetVariable(run.Param(kGetSystemSettingsResultVariable), SystemSettingValue(run.host, run.state, kind),
+              ActionContext(run));
 }
 
 void GetOsOrSpLevel(TScriptRun& run) {
-  const auto frame = SystemFrame(run.host.InstallSystem());
+  const auto frame = SystemFrame(run.host.InstallSystem(), run.state);
   DefineResultVariable(run.Param(kGetOSOrSPLevelResultVariable), ActionContext(run));
   const OsVersionInfo version = OsVersionOf(run.host.SystemProbes());
   const std::string value = TextToBool(run.Param(kGetOSOrSPLevelVersionName))
@@ -159,16 +161,16 @@ void GetOsOrSpLevel(TScriptRun& run) {
 }
 
 void GetFolderLocation(TScriptRun& run) {
-  const auto frame = SystemFrame(run.host.InstallSystem());
+  const auto frame = SystemFrame(run.host.InstallSystem(), run.state);
   DefineResultVariable(run.Param(kGetFolderLocationResultVariable), ActionContext(run));
   const bool allUsers = TextToBool(run.Param(kGetFolderLocationAllUsers));
   const int kind = StrToInt(run.Param(kGetFolderLocationKind));
-  SetVariable(run.Param(kGetFolderLocationResultVariable), FolderLocation(run.host, kind, allUsers),
+  SetVariable(run.Param(kGetFolderLocationResultVariable), FolderLocation(run.host, run.state, kind, allUsers),
               ActionContext(run));
 }
 
 void GetEnvironment(TScriptRun& run) {
-  const auto frame = SystemFrame(run.host.InstallSystem(), false);
+  const auto frame = SystemFrame(run.host.InstallSystem(), run.state, false);
   const std::string name = ExpandVariables(run.Param(kGetEnvironmentName));
   ISystemProbes& probes = run.host.SystemProbes();
   const std::string value = name.empty() ? probes.EnvironmentText() : probes.ExpandEnvironmentName(name);
@@ -204,7 +206,7 @@ std::string OsLevelName(const OsVersionInfo& v) {
   return "UNKNOWN";
 }
 
-std::string SystemSettingValue(IHost& host, int kind) {
+std::string SystemSettingValue(IHost& host, const EngineState& state, int kind) {
   ISystemProbes& probes = host.SystemProbes();
   switch (kind) {
     case 33: {
@@ -216,12 +218,12 @@ std::string SystemSettingValue(IHost& host, int kind) {
       return language < 0 ? std::string() : probes.LanguageName(language);
     }
     case 35:
-      return RegistryText(host.Registry(), RegistryRoot::LocalMachine,
+      return RegistryText(state, host.Registry(), RegistryRoot::LocalMachine,
                           OsVersionOf(probes).isNT ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
                                                    : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                           "RegisteredOwner");
     case 36:
-      return RegistryText(host.Registry(), RegistryRoot::LocalMachine,
+      return RegistryText(state, host.Registry(), RegistryRoot::LocalMachine,
                           OsVersionOf(probes).isNT ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
                                                    : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                           "RegisteredOrganization");
@@ -243,21 +245,21 @@ std::string SystemSettingValue(IHost& host, int kind) {
       break;
   }
   if (kind < 0 || kind > 75) return std::string();
-  return BoolToText(SettingTest(host, kind));
+  return BoolToText(SettingTest(host, state, kind));
 }
 
-std::string GetSpecialFolder(ISystemProbes& probes, IRegistry& registry, int csidl) {
+std::string GetSpecialFolder(const EngineState& state, ISystemProbes& probes, IRegistry& registry, int csidl) {
   constexpr int kProgramFiles = 38, kCommonFiles = 43;
   if (csidl == kProgramFiles || csidl == kCommonFiles) {
     const std::string value =
-        RegistryText(registry, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+        RegistryText(state, registry, RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                      csidl == kProgramFiles ? "ProgramFilesDir" : "CommonFilesDir");
     if (!value.empty()) return IncludeBackslash(value);
   }
   return probes.SpecialFolder(csidl);
 }
 
-std::string FolderLocation(IHost& host, int kind, bool allUsers) {
+std::string FolderLocation(IHost& host, const EngineState& state, int kind, bool allUsers) {
   struct Csidl {
     int own, common;
   };
@@ -269,14 +271,14 @@ std::string FolderLocation(IHost& host, int kind, bool allUsers) {
   std::string value;
   if (kind < 0 || kind > 27) return value;
   if (kind <= 24 && kFolders[kind].own >= 0) {
-    value = GetSpecialFolder(probes, host.Registry(), allUsers ? kFolders[kind].common : kFolders[kind].own);
+    value = GetSpecialFolder(state, probes, host.Registry(), allUsers ? kFolders[kind].common : kFolders[kind].own);
   } else if (kind == 9) {
-    value = RegistryText(host.Registry(), RegistryRoot::LocalMachine,
+    value = RegistryText(state, host.Registry(), RegistryRoot::LocalMachine,
                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup", "BootDir");
   } else if (kind == 10) {
     value = probes.FirstCdromDrive();
   } else if (kind == 23) {
-    if (probes.IsWow64() && Engine().recorded.PackagePlatformMode == "Win32") value = probes.SystemWow64Dir();
+    if (probes.IsWow64() && state.recorded.PackagePlatformMode == "Win32") value = probes.SystemWow64Dir();
     if (value.empty()) value = probes.SystemDir();
   } else if (kind == 25) {
     value = probes.WindowsDir();
@@ -287,11 +289,11 @@ std::string FolderLocation(IHost& host, int kind, bool allUsers) {
                      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData", 0, appData);
     if (!appData.empty()) value = IncludeBackslash(appData) + "Microsoft\\Internet Explorer\\Quick Launch\\";
   } else if (kind == 27) {
-    value = RegistryText(host.Registry(), RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\InetStp", "PathWWWRoot");
+    value = RegistryText(state, host.Registry(), RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\InetStp", "PathWWWRoot");
     const char* roots = "SYSTEM\\CurrentControlSet\\Services\\W3SVC\\Parameters\\Virtual Roots";
     for (const char* name : {"/", "/,"}) {
       if (!value.empty()) break;
-      value = RegistryText(host.Registry(), RegistryRoot::LocalMachine, roots, name);
+      value = RegistryText(state, host.Registry(), RegistryRoot::LocalMachine, roots, name);
       value = value.substr(0, value.find(','));
     }
   }

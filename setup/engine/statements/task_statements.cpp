@@ -131,14 +131,14 @@ std::unique_ptr<ITaskConnection> ConnectForTask(TScriptRun& run) {
 }
 
 void ScheduleTask(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
   const std::string name = TaskName(run);
   std::unique_ptr<ITaskConnection> connection = ConnectForTask(run);
   if (!connection) return;
   TaskSettings settings;
   // Expanded as "Run Program As" expands its password: never logged, wiped once the task has it.
   const auto wipe = winlib::ScopeExit([&settings] { WipeText(settings.password); });
-  settings.password = ExpandPassword(run.Param(kScheduleTaskPassword));
+  settings.password = ExpandPassword(run.state.run, run.Param(kScheduleTaskPassword));
   settings.program = PathParam(run, kScheduleTaskProgram);
   settings.folder = PathParam(run, kScheduleTaskWorkingFolder);
   settings.parameters = PathParam(run, kScheduleTaskParameters);

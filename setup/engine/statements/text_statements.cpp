@@ -7,7 +7,7 @@
 #include "core/engine_state.h"
 #include "messages/language_select.h"
 #include "portable/string_list.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "script/statement_params.h"
 #include "script/statements_registry.h"
@@ -35,7 +35,7 @@ std::string Copy(const std::string& s, int64_t start, int64_t count) {
 void SetVariableStatement(TScriptRun& run) {
   const std::string context = ActionContext(run);
   std::string value = ExpandVariables(run.Param(kSetVariableValue));
-  if (!ActiveLanguage().empty()) value = ExpandVariables(LocalizeParam(value, run.Id(), 1));
+  if (!ActiveLanguage(run.state).empty()) value = ExpandVariables(LocalizeParam(run.state, value, run.Id(), 1));
   std::string name = run.Param(kSetVariableVariable);
   bool persistent = false;
   if (size_t marker = name.find(kPersistenceMarker); marker != std::string::npos) {

@@ -31,14 +31,14 @@ void WebMediaBlock(TScriptRun& run) {
     start = end + 1;
   }
   settings.archivePath = run.state.paths.SetupDataDir + name + ".7zip";
-  std::string stored = FindWebMediaPassword(name);
-  if (stored.empty()) stored = FindWebMediaPassword("offline");
+  std::string stored = FindWebMediaPassword(run.script, name);
+  if (stored.empty()) stored = FindWebMediaPassword(run.script, "offline");
   settings.password = UnscramblePassword(stored);
 }
 
 void Extract7ZipArchive(TScriptRun& run) {
   constexpr std::string_view kContext = "Extract 7Zip Archive Action";
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem());
+  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
   DirectExtractRequest request;
   request.archive = ExpandPath(run.Param(kExtract7ZipArchiveArchive));
   request.targetDir = ExpandPath(run.Param(kExtract7ZipArchiveTargetFolder));
@@ -51,7 +51,7 @@ void Extract7ZipArchive(TScriptRun& run) {
   {
     const auto busy = WorkerBusyScope(run.host.Dialogs());
     const auto thread = run.host.Media().StartDirectExtract(request);
-    WaitForMediaThread(run.host, *thread, std::nullopt);
+    WaitForMediaThread(run.host, run.state.run.SilentMode, *thread, std::nullopt);
     extracted = thread->Result();
     error = thread->ErrorText();
   }

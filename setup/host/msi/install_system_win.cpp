@@ -32,7 +32,7 @@ F Kernel32Function(const char* name) {
 // setup program puts them for a 32-bit package, and in the 64-bit view once the script set
 // 64-bit mode: the x86_64 build keeps them where the shipped i686 build does. 32-bit Windows
 // ignores the flag.
-REGSAM PackageView() { return Is64BitMode() ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+REGSAM PackageView() { return Is64BitMode(Engine()) ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
 constexpr REGSAM kBothViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
 
 // advapi32 functions that older systems lack (the registry views came with 64-bit Windows).

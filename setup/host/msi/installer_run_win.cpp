@@ -176,7 +176,7 @@ void WriteRunHeader(const InstallerRun& run) {
   header.now = run.host->DateText() + " " + run.host->TimeText();
   header.variables = winlib::ParseCommaText(run.request.variables).items;
   header.properties = winlib::ParseCommaText(run.request.parLines).items;
-  header.hiddenProperties = HiddenPropertyNames();
+  header.hiddenProperties = HiddenPropertyNames(run.state->run);
   header.packagePath = run.request.packagePath;
   header.productCode = run.request.productCode;
   header.dataDir = run.dataDir;
@@ -251,7 +251,7 @@ void ExecuteRun(InstallerRun& run) {
     std::vector<std::string> names(recorded.PropertyQueueNames.begin(), recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
-    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(), names);
+    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(run.state->run), names);
   }
   EditPackageForRun(*run.state, rq.packagePath, edits);
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);

@@ -10,7 +10,7 @@
 #include "msi/msi_api_win.h"
 #include "install/recorded_actions.h"
 #include "portable/number_text.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "log/setup_log.h"
 #include "core/variables.h"
 

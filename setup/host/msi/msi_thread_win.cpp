@@ -152,7 +152,7 @@ int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunReque
       WaitServingSentMessages(run->finished.get());
       break;
     }
-    WaitOrPump(host, worker);
+    WaitOrPump(host, run->silent, worker);
     // The cancel reaches the thread through the flag; the dialog timer publishes it as well.
     if (host.Dialogs().CancelRequested()) DefineVariable("QARN_thCancelled", "TRUE", kContext);
   } while (GetVariable("QARN_thFinished") != "TRUE" && WaitForSingleObject(run->finished.get(), 0) != WAIT_OBJECT_0);

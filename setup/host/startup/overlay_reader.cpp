@@ -5,7 +5,7 @@
 
 #include "portable/string_list.h"
 #include "core/engine_state.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 
 namespace pkw {
 namespace {

@@ -19,7 +19,8 @@
 #include "messages/messages.h"
 #include "startup/overlay_reader.h"
 #include "core/path_text.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "startup/setup_command_line.h"
 #include "log/setup_log.h"
@@ -330,7 +331,7 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs(
       state, {state.paths.SupportDir, [&state] { return static_cast<bool>(state.run.SilentMode); },
-              [] { return ActiveLanguage(); }, [](std::string_view line) { WriteSetupLog("    " + std::string(line)); },
+              [&state] { return ActiveLanguage(state); }, [](std::string_view line) { WriteSetupLog("    " + std::string(line)); },
               forms::kWatchdogPeriodMs, [&host] { return host.TrayIconShown(); }});
   LoadStartupDialogs(state, dialogs);
   host.UseDialogs(&dialogs);
@@ -375,7 +376,7 @@ void SetupMain() {
   InstallCrashGuard(DeleteSupportDirOnCrash, kExitInstallError);
   SetProcessAffinityMask(GetCurrentProcess(), 1);
   InitializeFileUtils();
-  InitializeScriptExec();
+  InitializeScriptExec(state);
   state.paths.SupportDir.clear();
   UseSetupLogFile(&state.paths.LogFileName);
 

@@ -18,6 +18,7 @@ class Variables : public ::testing::Test {
   void TearDown() override { Reset(); }
   static void Reset() {
     ScriptVariables.Clear();
+    BindVariableWrites(&Engine().run);  // the run whose switches writes follow
     Engine().run.SilentMode = false;
     Engine().run.CommandLineOverrides.Clear();
     Engine().paths.SupportDir.clear();
@@ -176,7 +177,7 @@ TEST_F(Variables, GarbledImportKeepsTheStore) {
 
 TEST_F(Variables, DialogFilePathAndVersionParts) {
   Engine().paths.SupportDir = "C:\\Temp\\pkw\\";
-  EXPECT_EQ(DialogFilePath("Welcome"), "C:\\Temp\\pkw\\Welcome.dfm");
+  EXPECT_EQ(DialogFilePath(Engine().paths, "Welcome"), "C:\\Temp\\pkw\\Welcome.dfm");
 
   std::string version = "6.1.7600.16385";
   std::vector<int32_t> parts;

@@ -15,7 +15,7 @@
 #include "messages/messages.h"
 #include "core/path_text.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 

@@ -19,12 +19,12 @@ class Bootstrap : public StateTest {
   // What the interpreter does around the bootstrap.
   void Boot() {
     ClearVariables();
-    ClearComponents();
+    ClearComponents(Engine().components);
     DefineVariable("TARGETDIR", "", "Pre-Initialization");
     DefineVariable("STARTMENU", Engine().product.ProductTitle, "Pre-Initialization");
     DefineVariable("ALLUSERS", BoolToText(host.admin), "Pre-Initialization");
     Engine().recorded.ParLines.Clear();
-    BootStrap(host, kFixturePackage);
+    BootStrap(host, Engine(), kFixturePackage);
   }
   std::map<std::string, Lines> Snapshot() const {
     std::map<std::string, Lines> files;
@@ -76,9 +76,9 @@ TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
 TEST_F(Bootstrap, ThePackagesFilesAreTheSpaceAFirstInstallNeeds) {
   host.system.packageSizes[kFixturePackage] = 8400000;
   Boot();
-  EXPECT_EQ(GetComponentSize("QARN-PREDEF-COMPONENT"), 8400000);
-  EXPECT_EQ(GetRequiredSpace(), 8400000);
-  EXPECT_NE(FormatRequiredSpace(), FormatSize(0));
+  EXPECT_EQ(GetComponentSize(Engine().components, "QARN-PREDEF-COMPONENT"), 8400000);
+  EXPECT_EQ(GetRequiredSpace(Engine().components), 8400000);
+  EXPECT_NE(FormatRequiredSpace(Engine().components), FormatSize(0));
 }
 
 TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {
@@ -136,7 +136,7 @@ TEST_F(Bootstrap, PerUserStateIsPreferred) {
     if (c.allUsers) AddFile(kAllUsersFolder + "pkwstub.dat", SampleState("C:\\AllUsers\\"));
     Boot();
     EXPECT_EQ(GetVariable("TARGETDIR"), c.targetDir);
-    EXPECT_EQ(StateLookupRoot(host, kFixturePackage), c.perUser ? kPerUserRoot : kAllUsersRoot);
+    EXPECT_EQ(StateLookupRoot(host, Engine(), kFixturePackage), c.perUser ? kPerUserRoot : kAllUsersRoot);
   }
 }
 
@@ -211,7 +211,7 @@ TEST_F(Bootstrap, TransformAfterMaintenanceStartsAFreshInstance) {
 
   Engine().product.ProductCode = "{00000001-0000-4000-8000-000000000000}";
   Engine().product.RevisionCode = "{00000002-0000-4000-8000-000000000000}";
-  BootStrap(host, kFixturePackage);
+  BootStrap(host, Engine(), kFixturePackage);
   EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
   EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
   EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
@@ -283,7 +283,7 @@ TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
     DefineVariable("PORT", "COM9", "Test");
     for (bool full : {false, true}) {
       Engine().run.FullStateWritten = full;
-      SaveInstalledState(host, kFixturePackage);
+      SaveInstalledState(host, Engine(), kFixturePackage);
     }
     EXPECT_EQ(Snapshot(), before) << code;
     EXPECT_EQ(host.system.folders, foldersBefore) << code;

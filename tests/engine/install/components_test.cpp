@@ -16,11 +16,11 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST_F(ComponentTest, DefiningAgainKeepsTheChoiceAndReplacesTheDescription) {
-  DefineComponent("Program", "first", true);
-  DefineComponent("PROGRAM", "second", false);
+  DefineComponent(Engine().components, "Program", "first", true);
+  DefineComponent(Engine().components, "PROGRAM", "second", false);
   EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("Program"));
-  EXPECT_TRUE(IsComponentSelected("program"));
-  EXPECT_EQ(GetComponentDescription("Program"), "second");
+  EXPECT_TRUE(IsComponentSelected(Engine().components, "program"));
+  EXPECT_EQ(GetComponentDescription(Engine().components, "Program"), "second");
   EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("Program", "0"));
 }
 
@@ -29,46 +29,47 @@ TEST_F(ComponentTest, DefiningFillsListsLoadedShortAndKeepsLoadedChoices) {
   Engine().components.ComponentNames.SetCommaText("A,B,C");
   Engine().components.ComponentSelected.SetCommaText("FALSE");
   Sizes({"DEFAULT", "0", "b", "7"});
-  DefineComponent("A", "about A", true);
-  DefineComponent("C", "about C", false);
+  DefineComponent(Engine().components, "A", "about A", true);
+  DefineComponent(Engine().components, "C", "about C", false);
   EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("FALSE", "", "FALSE"));
   EXPECT_THAT(Engine().components.ComponentDescriptions.Lines(), ElementsAre("about A", "", "about C"));
-  EXPECT_EQ(GetComponentDescription("B"), "");
-  EXPECT_EQ(GetComponentDescription("Missing"), "");
-  EXPECT_FALSE(IsComponentSelected("B"));  // an empty entry reads as false
-  DefineComponent("B", "", true);
-  EXPECT_TRUE(IsComponentSelected("B"));
+  EXPECT_EQ(GetComponentDescription(Engine().components, "B"), "");
+  EXPECT_EQ(GetComponentDescription(Engine().components, "Missing"), "");
+  EXPECT_FALSE(IsComponentSelected(Engine().components, "B"));  // an empty entry reads as false
+  DefineComponent(Engine().components, "B", "", true);
+  EXPECT_TRUE(IsComponentSelected(Engine().components, "B"));
   // Size names may differ in case; only names without an entry get ("name", "0").
   EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("DEFAULT", "0", "b", "7", "A", "0", "C", "0"));
 }
 
 TEST_F(ComponentTest, DeletedComponentsAreNotSelectedUntilDefinedAgain) {
-  DefineComponent("Tools", "", true);
+  DefineComponent(Engine().components, "Tools", "", true);
   Engine().components.DeletedComponents.Add("TOOLS");
-  EXPECT_TRUE(ComponentExists("Tools"));
-  EXPECT_FALSE(IsComponentSelected("Tools"));
-  SelectComponent("Tools", false);  // the choice still changes underneath
-  DefineComponent("Tools", "", true);
-  EXPECT_FALSE(IsComponentDeleted("Tools"));
-  EXPECT_FALSE(IsComponentSelected("Tools"));
+  EXPECT_TRUE(ComponentExists(Engine().components, "Tools"));
+  EXPECT_FALSE(IsComponentSelected(Engine().components, "Tools"));
+  SelectComponent(Engine().components, "Tools", false);  // the choice still changes underneath
+  DefineComponent(Engine().components, "Tools", "", true);
+  EXPECT_FALSE(IsComponentDeleted(Engine().components, "Tools"));
+  EXPECT_FALSE(IsComponentSelected(Engine().components, "Tools"));
 }
 
 TEST_F(ComponentTest, SelectionByNameAndByNumber) {
-  DefineComponent("A", "", false);
-  SelectComponent("a", true);
-  EXPECT_TRUE(IsComponentSelected("A"));
-  SelectComponent("Missing", true);
-  EXPECT_FALSE(ComponentExists("Missing"));
-  SetComponentSelection(0, false);
-  EXPECT_FALSE(IsComponentSelected("A"));
+  DefineComponent(Engine().components, "A", "", false);
+  SelectComponent(Engine().components, "a", true);
+  EXPECT_TRUE(IsComponentSelected(Engine().components, "A"));
+  SelectComponent(Engine().components, "Missing", true);
+  EXPECT_FALSE(ComponentExists(Engine().components, "Missing"));
+  SetComponentSelection(Engine().components, 0, false);
+  EXPECT_FALSE(IsComponentSelected(Engine().components, "A"));
   // A node that stands for a path part has number 0; nothing to change.
-  SetComponentSelection(-1, true);
-  SetComponentSelection(1, true);
+  SetComponentSelection(Engine().components, -1, true);
+  SetComponentSelection(Engine().components, 1, true);
   EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("FALSE"));
 }
 
 TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
-  for (std::string_view name : {"Program", "Program\\Help", "Docs\\Api"}) DefineComponent(name, "", true);
+  for (std::string_view name : {"Program", "Program\\Help", "Docs\\Api"})
+    DefineComponent(Engine().components, name, "", true);
   Engine().components.HiddenComponents.Add("program");
   Engine().components.LockedComponents.Add("Docs\\API");
   Engine().components.DeletedComponents.Add("Program");
@@ -86,13 +87,13 @@ TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
       {"", false, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsComponentHidden(c.name), c.hidden) << c.name;
-    EXPECT_EQ(IsComponentOrParentHidden(c.name), c.hiddenOrParent) << c.name;
-    EXPECT_EQ(IsComponentOrParentLocked(c.name), c.lockedOrParent) << c.name;
+    EXPECT_EQ(IsComponentHidden(Engine().components, c.name), c.hidden) << c.name;
+    EXPECT_EQ(IsComponentOrParentHidden(Engine().components, c.name), c.hiddenOrParent) << c.name;
+    EXPECT_EQ(IsComponentOrParentLocked(Engine().components, c.name), c.lockedOrParent) << c.name;
   }
   // Deleted applies to the named component only.
-  EXPECT_TRUE(IsComponentDeleted("Program"));
-  EXPECT_FALSE(IsComponentDeleted("Program\\Help"));
+  EXPECT_TRUE(IsComponentDeleted(Engine().components, "Program"));
+  EXPECT_FALSE(IsComponentDeleted(Engine().components, "Program\\Help"));
 }
 
 TEST_F(ComponentTest, SizeTexts) {
@@ -121,13 +122,13 @@ TEST_F(ComponentTest, SizeTexts) {
 TEST_F(ComponentTest, SizesAreReadFromNameEntriesOnly) {
   // "100" is a size at position 1 and a name at position 2.
   Sizes({"DEFAULT", "100", "100", "7", "Broken", "lots", "Dangling"});
-  EXPECT_EQ(GetComponentSize("Default"), 100);
-  EXPECT_EQ(GetComponentSize("100"), 7);
-  EXPECT_EQ(GetComponentSize("7"), 0);
-  EXPECT_EQ(GetComponentSize("Missing"), 0);
-  EXPECT_EQ(GetComponentSize("Dangling"), 0);
+  EXPECT_EQ(GetComponentSize(Engine().components, "Default"), 100);
+  EXPECT_EQ(GetComponentSize(Engine().components, "100"), 7);
+  EXPECT_EQ(GetComponentSize(Engine().components, "7"), 0);
+  EXPECT_EQ(GetComponentSize(Engine().components, "Missing"), 0);
+  EXPECT_EQ(GetComponentSize(Engine().components, "Dangling"), 0);
   try {
-    GetComponentSize("broken");
+    GetComponentSize(Engine().components, "broken");
     ADD_FAILURE() << "no conversion error";
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "'lots' is not a valid integer value");
@@ -136,36 +137,36 @@ TEST_F(ComponentTest, SizesAreReadFromNameEntriesOnly) {
 
 TEST_F(ComponentTest, SettingASizeReplacesItsEntryOrAppendsAPair) {
   Sizes({"A", "1", "100", "B"});
-  SetComponentSize("a", 5000000000);
-  SetComponentSize("New", -3);
-  SetComponentSize("B", 9);  // "B" at an odd position is a size, not a name
+  SetComponentSize(Engine().components, "a", 5000000000);
+  SetComponentSize(Engine().components, "New", -3);
+  SetComponentSize(Engine().components, "B", 9);  // "B" at an odd position is a size, not a name
   EXPECT_THAT(Engine().components.ComponentSizes.Lines(),
               ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
 }
 
 TEST_F(ComponentTest, RequiredSpaceCountsSelectedNotDeletedComponentsLessTheInstalledSize) {
   Sizes({"QARN-PREDEF-COMPONENT", "1000", "a", "2000", "B", "4000", "C", "8000"});
-  DefineComponent(kPredefinedComponent, "", true);
-  DefineComponent("A", "", true);
-  DefineComponent("B", "", false);
-  DefineComponent("C", "", true);
+  DefineComponent(Engine().components, kPredefinedComponent, "", true);
+  DefineComponent(Engine().components, "A", "", true);
+  DefineComponent(Engine().components, "B", "", false);
+  DefineComponent(Engine().components, "C", "", true);
   Engine().components.DeletedComponents.Add("C");
-  EXPECT_EQ(GetSelectedSize(), 3000);
-  EXPECT_EQ(GetRequiredSpace(), 3000);
+  EXPECT_EQ(GetSelectedSize(Engine().components), 3000);
+  EXPECT_EQ(GetRequiredSpace(Engine().components), 3000);
 
   // A maintenance run that selects nothing new: what is installed already needs no space.
   Engine().components.InstalledSize = 5048;
-  EXPECT_EQ(GetRequiredSpace(), -2048);
-  EXPECT_EQ(FormatRequiredSpace(), "-2,048 bytes");
-  EXPECT_EQ(FormatComponentSize("b"), "4,000 bytes");
+  EXPECT_EQ(GetRequiredSpace(Engine().components), -2048);
+  EXPECT_EQ(FormatRequiredSpace(Engine().components), "-2,048 bytes");
+  EXPECT_EQ(FormatComponentSize(Engine().components, "b"), "4,000 bytes");
 }
 
 TEST_F(ComponentTest, RequiredSpaceRaisesForABrokenSizeOfASelectedComponent) {
   Sizes({"A", "many"});
-  DefineComponent("A", "", false);
-  EXPECT_EQ(GetRequiredSpace(), 0);
-  SelectComponent("A", true);
-  EXPECT_THROW(GetRequiredSpace(), EConvertError);
+  DefineComponent(Engine().components, "A", "", false);
+  EXPECT_EQ(GetRequiredSpace(Engine().components), 0);
+  SelectComponent(Engine().components, "A", true);
+  EXPECT_THROW(GetRequiredSpace(Engine().components), EConvertError);
 }
 
 TEST_F(ComponentTest, FormatSize) {
@@ -208,27 +209,27 @@ struct FreeSpaceQuery {
 TEST_F(ComponentTest, FreeAndRemainingSpaceOfTheTargetFolder) {
   FreeSpaceQuery::asked.clear();
   Sizes({"A", "2097152"});
-  DefineComponent("A", "", true);
+  DefineComponent(Engine().components, "A", "", true);
   DefineVariable("TARGETDIR", "", "Test");
   EXPECT_EQ(GetTargetFreeSpace(FreeSpaceQuery::Answer), -1);
   EXPECT_EQ(FreeSpaceQuery::asked, "");  // no folder, no question
-  EXPECT_EQ(FormatRemainingSpace(FreeSpaceQuery::Answer), "-2,097,153 bytes");
+  EXPECT_EQ(FormatRemainingSpace(Engine().components, FreeSpaceQuery::Answer), "-2,097,153 bytes");
 
   DefineVariable("DRIVE", "D:", "Test");
   SetVariable("TARGETDIR", "$DRIVE$\\App", "Test");
   EXPECT_EQ(GetTargetFreeSpace(FreeSpaceQuery::Answer), 10485760);
   EXPECT_EQ(FreeSpaceQuery::asked, "D:\\App");
-  EXPECT_EQ(GetRemainingSpace(FreeSpaceQuery::Answer), 8388608);
+  EXPECT_EQ(GetRemainingSpace(Engine().components, FreeSpaceQuery::Answer), 8388608);
   EXPECT_EQ(FormatFreeSpace(FreeSpaceQuery::Answer), "10,240 KB");
-  EXPECT_EQ(FormatRemainingSpace(FreeSpaceQuery::Answer), "8,192 KB");
+  EXPECT_EQ(FormatRemainingSpace(Engine().components, FreeSpaceQuery::Answer), "8,192 KB");
 }
 
 TEST_F(ComponentTest, ClearingKeepsTheSizes) {
-  DefineComponent("A", "about", true);
+  DefineComponent(Engine().components, "A", "about", true);
   for (winlib::TStringList* list : {&Engine().components.DeletedComponents, &Engine().components.HiddenComponents,
                                     &Engine().components.LockedComponents})
     list->Add("A");
-  ClearComponents();
+  ClearComponents(Engine().components);
   for (const winlib::TStringList* list :
        {&Engine().components.ComponentNames, &Engine().components.ComponentSelected,
         &Engine().components.ComponentDescriptions, &Engine().components.DeletedComponents,

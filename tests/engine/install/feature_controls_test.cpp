@@ -34,19 +34,19 @@ std::string Render(const std::vector<FeatureCheckItem>& items) {
 class FeatureControls : public ComponentTest {
  protected:
   static void Define(std::initializer_list<std::pair<std::string_view, bool>> components) {
-    for (const auto& [name, selected] : components) DefineComponent(name, "", selected);
+    for (const auto& [name, selected] : components) DefineComponent(Engine().components, name, "", selected);
   }
 };
 
 TEST_F(FeatureControls, TreeBindsAParentDefinedAfterItsChildToTheBareNode) {
   Define({{kPredefinedComponent, true}, {"A\\B", false}, {"A", true}, {"A\\B\\C", true}});
   // The predefined component is number 1 and never shown.
-  EXPECT_EQ(Render(FillFeatureTree()), "A#3:1[B#2:0[C#4:1]]");
+  EXPECT_EQ(Render(FillFeatureTree(Engine().components)), "A#3:1[B#2:0[C#4:1]]");
 }
 
 TEST_F(FeatureControls, TreeNodesArePerLevel) {
   Define({{"Tools\\Docs", true}, {"Docs", false}, {"tools\\Bin", false}, {"TOOLS", true}});
-  EXPECT_EQ(Render(FillFeatureTree()), "Tools#4:1[Docs#1:1 Bin#3:0] Docs#2:0");
+  EXPECT_EQ(Render(FillFeatureTree(Engine().components)), "Tools#4:1[Docs#1:1 Bin#3:0] Docs#2:0");
 }
 
 TEST_F(FeatureControls, TreeLeavesOutHiddenDeletedAndThePredefinedComponent) {
@@ -61,15 +61,15 @@ TEST_F(FeatureControls, TreeLeavesOutHiddenDeletedAndThePredefinedComponent) {
   Engine().components.HiddenComponents.Add("Extras\\Samples");
   Engine().components.DeletedComponents.Add("Gone");
   // The predefined name is compared with case.
-  EXPECT_EQ(Render(FillFeatureTree()), "Extras#4:1 qarn-predef-component#7:1");
+  EXPECT_EQ(Render(FillFeatureTree(Engine().components)), "Extras#4:1 qarn-predef-component#7:1");
 }
 
 TEST_F(FeatureControls, OnlyAnExactTrueShowsSelected) {
   Define({{"A", true}, {"B", true}, {"C", true}});
   Engine().components.ComponentSelected.Put(1, "True");
   Engine().components.ComponentSelected.Put(2, "-1");
-  EXPECT_EQ(Render(FillFeatureTree()), "A#1:1 B#2:0 C#3:0");
-  EXPECT_EQ(Render(FillFeatureCheckList()), "A+ B- C-");
+  EXPECT_EQ(Render(FillFeatureTree(Engine().components)), "A#1:1 B#2:0 C#3:0");
+  EXPECT_EQ(Render(FillFeatureCheckList(Engine().components)), "A+ B- C-");
 }
 
 TEST_F(FeatureControls, CheckListShowsVisibleTopLevelComponents) {
@@ -81,15 +81,15 @@ TEST_F(FeatureControls, CheckListShowsVisibleTopLevelComponents) {
           {"Gone", true}});
   Engine().components.HiddenComponents.Add("HIDDEN");
   Engine().components.DeletedComponents.Add("gone");
-  EXPECT_EQ(Render(FillFeatureCheckList()), "App+ Docs-");
+  EXPECT_EQ(Render(FillFeatureCheckList(Engine().components)), "App+ Docs-");
 }
 
 TEST_F(FeatureControls, CheckingAnItemChangesItsComponentAndTheOnesBelowOnly) {
   Define({{"App", false}, {"App\\Help", false}, {"Apple", false}, {"APP\\Help\\Deep", false}});
-  std::vector<FeatureCheckItem> items = FillFeatureCheckList();
+  std::vector<FeatureCheckItem> items = FillFeatureCheckList(Engine().components);
   ASSERT_EQ(Render(items), "App- Apple-");
   items[0].checked = true;
-  ReadFeatureCheckList(items);
+  ReadFeatureCheckList(Engine().components, items);
   EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "FALSE", "TRUE"));
   EXPECT_EQ(Render(items), "App+ Apple-");
 }
@@ -98,10 +98,10 @@ TEST_F(FeatureControls, LockedComponentsKeepTheirChoiceAndSnapTheItemBack) {
   Define({{"A", true}, {"A\\B", true}, {"C", false}, {"C\\D", false}, {"E", false}, {"E\\F", false}});
   Engine().components.LockedComponents.Add("a");     // locks A\B as well
   Engine().components.LockedComponents.Add("C\\D");  // the last component under C keeps its entry
-  std::vector<FeatureCheckItem> items = FillFeatureCheckList();
+  std::vector<FeatureCheckItem> items = FillFeatureCheckList(Engine().components);
   ASSERT_EQ(Render(items), "A+ C- E-");
   for (FeatureCheckItem& item : items) item.checked = !item.checked;
-  ReadFeatureCheckList(items);
+  ReadFeatureCheckList(Engine().components, items);
   EXPECT_THAT(Engine().components.ComponentSelected.Lines(),
               ElementsAre("TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "TRUE"));
   // Each item ends showing the entry of the last component it covers.
@@ -109,10 +109,10 @@ TEST_F(FeatureControls, LockedComponentsKeepTheirChoiceAndSnapTheItemBack) {
 }
 
 TEST_F(FeatureControls, TheCheckListOfARunWithoutComponentsIsEmpty) {
-  EXPECT_TRUE(FillFeatureTree().empty());
-  EXPECT_TRUE(FillFeatureCheckList().empty());
+  EXPECT_TRUE(FillFeatureTree(Engine().components).empty());
+  EXPECT_TRUE(FillFeatureCheckList(Engine().components).empty());
   std::vector<FeatureCheckItem> items{{"Stale", true}};
-  ReadFeatureCheckList(items);
+  ReadFeatureCheckList(Engine().components, items);
   EXPECT_TRUE(items[0].checked);
   EXPECT_EQ(Engine().components.ComponentSelected.Count(), 0);
 }

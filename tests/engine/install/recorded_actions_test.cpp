@@ -8,7 +8,7 @@
 #include "action_fixture.h"
 #include "fake_install_system.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 
 namespace pkw::test {
 namespace {
@@ -25,8 +25,8 @@ TEST(ShortAndLongNameTest, SixCharactersTrimmedThenTheWholeName) {
 
 TEST_F(RecordedActions, PropertyIsQueuedAndWrittenAsTwoParLinesWithNewlineMarkers) {
   // Qualified: the test class has a RecordProperty of its own.
-  pkw::RecordProperty("P0000000A_1", "line one\r\nline two");
-  RecordMsiProperty("ProductLanguage", "1031");
+  pkw::RecordProperty(Engine(), "P0000000A_1", "line one\r\nline two");
+  RecordMsiProperty(Engine(), "ProductLanguage", "1031");
   EXPECT_EQ(QueuedProperties(), (Lines{"P0000000A_1=line one$NEWLINE$line two", "ProductLanguage=1031"}));
   EXPECT_EQ(Engine().recorded.ParLines.Lines(), (Lines{"P0000000A_1", "line one$NEWLINE$line two"}));
 }
@@ -34,23 +34,23 @@ TEST_F(RecordedActions, PropertyIsQueuedAndWrittenAsTwoParLinesWithNewlineMarker
 TEST_F(RecordedActions, InitialRecordsOnlyForStatementsWithAHeaderAndTheLookupIsLoudAgain) {
   Header(1, "D5C74851");
   Header(3, "0000ABCD");
-  RecordInitialActions(4);
+  RecordInitialActions(Engine(), 4);
   EXPECT_EQ(QueuedProperties(), (Lines{"AD5C74851=FALSE", "A0000ABCD=FALSE"}));
   EXPECT_EQ(Engine().recorded.ParLines.Lines(), (Lines{"AD5C74851", "FALSE", "A0000ABCD", "FALSE"}));
   EXPECT_FALSE(Engine().run.QuietHeaderLookup);
-  EXPECT_THROW(GetCommandHeader(0), std::exception);
+  EXPECT_THROW(GetCommandHeader(Engine(), 0), std::exception);
 }
 
 TEST_F(RecordedActions, TheEngineResetClearsPlatformSwitchesQueueAndEditLists) {
   Engine().recorded.PackagePlatformMode = "x64";
   Engine().recorded.NewInstanceTransform = Engine().recorded.ComponentIdsRegenerated = true;
   Engine().recorded.RegistryViewFlag = kKeyWow64_64Key;
-  RecordMsiProperty("X", "1");
+  RecordMsiProperty(Engine(), "X", "1");
   Engine().recorded.AdvertisedShortcutEdits.Add("a");
   Engine().recorded.AdvertisedFileTypeEdits.Add("b");
-  ResetEngineState();
+  ResetEngineState(Engine());
   EXPECT_EQ(Engine().recorded.PackagePlatformMode, "Win32");
-  EXPECT_FALSE(Is64BitMode());
+  EXPECT_FALSE(Is64BitMode(Engine()));
   EXPECT_FALSE(Engine().recorded.NewInstanceTransform);
   EXPECT_FALSE(Engine().recorded.ComponentIdsRegenerated);
   EXPECT_EQ(Engine().recorded.RegistryViewFlag, 0u);
@@ -79,13 +79,13 @@ TEST(RegistryViewTest, ViewAndRedirectionFollowWow64AndThe64BitMode) {
     FakeInstallSystem system;
     system.wow64 = c.wow64;
     Engine().recorded.PackagePlatformMode = c.platform;
-    SelectRegistryView(system);
+    SelectRegistryView(system, Engine());
     EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.selected) << c.wow64 << c.platform;
-    ForceRegistryView32(system);
+    ForceRegistryView32(system, Engine());
     EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.forced) << c.wow64 << c.platform;
-    DisableFsRedirection(system);
+    DisableFsRedirection(system, Engine());
     EXPECT_EQ(system.redirectionDepth, c.redirectionOff) << c.wow64 << c.platform;
-    RevertFsRedirection(system);
+    RevertFsRedirection(system, Engine());
     EXPECT_EQ(system.redirectionDepth, 0) << c.wow64 << c.platform;
   }
   Engine().recorded.PackagePlatformMode = "Win32";

@@ -27,7 +27,7 @@ class StateFile : public StateTest {
   }
   // Everything a state file holds, emptied as at the start of a run.
   static void Forget() {
-    ClearComponents();
+    ClearComponents(Engine().components);
     Engine().components.ComponentSizes.Clear();
     Engine().run.PersistentVariables.Clear();
     ClearVariables();
@@ -53,7 +53,7 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   Engine().recorded.PackagePlatformMode = "x64";
   host.system.ForceFolders("C:\\cache");
 
-  SaveStateFile(host, kFile, false, true);
+  SaveStateFile(host, Engine(), kFile, false, true);
 
   const Lines expected = {"QARN-PREDEF-COMPONENT",
                           "Program",
@@ -100,7 +100,7 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
               selected = LinesOf(Engine().components.ComponentSelected),
               sizes = LinesOf(Engine().components.ComponentSizes);
   Forget();
-  LoadStateFile(host, kFile, false, false);
+  LoadStateFile(host, Engine(), kFile, false, false);
 
   EXPECT_EQ(LinesOf(Engine().components.ComponentNames), names);
   EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), selected);
@@ -132,7 +132,7 @@ TEST_F(StateFile, PlatformPairIsTakenAnywhereAmongThePairs) {
     Lines file = head;
     file.insert(file.end(), pairs.begin(), pairs.end());
     AddFile(kFile, file);
-    LoadStateFile(host, kFile, false, false);
+    LoadStateFile(host, Engine(), kFile, false, false);
     EXPECT_EQ(Engine().recorded.PackagePlatformMode, "ia64") << pairs[0];
     EXPECT_EQ(GetVariable("X"), "1");
     EXPECT_EQ(GetVariable("Y"), "2");
@@ -154,9 +154,9 @@ TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
   Engine().recorded.PackagePlatformMode = "x64";
   host.system.ForceFolders("C:\\cache");
 
-  SaveStateFile(host, kFile, false, true);
+  SaveStateFile(host, Engine(), kFile, false, true);
   Forget();
-  LoadStateFile(host, kFile, false, false);
+  LoadStateFile(host, Engine(), kFile, false, false);
 
   EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"A", "D"}));
   EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", "FALSE"}));
@@ -171,7 +171,7 @@ TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
 
 TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
   AddFile(kFile, {"A", "B", "$", "TRUE", "$", "A"});
-  LoadStateFile(host, kFile, false, false);
+  LoadStateFile(host, Engine(), kFile, false, false);
   EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"A", "B"}));
   EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", ""}));  // kept parallel to the names
   EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"A"});
@@ -181,7 +181,7 @@ TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
   Forget();
   DefineVariable("STARTMENU", "Kept", "Test");
   AddFile(kFile, {"$", "$", "$", "$", "$", "$", "C:\\T\\"});
-  LoadStateFile(host, kFile, false, false);
+  LoadStateFile(host, Engine(), kFile, false, false);
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\T\\");
   EXPECT_EQ(GetVariable("STARTMENU"), "Kept");
 }
@@ -189,10 +189,10 @@ TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
 TEST_F(StateFile, MissingOrUnwritableFilesAreSkipped) {
   Fill(Engine().components.ComponentNames, {"A"});
   Fill(Engine().components.ComponentSelected, {"TRUE"});
-  LoadStateFile(host, "C:\\none\\x.dat", false, false);
+  LoadStateFile(host, Engine(), "C:\\none\\x.dat", false, false);
   EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"A"});
-  SaveStateFile(host, "C:\\none\\x.dat", false, true);
-  SaveStateFile(host, "C:\\none\\x.dat", false, false);
+  SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, true);
+  SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, false);
   EXPECT_TRUE(host.system.files.empty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) 
                   "$",         "Program", "$",    "Gone", "$",    "PROGRAM", "999",       "$",
                   "C:\\Sel\\", "TRUE",    "Menu", "",     "PORT", "COM4",    "QARN64WOW", "Win32"});
 
-  LoadStateFile(host, kFile, true, false);
+  LoadStateFile(host, Engine(), kFile, true, false);
 
   EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Help", "Extra"}));
   EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", "FALSE", "TRUE"}));
@@ -224,7 +224,7 @@ TEST_F(StateFile, SelectionsFromAnIncompleteFileLeaveTheUnreadListsAlone) {
   Fill(Engine().components.HiddenComponents, {"A"});
   Fill(Engine().components.LockedComponents, {"A"});
   AddFile(kFile, {"A", "$", "TRUE", "$", "$"});
-  LoadStateFile(host, kFile, true, false);
+  LoadStateFile(host, Engine(), kFile, true, false);
   EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), Lines{"TRUE"});
   EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"A"});
   EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"A"});
@@ -253,7 +253,7 @@ TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
     old.insert(old.end(), c.oldPairs.begin(), c.oldPairs.end());
     AddFile(kFile, old);
 
-    SaveStateFile(host, kFile, false, false);
+    SaveStateFile(host, Engine(), kFile, false, false);
 
     Lines expected = firstPart;
     for (const char* line : {"PORT", "COM2", "NEW", "n$NEWLINE$x"}) expected.push_back(line);
@@ -270,11 +270,11 @@ TEST_F(StateFile, VariablesOnlySaveLeavesIncompleteFilesAsTheyAre) {
   Persist("PORT", "COM2");
   for (const Lines& old : files) {
     AddFile(kFile, old);
-    SaveStateFile(host, kFile, false, false);
+    SaveStateFile(host, Engine(), kFile, false, false);
     EXPECT_EQ(FileLines(kFile), old);
   }
   host.system.files.clear();
-  SaveStateFile(host, kFile, false, false);
+  SaveStateFile(host, Engine(), kFile, false, false);
   EXPECT_TRUE(host.system.files.empty());
 }
 

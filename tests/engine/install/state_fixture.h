@@ -11,7 +11,7 @@
 #include "install/installed_state.h"
 #include "install/recorded_actions.h"
 #include "script_fixture.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 

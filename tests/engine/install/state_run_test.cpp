@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "state_fixture.h"
+#include "install/setup_run.h"
 
 namespace pkw::test {
 namespace {
@@ -35,9 +36,9 @@ TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
   Persist("PORT", "COM1");
   Engine().run.FullStateWritten = true;
 
-  SaveInstalledState(host, kFixturePackage);
+  SaveInstalledState(host, Engine(), kFixturePackage);
 
-  winlib::TStringList expected = StateFileLines(Engine().paths.SetupDataDir);
+  winlib::TStringList expected = StateFileLines(Engine(), Engine().paths.SetupDataDir);
   EXPECT_EQ(FileLines(kStateFile), expected.Lines());
   EXPECT_EQ(FileLines(kStateFile).front(), "Program");
   const std::string folder = FakeInstallSystem::Trim(kAllUsersFolder);
@@ -52,7 +53,7 @@ TEST_F(StateRun, EndOfRunSavesOnlyTheVariablesOfAnExistingState) {
   DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "FALSE", "Test");
   Persist("PORT", "COM9");
 
-  SaveInstalledState(host, kFixturePackage);
+  SaveInstalledState(host, Engine(), kFixturePackage);
 
   Lines expected = SampleState();
   expected[19] = "COM9";
@@ -76,7 +77,7 @@ TEST_F(StateRun, EndOfRunWithoutStateOrKeptVariablesWritesNothing) {
     Engine().run.PersistentVariables.Clear();
     if (c.persistent) Persist("PORT", "COM1");
     Engine().run.FullStateWritten = c.full;
-    SaveInstalledState(host, kFixturePackage);
+    SaveInstalledState(host, Engine(), kFixturePackage);
     EXPECT_TRUE(host.system.files.empty()) << c.what;
     EXPECT_TRUE(host.system.folders.empty()) << c.what;  // no cache folder made for nothing
   }
@@ -88,7 +89,7 @@ TEST_F(StateRun, MediaMode3SavesUnderTheInstalledRevision) {
   const std::string file = kAllUsersRoot + kOldRevision + "\\pkwstub.dat";
   AddFile(file, SampleState());
   Persist("PORT", "COM7");
-  SaveInstalledState(host, kFixturePackage);
+  SaveInstalledState(host, Engine(), kFixturePackage);
   EXPECT_EQ(FileLines(file)[19], "COM7");
   EXPECT_EQ(FileLines(kStateFile), Lines{"<missing>"});
 }
@@ -124,7 +125,7 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
     AddFile(folder + "pkwstub.par", {"A1", "TRUE"});
     Engine().components.InstalledSize = 100;
 
-    TakeOverPatchedInstance(host, kFixturePackage);
+    TakeOverPatchedInstance(host, Engine(), kFixturePackage);
 
     EXPECT_EQ(Engine().product.RevisionCode, kRevision);
     EXPECT_EQ(Engine().product.InstalledRevisionCode, kOldRevision);
@@ -139,7 +140,7 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   DefineVariable("TITLE", "TvDraft", "Test");
 
   // No uninstall entry: nothing to take over.
-  TakeOverPatchedInstance(host, kFixturePackage);
+  TakeOverPatchedInstance(host, Engine(), kFixturePackage);
   EXPECT_EQ(Engine().product.RevisionCode, kRevision);
   EXPECT_EQ(Engine().product.InstalledRevisionCode, "");
   EXPECT_EQ(Engine().components.ComponentNames.Count(), 0);
@@ -150,21 +151,21 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   Lines damaged = SampleState();
   damaged[10] = "lots";
   AddFile(folder + "pkwstub.dat", damaged);
-  EXPECT_THROW(TakeOverPatchedInstance(host, kFixturePackage), EConvertError);
+  EXPECT_THROW(TakeOverPatchedInstance(host, Engine(), kFixturePackage), EConvertError);
   EXPECT_EQ(Engine().product.RevisionCode, kRevision);
 }
 
 TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
   // Named whether or not it exists: the language selection looks for it.
-  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kAllUsersFolder + "pkwstub.lan");
+  EXPECT_EQ(InstalledLanguageFile(host, Engine(), kFixturePackage), kAllUsersFolder + "pkwstub.lan");
   // A per-user state of this revision moves it to the per-user folder.
   AddFile(kPerUserFolder + "pkwstub.dat", SampleState());
-  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
+  EXPECT_EQ(InstalledLanguageFile(host, Engine(), kFixturePackage), kPerUserFolder + "pkwstub.lan");
 
   Engine().script.MediaMode = Media::InstalledSources;
-  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), "");
+  EXPECT_EQ(InstalledLanguageFile(host, Engine(), kFixturePackage), "");
   Engine().product.InstalledRevisionCode = kRevision;
-  EXPECT_EQ(InstalledLanguageFile(host, kFixturePackage), kPerUserFolder + "pkwstub.lan");
+  EXPECT_EQ(InstalledLanguageFile(host, Engine(), kFixturePackage), kPerUserFolder + "pkwstub.lan");
 }
 
 TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {

@@ -48,7 +48,7 @@ class WebMedia : public ScriptTest {
   // The error text PrepareWebMedia raised, '' when it answered true.
   std::string Prepare(const std::string& block = kBlock) {
     try {
-      EXPECT_TRUE(PrepareWebMedia(host, block, settings));
+      EXPECT_TRUE(PrepareWebMedia(host, Engine(), block, settings));
       EXPECT_FALSE(host.busy) << "the worker busy flag is cleared";
       return std::string();
     } catch (const Exception& e) {
@@ -454,9 +454,9 @@ TEST(WebMediaPasswords, UnscrambleAndLookUp) {
   EXPECT_EQ(UnscramblePassword(""), "");
   ResetEngine();
   for (const char* entry : {"DATA", "1705", "offline", "4"}) Engine().script.WebMediaPasswords.Add(entry);
-  EXPECT_EQ(FindWebMediaPassword("data"), "1705");
-  EXPECT_EQ(FindWebMediaPassword("1705"), "") << "only names are matched";
-  EXPECT_EQ(FindWebMediaPassword("OTHER"), "");
+  EXPECT_EQ(FindWebMediaPassword(Engine().script, "data"), "1705");
+  EXPECT_EQ(FindWebMediaPassword(Engine().script, "1705"), "") << "only names are matched";
+  EXPECT_EQ(FindWebMediaPassword(Engine().script, "OTHER"), "");
   ResetEngine();
 }
 

@@ -3,7 +3,7 @@
 #include "core/engine_state.h"
 #include "messages/language_select.h"
 #include "language_test_support.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "core/variables.h"
 
 using namespace pkw;
@@ -14,7 +14,7 @@ namespace {
 class LanguageSelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitializeScriptExec();
+    InitializeScriptExec(Engine());
     Engine().paths.SupportDir = folder.Dir();
     Engine().product.ProductTitle = "Demo";
     Engine().script.DefaultLanguage = "French";
@@ -32,10 +32,10 @@ class LanguageSelectionTest : public ::testing::Test {
     Engine().script.DefaultLanguage.clear();
     Engine().product.ProductTitle.clear();
     Engine().paths.SupportDir.clear();
-    ResetLanguageState();
-    FinalizeScriptExec();
+    ResetLanguageState(Engine());
+    FinalizeScriptExec(Engine());
   }
-  LanguageSelection Select() { return SelectLanguageBeforeRun(input, system); }
+  LanguageSelection Select() { return SelectLanguageBeforeRun(Engine(), input, system); }
 
   pkw::testing::ScratchFolder folder{"shared-support"};
   pkw::testing::FakeLanguageSystem system;
@@ -49,8 +49,8 @@ TEST_F(LanguageSelectionTest, DialogOffersTheTranslationsInNameOrder) {
   EXPECT_EQ(system.offered, (std::vector<std::string>{"French", "German"}));
   EXPECT_EQ(system.preselected, 1);  // the user's language (German) wins over the script's default
   EXPECT_EQ(GetVariable("LANGUAGE"), "German");
-  EXPECT_EQ(ActiveLanguage(), "German");
-  EXPECT_EQ(LastLoadedLanguage(), "ZILCH");
+  EXPECT_EQ(ActiveLanguage(Engine()), "German");
+  EXPECT_EQ(LastLoadedLanguage(Engine()), "ZILCH");
 }
 
 TEST_F(LanguageSelectionTest, Preselection) {
@@ -80,7 +80,7 @@ TEST_F(LanguageSelectionTest, CancelEndsTheRun) {
   system.answer = std::nullopt;
   EXPECT_EQ(Select(), LanguageSelection::Cancelled);
   EXPECT_EQ(GetVariable("LANGUAGE"), "");
-  EXPECT_EQ(ActiveLanguage(), "");
+  EXPECT_EQ(ActiveLanguage(Engine()), "");
 }
 
 TEST_F(LanguageSelectionTest, SilentRunTakesThePreselectedLanguageWithoutAWindow) {

@@ -4,7 +4,7 @@
 #include "messages/language_select.h"
 #include "language_test_support.h"
 #include "messages/messages.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "core/variables.h"
 
 using namespace pkw;
@@ -30,8 +30,8 @@ std::string LanguageBlock(const std::string& tag) {
 class Translations : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitializeScriptExec();
-    ResetLanguageState();
+    InitializeScriptExec(Engine());
+    ResetLanguageState(Engine());
     ResetSetupMessages();
     Engine().paths.SupportDir = folder.Dir();
     Engine().product.ProductTitle = "Demo";
@@ -49,14 +49,14 @@ class Translations : public ::testing::Test {
   }
   void TearDown() override {
     ResetSetupMessages();
-    ResetLanguageState();
+    ResetLanguageState(Engine());
     Engine().paths.SupportDir.clear();
     Engine().product.ProductTitle.clear();
-    FinalizeScriptExec();
+    FinalizeScriptExec(Engine());
   }
   void SwitchTo(const std::string& language) {
     SetVariable("LANGUAGE", language, "Set Variable Action");
-    CheckLanguageChange(system);
+    CheckLanguageChange(Engine(), system);
   }
   void SetMode(const char* mode) {
     Engine().script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
@@ -73,8 +73,8 @@ class Translations : public ::testing::Test {
 TEST_F(Translations, ChangeLoadsTheListsAndTheSharedLanguageFile) {
   SwitchTo("German");
   EXPECT_EQ(GetVariable("LANGUAGE"), "German");
-  EXPECT_EQ(ActiveLanguage(), "German");
-  EXPECT_EQ(LastLoadedLanguage(), "German");
+  EXPECT_EQ(ActiveLanguage(Engine()), "German");
+  EXPECT_EQ(LastLoadedLanguage(Engine()), "German");
   EXPECT_EQ(Engine().translations.TranslationKeys.Count(), 4);
   EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
   EXPECT_EQ(Engine().translations.TranslationOriginals[3], "Last");
@@ -100,11 +100,11 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
 
   SwitchTo("Dutch");  // no translations.Dutch
   EXPECT_EQ(GetVariable("LANGUAGE"), "");
-  EXPECT_EQ(ActiveLanguage(), "");
+  EXPECT_EQ(ActiveLanguage(Engine()), "");
   EXPECT_EQ(Engine().translations.TranslationMap[0], "map v1");
   EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
   EXPECT_EQ(SetupMessage(23), "de40");
-  EXPECT_EQ(LocalizeParam("Hello", kBoxId, 1), "Hello");  // translation is off
+  EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hello");  // translation is off
 
   // The failed language counts as not loaded: naming it again, now complete, loads it.
   folder.Write("translations.Dutch", Lines({"Hallo NL"}));
@@ -112,17 +112,17 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
   EXPECT_EQ(GetVariable("LANGUAGE"), "Dutch");
   EXPECT_EQ(Engine().translations.TranslationMap[0], "map v2");
   EXPECT_EQ(SetupMessage(23), "nl40");
-  EXPECT_EQ(LocalizeParam("Hello", kBoxId, 1), "Hallo NL");
+  EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hallo NL");
 }
 
 TEST_F(Translations, MissingListFileTurnsTranslationOff) {
   for (const char* missing : {"translations.Map", "translations.Original", "Demo.mtx"}) {
-    ResetLanguageState();
+    ResetLanguageState(Engine());
     WriteFiles();
     folder.Remove(missing);
     SwitchTo("German");
     EXPECT_EQ(GetVariable("LANGUAGE"), "") << missing;
-    EXPECT_EQ(LastLoadedLanguage(), "ZILCH") << missing;
+    EXPECT_EQ(LastLoadedLanguage(Engine()), "ZILCH") << missing;
   }
 }
 
@@ -162,11 +162,11 @@ TEST_F(Translations, LocalizeParamByMode) {
   };
   for (const auto& c : cases) {
     SetMode(c.mode);
-    EXPECT_EQ(LocalizeParam(c.value, c.key, c.item), c.result) << c.mode << " " << c.value << " " << c.key;
+    EXPECT_EQ(LocalizeParam(Engine(), c.value, c.key, c.item), c.result) << c.mode << " " << c.value << " " << c.key;
   }
 }
 
-TEST_F(Translations, LocalizeParamWithoutLanguage) { EXPECT_EQ(LocalizeParam("Hello", kBoxId, 1), "Hello"); }
+TEST_F(Translations, LocalizeParamWithoutLanguage) { EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hello"); }
 
 TEST_F(Translations, LocalizationVariable) {
   struct Case {
@@ -187,9 +187,9 @@ TEST_F(Translations, LocalizationVariable) {
     ClearVariables();
     DefineVariable("WHO", "Welt", kContextInitialization);
     SetMode(c.mode);
-    ResetLanguageState();
+    ResetLanguageState(Engine());
     if (*c.language) SwitchTo(c.language);
-    LocalizationVariable(c.name, c.value);
+    LocalizationVariable(Engine(), c.name, c.value);
     EXPECT_TRUE(IsVariableDefined("GREETING"));
     EXPECT_EQ(GetVariable("GREETING"), c.result) << c.mode << " " << c.language << " " << c.value;
   }

@@ -9,6 +9,7 @@
 #include "check_fixtures.h"
 #include "script/script_check.h"
 #include "script_fixture.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "core/engine_state.h"
 #include "script/script_check.h"
 #include "script_fixture.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 

@@ -10,7 +10,8 @@
 #include "core/engine_state.h"
 #include "language_test_support.h"
 #include "script_fixture.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 
@@ -334,10 +335,10 @@ TEST_F(ScriptRun, ResultVariablesAreNamedAsWritten) {
 TEST(WaitOrPumpTest, SilentWithoutWorkerReturnsAtOnce) {
   FakeHost host;
   Engine().run.SilentMode = true;
-  WaitOrPump(host);
+  WaitOrPump(host, Engine().run.SilentMode);
   EXPECT_EQ(host.handleMessageCalls, 0);
   Engine().run.SilentMode = false;
-  WaitOrPump(host);
+  WaitOrPump(host, Engine().run.SilentMode);
   EXPECT_EQ(host.handleMessageCalls, 1);
 }
 

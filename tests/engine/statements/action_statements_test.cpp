@@ -8,7 +8,7 @@
 #include "action_fixture.h"
 #include "core/engine_state.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "core/variables.h"
 
 namespace pkw::test {

@@ -24,7 +24,7 @@ TEST_F(ComponentStatements, DefiningTwiceKeepsTheFirstChoiceAndTheLastDescriptio
        "Get Component State|program|state"});
   EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Program"));
   EXPECT_EQ(GetVariable("STATE"), "TRUE");
-  EXPECT_EQ(GetComponentDescription("Program"), "second");
+  EXPECT_EQ(GetComponentDescription(Engine().components, "Program"), "second");
   EXPECT_TRUE(host.boxes.empty());
 }
 
@@ -84,16 +84,16 @@ TEST_F(ComponentStatements, ChoiceAndVisibilityListAComponentOnce) {
 TEST_F(ComponentStatements, HiddenAndLockedParentsReachTheFeatureControls) {
   Run({"Define Component|App|TRUE|", "Define Component|App\\Help|FALSE|", "Define Component|Docs|TRUE|",
        "Define Component|Docs\\Api|TRUE|", "Set Component Visibility|App|FALSE", "Set Component Choice|Docs|FALSE"});
-  std::vector<FeatureNode> tree = FillFeatureTree();
+  std::vector<FeatureNode> tree = FillFeatureTree(Engine().components);
   ASSERT_EQ(tree.size(), 1u);
   EXPECT_EQ(tree[0].text, "Docs");
-  std::vector<FeatureCheckItem> items = FillFeatureCheckList();
+  std::vector<FeatureCheckItem> items = FillFeatureCheckList(Engine().components);
   ASSERT_EQ(items.size(), 1u);
   items[0].checked = false;
-  ReadFeatureCheckList(items);
+  ReadFeatureCheckList(Engine().components, items);
   EXPECT_TRUE(items[0].checked);
-  EXPECT_TRUE(IsComponentSelected("Docs"));
-  EXPECT_TRUE(IsComponentSelected("Docs\\Api"));
+  EXPECT_TRUE(IsComponentSelected(Engine().components, "Docs"));
+  EXPECT_TRUE(IsComponentSelected(Engine().components, "Docs\\Api"));
 }
 
 TEST_F(ComponentStatements, BrokenSizeEntryEndsTheRunWithARuntimeError) {
@@ -130,7 +130,7 @@ TEST_F(ComponentStatements, TranslatedNameTakesTheSizeOfTheScriptsName) {
 
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Programm", "Tools"));
-  EXPECT_EQ(GetComponentDescription("Programm"), "Hauptdateien");
+  EXPECT_EQ(GetComponentDescription(Engine().components, "Programm"), "Hauptdateien");
   // A name without a size of its own gets no pair for its (untranslated) name.
   EXPECT_THAT(Engine().components.ComponentSizes.Lines(),
               ElementsAre("Program", "500", "QARN-PREDEF-COMPONENT", "0", "Programm", "500", "Tools", "0"));

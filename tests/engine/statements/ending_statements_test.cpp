@@ -9,7 +9,7 @@
 #include "core/engine_state.h"
 #include "script_fixture.h"
 #include "script_test.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 

@@ -206,7 +206,7 @@ TEST_F(ProgramStatements, ThePasswordStaysOutOfTheLog) {
   // The variable that held it is masked in the installer run's header from now on, beside the
   // script's own hidden names; the user name is not.
   DefineVariable("MSIHIDDENPROPERTIES", "PIDKEY", "test");
-  EXPECT_EQ(HiddenPropertyNames(), "PIDKEY;RUNASPWD");
+  EXPECT_EQ(HiddenPropertyNames(Engine().run), "PIDKEY;RUNASPWD");
 }
 
 }  // namespace

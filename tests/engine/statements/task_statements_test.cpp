@@ -96,7 +96,7 @@ TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheExpandedPassword) {
   for (const std::string& line : host.log) EXPECT_EQ(line.find("leaked"), std::string::npos) << line;
   EXPECT_TRUE(Ran("yes"));
   // The variable that held it is masked in the installer run's header from now on.
-  EXPECT_EQ(HiddenPropertyNames(), "SECRET");
+  EXPECT_EQ(HiddenPropertyNames(Engine().run), "SECRET");
 }
 
 TEST_F(TaskStatements, WithALanguageTheTranslatedNameIsScheduledExpanded) {

@@ -11,6 +11,7 @@
 #include "script_fixture.h"
 #include "statements/text_statements.h"
 #include "core/variables.h"
+#include "install/setup_run.h"
 
 namespace pkw::test {
 namespace {

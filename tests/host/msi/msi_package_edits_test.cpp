@@ -17,7 +17,7 @@
 #include "msi/msi_api_win.h"
 #include "msi/msi_package_edits_win.h"
 #include "install/recorded_actions.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 
 namespace pkw {
 namespace {

@@ -21,7 +21,7 @@
 #include "msi/msi_thread_win.h"
 #include "install/recorded_actions.h"
 #include "script_fixture.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "log/setup_log.h"
 #include "core/variables.h"
 

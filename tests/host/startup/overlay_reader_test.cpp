@@ -8,7 +8,7 @@
 
 #include "core/engine_state.h"
 #include "startup/overlay_reader.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 
 namespace pkw {
 namespace {
@@ -80,11 +80,11 @@ TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   EXPECT_TRUE(statements[6].params.empty());  // "End" has no parameter block
   EXPECT_EQ(param(7, 1), "Welcome");
   EXPECT_EQ(param(9, 2), "Software\\Tarvell");
-  EXPECT_EQ(GetCommandHeader(9), "D5C74851");
-  const std::string assigned = GetCommandHeader(8);  // "Install Files" gets one assigned
+  EXPECT_EQ(GetCommandHeader(Engine(), 9), "D5C74851");
+  const std::string assigned = GetCommandHeader(Engine(), 8);  // "Install Files" gets one assigned
   EXPECT_EQ(assigned.size(), 8u);
   EXPECT_EQ(assigned.find_first_not_of("0123456789ABCDEF"), std::string::npos) << assigned;
-  EXPECT_NE(GetCommandHeader(8), "D5C74851");
+  EXPECT_NE(GetCommandHeader(Engine(), 8), "D5C74851");
 
   EXPECT_EQ(Engine().product.ProductCode, "{0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}");
   EXPECT_EQ(Engine().script.ArpContact, "  Tarvell | Support  ");

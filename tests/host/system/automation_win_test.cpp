@@ -13,6 +13,7 @@
 #include "iis_error_cases.h"
 #include "script_test.h"
 #include "statements/iis_admin.h"
+#include "install/setup_run.h"
 
 namespace pkw::test {
 namespace {

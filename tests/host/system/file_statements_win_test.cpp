@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "core/variables.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "statements/file_statements.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "core/variables.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "ui/host_win.h"

@@ -11,6 +11,7 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "messages/messages.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "ui/host_win.h"

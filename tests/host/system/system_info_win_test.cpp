@@ -15,7 +15,7 @@
 
 #include "core/path_text.h"
 #include "core/variables.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "statements/system_info_statements.h"
@@ -135,7 +135,7 @@ TEST_F(SystemInfoWin, SettingsAgreeWithTheSystemsOwnAnswers) {
   };
   for (const Case& c : cases) {
     if (c.expected.empty() && (c.kind == 53 || c.kind == 73)) continue;  // a prefix with IIS: not this one
-    EXPECT_EQ(SystemSettingValue(host_, c.kind), c.expected) << c.kind << " " << c.what;
+    EXPECT_EQ(SystemSettingValue(host_, Engine(), c.kind), c.expected) << c.kind << " " << c.what;
   }
   EXPECT_FALSE(std::string(user).empty());
 }
@@ -177,7 +177,7 @@ TEST_F(SystemInfoWin, FoldersAreTheOnesThePrefixNames) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.kind >= 27 || !c.expected.empty()) << c.what << ": the prefix has no such folder";
-    EXPECT_STRCASEEQ(FolderLocation(host_, c.kind, c.allUsers).c_str(), Folder(c.expected).c_str())
+    EXPECT_STRCASEEQ(FolderLocation(host_, Engine(), c.kind, c.allUsers).c_str(), Folder(c.expected).c_str())
         << c.kind << " " << c.what;
   }
 }

@@ -15,7 +15,8 @@
 
 #include "core/engine_state.h"
 #include "script_fixture.h"
-#include "script/script_model.h"
+#include "core/script_model.h"
+#include "install/setup_run.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 #include "ui/host_win.h"

@@ -102,7 +102,7 @@ class WebMediaWin : public ::testing::Test {
     GetTempPathA(MAX_PATH, temp);
     root_ = std::string(temp) + "pkw-media-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     RemoveTree(root_);
-    ResetEngineState();
+    ResetEngineState(Engine());
     data = Target();
     served = Env("PKW_WEB_SERVED");
     Engine().product.RevisionCode = kRevision;
@@ -117,7 +117,7 @@ class WebMediaWin : public ::testing::Test {
     std::ofstream(host.TempDir() + "qarn\\x999999-1-1\\DATA\\stale.txt") << "old";
   }
   void TearDown() override {
-    ResetEngineState();
+    ResetEngineState(Engine());
     RemoveTree(root_);
   }
   static void RemoveTree(const std::string& path) {
@@ -143,7 +143,7 @@ class WebMediaWin : public ::testing::Test {
   }
   std::string Prepare(const std::string& block = "DATA\\") {
     try {
-      EXPECT_TRUE(PrepareWebMedia(host, block, settings));
+      EXPECT_TRUE(PrepareWebMedia(host, Engine(), block, settings));
       return std::string();
     } catch (const Exception& e) {
       return e.what();

@@ -1,4 +1,4 @@
-#include "script/script_model.h"
+#include "core/script_model.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@ const char kId3[] = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 class ScriptModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitializeScriptExec();
+    InitializeScriptExec(Engine());
     Engine().script.CommandHeaders = winlib::THashedStringList{"D5C74851", "3", "0A0B0C0D", "165"};
     Engine().run.QuietHeaderLookup = false;
   }
   void TearDown() override {
-    FinalizeScriptExec();
+    FinalizeScriptExec(Engine());
     Engine().run.QuietHeaderLookup = false;
   }
 };
@@ -61,19 +61,19 @@ TEST_F(ScriptModel, StatementsTakeTheirOwnBlockOfParameterLines) {
 }
 
 TEST_F(ScriptModel, CommandHeaders) {
-  EXPECT_EQ(GetCommandHeader(3), "D5C74851");
-  EXPECT_EQ(GetCommandHeader(165), "0A0B0C0D");
+  EXPECT_EQ(GetCommandHeader(Engine(), 3), "D5C74851");
+  EXPECT_EQ(GetCommandHeader(Engine(), 165), "0A0B0C0D");
   try {
-    GetCommandHeader(4);
+    GetCommandHeader(Engine(), 4);
     FAIL();
   } catch (const EScriptError& e) {
     EXPECT_STREQ(e.what(), "Unable to obtain command headers. Please rebuild your project.");
   }
   Engine().run.QuietHeaderLookup = true;
-  EXPECT_EQ(GetCommandHeader(4), "");
+  EXPECT_EQ(GetCommandHeader(Engine(), 4), "");
   // A table whose first line is an index has no header before it.
   Engine().script.CommandHeaders = winlib::THashedStringList{"7", "ABCDEF01"};
-  EXPECT_EQ(GetCommandHeader(7), "");
+  EXPECT_EQ(GetCommandHeader(Engine(), 7), "");
 }
 
 TEST_F(ScriptModel, CompilerVariables) {
@@ -97,7 +97,7 @@ TEST_F(ScriptModel, CompilerVariables) {
   };
   for (const auto& c : cases) {
     Engine().script.CompilerVariables = c.pairs;
-    EXPECT_EQ(ExpandCompilerVariables(c.text), c.expanded) << c.text;
+    EXPECT_EQ(ExpandCompilerVariables(Engine().script, c.text), c.expanded) << c.text;
   }
 }
 
@@ -105,7 +105,7 @@ TEST_F(ScriptModel, CompilerVariableBlowUpIsCut) {
   std::string many;
   for (int i = 0; i < 300; ++i) many += "#A#";
   Engine().script.CompilerVariables = winlib::THashedStringList{"A", many + "$"};
-  std::string out = ExpandCompilerVariables("#A#");
+  std::string out = ExpandCompilerVariables(Engine().script, "#A#");
   EXPECT_LE(out.size(), 2 * kMaxCompilerExpansionBytes);
   EXPECT_NE(out.find("#A#"), std::string::npos);
 }
@@ -145,14 +145,14 @@ TEST_F(ScriptModel, VariableMarks) {
 }
 
 TEST(ScriptExecLifetime, OnlyOutermostStartAndEndAct) {
-  InitializeScriptExec();
+  InitializeScriptExec(Engine());
   ScriptVariables.Define("A", "1");
   Engine().components.ComponentSizes.Add("10");
-  InitializeScriptExec();  // nested start-up changes nothing
+  InitializeScriptExec(Engine());  // nested start-up changes nothing
   EXPECT_TRUE(ScriptVariables.IsDefined("A"));
-  FinalizeScriptExec();
+  FinalizeScriptExec(Engine());
   EXPECT_EQ(Engine().components.ComponentSizes.Count(), 1);
-  FinalizeScriptExec();
+  FinalizeScriptExec(Engine());
   EXPECT_FALSE(ScriptVariables.IsDefined("A"));
   EXPECT_EQ(Engine().components.ComponentSizes.Count(), 0);
 }

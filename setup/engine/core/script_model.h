@@ -22,7 +22,7 @@ std::vector<Statement> BuildStatements(const std::vector<std::string>& commands,
 // The header written before the line k in CommandHeaders. A missing header raises
 // EScriptError "Unable to obtain command headers. Please rebuild your project." unless
 // QuietHeaderLookup is set.
-std::string GetCommandHeader(int k);
+std::string GetCommandHeader(const EngineState& state, int k);
 
 // Every #NAME# replaced by its compiler variable's value, ignoring letter case, pair by pair in
 // list order. When the result holds "$" and changed, the whole walk runs again, at most
@@ -30,7 +30,7 @@ std::string GetCommandHeader(int k);
 // kMaxCompilerExpansionBytes; the rest then stays as written.
 inline constexpr int kMaxCompilerVariableWalks = 8;
 inline constexpr size_t kMaxCompilerExpansionBytes = 1u << 20;
-std::string ExpandCompilerVariables(std::string_view text);
+std::string ExpandCompilerVariables(const ScriptModel& script, std::string_view text);
 
 // "$NAME$" -> NAME; any other text -> ''.
 std::string StripVariableMarks(std::string_view text);

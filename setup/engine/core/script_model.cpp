@@ -1,4 +1,4 @@
-#include "script/script_model.h"
+#include "core/script_model.h"
 
 #include <set>
 #include <unordered_map>
@@ -39,11 +39,11 @@ std::vector<Statement> BuildStatements(const std::vector<std::string>& commands,
   return statements;
 }
 
-std::string GetCommandHeader(int k) {
+std::string GetCommandHeader(const EngineState& state, int k) {
   std::string result;
-  int p = Script().CommandHeaders.IndexOf(std::to_string(k));
-  if (p > 0) result = Script().CommandHeaders[p - 1];
-  if (result.empty() && !Engine().run.QuietHeaderLookup)
+  int p = state.script.CommandHeaders.IndexOf(std::to_string(k));
+  if (p > 0) result = state.script.CommandHeaders[p - 1];
+  if (result.empty() && !state.run.QuietHeaderLookup)
     throw EScriptError("Unable to obtain command headers. Please rebuild your project.");
   return result;
 }
@@ -77,14 +77,14 @@ std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pat
 
 }  // namespace
 
-std::string ExpandCompilerVariables(std::string_view text) {
+std::string ExpandCompilerVariables(const ScriptModel& script, std::string_view text) {
   std::string current(text);
   for (int walk = 1;; ++walk) {
     if (current.find('#') == std::string::npos) return current;
     std::string result = current;
-    for (int i = 0; i + 1 < Script().CompilerVariables.Count() && result.size() <= kMaxCompilerExpansionBytes; i += 2) {
-      result = ReplaceAllIgnoreCase(result, "#" + Script().CompilerVariables[i] + "#",
-                                    Script().CompilerVariables[i + 1], kMaxCompilerExpansionBytes);
+    for (int i = 0; i + 1 < script.CompilerVariables.Count() && result.size() <= kMaxCompilerExpansionBytes; i += 2) {
+      result = ReplaceAllIgnoreCase(result, "#" + script.CompilerVariables[i] + "#", script.CompilerVariables[i + 1],
+                                    kMaxCompilerExpansionBytes);
     }
     if (walk >= kMaxCompilerVariableWalks || result.size() >= kMaxCompilerExpansionBytes ||
         result.find('$') == std::string::npos || result == current)
