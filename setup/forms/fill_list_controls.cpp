@@ -101,7 +101,7 @@ void FillCheckListBox(FillStep& s) {
   if (c.tag != 1) return;
   c.items.clear();
   c.itemChecked.clear();
-  for (const FeatureCheckItem& item : FillFeatureCheckList(Engine().components)) {
+  for (const FeatureCheckItem& item : FillFeatureCheckList(s.exchange.state().components)) {
     c.items.push_back(item.text);
     c.itemChecked.push_back(item.checked);
   }
@@ -117,7 +117,7 @@ void FillTreeView(FillStep& s) {
   ExpandNodeTexts(c.nodes);
   if (c.tag != 1) return;
   c.nodes.clear();
-  for (const FeatureNode& f : FillFeatureTree(Engine().components)) c.nodes.push_back(FromFeature(f));
+  for (const FeatureNode& f : FillFeatureTree(s.exchange.state().components)) c.nodes.push_back(FromFeature(f));
   c.selectedPath = c.nodes.empty() ? std::vector<int>{} : std::vector<int>{0};
   c.Hook("OnMouseUp", "TreeView1MouseUp");
   c.Hook("OnKeyUp", "TreeView1KeyUp");

@@ -178,10 +178,10 @@ void PageExchange::ToggleFeature(Page& page, int component, int number) {
     }
     return false;
   };
-  if (!find(tree.nodes, "") || IsComponentOrParentLocked(Engine().components, name)) return;
-  SetComponentSelection(Engine().components, number - 1, !IsComponentSelected(Engine().components, name));
+  if (!find(tree.nodes, "") || IsComponentOrParentLocked(state_.components, name)) return;
+  SetComponentSelection(state_.components, number - 1, !IsComponentSelected(state_.components, name));
   tree.nodes.clear();
-  for (const FeatureNode& f : FillFeatureTree(Engine().components)) tree.nodes.push_back(FromFeature(f));
+  for (const FeatureNode& f : FillFeatureTree(state_.components)) tree.nodes.push_back(FromFeature(f));
   RefreshFeatureTexts(page);
   Rules(page);
 }

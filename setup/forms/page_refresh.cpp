@@ -25,19 +25,19 @@ void PageExchange::RefreshFeatureTexts(Page& page) {
     try {
       switch (c.tag) {
         case 2:
-          c.caption = NewlineMarkersToCrLf(GetComponentDescription(Engine().components, page.currentFeature));
+          c.caption = NewlineMarkersToCrLf(GetComponentDescription(state_.components, page.currentFeature));
           break;
         case 3:
-          c.caption = FormatComponentSize(Engine().components, page.currentFeature);
+          c.caption = FormatComponentSize(state_.components, page.currentFeature);
           break;
         case 4:
-          c.caption = FormatRequiredSpace(Engine().components);
+          c.caption = FormatRequiredSpace(state_.components);
           break;
         case 5:
           c.caption = FormatFreeSpace(FreeBytesOfCurrentSystem);
           break;
         case 6:
-          c.caption = FormatRemainingSpace(Engine().components, FreeBytesOfCurrentSystem);
+          c.caption = FormatRemainingSpace(state_.components, FreeBytesOfCurrentSystem);
           break;
       }
     } catch (const std::exception&) {

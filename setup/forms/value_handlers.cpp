@@ -114,7 +114,7 @@ void CheckListBoxClickCheck(HandlerCall& call) {
     std::vector<FeatureCheckItem> items;
     for (size_t k = 0; k < c.items.size(); ++k)
       items.push_back({c.items[k], k < c.itemChecked.size() && c.itemChecked[k]});
-    ReadFeatureCheckList(Engine().components, items);
+    ReadFeatureCheckList(call.exchange.state().components, items);
     for (size_t k = 0; k < items.size() && k < c.itemChecked.size(); ++k) c.itemChecked[k] = items[k].checked;
     call.exchange.RefreshFeatureTexts(call.page);
   } else {

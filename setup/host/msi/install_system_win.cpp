@@ -32,7 +32,7 @@ F Kernel32Function(const char* name) {
 // setup program puts them for a 32-bit package, and in the 64-bit view once the script set
 // 64-bit mode: the x86_64 build keeps them where the shipped i686 build does. 32-bit Windows
 // ignores the flag.
-REGSAM PackageView() { return Is64BitMode(Engine()) ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+REGSAM PackageView(const EngineState& state) { return Is64BitMode(state) ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
 constexpr REGSAM kBothViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
 
 // advapi32 functions that older systems lack (the registry views came with 64-bit Windows).
@@ -262,7 +262,7 @@ void WinInstallSystem::RevertFsRedirection() {
 bool WinInstallSystem::ReadRegistryString(RegistryRoot root, std::string_view key, std::string_view valueName,
                                           std::string& value) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_READ | PackageView(), &opened) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_READ | PackageView(state_), &opened) != ERROR_SUCCESS)
     return false;
   winlib::unique_hkey handle(opened);
   const std::string name(valueName);
@@ -291,7 +291,7 @@ void WinInstallSystem::WriteRegistryString(RegistryRoot root, std::string_view k
   const std::string path = RelativeKey(key);
   HKEY created = nullptr;
   LONG rc = RegCreateKeyExA(RootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_SET_VALUE | PackageView(), nullptr, &created, nullptr);
+                            KEY_SET_VALUE | PackageView(state_), nullptr, &created, nullptr);
   if (rc != ERROR_SUCCESS)
     throw winlib::Win32Error(
         "Unable to create key " + RootName(root) + "\\" + path + ": " + winlib::SystemErrorText(static_cast<DWORD>(rc)),
