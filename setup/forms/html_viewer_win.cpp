@@ -1,6 +1,7 @@
 #include "html_viewer_win.h"
 
 #include <richedit.h>
+#include "win32/system_library.h"
 
 namespace pkw::forms {
 
@@ -17,7 +18,7 @@ LONG PositionOf(const std::string& text, size_t offset) {
 }  // namespace
 
 const char* HtmlViewerClass() {
-  static const bool loaded = LoadLibraryExA("riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32) != nullptr;
+  static const bool loaded = winlib::LoadSystemLibrary("riched20.dll") != nullptr;
   (void)loaded;
   return RICHEDIT_CLASSA;
 }

@@ -6,6 +6,7 @@
 
 #include "class_windows_win.h"
 #include "window_text_win.h"
+#include "win32/system_library.h"
 
 namespace pkw::forms {
 
@@ -78,11 +79,7 @@ LRESULT CALLBACK MaskEditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 const char* RichEditClass() {
   // Loaded by its full system path: never a library of that name beside the setup.
-  static const bool loaded = [] {
-    char folder[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryA(folder, MAX_PATH);
-    return n > 0 && n < MAX_PATH && LoadLibraryA((std::string(folder) + "\\riched20.dll").c_str()) != nullptr;
-  }();
+  static const bool loaded = winlib::LoadSystemLibrary("riched20.dll") != nullptr;
   return loaded ? RICHEDIT_CLASSA : "EDIT";
 }
 

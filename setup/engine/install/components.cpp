@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/int_text.h"
 #include "messages/messages.h"
+#include "portable/number_text.h"
 #include "portable/string_list.h"
 #include "core/variables.h"
 
@@ -64,16 +65,6 @@ FeatureNode& FindOrAddNode(std::vector<FeatureNode>& nodes, std::string_view tex
     if (winlib::AnsiSameText(node.text, text)) return node;
   nodes.push_back(FeatureNode{std::string(text), 0, -1, {}});
   return nodes.back();
-}
-
-std::string GroupThousands(uint64_t v) {
-  std::string digits = std::to_string(v);
-  std::string out;
-  for (size_t k = 0; k < digits.size(); ++k) {
-    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
-    out += digits[k];
-  }
-  return out;
 }
 
 }  // namespace
@@ -200,7 +191,7 @@ std::string FormatSize(int64_t bytes) {
   }
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
   uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  return (v < 0 ? "-" : "") + GroupThousands(magnitude) + " " + SetupMessage(unit);
+  return (v < 0 ? "-" : "") + winlib::GroupedDecimalText(magnitude) + " " + SetupMessage(unit);
 }
 
 std::string FormatComponentSize(const ComponentState& c, std::string_view name) {

@@ -289,7 +289,8 @@ std::string FolderLocation(IHost& host, const EngineState& state, int kind, bool
                      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData", 0, appData);
     if (!appData.empty()) value = IncludeBackslash(appData) + "Microsoft\\Internet Explorer\\Quick Launch\\";
   } else if (kind == 27) {
-    value = RegistryText(state, host.Registry(), RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\InetStp", "PathWWWRoot");
+    value =
+        RegistryText(state, host.Registry(), RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\InetStp", "PathWWWRoot");
     const char* roots = "SYSTEM\\CurrentControlSet\\Services\\W3SVC\\Parameters\\Virtual Roots";
     for (const char* name : {"/", "/,"}) {
       if (!value.empty()) break;

@@ -16,6 +16,7 @@
 #include "system/shell_utils_win.h"
 #include "win32/error.h"
 #include "win32/handle.h"
+#include "win32/system_library.h"
 
 namespace pkw {
 
@@ -262,7 +263,8 @@ void WinInstallSystem::RevertFsRedirection() {
 bool WinInstallSystem::ReadRegistryString(RegistryRoot root, std::string_view key, std::string_view valueName,
                                           std::string& value) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_READ | PackageView(state_), &opened) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(RootKey(root), RelativeKey(key).c_str(), 0, KEY_READ | PackageView(state_), &opened) !=
+      ERROR_SUCCESS)
     return false;
   winlib::unique_hkey handle(opened);
   const std::string name(valueName);
@@ -330,7 +332,7 @@ void WinInstallSystem::DeleteRegistryTree(RegistryRoot root, std::string_view ke
   if (deleted) return;
   // Systems before RegDeleteTree: the shell's recursive delete.
   using ShDeleteKeyFn = DWORD(WINAPI*)(HKEY, LPCSTR);
-  const winlib::unique_hmodule shlwapi(LoadLibraryA("shlwapi.dll"));
+  const winlib::unique_hmodule shlwapi(winlib::LoadSystemLibrary("shlwapi.dll"));
   if (!shlwapi) return;
   if (auto shDeleteKey =
           reinterpret_cast<ShDeleteKeyFn>(reinterpret_cast<void*>(GetProcAddress(shlwapi.get(), "SHDeleteKeyA"))))

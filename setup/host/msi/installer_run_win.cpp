@@ -198,7 +198,8 @@ void ExecuteRun(InstallerRun& run) {
     throw winlib::RuntimeError("The temporary folder \"" + run.tempDir + "\" is not a full path");
   // The product code names the properties file and selects the temporary packages to purge.
   const std::optional<std::string> propertiesPath = PropertiesFilePath(run.tempDir, rq.productCode);
-  if (!propertiesPath) throw winlib::RuntimeError("The product code \"" + rq.productCode + "\" is not a GUID in braces");
+  if (!propertiesPath)
+    throw winlib::RuntimeError("The product code \"" + rq.productCode + "\" is not a GUID in braces");
   PurgeTempPackages(rq.productCode);
 
   bool quoteMsiDir = false;

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <string>
 
-#include "system/shell_utils_win.h"
 #include "portable/runtime_error.h"
+#include "win32/system_library.h"
 
 namespace pkw {
 
@@ -53,9 +53,7 @@ MsiApi Bound(HMODULE dll) {
 }
 
 MsiApi Load() {
-  // By full path from the system folder: a bare name would be searched for in the setup
-  // program's own folder first, where anyone who can put a file beside it could plant one.
-  winlib::unique_hmodule dll(SystemDir.empty() ? nullptr : LoadLibraryA((SystemDir + "msi.dll").c_str()));
+  winlib::unique_hmodule dll(winlib::LoadSystemLibrary("msi.dll"));
   if (!dll) throw winlib::RuntimeError("Windows Installer (msi.dll) is not available");
   MsiApi api = Bound(dll.get());  // a failed binding frees it: the next call loads it again
   dll.release();                  // bound for the rest of the process

@@ -331,8 +331,9 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs(
       state, {state.paths.SupportDir, [&state] { return static_cast<bool>(state.run.SilentMode); },
-              [&state] { return ActiveLanguage(state); }, [](std::string_view line) { WriteSetupLog("    " + std::string(line)); },
-              forms::kWatchdogPeriodMs, [&host] { return host.TrayIconShown(); }});
+              [&state] { return ActiveLanguage(state); },
+              [](std::string_view line) { WriteSetupLog("    " + std::string(line)); }, forms::kWatchdogPeriodMs,
+              [&host] { return host.TrayIconShown(); }});
   LoadStartupDialogs(state, dialogs);
   host.UseDialogs(&dialogs);
   host.SetTrayClickTarget([&dialogs] { return dialogs.Pool().hwnd(); });

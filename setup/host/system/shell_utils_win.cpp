@@ -8,6 +8,7 @@
 #include "core/path_text.h"
 #include "win32/com.h"
 #include "win32/handle.h"
+#include "win32/system_library.h"
 
 namespace pkw {
 
@@ -87,7 +88,8 @@ std::string ParamStrSafe(int index) {
 bool GetFolderPathSafe(int csidl, std::string& path) {
   using FolderPathA = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
   using FolderPathW = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-  const winlib::unique_hmodule shfolder(LoadLibraryA("shfolder.dll"));
+  // Never a shfolder.dll planted beside the setup program.
+  const winlib::unique_hmodule shfolder(winlib::LoadSystemLibrary("shfolder.dll"));
   if (!shfolder) return false;
   auto getW = ProcOf<FolderPathW>(shfolder.get(), "SHGetFolderPathW");
   auto getA = ProcOf<FolderPathA>(shfolder.get(), "SHGetFolderPathA");

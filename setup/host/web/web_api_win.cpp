@@ -3,8 +3,8 @@
 #include <mutex>
 #include <optional>
 
-#include "system/shell_utils_win.h"
 #include "win32/error.h"
+#include "win32/system_library.h"
 
 namespace pkw {
 
@@ -42,8 +42,7 @@ template <typename Api, typename BindFn>
 const Api* Load(const char* name, BindFn bind, std::mutex& lock, std::optional<Api>& api, HMODULE& module) {
   std::lock_guard<std::mutex> guard(lock);
   if (api) return &*api;
-  if (SystemDir.empty()) return nullptr;
-  winlib::unique_hmodule dll(LoadLibraryA((SystemDir + name).c_str()));
+  winlib::unique_hmodule dll(winlib::LoadSystemLibrary(name));
   if (!dll) return nullptr;
   api = bind(dll.get());
   if (!api) return nullptr;

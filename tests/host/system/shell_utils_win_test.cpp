@@ -31,6 +31,14 @@ TEST(ShellUtilsWin, ProgramPathAndSystemFolder) {
   EXPECT_GT(GetScreenDpi(), 0);
 }
 
+// A shfolder.dll beside the program (the build puts one there) is never the one asked.
+TEST(ShellUtilsWin, AShfolderPlantedBesideTheProgramIsNotLoaded) {
+  ASSERT_NE(GetFileAttributesA((OwnFolder() + "shfolder.dll").c_str()), INVALID_FILE_ATTRIBUTES) << OwnFolder();
+  std::string appData;
+  EXPECT_TRUE(GetFolderPathSafe(CSIDL_APPDATA, appData));
+  EXPECT_NE(appData.rfind("C:\\planted", 0), 0u) << appData;
+}
+
 // Readers standing in for GetSystemDirectoryA: each fills what the buffer holds and answers a
 // length of its own.
 UINT WINAPI AnswersNothing(LPSTR, UINT) { return 0; }
