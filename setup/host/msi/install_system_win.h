@@ -47,7 +47,7 @@ class WinInstallSystem : public IInstallSystem {
   void DeleteRegistryTree(RegistryRoot root, std::string_view key) override;
   bool DeleteRegistryKeyIfEmpty(RegistryRoot root, std::string_view key) override;
   bool DeleteRegistryValue(RegistryRoot root, std::string_view key, std::string_view valueName) override;
-  // The registry statements' access (system/registry_win.cpp).
+  // The registry statements' access (install_system_registry_win.cpp).
   RegistryReadResult ReadRegistryValue(RegistryHive hive, unsigned view, std::string_view key,
                                        std::string_view valueName, RegistryValue& value) override;
   bool DeleteRegistryKeyTree(RegistryHive hive, unsigned view, std::string_view key) override;
