@@ -102,6 +102,13 @@ int main(int argc, char** argv) {
   const DWORD timeoutMs = static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10));
   std::string commandLine = argv[4];
 
+  char untilClass[256] = {};
+  bool until = GetEnvironmentVariableA("PKW_PROBE_UNTIL", untilClass, sizeof untilClass) > 0;
+  // Wine joins a process to its desktop on the first window query that walks a visible window's
+  // parents: tens of milliseconds that would land on the first page's time. Done before the
+  // clock starts, so that time is the setup's alone.
+  if (until) IsWindowVisible(GetDesktopWindow());
+
   LARGE_INTEGER frequency, started, ended;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&started);
@@ -114,8 +121,6 @@ int main(int argc, char** argv) {
   }
   CloseHandle(pi.hThread);
 
-  char untilClass[256] = {};
-  bool until = GetEnvironmentVariableA("PKW_PROBE_UNTIL", untilClass, sizeof untilClass) > 0;
   std::vector<std::string> boxes;
   std::set<std::string> windows;
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
