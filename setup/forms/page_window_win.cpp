@@ -110,12 +110,20 @@ void PageWindow::CreateControls() {
   for (size_t k = 0; k < page_.model.components.size(); ++k) CreateControl(k);
   std::vector<int> order;
   StackChildren(-1, order);
-  HWND after = HWND_TOP;
+  // The children stack in the order they were made; only from the first one out of place on is
+  // a move needed, and each move costs its messages.
+  std::vector<HWND> made, wanted;
+  for (const PageControl& c : controls_)
+    if (c.hwnd) made.push_back(c.hwnd);
   for (int k : order)
-    if (HWND w = controls_[static_cast<size_t>(k)].hwnd) {
-      SetWindowPos(w, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      after = w;
-    }
+    if (HWND w = controls_[static_cast<size_t>(k)].hwnd) wanted.push_back(w);
+  const size_t kept =
+      static_cast<size_t>(std::mismatch(wanted.begin(), wanted.end(), made.begin(), made.end()).first - wanted.begin());
+  HWND after = kept == 0 ? HWND_TOP : wanted[kept - 1];
+  for (size_t i = kept; i < wanted.size(); ++i) {
+    SetWindowPos(wanted[i], after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = wanted[i];
+  }
   ShowTabSheets();
 }
 
@@ -159,7 +167,11 @@ void PageWindow::ShowTabSheets() {
   for (const PageControl& c : controls_)
     if (c.hwnd) {
       const FormComponent& m = comps[static_cast<size_t>(c.index)];
-      ShowWindow(c.hwnd, m.visible && visibleSheet(c.index) ? SW_SHOWNA : SW_HIDE);
+      const bool show = m.visible && visibleSheet(c.index);
+      // A control already as it should be is left alone: ShowWindow sends its messages and
+      // moves the window even when nothing changes.
+      const bool shown = (GetWindowLongPtrA(c.hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+      if (show != shown) ShowWindow(c.hwnd, show ? SW_SHOWNA : SW_HIDE);
     }
 }
 
