@@ -112,17 +112,17 @@ void PageWindow::CreateControls() {
   StackChildren(-1, order);
   // The children stack in the order they were made; only from the first one out of place on is
   // a move needed, and each move costs its messages.
-  std::vector<HWND> made, wanted;
-  for (const PageControl& c : controls_)
-    if (c.hwnd) made.push_back(c.hwnd);
-  for (int k : order)
-    if (HWND w = controls_[static_cast<size_t>(k)].hwnd) wanted.push_back(w);
-  const size_t kept =
-      static_cast<size_t>(std::mismatch(wanted.begin(), wanted.end(), made.begin(), made.end()).first - wanted.begin());
-  HWND after = kept == 0 ? HWND_TOP : wanted[kept - 1];
-  for (size_t i = kept; i < wanted.size(); ++i) {
-    SetWindowPos(wanted[i], after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    after = wanted[i];
+  size_t made = 0;  // the next child in the order made
+  bool moving = false;
+  HWND after = HWND_TOP;
+  for (int k : order) {
+    HWND w = controls_[static_cast<size_t>(k)].hwnd;
+    if (!w) continue;
+    while (made < controls_.size() && !controls_[made].hwnd) ++made;
+    moving = moving || made == controls_.size() || controls_[made].hwnd != w;
+    ++made;
+    if (moving) SetWindowPos(w, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = w;
   }
   ShowTabSheets();
 }

@@ -18,6 +18,7 @@ namespace pkw::forms {
 namespace {
 
 using test::ControlNamed;
+using test::NameOf;
 using test::TempFolder;
 
 // The designer text of one control of the page: name, class, place and extra lines.
@@ -34,11 +35,8 @@ std::string PageText(const std::string& controls) {
 // The names of the page's child windows from the top of the stack down.
 std::vector<std::string> StackOf(HWND page) {
   std::vector<std::string> names;
-  for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    char text[256] = {};
-    const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(w, "PkwName")));
-    if (atom && GlobalGetAtomNameA(atom, text, sizeof text)) names.emplace_back(text);
-  }
+  for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (std::string name = NameOf(w); !name.empty()) names.push_back(name);
   return names;
 }
 

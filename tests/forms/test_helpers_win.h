@@ -52,6 +52,13 @@ inline DWORD FinishDriver(PROCESS_INFORMATION pi) {
   return code;
 }
 
+// The component name a page's control carries (its "PkwName" property); '' when none.
+inline std::string NameOf(HWND control) {
+  char text[256] = {};
+  const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(control, "PkwName")));
+  return atom && GlobalGetAtomNameA(atom, text, sizeof text) ? std::string(text) : std::string();
+}
+
 // The page's control that carries the component name (the "PkwName" property); nullptr when none.
 inline HWND ControlNamed(HWND page, const std::string& name) {
   struct Search {
@@ -62,9 +69,7 @@ inline HWND ControlNamed(HWND page, const std::string& name) {
       page,
       [](HWND w, LPARAM param) -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
-        char text[256] = {};
-        const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropA(w, "PkwName")));
-        if (atom && GlobalGetAtomNameA(atom, text, sizeof text) && s->name == text) {
+        if (NameOf(w) == s->name) {
           s->found = w;
           return FALSE;
         }
