@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
 
   char untilClass[256] = {};
   bool until = GetEnvironmentVariableA("PKW_PROBE_UNTIL", untilClass, sizeof untilClass) > 0;
-  // Wine joins a process to its desktop on the first window query that walks a visible window's
-  // parents: tens of milliseconds that would land on the first page's time. Done before the
-  // clock starts, so that time is the setup's alone.
+  // Under Wine a process's first look at a visible window's parents (IsWindowVisible) sets up
+  // its side of the desktop: tens of milliseconds, measured, that would land on the first
+  // page's time. Done once before the clock starts, so that time is the setup's alone.
   if (until) IsWindowVisible(GetDesktopWindow());
 
   LARGE_INTEGER frequency, started, ended;
