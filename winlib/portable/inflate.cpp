@@ -3,29 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "portable/deflate_format.h"
+
 namespace winlib {
 
 namespace {
 
-constexpr unsigned kMaxBits = 15;
+using namespace deflate;
+
 constexpr size_t kWindow = 32768;     // how far back a match may reach
 constexpr size_t kSpan = 128 * 1024;  // what one call makes at most
 constexpr size_t kBufferSize = kWindow + kSpan;
 constexpr size_t kSlack = 8;  // a match's last 8-byte copy may pass its end
 constexpr size_t kMaxMatch = 258;
 constexpr int kNeedBits = -1, kInvalid = -2;
-
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
-                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-// The order in which a dynamic block lists the code-length code's lengths.
-constexpr uint8_t kLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 enum { kLiterals, kDistances, kCodeLengths, kFixedLiterals, kFixedDistances, kCodeCount };
 
@@ -45,7 +36,7 @@ inline uint64_t Load64(const uint8_t* p) {
 struct Inflater::Code {
   static constexpr unsigned kRoot = 10;
   uint16_t table[1u << kRoot];
-  uint16_t count[kMaxBits + 1];
+  uint16_t count[deflate::kMaxBits + 1];
   uint16_t symbol[288];
   unsigned longest;
 };
@@ -134,7 +125,7 @@ inline uint8_t* Copy(uint8_t* out, unsigned distance, unsigned length) {
 
 Inflater::Inflater() : buffer_(new uint8_t[kBufferSize + kSlack]), codes_(std::make_unique<Code[]>(kCodeCount)) {
   uint8_t fixed[288 + 32];
-  for (unsigned s = 0; s < 288; ++s) fixed[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+  for (unsigned s = 0; s < 288; ++s) fixed[s] = FixedLiteralLength(s);
   for (unsigned s = 288; s < 288 + 32; ++s) fixed[s] = 5;
   Build(codes_[kFixedLiterals], fixed, 288, true);
   Build(codes_[kFixedDistances], fixed + 288, 32, true);

@@ -1,7 +1,8 @@
 #pragma once
 // The first bytes of a zlib stream (a deflate body in its two-byte header and Adler-32 trailer),
-// for readers that need only a file's start, such as a compressed Flash movie's header: the
-// class library's inflate, stopped as soon as the next byte would pass the limit.
+// for readers that need only a file's start, such as a compressed Flash movie's header. A whole
+// inflate library is tens of kilobytes in a program; this decodes bit by bit and stops as soon
+// as the next byte would pass the limit, so it suits a few dozen bytes, not a whole file.
 #include <cstddef>
 #include <string>
 #include <string_view>
