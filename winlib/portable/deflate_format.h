@@ -22,4 +22,16 @@ inline constexpr uint8_t kLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 1
 // A fixed-code block's literal/length code lengths.
 constexpr uint8_t FixedLiteralLength(int symbol) { return symbol < 144 ? 8 : symbol < 256 ? 9 : symbol < 280 ? 7 : 8; }
 
+// Whether codes of these lengths (count[len] codes of each length 1..15, the longest `longest`,
+// at least one) make a set the format accepts, as zlib judges it: never over-subscribed, and
+// complete but for a lone one-bit code where `loneAllowed` (literal and distance codes).
+constexpr bool CodeLengthsValid(const uint16_t* count, unsigned longest, bool loneAllowed) {
+  int left = 1;
+  for (unsigned len = 1; len <= kMaxBits; ++len) {
+    left = left * 2 - count[len];
+    if (left < 0) return false;
+  }
+  return left == 0 || (loneAllowed && longest == 1);
+}
+
 }  // namespace winlib::deflate

@@ -57,12 +57,7 @@ bool Build(Code& code, const uint8_t* lengths, unsigned n, bool loneAllowed) {
     if (code.count[len]) code.longest = len;
   std::memset(code.table, 0, sizeof code.table);
   if (code.longest == 0) return true;
-  int left = 1;
-  for (unsigned len = 1; len <= kMaxBits; ++len) {
-    left = left * 2 - code.count[len];
-    if (left < 0) return false;
-  }
-  if (left > 0 && !(loneAllowed && code.longest == 1)) return false;
+  if (!CodeLengthsValid(code.count, code.longest, loneAllowed)) return false;
   uint16_t index[kMaxBits + 1] = {}, next[kMaxBits + 1] = {};
   for (unsigned len = 1; len < kMaxBits; ++len) {
     index[len + 1] = static_cast<uint16_t>(index[len] + code.count[len]);

@@ -28,12 +28,7 @@ bool Build(Code& code, const uint8_t* lengths, int n, bool loneAllowed) {
   for (int len = 1; len <= kMaxBits; ++len)
     if (code.count[len]) code.longest = len;
   if (code.longest == 0) return true;
-  int left = 1;
-  for (int len = 1; len <= kMaxBits; ++len) {
-    left = left * 2 - code.count[len];
-    if (left < 0) return false;
-  }
-  if (left > 0 && !(loneAllowed && code.longest == 1)) return false;
+  if (!CodeLengthsValid(code.count, static_cast<unsigned>(code.longest), loneAllowed)) return false;
   int next[kMaxBits + 1] = {};
   for (int len = 1; len < kMaxBits; ++len) next[len + 1] = next[len] + code.count[len];
   for (int s = 0; s < n; ++s)
