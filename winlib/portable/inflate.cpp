@@ -34,10 +34,11 @@ inline uint64_t Load64(const uint8_t* p) {
 // bits (entry: symbol << 4 | code length, 0 for a longer or unused code); longer ones, which are
 // rare, are found from the count of codes of each length.
 struct Inflater::Code {
-  static constexpr unsigned kRoot = 10;
-  uint16_t table[1u << kRoot];
+  static constexpr unsigned kMaxRoot = 10;
+  uint16_t table[1u << kMaxRoot];
+  unsigned root;
   uint16_t count[deflate::kMaxBits + 1];
-  uint16_t symbol[288];
+  uint16_t symbol[288];  // in code order
   unsigned longest;
 };
 
@@ -45,34 +46,39 @@ namespace {
 
 using Code = Inflater::Code;
 
+// Literal codes look up 10 bits, distance codes 8 (they are fewer), the code-length code its 7.
+constexpr unsigned kLiteralRoot = 10, kDistanceRoot = 8, kCodeLengthRoot = 7;
+
 // Builds the code from each symbol's length (0: no code). Over-subscribed lengths are refused,
 // and so is an incomplete set, except a lone one-bit code where `loneAllowed` (literal and
 // distance codes); a set without any code is left for the decoder to refuse when it is used.
-bool Build(Code& code, const uint8_t* lengths, unsigned n, bool loneAllowed) {
+bool Build(Code& code, const uint8_t* lengths, unsigned n, bool loneAllowed, unsigned root) {
   std::memset(code.count, 0, sizeof code.count);
   for (unsigned s = 0; s < n; ++s) ++code.count[lengths[s]];
   code.count[0] = 0;
   code.longest = 0;
   for (unsigned len = 1; len <= kMaxBits; ++len)
     if (code.count[len]) code.longest = len;
-  std::memset(code.table, 0, sizeof code.table);
+  code.root = std::min(root, std::max(code.longest, 1u));
+  const unsigned size = 1u << code.root;
+  std::memset(code.table, 0, size * sizeof code.table[0]);
   if (code.longest == 0) return true;
   if (!CodeLengthsValid(code.count, code.longest, loneAllowed)) return false;
-  uint16_t index[kMaxBits + 1] = {}, next[kMaxBits + 1] = {};
-  for (unsigned len = 1; len < kMaxBits; ++len) {
-    index[len + 1] = static_cast<uint16_t>(index[len] + code.count[len]);
-    next[len + 1] = static_cast<uint16_t>((next[len] + code.count[len]) << 1);
-  }
-  for (unsigned s = 0; s < n; ++s) {
-    const unsigned len = lengths[s];
-    if (len == 0) continue;
-    code.symbol[index[len]++] = static_cast<uint16_t>(s);
-    const unsigned value = next[len]++;
-    if (len > Code::kRoot) continue;
-    unsigned reversed = 0;  // the stream sends a code's first bit lowest
-    for (unsigned k = 0; k < len; ++k) reversed |= ((value >> k) & 1) << (len - 1 - k);
-    for (unsigned at = reversed; at < (1u << Code::kRoot); at += 1u << len)
-      code.table[at] = static_cast<uint16_t>(s << 4 | len);
+  uint16_t index[kMaxBits + 1] = {};
+  for (unsigned len = 1; len < kMaxBits; ++len) index[len + 1] = static_cast<uint16_t>(index[len] + code.count[len]);
+  for (unsigned s = 0; s < n; ++s)
+    if (lengths[s]) code.symbol[index[lengths[s]]++] = static_cast<uint16_t>(s);
+  // The codes in order, each kept bit-reversed (the stream sends a code's first bit lowest) and
+  // counted up in that order; a short code fills every entry its bits start.
+  unsigned reversed = 0, at = 0;
+  for (unsigned len = 1; len <= code.root; ++len) {
+    for (unsigned k = 0; k < code.count[len]; ++k) {
+      const auto entry = static_cast<uint16_t>(code.symbol[at++] << 4 | len);
+      for (unsigned slot = reversed; slot < size; slot += 1u << len) code.table[slot] = entry;
+      unsigned step = 1u << (len - 1);
+      while (reversed & step) step >>= 1;
+      reversed = step ? (reversed & (step - 1)) + step : 0;
+    }
   }
   return true;
 }
@@ -80,7 +86,7 @@ bool Build(Code& code, const uint8_t* lengths, unsigned n, bool loneAllowed) {
 // The symbol whose code the lowest of the `available` bits start; its code length in `length`.
 // kNeedBits when the code runs past them, kInvalid when no code of the set starts so.
 inline int Decode(const Code& code, uint64_t bits, unsigned available, unsigned& length) {
-  const uint16_t entry = code.table[bits & Mask(Code::kRoot)];
+  const uint16_t entry = code.table[bits & Mask(code.root)];
   if (entry & 15) {
     length = entry & 15;
     return length <= available ? entry >> 4 : kNeedBits;
@@ -122,8 +128,8 @@ Inflater::Inflater() : buffer_(new uint8_t[kBufferSize + kSlack]), codes_(std::m
   uint8_t fixed[288 + 32];
   for (unsigned s = 0; s < 288; ++s) fixed[s] = FixedLiteralLength(s);
   for (unsigned s = 288; s < 288 + 32; ++s) fixed[s] = 5;
-  Build(codes_[kFixedLiterals], fixed, 288, true);
-  Build(codes_[kFixedDistances], fixed + 288, 32, true);
+  Build(codes_[kFixedLiterals], fixed, 288, true, kLiteralRoot);
+  Build(codes_[kFixedDistances], fixed + 288, 32, true, kDistanceRoot);
   Reset();
 }
 
@@ -293,7 +299,7 @@ Inflater::Result Inflater::CodeLengths() {
     if (!Need(3)) return Result::NeedInput;
     lengths_[kLengthOrder[have_]] = static_cast<uint8_t>(Take(3));
   }
-  if (!Build(codes_[kCodeLengths], lengths_, 19, false)) return Fail("invalid code lengths set");
+  if (!Build(codes_[kCodeLengths], lengths_, 19, false, kCodeLengthRoot)) return Fail("invalid code lengths set");
   have_ = 0;
   mode_ = Mode::Lengths;
   return kStepDone;
@@ -326,8 +332,10 @@ Inflater::Result Inflater::Lengths() {
     have_ += times;
   }
   if (lengths_[256] == 0) return Fail("invalid code -- missing end-of-block");
-  if (!Build(codes_[kLiterals], lengths_, literalCount_, true)) return Fail("invalid literal/lengths set");
-  if (!Build(codes_[kDistances], lengths_ + literalCount_, distanceCount_, true)) return Fail("invalid distances set");
+  if (!Build(codes_[kLiterals], lengths_, literalCount_, true, kLiteralRoot))
+    return Fail("invalid literal/lengths set");
+  if (!Build(codes_[kDistances], lengths_ + literalCount_, distanceCount_, true, kDistanceRoot))
+    return Fail("invalid distances set");
   literals_ = &codes_[kLiterals], distances_ = &codes_[kDistances];
   mode_ = Mode::Codes;
   return kStepDone;
