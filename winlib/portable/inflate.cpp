@@ -1,6 +1,7 @@
 #include "portable/inflate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "portable/deflate_format.h"
@@ -24,7 +25,11 @@ inline uint64_t Mask(unsigned n) { return (uint64_t{1} << n) - 1; }
 
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = v << 8 | p[k];  // compilers make this one load
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int k = 7; k >= 0; --k) v = v << 8 | p[k];
+  }
   return v;
 }
 
