@@ -13,7 +13,7 @@ namespace {
 using namespace deflate;
 
 constexpr size_t kWindow = 32768;     // how far back a match may reach
-constexpr size_t kSpan = 128 * 1024;  // what one call makes at most
+constexpr size_t kSpan = 256 * 1024;  // what one call makes at most: the ZIP reader writes pieces this large
 constexpr size_t kBufferSize = kWindow + kSpan;
 constexpr size_t kSlack = 8;  // a match's last 8-byte copy may pass its end
 constexpr size_t kMaxMatch = 258;
