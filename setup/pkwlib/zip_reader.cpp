@@ -1,14 +1,14 @@
 #include "zip_reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <ctime>
 #include <new>
 
+#include "crc32.h"
 #include "entry_name.h"
+#include "portable/inflate.h"
 #include "winzip_aes.h"
 #include "zip_error.h"
 #include "zip_format.h"
@@ -187,7 +187,7 @@ void ReadExtraFields(Cursor extra, ZipEntry& e, bool& diskIsSet, std::string& un
         // Version 1, CRC of the stored name, the name in UTF-8; stale when the CRC differs.
         if (len >= 5 && field.U8() == 1) {
           uint32_t nameCrc = field.U32();
-          uLong crc = crc32(0, reinterpret_cast<const Bytef*>(e.rawName.data()), static_cast<uInt>(e.rawName.size()));
+          const uint32_t crc = Crc32(0, e.rawName.data(), e.rawName.size());
           size_t n = field.Left();
           if (crc == nameCrc) unicodeName.assign(reinterpret_cast<const char*>(field.Take(n)), n);
         }
@@ -390,23 +390,7 @@ bool PasswordMatches(const ZipArchive& archive, const ZipEntry& entry, CryptoPro
 
 // ---- entry data ---------------------------------------------------------------------------
 
-struct EntryDecoder::Inflater {
-  z_stream z{};
-  bool ready = false;
-  ~Inflater() {
-    if (ready) inflateEnd(&z);
-  }
-  void Reset() {
-    if (!ready) {
-      if (inflateInit2(&z, -MAX_WBITS) != Z_OK) Fail(kPkwOutOfMemory, "inflate cannot start");
-      ready = true;
-    } else {
-      inflateReset(&z);
-    }
-  }
-};
-
-EntryDecoder::EntryDecoder() : inflater_(std::make_unique<Inflater>()), in_(kChunk), out_(kChunk) {}
+EntryDecoder::EntryDecoder() : inflater_(std::make_unique<winlib::Inflater>()), in_(kChunk) {}
 EntryDecoder::~EntryDecoder() = default;
 
 void EntryDecoder::Decode(const ZipArchive& archive, const ZipEntry& entry, ByteSink& out, CryptoProvider* crypto,
@@ -428,13 +412,12 @@ void EntryDecoder::Decode(const ZipArchive& archive, const ZipEntry& entry, Byte
 
   const bool deflated = entry.method == kMethodDeflate;
   if (deflated) inflater_->Reset();
-  z_stream& z = inflater_->z;
   bool streamEnded = !deflated;
   uint64_t produced = 0;
-  uLong crc = crc32(0, nullptr, 0);
+  uint32_t crc = 0;
   auto emit = [&](const uint8_t* data, size_t n) {
     if (n > entry.size - produced) Fail(kPkwDamaged, entry.rawName + " unpacks to more than its recorded size");
-    crc = crc32(crc, data, static_cast<uInt>(n));
+    crc = Crc32(crc, data, n);
     out.Write(data, n);
     produced += n;
   };
@@ -450,23 +433,20 @@ void EntryDecoder::Decode(const ZipArchive& archive, const ZipEntry& entry, Byte
       continue;
     }
     if (streamEnded) Fail(kPkwDamaged, entry.rawName + " has data after the end of its deflate stream");
-    z.next_in = in_.data();
-    z.avail_in = static_cast<uInt>(n);
-    do {
-      z.next_out = out_.data();
-      z.avail_out = static_cast<uInt>(out_.size());
-      int rc = inflate(&z, Z_NO_FLUSH);
-      if (rc == Z_MEM_ERROR) Fail(kPkwOutOfMemory, "inflate ran out of memory");
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-        Fail(kPkwDamaged, entry.rawName + ": deflate data is damaged");
-      emit(out_.data(), out_.size() - z.avail_out);
-      if (rc == Z_STREAM_END) {
+    // The decoder stops when its buffer is full (NeedRoom): hand that out and go on.
+    for (const uint8_t* next = in_.data();;) {
+      const winlib::Inflater::Result rc = inflater_->Run(next, n);
+      if (rc == winlib::Inflater::Result::Damaged)
+        Fail(kPkwDamaged, entry.rawName + ": deflate data is damaged (" + inflater_->Error() + ")");
+      emit(inflater_->Output(), inflater_->OutputSize());
+      next += inflater_->Consumed();
+      n -= inflater_->Consumed();
+      if (rc == winlib::Inflater::Result::End) {
         streamEnded = true;
-        break;
+        if (n > 0) Fail(kPkwDamaged, entry.rawName + " has data after the end of its deflate stream");
       }
-    } while (z.avail_in > 0 || z.avail_out == 0);
-    if (streamEnded && z.avail_in > 0)
-      Fail(kPkwDamaged, entry.rawName + " has data after the end of its deflate stream");
+      if (rc != winlib::Inflater::Result::NeedRoom) break;
+    }
   }
   if (!streamEnded) Fail(kPkwDamaged, entry.rawName + ": deflate data ends early");
   if (produced != entry.size) Fail(kPkwDamaged, entry.rawName + " unpacks to less than its recorded size");

@@ -11,6 +11,10 @@
 #include "byte_io.h"
 #include "zip_crypto.h"
 
+namespace winlib {
+class Inflater;
+}
+
 namespace pkwlib {
 
 struct ZipEntry {
@@ -91,10 +95,8 @@ class EntryDecoder {
               std::string_view password);
 
  private:
-  struct Inflater;
-  std::unique_ptr<Inflater> inflater_;
+  std::unique_ptr<winlib::Inflater> inflater_;
   std::vector<uint8_t> in_;
-  std::vector<uint8_t> out_;
 };
 
 // FILETIME of a DOS date and time taken as local time.

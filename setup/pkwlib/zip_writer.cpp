@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "crc32.h"
 #include "winzip_aes.h"
 #include "zip_error.h"
 #include "zip_format.h"
@@ -148,14 +149,14 @@ void ZipWriter::AddEntry(std::string_view name, ByteSource* data, bool folder, c
       throw std::bad_alloc();
     end.z = &z;
   }
-  uLong crc = crc32(0, nullptr, 0);
+  uint32_t crc = 0;
   uint64_t at = 0;
   do {
     size_t n =
         data ? data->ReadAt(at, in_.data(), static_cast<size_t>(std::min<uint64_t>(in_.size(), c.size - at))) : 0;
     if (at + n < c.size && n == 0) throw std::runtime_error("input of " + c.name + " ended early");
     at += n;
-    crc = crc32(crc, in_.data(), static_cast<uInt>(n));
+    crc = Crc32(crc, in_.data(), n);
     if (method == kMethodStored) {
       put(in_.data(), n);
       continue;

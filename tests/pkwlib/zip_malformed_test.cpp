@@ -97,6 +97,14 @@ TEST(ZipMalformed, DamagedStructuresAreRefused) {
          for (size_t i = 0; i < 8; ++i) s.bytes[s.local[1] + zipfmt::kLocalHeaderSize + 5 + i] = 0xFF;
        },
        kPkwDamaged},
+      {"a byte after the end of the deflate stream",
+       [](Sample& s) {
+         const uint32_t packed = Le32(&s.bytes[s.central[1] + 20]), directory = Le32(&s.bytes[s.end + 16]);
+         s.bytes.insert(s.bytes.begin() + static_cast<ptrdiff_t>(s.central[0]), 0);
+         s.Put32(s.central[1] + 1 + 20, packed + 1);
+         s.Put32(s.end + 1 + 16, directory + 1);
+       },
+       kPkwDamaged},
       {"CRC recorded wrong", [](Sample& s) { s.Put32(s.central[0] + 16, 0x12345678); }, kPkwChecksum},
       {"unsupported method (LZMA)", [](Sample& s) { s.Put16(s.central[1] + 10, 14), s.Put16(s.local[1] + 8, 14); },
        kPkwCannotOpen},

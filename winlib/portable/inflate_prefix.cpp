@@ -2,11 +2,15 @@
 
 #include <cstdint>
 
+#include "portable/deflate_format.h"
+
 namespace winlib {
 
 namespace {
 
-constexpr int kMaxBits = 15;
+using namespace deflate;
+
+constexpr int kMaxBits = static_cast<int>(deflate::kMaxBits);
 
 // A canonical prefix code: how many codes each length has, and the symbols in code order.
 struct Code {
@@ -24,12 +28,7 @@ bool Build(Code& code, const uint8_t* lengths, int n, bool loneAllowed) {
   for (int len = 1; len <= kMaxBits; ++len)
     if (code.count[len]) code.longest = len;
   if (code.longest == 0) return true;
-  int left = 1;
-  for (int len = 1; len <= kMaxBits; ++len) {
-    left = left * 2 - code.count[len];
-    if (left < 0) return false;
-  }
-  if (left > 0 && !(loneAllowed && code.longest == 1)) return false;
+  if (!CodeLengthsValid(code.count, static_cast<unsigned>(code.longest), loneAllowed)) return false;
   int next[kMaxBits + 1] = {};
   for (int len = 1; len < kMaxBits; ++len) next[len + 1] = next[len] + code.count[len];
   for (int s = 0; s < n; ++s)
@@ -40,19 +39,6 @@ bool Build(Code& code, const uint8_t* lengths, int n, bool loneAllowed) {
 // Go on; the input ended (what was decoded stands); the next byte would pass the limit; or the
 // stream broke a rule.
 enum class Step { Go, End, Full, Damaged };
-
-// The base and extra bits of the length symbols 257..285 and of the distance symbols 0..29.
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
-                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-// The order in which a dynamic block lists the code-length code's lengths.
-constexpr uint8_t kLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 class Inflater {
  public:
@@ -105,7 +91,7 @@ class Inflater {
     Code literals, distances;
     if (type == 1) {
       uint8_t lengths[288 + 32];
-      for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+      for (int s = 0; s < 288; ++s) lengths[s] = FixedLiteralLength(s);
       for (int s = 288; s < 288 + 32; ++s) lengths[s] = 5;
       Build(literals, lengths, 288, true);
       Build(distances, lengths + 288, 32, true);

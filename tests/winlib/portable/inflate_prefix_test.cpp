@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "deflate_samples.h"
 #include "portable/inflate_prefix.h"
 
 namespace winlib {
@@ -40,36 +41,6 @@ Decoded Small(const std::string& in, size_t limit) {
   Decoded d{InflateStatus::Ok, {}};
   d.status = InflatePrefix(in, limit, d.out);
   return d;
-}
-
-std::string Compress(const std::string& data, int level, int strategy) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-// A movie-like body: a few repeated runs and some noise, so that every block kind and matches
-// near and far come up.
-std::string Body(std::mt19937& random, size_t size) {
-  std::string s;
-  while (s.size() < size) {
-    if (random() % 3 == 0 && s.size() > 4) {
-      const size_t from = random() % s.size();
-      s += s.substr(from, 3 + random() % 40);
-    } else {
-      s += static_cast<char>(random() % (random() % 2 ? 256 : 4));
-    }
-  }
-  s.resize(size);
-  return s;
 }
 
 void ExpectSame(const std::string& stream, const std::string& what) {
