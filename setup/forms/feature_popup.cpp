@@ -8,14 +8,15 @@ namespace pkw::forms {
 namespace {
 
 std::string ComponentName(const EngineState& state, int data) {
-  const winlib::TStringList& names = state.components.ComponentNames;
-  return data > 0 && data <= names.Count() ? names[data - 1] : std::string();
+  const std::vector<Component>& entries = state.components.Entries;
+  return data > 0 && static_cast<size_t>(data) <= entries.size() ? entries[static_cast<size_t>(data) - 1].name
+                                                                 : std::string();
 }
 
 }  // namespace
 
 void SetNodeState(EngineState& state, TreeNode& node, bool recurse, bool install) {
-  if (node.data > 0 && node.data <= state.components.ComponentNames.Count()) {
+  if (node.data > 0 && static_cast<size_t>(node.data) <= state.components.Entries.size()) {
     SetComponentSelection(state.components, node.data - 1, install);
     node.image = install ? 1 : 0;
   }

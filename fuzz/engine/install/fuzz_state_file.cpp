@@ -17,7 +17,7 @@ namespace {
 
 void Reset() {
   pkw::ClearComponents(pkw::Engine().components);
-  pkw::Engine().components.ComponentSizes.Clear();
+  pkw::Engine().components.Sizes.clear();
   pkw::Engine().run.PersistentVariables.Clear();
   pkw::ClearVariables();
   pkw::Engine().recorded.PackagePlatformMode = "Win32";

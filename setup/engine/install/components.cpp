@@ -44,15 +44,12 @@ bool IsSelfOrBelow(std::string_view name, std::string_view prefix) {
   return name.size() == prefix.size() || name[prefix.size()] == '\\';
 }
 
-// Lists loaded from a state file may be shorter than the names; an entry is written only
-// after the list reaches it.
-void PadTo(winlib::TStringList& list, int index) {
-  while (list.Count() <= index) list.Add("");
-}
+// A recorded choice to select; no choice reads as not selected.
+bool Chosen(const Component& entry) { return entry.chosen && entry.selected; }
 
-const std::string& SelectedEntry(const ComponentState& c, int index) {
-  static const std::string none;
-  return index < c.ComponentSelected.Count() ? c.ComponentSelected[index] : none;
+void Choose(Component& entry, bool selected) {
+  entry.selected = selected;
+  entry.chosen = true;
 }
 
 // Shown in a tree or check list: not the predefined component, not deleted, not hidden.
@@ -69,7 +66,11 @@ FeatureNode& FindOrAddNode(std::vector<FeatureNode>& nodes, std::string_view tex
 
 }  // namespace
 
-int IndexOfComponent(const ComponentState& c, std::string_view name) { return c.ComponentNames.IndexOf(name); }
+int IndexOfComponent(const ComponentState& c, std::string_view name) {
+  for (size_t k = 0; k < c.Entries.size(); ++k)
+    if (winlib::AnsiSameText(c.Entries[k].name, name)) return static_cast<int>(k);
+  return -1;
+}
 
 bool ComponentExists(const ComponentState& c, std::string_view name) { return IndexOfComponent(c, name) != -1; }
 
@@ -89,13 +90,12 @@ bool IsComponentOrParentLocked(const ComponentState& c, std::string_view name) {
 bool IsComponentSelected(const ComponentState& c, std::string_view name) {
   int index = IndexOfComponent(c, name);
   if (index < 0 || IsComponentDeleted(c, name)) return false;
-  return TextToBool(SelectedEntry(c, index));
+  return Chosen(c.Entries[static_cast<size_t>(index)]);
 }
 
 void SetComponentSelection(ComponentState& c, int index, bool selected) {
-  if (index < 0 || index >= c.ComponentNames.Count()) return;
-  PadTo(c.ComponentSelected, index);
-  c.ComponentSelected.Put(index, BoolToText(selected));
+  if (index < 0 || static_cast<size_t>(index) >= c.Entries.size()) return;
+  Choose(c.Entries[static_cast<size_t>(index)], selected);
 }
 
 void SelectComponent(ComponentState& c, std::string_view name, bool selected) {
@@ -104,66 +104,55 @@ void SelectComponent(ComponentState& c, std::string_view name, bool selected) {
 
 void DefineComponent(ComponentState& c, std::string_view name, std::string_view description, bool selected) {
   int index = IndexOfComponent(c, name);
-  const bool existed = index >= 0;
-  if (existed) {
+  if (index >= 0) {
     if (int deleted = c.DeletedComponents.IndexOf(name); deleted >= 0) c.DeletedComponents.Delete(deleted);
   } else {
-    index = c.ComponentNames.Add(name);
+    index = static_cast<int>(c.Entries.size());
+    c.Entries.push_back(Component{std::string(name), {}, false, false});
   }
-  PadTo(c.ComponentDescriptions, index);
-  if (IndexOfComponentSizeEntry(c, name) < 0) {
-    c.ComponentSizes.Add(name);
-    c.ComponentSizes.Add("0");
-  }
-  c.ComponentDescriptions.Put(index, description);
+  if (IndexOfComponentSizeEntry(c, name) < 0) c.Sizes.push_back(ComponentSize{std::string(name), 0, {}});
+  Component& entry = c.Entries[static_cast<size_t>(index)];
+  entry.description.assign(description);
   // An earlier choice (an earlier definition, the installed state, the user) stays.
-  PadTo(c.ComponentSelected, index);
-  if (!existed || c.ComponentSelected[index].empty()) c.ComponentSelected.Put(index, BoolToText(selected));
+  if (!entry.chosen) Choose(entry, selected);
 }
 
 void ClearComponents(ComponentState& c) {
-  for (winlib::TStringList* list : {&c.ComponentNames, &c.ComponentSelected, &c.ComponentDescriptions,
-                                    &c.DeletedComponents, &c.HiddenComponents, &c.LockedComponents})
-    list->Clear();
+  c.Entries.clear();
+  for (winlib::TStringList* list : {&c.DeletedComponents, &c.HiddenComponents, &c.LockedComponents}) list->Clear();
 }
 
 std::string GetComponentDescription(const ComponentState& c, std::string_view name) {
   int index = IndexOfComponent(c, name);
-  if (index < 0 || index >= c.ComponentDescriptions.Count()) return std::string();
-  return c.ComponentDescriptions[index];
+  return index < 0 ? std::string() : c.Entries[static_cast<size_t>(index)].description;
 }
 
 int IndexOfComponentSizeEntry(const ComponentState& c, std::string_view name) {
-  for (int k = 0; k < c.ComponentSizes.Count(); k += 2)
-    if (winlib::AnsiSameText(c.ComponentSizes[k], name)) return k;
+  for (size_t k = 0; k < c.Sizes.size(); ++k)
+    if (winlib::AnsiSameText(c.Sizes[k].name, name)) return static_cast<int>(k);
   return -1;
 }
 
 int64_t GetComponentSize(const ComponentState& c, std::string_view name) {
   int entry = IndexOfComponentSizeEntry(c, name);
-  if (entry < 0 || entry + 1 >= c.ComponentSizes.Count()) return 0;
-  return StrToInt64(c.ComponentSizes[entry + 1]);
+  if (entry < 0) return 0;
+  const ComponentSize& size = c.Sizes[static_cast<size_t>(entry)];
+  // Raises the conversion error with the entry's text.
+  return size.unreadable ? StrToInt64(*size.unreadable) : size.bytes;
 }
 
 void SetComponentSize(ComponentState& c, std::string_view name, int64_t size) {
   int entry = IndexOfComponentSizeEntry(c, name);
-  if (entry < 0) {
-    c.ComponentSizes.Add(name);
-    c.ComponentSizes.Add(std::to_string(size));
-  } else if (entry + 1 < c.ComponentSizes.Count()) {
-    c.ComponentSizes.Put(entry + 1, std::to_string(size));
-  } else {
-    c.ComponentSizes.Add(std::to_string(size));
-  }
+  if (entry < 0)
+    c.Sizes.push_back(ComponentSize{std::string(name), size, {}});
+  else
+    c.Sizes[static_cast<size_t>(entry)] = ComponentSize{c.Sizes[static_cast<size_t>(entry)].name, size, {}};
 }
 
 int64_t GetSelectedSize(const ComponentState& c) {
   int64_t sum = 0;
-  for (int k = 0; k < c.ComponentNames.Count(); ++k) {
-    const std::string& name = c.ComponentNames[k];
-    if (TextToBool(SelectedEntry(c, k)) && !IsComponentDeleted(c, name))
-      sum = WrappingAdd(sum, GetComponentSize(c, name));
-  }
+  for (const Component& entry : c.Entries)
+    if (Chosen(entry) && !IsComponentDeleted(c, entry.name)) sum = WrappingAdd(sum, GetComponentSize(c, entry.name));
   return sum;
 }
 
@@ -205,14 +194,14 @@ std::string FormatRemainingSpace(const ComponentState& c, FreeBytesQuery freeByt
 
 std::vector<FeatureNode> FillFeatureTree(const ComponentState& c) {
   std::vector<FeatureNode> roots;
-  for (int i = 0; i < c.ComponentNames.Count(); ++i) {
-    const std::string& name = c.ComponentNames[i];
-    if (!IsShown(c, name)) continue;
+  for (size_t i = 0; i < c.Entries.size(); ++i) {
+    const Component& entry = c.Entries[i];
+    if (!IsShown(c, entry.name)) continue;
     // Each part is looked up under the node of the part before it, so "Docs" and
     // "Tools\Docs" get nodes of their own; a parent defined later binds to its bare node.
     std::vector<FeatureNode>* level = &roots;
     FeatureNode* node = nullptr;
-    std::string_view rest = name;
+    std::string_view rest = entry.name;
     for (;;) {
       size_t slash = rest.find('\\');
       node = &FindOrAddNode(*level, rest.substr(0, slash));
@@ -220,33 +209,28 @@ std::vector<FeatureNode> FillFeatureTree(const ComponentState& c) {
       rest.remove_prefix(slash + 1);
       level = &node->children;
     }
-    node->image = SelectedEntry(c, i) == "TRUE" ? 1 : 0;
-    node->data = i + 1;
+    node->image = Chosen(entry) ? 1 : 0;
+    node->data = static_cast<int>(i) + 1;
   }
   return roots;
 }
 
 std::vector<FeatureCheckItem> FillFeatureCheckList(const ComponentState& c) {
   std::vector<FeatureCheckItem> items;
-  for (int i = 0; i < c.ComponentNames.Count(); ++i) {
-    const std::string& name = c.ComponentNames[i];
-    if (name.find('\\') != std::string::npos || !IsShown(c, name)) continue;
-    items.push_back(FeatureCheckItem{name, SelectedEntry(c, i) == "TRUE"});
+  for (const Component& entry : c.Entries) {
+    if (entry.name.find('\\') != std::string::npos || !IsShown(c, entry.name)) continue;
+    items.push_back(FeatureCheckItem{entry.name, Chosen(entry)});
   }
   return items;
 }
 
 void ReadFeatureCheckList(ComponentState& c, std::vector<FeatureCheckItem>& items) {
   for (FeatureCheckItem& item : items) {
-    const std::string value = BoolToText(item.checked);
-    for (int j = 0; j < c.ComponentNames.Count(); ++j) {
-      const std::string& name = c.ComponentNames[j];
-      if (!IsSelfOrBelow(name, item.text)) continue;
-      if (!IsComponentOrParentLocked(c, name)) {
-        PadTo(c.ComponentSelected, j);
-        c.ComponentSelected.Put(j, value);
-      }
-      item.checked = SelectedEntry(c, j) == "TRUE";
+    const bool checked = item.checked;
+    for (Component& entry : c.Entries) {
+      if (!IsSelfOrBelow(entry.name, item.text)) continue;
+      if (!IsComponentOrParentLocked(c, entry.name)) Choose(entry, checked);
+      item.checked = Chosen(entry);
     }
   }
 }

@@ -1,15 +1,9 @@
 #pragma once
 // The component model: named, nestable features ("Program", "Program\Help") with a selection,
 // a description and a size, defined and changed by the script, shown in feature trees and
-// check lists and saved with the installed state. The lists live in engine_state.h; names
-// compare without regard to letter case (code page 1252) except where noted.
-//
-//   ComponentNames         one name per component, in order of definition (index = number)
-//   ComponentSelected      "TRUE" / "FALSE", parallel to the names
-//   ComponentDescriptions  parallel to the names; may be shorter (missing entries are '')
-//   ComponentSizes         name, size, name, size ... (decimal bytes); may hold names that are
-//                          never defined; only even positions are name entries
-//   Deleted/Hidden/LockedComponents  unordered names
+// check lists and saved with the installed state. The model lives in engine_state.h
+// (ComponentState); names compare without regard to letter case (code page 1252) except where
+// noted. The size section may hold names that are never defined.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +17,6 @@ namespace pkw {
 // Defined selected at every start of a run; counted in the space sums but never shown
 // (compared with case).
 inline constexpr std::string_view kPredefinedComponent = "QARN-PREDEF-COMPONENT";
-
-// Sum of the sizes the installed state records as selected; subtracted from the space needed.
 
 int IndexOfComponent(const ComponentState& c, std::string_view name);
 bool ComponentExists(const ComponentState& c, std::string_view name);
@@ -43,15 +35,15 @@ void SetComponentSelection(ComponentState& c, int index, bool selected);
 // Creates the component, or brings a deleted one back and replaces its description; an
 // existing selection is kept.
 void DefineComponent(ComponentState& c, std::string_view name, std::string_view description, bool selected);
-// Empties every component list except the sizes.
+// Empties the components and the mark lists; the sizes stay.
 void ClearComponents(ComponentState& c);
 std::string GetComponentDescription(const ComponentState& c, std::string_view name);
 
-// Index of the name entry for the name in ComponentSizes (even positions only), or -1.
+// Index of the first size entry of the name in Sizes, or -1.
 int IndexOfComponentSizeEntry(const ComponentState& c, std::string_view name);
-// 0 without a name entry; raises EConvertError for a size entry that is no integer.
+// 0 without a size entry; raises EConvertError for a size entry that is no integer.
 int64_t GetComponentSize(const ComponentState& c, std::string_view name);
-// Replaces the size entry after the name entry, or appends the pair (name, size).
+// Replaces the name's size entry, or appends one.
 void SetComponentSize(ComponentState& c, std::string_view name, int64_t size);
 // Sum of the sizes of the selected, not deleted components (what InstalledSize is set to).
 int64_t GetSelectedSize(const ComponentState& c);

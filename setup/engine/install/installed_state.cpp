@@ -57,11 +57,12 @@ void AddVariablePairs(const EngineState& state, winlib::TStringList& out) {
   }
 }
 
-void AppendPairs(winlib::TStringList& to, const winlib::TStringList& pairs) {
-  for (int k = 0; k + 1 < pairs.Count(); k += 2) {
-    to.Add(pairs[k]);
-    to.Add(pairs[k + 1]);
-  }
+// A selection line: "TRUE" or "FALSE", or empty for a component without a recorded choice.
+std::string SelectionLine(const Component& entry) { return entry.chosen ? BoolToText(entry.selected) : std::string(); }
+
+// A component as a state file holds it: its name line and its selection line, a text boolean.
+Component EntryFromLines(const std::string& name, const std::string& selection) {
+  return Component{name, {}, TextToBool(selection), !selection.empty()};
 }
 
 }  // namespace
@@ -128,17 +129,13 @@ std::string GetDefaultProgramFolder(IHost& host) {
 
 winlib::TStringList StateFileLines(const EngineState& state, std::string_view dataDirLine) {
   winlib::TStringList out;
-  // Names and selections stay parallel: a name that cannot be stored takes its selection along.
-  std::vector<int> stored;
-  for (int k = 0; k < state.components.ComponentNames.Count(); ++k)
-    if (FitsListLine(state.components.ComponentNames[k])) stored.push_back(k);
-  for (int k : stored) out.Add(state.components.ComponentNames[k]);
+  // A name that cannot be stored takes its selection along.
+  std::vector<const Component*> stored;
+  for (const Component& entry : state.components.Entries)
+    if (FitsListLine(entry.name)) stored.push_back(&entry);
+  for (const Component* entry : stored) out.Add(entry->name);
   out.Add(kSeparator);
-  for (int k : stored) {
-    const std::string selected =
-        k < state.components.ComponentSelected.Count() ? state.components.ComponentSelected[k] : std::string();
-    out.Add(FitsListLine(selected) ? selected : std::string("FALSE"));
-  }
+  for (const Component* entry : stored) out.Add(SelectionLine(*entry));
   out.Add(kSeparator);
   AddStorable(out, state.components.DeletedComponents);
   out.Add(kSeparator);
@@ -146,11 +143,11 @@ winlib::TStringList StateFileLines(const EngineState& state, std::string_view da
   out.Add(kSeparator);
   AddStorable(out, state.components.LockedComponents);
   out.Add(kSeparator);
-  for (int k = 0; k + 1 < state.components.ComponentSizes.Count(); k += 2) {
-    if (!FitsListLine(state.components.ComponentSizes[k]) || !FitsListLine(state.components.ComponentSizes[k + 1]))
-      continue;
-    out.Add(state.components.ComponentSizes[k]);
-    out.Add(state.components.ComponentSizes[k + 1]);
+  const std::vector<std::string> sizes = ComponentSizeLines(state.components);
+  for (size_t k = 0; k + 1 < sizes.size(); k += 2) {
+    if (!FitsListLine(sizes[k]) || !FitsListLine(sizes[k + 1])) continue;
+    out.Add(sizes[k]);
+    out.Add(sizes[k + 1]);
   }
   out.Add(kSeparator);
   out.Add(ValueLine(GetVariable("TARGETDIR")));
@@ -178,16 +175,14 @@ void LoadStateLines(EngineState& state, const winlib::TStringList& lines, bool s
   const winlib::TStringList& names = sections[kNames];
   const winlib::TStringList& selections = sections[kSelections];
   if (!selectionsOnly) {
-    // Selections are kept parallel to the names whatever the file holds; a missing one stays
-    // empty, so the script's default applies when the component is defined.
-    for (int k = 0; k < names.Count(); ++k) {
-      state.components.ComponentNames.Add(names[k]);
-      state.components.ComponentSelected.Add(k < selections.Count() ? selections[k] : std::string());
-    }
+    // A missing selection records no choice, so the script's default applies when the
+    // component is defined.
+    for (int k = 0; k < names.Count(); ++k)
+      state.components.Entries.push_back(EntryFromLines(names[k], k < selections.Count() ? selections[k] : ""));
     for (const std::string& line : sections[kDeleted]) state.components.DeletedComponents.Add(line);
     for (const std::string& line : sections[kHidden]) state.components.HiddenComponents.Add(line);
     for (const std::string& line : sections[kLocked]) state.components.LockedComponents.Add(line);
-    if (!skipSizes) AppendPairs(state.components.ComponentSizes, sections[kSizes]);
+    if (!skipSizes) AppendComponentSizeLines(state.components, sections[kSizes].Lines());
   }
 
   if (separators == kListSections) {
@@ -210,11 +205,14 @@ void LoadStateLines(EngineState& state, const winlib::TStringList& lines, bool s
   }
 
   if (selectionsOnly) {
-    for (int k = 0; k < names.Count() && k < selections.Count(); ++k)
-      for (int c = 0; c < state.components.ComponentNames.Count(); ++c)
-        if (winlib::AnsiSameText(state.components.ComponentNames[c], names[k]) &&
-            c < state.components.ComponentSelected.Count())
-          state.components.ComponentSelected.Put(c, selections[k]);
+    for (int k = 0; k < names.Count() && k < selections.Count(); ++k) {
+      const Component chosen = EntryFromLines(names[k], selections[k]);
+      for (Component& entry : state.components.Entries)
+        if (winlib::AnsiSameText(entry.name, names[k])) {
+          entry.selected = chosen.selected;
+          entry.chosen = chosen.chosen;
+        }
+    }
     // Only lists the file holds completely replace the current ones.
     if (separators > kDeleted) state.components.DeletedComponents = sections[kDeleted];
     if (separators > kHidden) state.components.HiddenComponents = sections[kHidden];

@@ -25,8 +25,7 @@ void DefineComponentStatement(TScriptRun& run) {
     // The size section holds the script's own names; the translated name takes its size.
     if (int64_t size = GetComponentSize(run.state.components, ExpandedParam(run, kDefineComponentComponent));
         size != 0) {
-      run.state.components.ComponentSizes.Add(name);
-      run.state.components.ComponentSizes.Add(std::to_string(size));
+      run.state.components.Sizes.push_back(ComponentSize{name, size, {}});
     }
   }
   DefineComponent(run.state.components, name, TranslatedParam(run, kDefineComponentDescription, 2),

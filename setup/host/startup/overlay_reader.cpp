@@ -6,6 +6,7 @@
 #include "portable/string_list.h"
 #include "core/engine_state.h"
 #include "core/script_model.h"
+#include "install/components.h"
 
 namespace pkw {
 namespace {
@@ -151,7 +152,8 @@ void OverlayFillScriptModel(const InstallScript& s, EngineState& state) {
       BuildStatements(s.commands, s.statementIds, s.statementFlags, s.statementMedia, s.parameters);
   Assign(state.script.PluginCommands, s.pluginCommands);
   Assign(state.script.WebMediaPasswords, s.webMediaPasswords);
-  Assign(state.components.ComponentSizes, s.componentSizes);
+  state.components.Sizes.clear();
+  AppendComponentSizeLines(state.components, s.componentSizes);
   Assign(state.script.WebMediaFiles, s.webMediaFiles);
   Assign(state.script.CommandHeaders, s.commandHeaders);
   Assign(state.script.CompilerVariables, s.compilerVariables);

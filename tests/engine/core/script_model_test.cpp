@@ -147,14 +147,14 @@ TEST_F(ScriptModel, VariableMarks) {
 TEST(ScriptExecLifetime, OnlyOutermostStartAndEndAct) {
   InitializeScriptExec(Engine());
   ScriptVariables.Define("A", "1");
-  Engine().components.ComponentSizes.Add("10");
+  Engine().components.Sizes.push_back(ComponentSize{"A", 10, {}});
   InitializeScriptExec(Engine());  // nested start-up changes nothing
   EXPECT_TRUE(ScriptVariables.IsDefined("A"));
   FinalizeScriptExec(Engine());
-  EXPECT_EQ(Engine().components.ComponentSizes.Count(), 1);
+  EXPECT_EQ(Engine().components.Sizes.size(), 1u);
   FinalizeScriptExec(Engine());
   EXPECT_FALSE(ScriptVariables.IsDefined("A"));
-  EXPECT_EQ(Engine().components.ComponentSizes.Count(), 0);
+  EXPECT_TRUE(Engine().components.Sizes.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "component_fixture.h"
 #include "state_fixture.h"
 
 namespace pkw::test {
@@ -64,8 +65,8 @@ TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
     EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
     EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
     EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
-    EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
-    EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), Lines{"TRUE"});
+    EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"QARN-PREDEF-COMPONENT"});
+    EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true}));
     EXPECT_EQ(Engine().recorded.ParLines.Count(), 0);
     EXPECT_EQ(Engine().components.InstalledSize, 0);
   }
@@ -89,8 +90,8 @@ TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {
   EXPECT_EQ(GetVariable("MAINTENANCE"), "TRUE");
   EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
   EXPECT_EQ(GetVariable("NEWINSTANCE"), "TRUE");
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Extras"}));
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", "FALSE"}));
+  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Extras"}));
+  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false}));
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Apps\\TvDraft\\");
   EXPECT_EQ(GetVariable("ALLUSERS"), "FALSE");
   EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft Menu");
@@ -116,7 +117,7 @@ TEST_F(Bootstrap, RunFromTheCacheTakesTheInstanceIdentity) {
   EXPECT_EQ(GetVariable("MAINTENANCE"), "TRUE");
   EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
   EXPECT_EQ(GetVariable("ENGINECACHE"), folder);
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Extras"}));
+  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Extras"}));
 }
 
 TEST_F(Bootstrap, PerUserStateIsPreferred) {
@@ -188,16 +189,16 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
       else
         AddFile(oldFolder + name, {"x"});
     }
-    Engine().components.ComponentSizes.Clear();
+    Engine().components.Sizes.clear();
     Boot();
     EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "TRUE") << c.what;
     EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE") << c.what;
     EXPECT_EQ(GetVariable("NEWINSTANCE"), "TRUE") << c.what;
     Lines names = {"QARN-PREDEF-COMPONENT"};
     if (*c.loaded) names.push_back(c.loaded);
-    EXPECT_EQ(LinesOf(Engine().components.ComponentNames), names) << c.what;
+    EXPECT_EQ(ComponentNamesOf(Engine().components), names) << c.what;
     EXPECT_EQ(GetVariable("TARGETDIR"), *c.loaded ? "C:\\Old\\" : "C:\\Program Files\\TvDraft\\") << c.what;
-    for (const std::string& line : Engine().components.ComponentSizes)
+    for (const std::string& line : ComponentSizeLines(Engine().components))
       EXPECT_NE(line, "77") << c.what;  // sizes skipped
   }
 }
@@ -214,7 +215,7 @@ TEST_F(Bootstrap, TransformAfterMaintenanceStartsAFreshInstance) {
   BootStrap(host, Engine(), kFixturePackage);
   EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
   EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"QARN-PREDEF-COMPONENT"});
+  EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"QARN-PREDEF-COMPONENT"});
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Program Files\\TvDraft\\");
   EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
   EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
@@ -226,7 +227,7 @@ TEST_F(Bootstrap, AdvertisedStateOfThisRevisionIsLoadedOverTheDefaults) {
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
   Boot();
   EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"QARN-PREDEF-COMPONENT", "Program", "Extras"}));
+  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"QARN-PREDEF-COMPONENT", "Program", "Extras"}));
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Apps\\TvDraft\\");
 }
 
@@ -276,7 +277,7 @@ TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
     const auto foldersBefore = host.system.folders;
 
     Boot();
-    EXPECT_EQ(Engine().components.ComponentNames.IndexOf("Program"), -1) << code;
+    EXPECT_EQ(IndexOfComponent(Engine().components, "Program"), -1) << code;
     EXPECT_EQ(Engine().recorded.ParLines.Count(), 0) << code;
 
     Engine().run.PersistentVariables.Add("PORT");

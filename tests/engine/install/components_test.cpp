@@ -18,28 +18,30 @@ using ::testing::ElementsAre;
 TEST_F(ComponentTest, DefiningAgainKeepsTheChoiceAndReplacesTheDescription) {
   DefineComponent(Engine().components, "Program", "first", true);
   DefineComponent(Engine().components, "PROGRAM", "second", false);
-  EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("Program"));
+  EXPECT_THAT(ComponentNamesOf(Engine().components), ElementsAre("Program"));
   EXPECT_TRUE(IsComponentSelected(Engine().components, "program"));
   EXPECT_EQ(GetComponentDescription(Engine().components, "Program"), "second");
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("Program", "0"));
+  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("Program", "0"));
 }
 
 TEST_F(ComponentTest, DefiningFillsListsLoadedShortAndKeepsLoadedChoices) {
-  // As a state file may leave them: selections and descriptions shorter than the names.
-  Engine().components.ComponentNames.SetCommaText("A,B,C");
-  Engine().components.ComponentSelected.SetCommaText("FALSE");
+  // As a state file may leave them: fewer selections than names, no descriptions.
+  AddLoadedComponent(Engine().components, "A", false);
+  AddLoadedComponent(Engine().components, "B", kNoChoice);
+  AddLoadedComponent(Engine().components, "C", kNoChoice);
   Sizes({"DEFAULT", "0", "b", "7"});
   DefineComponent(Engine().components, "A", "about A", true);
   DefineComponent(Engine().components, "C", "about C", false);
-  EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("FALSE", "", "FALSE"));
-  EXPECT_THAT(Engine().components.ComponentDescriptions.Lines(), ElementsAre("about A", "", "about C"));
+  EXPECT_THAT(ChoicesOf(Engine().components), ElementsAre(false, kNoChoice, false));
+  EXPECT_EQ(GetComponentDescription(Engine().components, "A"), "about A");
+  EXPECT_EQ(GetComponentDescription(Engine().components, "C"), "about C");
   EXPECT_EQ(GetComponentDescription(Engine().components, "B"), "");
   EXPECT_EQ(GetComponentDescription(Engine().components, "Missing"), "");
-  EXPECT_FALSE(IsComponentSelected(Engine().components, "B"));  // an empty entry reads as false
+  EXPECT_FALSE(IsComponentSelected(Engine().components, "B"));  // no choice reads as not selected
   DefineComponent(Engine().components, "B", "", true);
   EXPECT_TRUE(IsComponentSelected(Engine().components, "B"));
   // Size names may differ in case; only names without an entry get ("name", "0").
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("DEFAULT", "0", "b", "7", "A", "0", "C", "0"));
+  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("DEFAULT", "0", "b", "7", "A", "0", "C", "0"));
 }
 
 TEST_F(ComponentTest, DeletedComponentsAreNotSelectedUntilDefinedAgain) {
@@ -64,7 +66,7 @@ TEST_F(ComponentTest, SelectionByNameAndByNumber) {
   // A node that stands for a path part has number 0; nothing to change.
   SetComponentSelection(Engine().components, -1, true);
   SetComponentSelection(Engine().components, 1, true);
-  EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("FALSE"));
+  EXPECT_THAT(ChoicesOf(Engine().components), ElementsAre(false));
 }
 
 TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
@@ -120,7 +122,8 @@ TEST_F(ComponentTest, SizeTexts) {
 }
 
 TEST_F(ComponentTest, SizesAreReadFromNameEntriesOnly) {
-  // "100" is a size at position 1 and a name at position 2.
+  // The lines pair up: "100" is the size of DEFAULT and the name of the next pair; a name
+  // without its size line is dropped.
   Sizes({"DEFAULT", "100", "100", "7", "Broken", "lots", "Dangling"});
   EXPECT_EQ(GetComponentSize(Engine().components, "Default"), 100);
   EXPECT_EQ(GetComponentSize(Engine().components, "100"), 7);
@@ -140,7 +143,7 @@ TEST_F(ComponentTest, SettingASizeReplacesItsEntryOrAppendsAPair) {
   SetComponentSize(Engine().components, "a", 5000000000);
   SetComponentSize(Engine().components, "New", -3);
   SetComponentSize(Engine().components, "B", 9);  // "B" at an odd position is a size, not a name
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(),
+  EXPECT_THAT(ComponentSizeLines(Engine().components),
               ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
 }
 
@@ -230,12 +233,11 @@ TEST_F(ComponentTest, ClearingKeepsTheSizes) {
                                     &Engine().components.LockedComponents})
     list->Add("A");
   ClearComponents(Engine().components);
-  for (const winlib::TStringList* list :
-       {&Engine().components.ComponentNames, &Engine().components.ComponentSelected,
-        &Engine().components.ComponentDescriptions, &Engine().components.DeletedComponents,
-        &Engine().components.HiddenComponents, &Engine().components.LockedComponents})
+  EXPECT_TRUE(Engine().components.Entries.empty());
+  for (const winlib::TStringList* list : {&Engine().components.DeletedComponents, &Engine().components.HiddenComponents,
+                                          &Engine().components.LockedComponents})
     EXPECT_EQ(list->Count(), 0);
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("A", "0"));
+  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("A", "0"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "component_fixture.h"
+#include "install/installed_state.h"
 
 namespace pkw::test {
 namespace {
@@ -64,12 +65,13 @@ TEST_F(FeatureControls, TreeLeavesOutHiddenDeletedAndThePredefinedComponent) {
   EXPECT_EQ(Render(FillFeatureTree(Engine().components)), "Extras#4:1 qarn-predef-component#7:1");
 }
 
-TEST_F(FeatureControls, OnlyAnExactTrueShowsSelected) {
-  Define({{"A", true}, {"B", true}, {"C", true}});
-  Engine().components.ComponentSelected.Put(1, "True");
-  Engine().components.ComponentSelected.Put(2, "-1");
-  EXPECT_EQ(Render(FillFeatureTree(Engine().components)), "A#1:1 B#2:0 C#3:0");
-  EXPECT_EQ(Render(FillFeatureCheckList(Engine().components)), "A+ B- C-");
+TEST_F(FeatureControls, ASavedSelectionShowsAsTheRunCountsIt) {
+  // A state file's selection lines are text booleans; the controls show what the run installs.
+  LoadStateLines(Engine(), {"A", "B", "C", "D", "E", "$", "TRUE", "True", "-1", "yes", ""}, false, false);
+  EXPECT_EQ(Render(FillFeatureTree(Engine().components)), "A#1:1 B#2:1 C#3:1 D#4:0 E#5:0");
+  EXPECT_EQ(Render(FillFeatureCheckList(Engine().components)), "A+ B+ C+ D- E-");
+  for (const char* name : {"A", "B", "C"}) EXPECT_TRUE(IsComponentSelected(Engine().components, name)) << name;
+  for (const char* name : {"D", "E"}) EXPECT_FALSE(IsComponentSelected(Engine().components, name)) << name;
 }
 
 TEST_F(FeatureControls, CheckListShowsVisibleTopLevelComponents) {
@@ -90,7 +92,7 @@ TEST_F(FeatureControls, CheckingAnItemChangesItsComponentAndTheOnesBelowOnly) {
   ASSERT_EQ(Render(items), "App- Apple-");
   items[0].checked = true;
   ReadFeatureCheckList(Engine().components, items);
-  EXPECT_THAT(Engine().components.ComponentSelected.Lines(), ElementsAre("TRUE", "TRUE", "FALSE", "TRUE"));
+  EXPECT_THAT(ChoicesOf(Engine().components), ElementsAre(true, true, false, true));
   EXPECT_EQ(Render(items), "App+ Apple-");
 }
 
@@ -102,8 +104,7 @@ TEST_F(FeatureControls, LockedComponentsKeepTheirChoiceAndSnapTheItemBack) {
   ASSERT_EQ(Render(items), "A+ C- E-");
   for (FeatureCheckItem& item : items) item.checked = !item.checked;
   ReadFeatureCheckList(Engine().components, items);
-  EXPECT_THAT(Engine().components.ComponentSelected.Lines(),
-              ElementsAre("TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "TRUE"));
+  EXPECT_THAT(ChoicesOf(Engine().components), ElementsAre(true, true, true, false, true, true));
   // Each item ends showing the entry of the last component it covers.
   EXPECT_EQ(Render(items), "A+ C- E+");
 }
@@ -114,7 +115,7 @@ TEST_F(FeatureControls, TheCheckListOfARunWithoutComponentsIsEmpty) {
   std::vector<FeatureCheckItem> items{{"Stale", true}};
   ReadFeatureCheckList(Engine().components, items);
   EXPECT_TRUE(items[0].checked);
-  EXPECT_EQ(Engine().components.ComponentSelected.Count(), 0);
+  EXPECT_TRUE(Engine().components.Entries.empty());
 }
 
 }  // namespace

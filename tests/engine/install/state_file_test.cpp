@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "component_fixture.h"
 #include "state_fixture.h"
 
 namespace pkw::test {
@@ -19,6 +20,17 @@ void Fill(winlib::TStringList& list, const Lines& lines) {
   for (const std::string& line : lines) list.Add(line);
 }
 
+// Components as the installed state leaves them: names with their choices.
+void FillComponents(const Lines& names, const std::vector<Choice>& choices) {
+  Engine().components.Entries.clear();
+  for (size_t k = 0; k < names.size(); ++k) AddLoadedComponent(Engine().components, names[k], choices[k]);
+}
+
+void FillSizes(std::initializer_list<std::string_view> lines) {
+  Engine().components.Sizes.clear();
+  AddSizeLines(Engine().components, lines);
+}
+
 class StateFile : public StateTest {
  protected:
   void Persist(const std::string& name, const std::string& value) {
@@ -28,7 +40,7 @@ class StateFile : public StateTest {
   // Everything a state file holds, emptied as at the start of a run.
   static void Forget() {
     ClearComponents(Engine().components);
-    Engine().components.ComponentSizes.Clear();
+    Engine().components.Sizes.clear();
     Engine().run.PersistentVariables.Clear();
     ClearVariables();
     Engine().recorded.PackagePlatformMode = "Win32";
@@ -36,13 +48,11 @@ class StateFile : public StateTest {
 };
 
 TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
-  Fill(Engine().components.ComponentNames, {"QARN-PREDEF-COMPONENT", "Program", "Program\\Help", "Docs"});
-  Fill(Engine().components.ComponentSelected, {"TRUE", "TRUE", "FALSE", "TRUE"});
+  FillComponents({"QARN-PREDEF-COMPONENT", "Program", "Program\\Help", "Docs"}, {true, true, false, true});
   Fill(Engine().components.DeletedComponents, {"Docs"});
   Fill(Engine().components.HiddenComponents, {"Program\\Help"});
   Fill(Engine().components.LockedComponents, {"Program"});
-  Fill(Engine().components.ComponentSizes,
-       {"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
+  FillSizes({"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
   DefineVariable("TARGETDIR", "C:\\Program Files\\TvDraft\\", "Test");
   DefineVariable("ALLUSERS", "TRUE", "Test");
   DefineVariable("STARTMENU", "TvDraft", "Test");
@@ -96,18 +106,17 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
                           "x64"};
   ASSERT_EQ(FileLines(kFile), expected);
 
-  const Lines names = LinesOf(Engine().components.ComponentNames),
-              selected = LinesOf(Engine().components.ComponentSelected),
-              sizes = LinesOf(Engine().components.ComponentSizes);
+  const std::vector<Choice> choices = ChoicesOf(Engine().components);
+  const Lines names = ComponentNamesOf(Engine().components), sizes = ComponentSizeLines(Engine().components);
   Forget();
   LoadStateFile(host, Engine(), kFile, false, false);
 
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), names);
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), selected);
+  EXPECT_EQ(ComponentNamesOf(Engine().components), names);
+  EXPECT_EQ(ChoicesOf(Engine().components), choices);
   EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"Docs"});
   EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"Program\\Help"});
   EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"Program"});
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSizes), sizes);
+  EXPECT_EQ(ComponentSizeLines(Engine().components), sizes);
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Program Files\\TvDraft\\");
   EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
   EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
@@ -118,6 +127,57 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   EXPECT_TRUE(IsVariableDefined("EMPTY"));
   EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
   EXPECT_FALSE(IsVariableDefined("QARN64WOW"));
+}
+
+// What the run holds as components, choices and sizes must write back exactly the lines it
+// read: marks in their own order and letter case, a name listed twice, a component without a
+// recorded choice, and a size entry that is no integer.
+TEST_F(StateFile, ALoadedFileSavesBackLineForLine) {
+  const Lines saved = {"QARN-PREDEF-COMPONENT",
+                       "Program",
+                       "Program\\Help",
+                       "Docs",
+                       "QARN-PREDEF-COMPONENT",
+                       "$",
+                       "TRUE",
+                       "FALSE",
+                       "",
+                       "TRUE",
+                       "TRUE",
+                       "$",
+                       "docs",
+                       "Program\\Help",
+                       "$",
+                       "program",
+                       "$",
+                       "Program\\Help",
+                       "$",
+                       "QARN-PREDEF-COMPONENT",
+                       "1112906",
+                       "Program",
+                       "-2048",
+                       "PROGRAM\\HELP",
+                       "lots",
+                       "Unused",
+                       "0",
+                       "$",
+                       "C:\\Apps\\TvDraft\\",
+                       "TRUE",
+                       "TvDraft Menu",
+                       "C:\\setup\\data\\",
+                       "PORT",
+                       "COM3",
+                       "NOTE",
+                       "a$NEWLINE$b",
+                       "QARN64WOW",
+                       "x64"};
+  AddFile(kFile, saved);
+  LoadStateFile(host, Engine(), kFile, false, false);
+  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false, kNoChoice, true, true}));
+
+  const std::string copy = "C:\\cache\\copy.dat";
+  SaveStateFile(host, Engine(), copy, false, true);
+  EXPECT_EQ(FileLines(copy), saved);
 }
 
 TEST_F(StateFile, PlatformPairIsTakenAnywhereAmongThePairs) {
@@ -143,10 +203,9 @@ TEST_F(StateFile, PlatformPairIsTakenAnywhereAmongThePairs) {
 // A "$" entry would end its section early and a line break would split a line: either shifts
 // everything after it. Such entries stay out of the file, and the rest reads back in step.
 TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
-  Fill(Engine().components.ComponentNames, {"A", "$", "B\r\nC", "D"});
-  Fill(Engine().components.ComponentSelected, {"TRUE", "TRUE", "TRUE", "FALSE"});
+  FillComponents({"A", "$", "B\r\nC", "D"}, {true, true, true, false});
   Fill(Engine().components.DeletedComponents, {"$", "D"});
-  Fill(Engine().components.ComponentSizes, {"$", "1", "A", "7", "D\nE", "9"});
+  FillSizes({"$", "1", "A", "7", "D\nE", "9"});
   DefineVariable("TARGETDIR", "C:\\T\\", "Test");
   Persist("LONE", "a\nb\rc");
   Persist("BAD\nNAME", "x");
@@ -158,10 +217,10 @@ TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
   Forget();
   LoadStateFile(host, Engine(), kFile, false, false);
 
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"A", "D"}));
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", "FALSE"}));
+  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"A", "D"}));
+  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false}));
   EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"D"});
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSizes), (Lines{"A", "7"}));
+  EXPECT_EQ(ComponentSizeLines(Engine().components), (Lines{"A", "7"}));
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\T\\");
   EXPECT_EQ(GetVariable("LONE"), "a$NEWLINE$b$NEWLINE$c");
   EXPECT_EQ(GetVariable("LAST"), "z");
@@ -172,8 +231,8 @@ TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
 TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
   AddFile(kFile, {"A", "B", "$", "TRUE", "$", "A"});
   LoadStateFile(host, Engine(), kFile, false, false);
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"A", "B"}));
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", ""}));  // kept parallel to the names
+  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"A", "B"}));
+  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, kNoChoice}));  // kept parallel to the names
   EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"A"});
   EXPECT_FALSE(IsVariableDefined("TARGETDIR"));
 
@@ -187,45 +246,42 @@ TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
 }
 
 TEST_F(StateFile, MissingOrUnwritableFilesAreSkipped) {
-  Fill(Engine().components.ComponentNames, {"A"});
-  Fill(Engine().components.ComponentSelected, {"TRUE"});
+  FillComponents({"A"}, {true});
   LoadStateFile(host, Engine(), "C:\\none\\x.dat", false, false);
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"A"});
+  EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"A"});
   SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, true);
   SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, false);
   EXPECT_TRUE(host.system.files.empty());
 }
 
 TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) {
-  Fill(Engine().components.ComponentNames, {"Program", "Help", "Extra"});
-  Fill(Engine().components.ComponentSelected, {"FALSE", "TRUE", "TRUE"});
+  FillComponents({"Program", "Help", "Extra"}, {false, true, true});
   Fill(Engine().components.DeletedComponents, {"Extra"});
   Fill(Engine().components.HiddenComponents, {"Help"});
-  Fill(Engine().components.ComponentSizes, {"Program", "10"});
+  FillSizes({"Program", "10"});
   AddFile(kFile, {"PROGRAM",   "Gone",    "Help", "$",    "TRUE", "TRUE",    "FALSE",     "$",
                   "$",         "Program", "$",    "Gone", "$",    "PROGRAM", "999",       "$",
                   "C:\\Sel\\", "TRUE",    "Menu", "",     "PORT", "COM4",    "QARN64WOW", "Win32"});
 
   LoadStateFile(host, Engine(), kFile, true, false);
 
-  EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Help", "Extra"}));
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), (Lines{"TRUE", "FALSE", "TRUE"}));
+  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Help", "Extra"}));
+  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false, true}));
   EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{});
   EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"Program"});
   EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"Gone"});
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSizes), (Lines{"Program", "10"}));
+  EXPECT_EQ(ComponentSizeLines(Engine().components), (Lines{"Program", "10"}));
   EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Sel\\");
   EXPECT_EQ(GetVariable("PORT"), "COM4");
 }
 
 TEST_F(StateFile, SelectionsFromAnIncompleteFileLeaveTheUnreadListsAlone) {
-  Fill(Engine().components.ComponentNames, {"A"});
-  Fill(Engine().components.ComponentSelected, {"FALSE"});
+  FillComponents({"A"}, {false});
   Fill(Engine().components.HiddenComponents, {"A"});
   Fill(Engine().components.LockedComponents, {"A"});
   AddFile(kFile, {"A", "$", "TRUE", "$", "$"});
   LoadStateFile(host, Engine(), kFile, true, false);
-  EXPECT_EQ(LinesOf(Engine().components.ComponentSelected), Lines{"TRUE"});
+  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true}));
   EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"A"});
   EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"A"});
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "component_fixture.h"
 #include "state_fixture.h"
 #include "install/setup_run.h"
 
@@ -30,8 +31,7 @@ class StateRun : public StateTest {
 
 TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
   host.system.ForceFolders(kAllUsersFolder);
-  Engine().components.ComponentNames.Add("Program");
-  Engine().components.ComponentSelected.Add("TRUE");
+  AddLoadedComponent(Engine().components, "Program", true);
   DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "TRUE", "Test");
   Persist("PORT", "COM1");
   Engine().run.FullStateWritten = true;
@@ -48,8 +48,7 @@ TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
 
 TEST_F(StateRun, EndOfRunSavesOnlyTheVariablesOfAnExistingState) {
   AddFile(kStateFile, SampleState());
-  Engine().components.ComponentNames.Add("Changed");  // not saved without a successful "Apply Changes"
-  Engine().components.ComponentSelected.Add("TRUE");
+  AddLoadedComponent(Engine().components, "Changed", true);  // not saved without a successful "Apply Changes"
   DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "FALSE", "Test");
   Persist("PORT", "COM9");
 
@@ -129,7 +128,7 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
 
     EXPECT_EQ(Engine().product.RevisionCode, kRevision);
     EXPECT_EQ(Engine().product.InstalledRevisionCode, kOldRevision);
-    EXPECT_EQ(LinesOf(Engine().components.ComponentNames), (Lines{"Program", "Extras"}));
+    EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Extras"}));
     EXPECT_EQ(Engine().components.InstalledSize, 100 + 2048);
     EXPECT_EQ(LinesOf(Engine().recorded.ParLines), (Lines{"A1", "TRUE"}));
   }
@@ -143,7 +142,7 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   TakeOverPatchedInstance(host, Engine(), kFixturePackage);
   EXPECT_EQ(Engine().product.RevisionCode, kRevision);
   EXPECT_EQ(Engine().product.InstalledRevisionCode, "");
-  EXPECT_EQ(Engine().components.ComponentNames.Count(), 0);
+  EXPECT_EQ(Engine().components.Entries.size(), 0u);
 
   // A size that is no number fails the take-over, which passes the error on.
   host.system.WriteRegistryString(RegistryRoot::CurrentUser, std::string(kUninstallKey) + "TvDraft", "UninstallString",

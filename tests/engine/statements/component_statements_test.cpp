@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "component_fixture.h"
 #include "install/components.h"
 #include "core/engine_state.h"
 #include "language_test_support.h"
@@ -22,14 +23,14 @@ using ComponentStatements = ScriptTest;
 TEST_F(ComponentStatements, DefiningTwiceKeepsTheFirstChoiceAndTheLastDescription) {
   Run({"Define Component|Program|TRUE|first", "Define Component|PROGRAM|FALSE|second",
        "Get Component State|program|state"});
-  EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Program"));
+  EXPECT_THAT(ComponentNamesOf(Engine().components), ElementsAre("QARN-PREDEF-COMPONENT", "Program"));
   EXPECT_EQ(GetVariable("STATE"), "TRUE");
   EXPECT_EQ(GetComponentDescription(Engine().components, "Program"), "second");
   EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(ComponentStatements, DeletedComponentIsUnselectedAndFreeUntilDefinedAgain) {
-  Engine().components.ComponentSizes.SetCommaText("QARN-PREDEF-COMPONENT,1000,Tools,300");
+  AddSizeLines(Engine().components, {"QARN-PREDEF-COMPONENT", "1000", "Tools", "300"});
   Run({"Define Component|Tools|TRUE|", "Delete Component|TOOLS", "Delete Component|Tools",
        "Get Component State|Tools|DELETEDSTATE", "Get Component Space||DELETEDSPACE",
        "Get Component Space|Tools|TOOLSSIZE", "Define Component|Tools|FALSE|back", "Get Component State|Tools|STATE",
@@ -50,8 +51,39 @@ TEST_F(ComponentStatements, SelectionAndUndefinedNames) {
   EXPECT_EQ(GetVariable("A1"), "TRUE");
   EXPECT_EQ(GetVariable("M"), "FALSE");
   EXPECT_EQ(GetVariable("A2"), "FALSE");
-  EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "A"));
+  EXPECT_THAT(ComponentNamesOf(Engine().components), ElementsAre("QARN-PREDEF-COMPONENT", "A"));
   EXPECT_EQ(Engine().components.DeletedComponents.Count(), 0);
+}
+
+// The script sees a choice only through "Get Component State" and branches on it.
+TEST_F(ComponentStatements, TheChoiceReachesTheScriptsConditions) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> change;  // run between the definition and the condition
+    const char* branch;
+  };
+  const Case cases[] = {
+      {"default kept", {}, "skip"},
+      {"selected with TRUE", {"Set Component State|docs|TRUE"}, "install"},
+      {"selected with -1", {"Set Component State|Docs|-1"}, "install"},
+      {"the selection is no variable reference", {"Set Variable|WANT|TRUE", "Set Component State|Docs|$WANT$"}, "skip"},
+      {"selected with true in lower case", {"Set Component State|Docs|true"}, "install"},
+      {"yes is no text boolean", {"Set Component State|Docs|yes"}, "skip"},
+      {"selected, then deleted", {"Set Component State|Docs|TRUE", "Delete Component|Docs"}, "skip"},
+      {"a second definition keeps the choice",
+       {"Set Component State|Docs|TRUE", "Define Component|Docs|FALSE|"},
+       "install"},
+  };
+  for (const Case& c : cases) {
+    ResetEngine();
+    std::vector<std::string> script = {"Set Variable|BRANCH|none", "Define Component|Docs|FALSE|"};
+    script.insert(script.end(), c.change.begin(), c.change.end());
+    script.insert(script.end(), {"Get Component State|Docs|DOCS", "If|DOCS|0|TRUE|FALSE", "Set Variable|BRANCH|install",
+                                 "Else", "Set Variable|BRANCH|skip", "End"});
+    Run(script);
+    EXPECT_TRUE(host.boxes.empty()) << c.what;
+    EXPECT_EQ(GetVariable("BRANCH"), c.branch) << c.what;
+  }
 }
 
 TEST_F(ComponentStatements, SetComponentSpace) {
@@ -61,7 +93,7 @@ TEST_F(ComponentStatements, SetComponentSpace) {
   EXPECT_EQ(GetVariable("SA"), "5000000000");
   EXPECT_EQ(GetVariable("SU"), "0");
   EXPECT_EQ(GetVariable("ALL"), "5000000000");
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "0", "A", "5000000000"));
+  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("QARN-PREDEF-COMPONENT", "0", "A", "5000000000"));
 }
 
 TEST_F(ComponentStatements, ChoiceAndVisibilityListAComponentOnce) {
@@ -97,7 +129,7 @@ TEST_F(ComponentStatements, HiddenAndLockedParentsReachTheFeatureControls) {
 }
 
 TEST_F(ComponentStatements, BrokenSizeEntryEndsTheRunWithARuntimeError) {
-  Engine().components.ComponentSizes.SetCommaText("A,lots");
+  AddSizeLines(Engine().components, {"A", "lots"});
   // Without a result variable the size is not read.
   Run({"Define Component|A|TRUE|", "Get Component Space|A|", "Get Component Space|A|R", "Set Variable|AFTER|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
@@ -122,17 +154,17 @@ TEST_F(ComponentStatements, TranslatedNameTakesTheSizeOfTheScriptsName) {
   folder.Write("translations.Map", Lines({}));
   Engine().paths.SupportDir = folder.Dir();
   host.languageSystem = &languages;
-  Engine().components.ComponentSizes.SetCommaText("Program,500");
+  AddSizeLines(Engine().components, {"Program", "500"});
 
   Run({"Set Variable|LANGUAGE|German", "Define Component|Program|TRUE|Main files", "Define Component|Tools|TRUE|Tools",
        "Get Component Space||SPACE"});
   Engine().paths.SupportDir.clear();
 
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_THAT(Engine().components.ComponentNames.Lines(), ElementsAre("QARN-PREDEF-COMPONENT", "Programm", "Tools"));
+  EXPECT_THAT(ComponentNamesOf(Engine().components), ElementsAre("QARN-PREDEF-COMPONENT", "Programm", "Tools"));
   EXPECT_EQ(GetComponentDescription(Engine().components, "Programm"), "Hauptdateien");
   // A name without a size of its own gets no pair for its (untranslated) name.
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(),
+  EXPECT_THAT(ComponentSizeLines(Engine().components),
               ElementsAre("Program", "500", "QARN-PREDEF-COMPONENT", "0", "Programm", "500", "Tools", "0"));
   EXPECT_EQ(GetVariable("SPACE"), "500");
 }

@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "startup/overlay_reader.h"
 #include "core/script_model.h"
+#include "install/components.h"
 
 namespace pkw {
 namespace {
@@ -94,8 +95,7 @@ TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   EXPECT_EQ(Engine().script.DefaultLanguage, "Deutsch");
   EXPECT_EQ(Engine().product.RevisionCode, "{11111111-2222-3333-4444-555555555555}");
   EXPECT_THAT(Engine().script.PluginCommands.Lines(), ElementsAre("Call DLL Function", "(Un)Install MSI Setup"));
-  EXPECT_THAT(Engine().components.ComponentSizes.Lines(),
-              ElementsAre("DEFAULT", "0", "QARN-PREDEF-COMPONENT", "1112906"));
+  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("DEFAULT", "0", "QARN-PREDEF-COMPONENT", "1112906"));
   EXPECT_THAT(Engine().script.WebMediaPasswords.Lines(), ElementsAre("OFFLINE", "sc4mbled"));
   EXPECT_THAT(Engine().script.WebMediaFiles.Lines(), ElementsAre("OFFLINE", "bin\\TvDraft.exe", "OFFLINE\\bin"));
   EXPECT_THAT(Engine().script.CompilerVariables.Lines(),
