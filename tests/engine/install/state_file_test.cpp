@@ -51,7 +51,7 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   Persist("DOLLAR", "$");
   Persist("EMPTY", "");
   Engine().recorded.PackagePlatformMode = "x64";
-  host.system.ForceFolders("C:\\cache");
+  host.fileSystem.ForceFolders("C:\\cache");
 
   SaveStateFile(host, Engine(), kFile, false, true);
 
@@ -152,7 +152,7 @@ TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
   Persist("BAD\nNAME", "x");
   Persist("LAST", "z");
   Engine().recorded.PackagePlatformMode = "x64";
-  host.system.ForceFolders("C:\\cache");
+  host.fileSystem.ForceFolders("C:\\cache");
 
   SaveStateFile(host, Engine(), kFile, false, true);
   Forget();
@@ -193,7 +193,8 @@ TEST_F(StateFile, MissingOrUnwritableFilesAreSkipped) {
   EXPECT_EQ(LinesOf(Engine().components.ComponentNames), Lines{"A"});
   SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, true);
   SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, false);
-  EXPECT_TRUE(host.system.files.empty());
+  EXPECT_FALSE(host.fileSystem.files.count("C:\\none\\x.dat"));
+  EXPECT_FALSE(host.fileSystem.FolderExists("C:\\none"));
 }
 
 TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) {
@@ -273,9 +274,9 @@ TEST_F(StateFile, VariablesOnlySaveLeavesIncompleteFilesAsTheyAre) {
     SaveStateFile(host, Engine(), kFile, false, false);
     EXPECT_EQ(FileLines(kFile), old);
   }
-  host.system.files.clear();
+  host.fileSystem.files.clear();
   SaveStateFile(host, Engine(), kFile, false, false);
-  EXPECT_TRUE(host.system.files.empty());
+  EXPECT_TRUE(host.fileSystem.files.empty());
 }
 
 }  // namespace
