@@ -50,6 +50,9 @@ class DialogRuntime : public IDialogs {
     // The setup's tray icon is on show: a page minimised by its own button goes to the tray,
     // and a refused close restores from there. May be empty (no tray icon).
     std::function<bool()> trayIconShown;
+    // The folder browser (owner window, title, the folder chosen; false when cancelled). May
+    // be empty: no folder is ever chosen.
+    std::function<bool(std::uintptr_t, std::string_view, std::string&)> browseForFolder;
   };
 
   // The run's state: the pages fill from it and write their choices into it.
@@ -78,6 +81,9 @@ class DialogRuntime : public IDialogs {
   std::uintptr_t ActiveWindowHandle() override { return reinterpret_cast<std::uintptr_t>(activeWindow_); }
   void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow_ = reinterpret_cast<HWND>(window); }
   void SetProgressVariables(std::string_view text, int64_t position, int64_t max, int64_t min) override;
+  bool BrowseForFolder(std::uintptr_t owner, std::string_view title, std::string& folder) override {
+    return options_.browseForFolder && options_.browseForFolder(owner, title, folder);
+  }
   void RefreshDialogProgress(std::string_view text, int64_t position, int64_t max, int64_t min) override;
   // The progress refresh with its full arguments (the page timer publishes the cancel flag).
   void Refresh(std::string_view text, bool publishCancel, int64_t position, int64_t max, int64_t min);

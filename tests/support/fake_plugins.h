@@ -41,7 +41,6 @@ class FakePlugins : public IPlugins {
   std::map<std::string, FakePlugin> libraries;  // by full path
   // Every call in order: "load <path>", "unload", "length", "buffer".
   std::vector<std::string> calls;
-  int wakes = 0;
 
   std::unique_ptr<IPluginLibrary> LoadPlugin(std::string_view path) override {
     Record("load " + std::string(path));
@@ -49,7 +48,6 @@ class FakePlugins : public IPlugins {
     if (it == libraries.end()) return nullptr;
     return std::make_unique<Library>(*this, it->second);
   }
-  void WakeMainThread() override { ++wakes; }
 
  private:
   class Library : public IPluginLibrary {

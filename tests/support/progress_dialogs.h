@@ -28,6 +28,7 @@ class ProgressCounter : public pkw::IDialogs {
     if (position > 0) ++advanced;
   }
   void RefreshDialogProgress(std::string_view, int64_t, int64_t, int64_t) override {}
+  bool BrowseForFolder(std::uintptr_t, std::string_view, std::string&) override { return false; }
 };
 
 }  // namespace pkwtest

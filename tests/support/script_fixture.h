@@ -18,11 +18,13 @@
 #include "install/components.h"
 #include "core/engine_state.h"
 #include "fake_assemblies.h"
+#include "fake_files.h"
 #include "fake_install_system.h"
 #include "fake_light_mode.h"
 #include "fake_iis.h"
 #include "fake_media.h"
 #include "fake_plugins.h"
+#include "fake_registry.h"
 #include "fake_security.h"
 #include "fake_system.h"
 #include "fake_task_scheduler.h"
@@ -101,7 +103,6 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   int workerWaits = 0;
   std::vector<std::string> progress;   // "text|position" of every SetProgressVariables
   std::vector<std::string> refreshes;  // "text|position" of every RefreshDialogProgress
-  std::set<std::string> files{"C:\\setup\\pkwstub.msi"};
   std::uintptr_t activeWindow = 0;
   bool cancel = false;
   bool busy = false;
@@ -154,8 +155,15 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   ILanguageSystem& LanguageSystem() override { return languageSystem ? *languageSystem : noLanguages; }
   FakeInstallSystem system;
   IInstallSystem& InstallSystem() override { return system; }
+  FakeRegistry registry;
+  IRegistry& Registry() override { return registry; }
   FakeSystemProbes probes;
-  FakeFiles fileSystem;
+  // The package beside the setup program is there.
+  FakeFiles fileSystem = [] {
+    FakeFiles f;
+    f.AddFile("C:\\setup\\pkwstub.msi");
+    return f;
+  }();
   ISystemProbes& SystemProbes() override { return probes; }
   IFiles& Files() override { return fileSystem; }
   IDialogs& Dialogs() override { return *this; }
@@ -197,6 +205,8 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
     ++mediaWaitSteps;
   }
   int mediaWaitSteps = 0;
+  int wakes = 0;
+  void WakeMainThread() override { ++wakes; }
   bool CancelRequested() override { return cancel; }
   void SetWorkerBusy(bool b) override { busy = b; }
   std::uintptr_t ActiveWindowHandle() override { return activeWindow; }
@@ -207,13 +217,18 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   void RefreshDialogProgress(std::string_view text, int64_t position, int64_t, int64_t) override {
     refreshes.push_back(std::string(text) + "|" + std::to_string(position));
   }
+  std::deque<std::string> browseAnswers;  // a folder, or "" for cancel; cancel when empty
+  std::vector<std::string> browseTitles;
+  bool BrowseForFolder(std::uintptr_t, std::string_view title, std::string& folder) override {
+    browseTitles.emplace_back(title);
+    if (browseAnswers.empty()) return false;
+    folder = browseAnswers.front();
+    browseAnswers.pop_front();
+    return !folder.empty();
+  }
   void EndProcess(int exitCode) override { throw ProcessEnded{exitCode}; }
   std::string ProgramPath() override { return "C:\\setup\\pkwstub.exe"; }
   std::string TempDir() override { return "C:\\temp\\"; }
-  // Plain names in `files`, and every file of the in-memory system.
-  bool FileExists(std::string_view path) override {
-    return files.count(std::string(path)) > 0 || system.files.count(std::string(path)) > 0;
-  }
   bool MayInstallForAllUsers() override { return true; }
   std::string RegisteredOwner() override { return "Owner"; }
   std::string RegisteredOrganization() override { return "Org"; }
@@ -279,8 +294,8 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   std::vector<std::string> ResumeEntries() const {
     std::vector<std::string> entries;
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
-      auto it = system.registry.find({root, FakeInstallSystem::Trim(kRunKeyPath)});
-      if (it == system.registry.end()) continue;
+      auto it = registry.registry.find({root, FakeRegistry::Trim(kRunKeyPath)});
+      if (it == registry.registry.end()) continue;
       for (const auto& [name, command] : it->second)
         entries.push_back(std::string(root == RegistryRoot::LocalMachine ? "HKLM " : "HKCU ") + name + "=" + command);
     }

@@ -91,7 +91,7 @@ void FindInstalledSetupDir(EngineState& state, IRegistry& registry) {
 
 bool HoldsSetupIdentity(IHost& host, const EngineState& state, std::string_view folder) {
   return !folder.empty() && !state.product.OverlayProductCode.empty() &&
-         host.SystemInfo().FileExists(std::string(folder) + state.product.OverlayProductCode);
+         host.Files().FileExists(std::string(folder) + state.product.OverlayProductCode);
 }
 
 namespace {
@@ -102,12 +102,14 @@ class TApply {
       : run_(run),
         host_(run.host),
         system_(run.host.InstallSystem()),
+        files_(run.host.Files()),
+        registry_(run.host.Registry()),
         context_(ActionContext(run)),
         resultVariable_(run.Param(patch ? kApplyPatchResultVariable : kApplyChangesResultVariable)),
         mode_(patch ? ApplyMode::Patch : ModeOf(run)) {}
 
   void Run() {
-    FindInstalledSetupDir(run_.state, system_);
+    FindInstalledSetupDir(run_.state, registry_);
     if (!LocateSources()) {
       DefineVariable("LASTERROR", SetupMessage(kMessageSourcesNotFound), kApplyChangesContext);
       // Here alone a result variable written as a $NAME$ reference names NAME.
@@ -152,7 +154,8 @@ class TApply {
     if (run_.script.MediaMode == Media::Web) return true;
     while (!run_.state.run.SilentMode) {
       std::string folder;
-      if (!system_.BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources), folder))
+      if (!host_.Dialogs().BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources),
+                                           folder))
         break;
       folder = IncludeBackslash(folder);
       if (!HasIdentity(folder)) folder += "data\\";
@@ -194,7 +197,7 @@ class TApply {
 
   // The cache folder, state files and registry entries after a successful run.
   void KeepInstalledState() {
-    const std::string root = GetEngineCacheRoot(system_, TextToBool(GetVariable("ALLUSERS")));
+    const std::string root = GetEngineCacheRoot(host_.SystemProbes(), TextToBool(GetVariable("ALLUSERS")));
     // Only <root><GUID>\ is ever created or emptied here.
     const std::string cache =
         IsAbsoluteFolder(root) ? CacheFolderOf(root, run_.state.product.RevisionCode) : std::string();
@@ -205,10 +208,10 @@ class TApply {
       // A later installer run tells an advertised instance by this folder.
       const std::string marker = cache + "__ad";
       if (mode_ == ApplyMode::Advertise) {
-        system_.ForceFolders(marker);
-        system_.CompressPath(marker, CompressCache());
+        files_.ForceFolders(marker);
+        files_.CompressPath(marker, CompressCache());
       } else {
-        system_.RemoveEmptyFolder(marker);
+        files_.RemoveEmptyFolder(marker);
       }
       if (mode_ == ApplyMode::Remove)
         RemoveCache(root, cache);
@@ -227,14 +230,14 @@ class TApply {
 
   // A failed copy is passed over; a file is never copied onto itself (a run from the cache).
   void CopyInto(const std::string& from, const std::string& to) {
-    if (!winlib::AnsiSameText(from, to)) system_.CopyFileOver(from, to);
+    if (!winlib::AnsiSameText(from, to)) files_.CopyFileOver(from, to);
   }
 
   void WriteCache(const std::string& cache) {
-    system_.ForceFolders(cache);
-    system_.CompressPath(cache, CompressCache());
+    files_.ForceFolders(cache);
+    files_.CompressPath(cache, CompressCache());
     if (run_.script.MediaMode == Media::Web && IsBracedGuid(run_.state.product.ProductCode))
-      system_.WriteLines(cache + run_.state.product.ProductCode, winlib::TStringList());
+      files_.WriteLines(cache + run_.state.product.ProductCode, winlib::TStringList());
 
     const std::string program = host_.ProgramPath();
     const std::string programName = ProgramName();
@@ -248,17 +251,17 @@ class TApply {
       CopyInto(setupDir + name, cache + name);
 
     SaveStateFile(host_, run_.state, cache + setupName + ".dat", false, true);
-    system_.WriteLines(cache + setupName + ".par", run_.state.recorded.ParLines);
+    files_.WriteLines(cache + setupName + ".par", run_.state.recorded.ParLines);
     const std::string language = ActiveLanguage(run_.state);
     if (!language.empty())
-      system_.WriteLines(cache + setupName + ".lan", winlib::TStringList{language});
+      files_.WriteLines(cache + setupName + ".lan", winlib::TStringList{language});
     else
-      system_.RemoveFile(cache + setupName + ".lan");
+      files_.RemoveFile(cache + setupName + ".lan");
     run_.state.run.FullStateWritten = true;
     run_.state.run.StateSaveSuppressed = false;
 
     WriteRegistryEntries(cache, setupName, programName);
-    system_.WriteLines(
+    files_.WriteLines(
         cache + "instance.dat",
         winlib::TStringList{run_.state.product.ProductCode, run_.state.product.RevisionCode, GetVariable("TITLE")});
   }
@@ -268,16 +271,16 @@ class TApply {
   void WriteRegistryEntries(const std::string& cache, const std::string& setupName, const std::string& programName) {
     const RegistryRoot root = InstanceRoot();
     const bool productKeys = IsBracedGuid(run_.state.product.ProductCode);
-    if (productKeys && system_.OsMajorVersion() >= 5)
-      system_.WriteRegistryString(root, UninstallKey(run_.state.product.ProductCode), "UninstallString",
-                                  cache + setupName + ".exe");
+    if (productKeys && host_.SystemProbes().OsVersion().major >= 5)
+      registry_.WriteRegistryString(root, UninstallKey(run_.state.product.ProductCode), "UninstallString",
+                                    cache + setupName + ".exe");
 
     const std::string title = GetVariable("TITLE");
     if (IsUsableTitle(title)) {
       const std::string key = UninstallKey(title);
       const std::string cachedProgram = cache + programName;
       const auto write = [&](std::string_view name, std::string_view value) {
-        system_.WriteRegistryString(root, key, name, value);
+        registry_.WriteRegistryString(root, key, name, value);
       };
       write("DisplayIcon", cachedProgram);
       write("DisplayName", title);
@@ -291,44 +294,46 @@ class TApply {
       write("InstallLocation", ExpandPath(GetVariable("TARGETDIR")));
     }
 
-    if (productKeys) system_.WriteRegistryString(root, IdentCacheKey(run_.state.product.ProductCode), "", cache);
+    if (productKeys) registry_.WriteRegistryString(root, IdentCacheKey(run_.state.product.ProductCode), "", cache);
   }
 
   void RemoveCache(const std::string& root, const std::string& cache) {
     if (run_.script.MediaMode == Media::Web && IsBracedGuid(run_.state.product.ProductCode))
-      system_.RemoveFile(cache + run_.state.product.ProductCode);
-    system_.RemoveFolderTree(cache);
-    if (!system_.FolderExists(cache)) return;
+      files_.RemoveFile(cache + run_.state.product.ProductCode);
+    files_.RemoveFolderTree(cache);
+    if (!files_.FolderExists(cache)) return;
     // Files in use (the running setup program): the folder moves aside and goes at the next
     // restart.
     std::string folder = ExcludeBackslash(cache);
     for (int n = 0; n < kMaxParkingFolders; ++n) {
       const std::string parking = IncludeBackslash(root) + "~" + std::to_string(n);
-      if (system_.FolderExists(parking)) continue;
-      if (system_.MoveFolder(folder, parking)) folder = parking;
+      if (files_.FolderExists(parking)) continue;
+      if (files_.MoveFolder(folder, parking)) folder = parking;
       break;
     }
-    system_.DeleteAtReboot(folder + "\\" + ProgramName());
-    system_.DeleteAtReboot(folder + "\\pkw.lib");
-    system_.DeleteAtReboot(folder);
+    files_.DeleteAtReboot(folder + "\\" + ProgramName());
+    files_.DeleteAtReboot(folder + "\\pkw.lib");
+    files_.DeleteAtReboot(folder);
   }
 
   void DeleteRegistryEntries() {
     const std::string title = GetVariable("TITLE");
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-      if (IsUsableTitle(title)) system_.DeleteRegistryTree(root, UninstallKey(title));
+      if (IsUsableTitle(title)) registry_.DeleteRegistryTree(root, UninstallKey(title));
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
       if (IsBracedGuid(run_.state.product.ProductCode))
-        system_.DeleteRegistryTree(root, IdentCacheKey(run_.state.product.ProductCode));
+        registry_.DeleteRegistryTree(root, IdentCacheKey(run_.state.product.ProductCode));
     // The keys above the entry go with the last product that used them. The uninstall key's
     // parent is the system's and stays.
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-      for (const std::string& parent : IdentCacheParentKeys()) system_.DeleteRegistryKeyIfEmpty(root, parent);
+      for (const std::string& parent : IdentCacheParentKeys()) registry_.DeleteRegistryKeyIfEmpty(root, parent);
   }
 
   TScriptRun& run_;
   IHost& host_;
   IInstallSystem& system_;
+  IFiles& files_;
+  IRegistry& registry_;
   const std::string context_;
   const std::string resultVariable_;
   const ApplyMode mode_;

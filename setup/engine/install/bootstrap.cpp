@@ -24,8 +24,8 @@ constexpr std::string_view kBootstrapContext = "Bootstrap";
 
 std::string LineOf(const winlib::TStringList& lines, int k) { return k < lines.Count() ? lines[k] : std::string(); }
 
-bool ReadTextLines(IInstallSystem& system, std::string_view path, winlib::TStringList& lines) {
-  return !path.empty() && system.ReadLines(path, lines);
+bool ReadTextLines(IFiles& files, std::string_view path, winlib::TStringList& lines) {
+  return !path.empty() && files.ReadLines(path, lines);
 }
 
 bool HasExtension(std::string_view name, std::string_view ext) {
@@ -36,11 +36,11 @@ bool HasExtension(std::string_view name, std::string_view ext) {
 // view, else in either explicit view. A run that set 64-bit mode wrote its keys in the 64-bit
 // view, which a new run does not read until its own script sets that mode again. Raises what
 // the registry raises.
-bool ReadStateKeyString(IInstallSystem& system, RegistryRoot root, const std::string& key, std::string_view valueName,
+bool ReadStateKeyString(IRegistry& registry, RegistryRoot root, const std::string& key, std::string_view valueName,
                         std::string& value) {
-  if (system.ReadRegistryString(root, key, valueName, value)) return true;
+  if (registry.ReadRegistryString(root, key, valueName, value)) return true;
   for (const unsigned view : {kKeyWow64_64Key, kKeyWow64_32Key})
-    if (ReadRegistryText(system, root, key, valueName, view, value)) return true;
+    if (ReadRegistryText(registry, root, key, valueName, view, value)) return true;
   return false;
 }
 
@@ -51,14 +51,14 @@ bool SamePackageInstalled(IInstallSystem& system, const EngineState& state) {
 }
 
 // The previous instance's cache folder as the registry records it; '' when unknown.
-std::string PreviousInstanceFolder(IInstallSystem& system, const EngineState& state) {
+std::string PreviousInstanceFolder(IRegistry& registry, const EngineState& state) {
   if (!IsBracedGuid(state.product.ProductCode)) return std::string();
   const std::string key = IdentCacheKey(state.product.ProductCode);
   std::string folder;
   try {
-    if (!ReadStateKeyString(system, RegistryRoot::LocalMachine, key, "", folder)) {
+    if (!ReadStateKeyString(registry, RegistryRoot::LocalMachine, key, "", folder)) {
       folder.clear();
-      if (!ReadStateKeyString(system, RegistryRoot::CurrentUser, key, "", folder)) folder.clear();
+      if (!ReadStateKeyString(registry, RegistryRoot::CurrentUser, key, "", folder)) folder.clear();
     }
   } catch (const std::exception&) {
     folder.clear();
@@ -69,12 +69,12 @@ std::string PreviousInstanceFolder(IInstallSystem& system, const EngineState& st
 // The previous instance's state file: the only "*.dat" besides "instance.dat", else the first
 // that has the setup program, resources, package and ".par" of its name beside it.
 std::string PreviousInstanceStateFile(IHost& host, const EngineState& state) {
-  IInstallSystem& system = host.InstallSystem();
-  std::string folder = PreviousInstanceFolder(system, state);
-  if (folder.empty() || !system.FolderExists(folder)) return std::string();
+  IFiles& files = host.Files();
+  std::string folder = PreviousInstanceFolder(host.Registry(), state);
+  if (folder.empty() || !files.FolderExists(folder)) return std::string();
   folder = IncludeBackslash(folder);
   std::vector<std::string> candidates;
-  for (const std::string& name : system.ListFiles(folder + "*.dat"))
+  for (const std::string& name : files.ListFiles(folder + "*.dat"))
     if (HasExtension(name, ".dat") && !winlib::AnsiSameText(name, kInstanceFileName)) candidates.push_back(name);
   if (candidates.size() == 1) return folder + candidates.front();
 
@@ -82,8 +82,7 @@ std::string PreviousInstanceStateFile(IHost& host, const EngineState& state) {
   for (const std::string& name : candidates) {
     const std::string stem = folder + ExtractFileTitle(name);
     bool complete = true;
-    for (std::string_view ext : kCompanions)
-      complete = complete && host.SystemInfo().FileExists(stem + std::string(ext));
+    for (std::string_view ext : kCompanions) complete = complete && files.FileExists(stem + std::string(ext));
     if (complete) return folder + name;
   }
   return std::string();
@@ -95,9 +94,9 @@ std::string RunStateFolder(IHost& host, const EngineState& state, std::string_vi
   return CacheFolderOf(StateLookupRoot(host, state, packagePath), StateRevisionCode(state));
 }
 
-void LoadParLines(IInstallSystem& system, EngineState& state, std::string_view file) {
+void LoadParLines(IFiles& files, EngineState& state, std::string_view file) {
   winlib::TStringList lines;
-  if (ReadTextLines(system, file, lines)) state.recorded.ParLines = lines;
+  if (ReadTextLines(files, file, lines)) state.recorded.ParLines = lines;
 }
 
 }  // namespace
@@ -111,7 +110,7 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
 
   // Run from an engine cache: the instance it belongs to.
   winlib::TStringList identity;
-  const bool fromCache = system.ReadLines(programDir + std::string(kInstanceFileName), identity);
+  const bool fromCache = host.Files().ReadLines(programDir + std::string(kInstanceFileName), identity);
   if (fromCache) {
     state.product.ProductCode = LineOf(identity, 0);
     state.product.RevisionCode = LineOf(identity, 1);
@@ -121,7 +120,7 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   DefineVariable("REVISIONCODE", state.product.RevisionCode, kBootstrapContext);
   const std::string defaultTargetDir = GetDefaultProgramFolder(host) + state.product.ProductTitle + "\\";
 
-  const std::string allUsersRoot = GetEngineCacheRoot(system, allUsers);
+  const std::string allUsersRoot = GetEngineCacheRoot(host.SystemProbes(), allUsers);
   const std::string cache = allUsersRoot + state.product.RevisionCode + "\\";
   DefineVariable("UNINSTALLLINK", cache + std::string(ExtractFileNamePart(program)), kBootstrapContext);
   DefineVariable("ENGINECACHE", cache, kBootstrapContext);
@@ -171,7 +170,7 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   if (TextToBool(GetVariable("MAINTENANCE"))) {
     if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
     state.components.InstalledSize = GetSelectedSize(state.components);
-    if (!stateFolder.empty()) LoadParLines(system, state, stateFolder + setupName + ".par");
+    if (!stateFolder.empty()) LoadParLines(host.Files(), state, stateFolder + setupName + ".par");
   } else {
     ClearComponents(state.components);
     DefineComponent(state.components, kPredefinedComponent, "", true);
@@ -199,7 +198,7 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
 }
 
 void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view packagePath) {
-  IInstallSystem& system = host.InstallSystem();
+  IRegistry& registry = host.Registry();
   const std::string kept = state.product.RevisionCode;
   try {
     state.product.RevisionCode.clear();
@@ -207,10 +206,11 @@ void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view p
     if (const std::string title = GetVariable("TITLE"); !title.empty()) {
       const std::string key = UninstallKey(title);
       try {
-        if (!ReadStateKeyString(system, RegistryRoot::CurrentUser, key, "UninstallString", command) ||
+        if (!ReadStateKeyString(registry, RegistryRoot::CurrentUser, key, "UninstallString", command) ||
             command.empty()) {
           command.clear();
-          if (!ReadStateKeyString(system, RegistryRoot::LocalMachine, key, "UninstallString", command)) command.clear();
+          if (!ReadStateKeyString(registry, RegistryRoot::LocalMachine, key, "UninstallString", command))
+            command.clear();
         }
       } catch (const std::exception&) {
         command.clear();
@@ -223,7 +223,7 @@ void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view p
       const std::string setupName = SetupNameOf(packagePath);
       LoadStateFile(host, state, folder + setupName + ".dat", false, false);
       state.components.InstalledSize += GetSelectedSize(state.components);
-      LoadParLines(system, state, folder + setupName + ".par");
+      LoadParLines(host.Files(), state, folder + setupName + ".par");
     }
   } catch (...) {
     state.product.RevisionCode = kept;
@@ -238,21 +238,21 @@ std::string InstalledLanguageFile(IHost& host, const EngineState& state, std::st
 }
 
 void SaveInstalledState(IHost& host, const EngineState& state, std::string_view packagePath) {
-  IInstallSystem& system = host.InstallSystem();
+  IFiles& files = host.Files();
   const std::string folder = RunStateFolder(host, state, packagePath);
   if (folder.empty()) return;
   const bool compressed = TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE"));
-  if (system.FolderExists(folder)) {
-    system.SetHidden(folder);
-    system.CompressPath(folder, compressed);
+  if (files.FolderExists(folder)) {
+    files.SetHidden(folder);
+    files.CompressPath(folder, compressed);
   }
   if (state.run.PersistentVariables.Count() == 0) return;
   const std::string file = folder + SetupNameOf(packagePath) + ".dat";
   // Only the variable part of an existing state is saved then: no folder is made for nothing.
   winlib::TStringList existing;
-  if (!state.run.FullStateWritten && !system.ReadLines(file, existing)) return;
-  if (!system.ForceFolders(folder)) return;
-  system.CompressPath(folder, compressed);
+  if (!state.run.FullStateWritten && !files.ReadLines(file, existing)) return;
+  if (!files.ForceFolders(folder)) return;
+  files.CompressPath(folder, compressed);
   if (state.run.FullStateWritten)
     SaveStateFile(host, state, file, false, true);
   else

@@ -87,7 +87,7 @@ const std::string& StateRevisionCode(const EngineState& state) {
                                                            : state.product.RevisionCode;
 }
 
-std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers) {
+std::string GetEngineCacheRoot(ISystemProbes& system, bool allUsers) {
   std::string root;
   if (allUsers) {
     root = system.SpecialFolder(kCsidlCommonAppData);
@@ -110,16 +110,16 @@ std::string CacheFolderOf(std::string_view root, std::string_view code) {
 }
 
 std::string StateLookupRoot(IHost& host, const EngineState& state, std::string_view packagePath) {
-  IInstallSystem& system = host.InstallSystem();
+  ISystemProbes& system = host.SystemProbes();
   const std::string perUser = GetEngineCacheRoot(system, false);
   if (std::string folder = CacheFolderOf(perUser, StateRevisionCode(state)); !folder.empty()) {
-    if (host.SystemInfo().FileExists(folder + SetupNameOf(packagePath) + ".dat")) return perUser;
+    if (host.Files().FileExists(folder + SetupNameOf(packagePath) + ".dat")) return perUser;
   }
   return GetEngineCacheRoot(system, true);
 }
 
 std::string GetDefaultProgramFolder(IHost& host) {
-  IInstallSystem& system = host.InstallSystem();
+  ISystemProbes& system = host.SystemProbes();
   if (host.SystemInfo().MayInstallForAllUsers()) {
     std::string folder = system.SpecialFolder(kCsidlProgramFiles);
     return folder.empty() ? std::string() : IncludeBackslash(folder);
@@ -247,12 +247,12 @@ winlib::TStringList StateFileWithCurrentVariables(const EngineState& state, cons
 
 void LoadStateFile(IHost& host, EngineState& state, std::string_view file, bool selectionsOnly, bool skipSizes) {
   winlib::TStringList lines;
-  if (!host.InstallSystem().ReadLines(file, lines)) return;
+  if (!host.Files().ReadLines(file, lines)) return;
   LoadStateLines(state, lines, selectionsOnly, skipSizes);
 }
 
 void SaveStateFile(IHost& host, const EngineState& state, std::string_view file, bool selectionsFile, bool full) {
-  IInstallSystem& system = host.InstallSystem();
+  IFiles& system = host.Files();
   if (full) {
     system.WriteLines(
         file, StateFileLines(state, selectionsFile ? std::string_view() : std::string_view(state.paths.SetupDataDir)));
@@ -264,7 +264,7 @@ void SaveStateFile(IHost& host, const EngineState& state, std::string_view file,
 
 void SaveStateVariables(IHost& host, const EngineState& state, std::string_view file, const winlib::TStringList& old) {
   winlib::TStringList updated = StateFileWithCurrentVariables(state, old);
-  if (updated.Lines() != old.Lines()) host.InstallSystem().WriteLines(file, updated);
+  if (updated.Lines() != old.Lines()) host.Files().WriteLines(file, updated);
 }
 
 }  // namespace pkw

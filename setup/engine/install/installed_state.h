@@ -18,7 +18,7 @@
 namespace pkw {
 
 class IHost;
-class IInstallSystem;
+class ISystemProbes;
 
 inline constexpr std::string_view kInstanceFileName = "instance.dat";
 inline constexpr std::string_view kPlatformPairName = "QARN64WOW";
@@ -41,7 +41,7 @@ std::string SetupNameOf(std::string_view packagePath);
 
 // The all-users or per-user engine cache root, with trailing backslash; '' when the system
 // names no folder for it at all.
-std::string GetEngineCacheRoot(IInstallSystem& system, bool allUsers);
+std::string GetEngineCacheRoot(ISystemProbes& system, bool allUsers);
 // root + code + "\" when the root is known and the code is a braced GUID; '' otherwise, so
 // that a missing or malformed code never leads to the cache root itself.
 std::string CacheFolderOf(std::string_view root, std::string_view code);

@@ -53,26 +53,26 @@ void RecordInitialActions(EngineState& state, int statementCount) {
   }
 }
 
-void SelectRegistryView(IInstallSystem& system, EngineState& state) {
+void SelectRegistryView(ISystemProbes& system, EngineState& state) {
   if (!system.IsWow64())
     state.recorded.RegistryViewFlag = 0;
   else
     state.recorded.RegistryViewFlag = Is64BitMode(state) ? kKeyWow64_64Key : kKeyWow64_32Key;
 }
 
-void ForceRegistryView32(IInstallSystem& system, EngineState& state) {
+void ForceRegistryView32(ISystemProbes& system, EngineState& state) {
   state.recorded.RegistryViewFlag = system.IsWow64() ? kKeyWow64_32Key : 0;
 }
 
-bool FsRedirectionSwitchedOff(IInstallSystem& system, const EngineState& state) {
+bool FsRedirectionSwitchedOff(ISystemProbes& system, const EngineState& state) {
   return system.IsWow64() && Is64BitMode(state);
 }
 
-void DisableFsRedirection(IInstallSystem& system, const EngineState& state) {
+void DisableFsRedirection(ISystemProbes& system, const EngineState& state) {
   if (FsRedirectionSwitchedOff(system, state)) system.DisableFsRedirection();
 }
 
-void RevertFsRedirection(IInstallSystem& system, const EngineState& state) {
+void RevertFsRedirection(ISystemProbes& system, const EngineState& state) {
   if (FsRedirectionSwitchedOff(system, state)) system.RevertFsRedirection();
 }
 

@@ -14,7 +14,7 @@
 namespace pkw {
 
 struct TScriptRun;
-class IInstallSystem;
+class ISystemProbes;
 
 // ".par" lines of this run: name line, value line, ... (values hold "$NEWLINE$" for CR LF).
 
@@ -49,21 +49,21 @@ void RecordInitialActions(EngineState& state, int statementCount);
 
 // The 64-bit helpers over the system's WOW64 state.
 // Whether the 64-bit mode's file-system view applies: under WOW64 with the 64-bit mode on.
-bool FsRedirectionSwitchedOff(IInstallSystem& system, const EngineState& state);
-void SelectRegistryView(IInstallSystem& system, EngineState& state);
-void ForceRegistryView32(IInstallSystem& system, EngineState& state);
-void DisableFsRedirection(IInstallSystem& system, const EngineState& state);
-void RevertFsRedirection(IInstallSystem& system, const EngineState& state);
+bool FsRedirectionSwitchedOff(ISystemProbes& system, const EngineState& state);
+void SelectRegistryView(ISystemProbes& system, EngineState& state);
+void ForceRegistryView32(ISystemProbes& system, EngineState& state);
+void DisableFsRedirection(ISystemProbes& system, const EngineState& state);
+void RevertFsRedirection(ISystemProbes& system, const EngineState& state);
 // The 64-bit mode's file-system view until the answered guard ends, whichever way the scope
 // is left.
-[[nodiscard]] inline auto FsRedirectionOffScope(IInstallSystem& system, const EngineState& state) {
+[[nodiscard]] inline auto FsRedirectionOffScope(ISystemProbes& system, const EngineState& state) {
   DisableFsRedirection(system, state);
   return winlib::ScopeExit([&system, &state] { RevertFsRedirection(system, state); });
 }
 
 // The 64-bit mode's registry view until the answered guard ends, then the 32-bit view again,
 // whichever way the scope is left.
-[[nodiscard]] inline auto StatementRegistryViewScope(IInstallSystem& system, EngineState& state) {
+[[nodiscard]] inline auto StatementRegistryViewScope(ISystemProbes& system, EngineState& state) {
   SelectRegistryView(system, state);
   return winlib::ScopeExit([&system, &state] { ForceRegistryView32(system, state); });
 }

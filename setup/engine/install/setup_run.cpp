@@ -26,7 +26,7 @@ class InstallRunSteps : public IRunSteps {
   std::string Prepare(TScriptRun& run) override {
     programName_ = std::string(ExtractFileNamePart(run.host.ProgramPath()));
     DefineComponent(run.state.components, kPredefinedComponent, "", true);
-    if (run.host.SystemInfo().FileExists(ChangeFileExt(run.packagePath, ".msp")))
+    if (run.host.Files().FileExists(ChangeFileExt(run.packagePath, ".msp")))
       TakeOverPatchedInstance(run.host, run.state, run.packagePath);
     // The resume entry is named after the product code; nothing is touched without a proper one.
     if (std::string name = ResumeValueName(run.state.product.ProductCode); !name.empty())
@@ -38,8 +38,7 @@ class InstallRunSteps : public IRunSteps {
   void RefreshCache(TScriptRun& run) override {
     const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
     if (run.script.MediaMode != Media::InstalledSources) {
-      std::string cache =
-          GetEngineCacheRoot(run.host.InstallSystem(), allUsers) + run.state.product.RevisionCode + "\\";
+      std::string cache = GetEngineCacheRoot(run.host.SystemProbes(), allUsers) + run.state.product.RevisionCode + "\\";
       DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
       DefineVariable("ENGINECACHE", cache, kInit);
     } else {

@@ -29,7 +29,7 @@ constexpr unsigned kSilentDownloadLimitSeconds = 2 * 60 * 60;
 
 bool CompressCache() { return TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE")); }
 
-void MakeCacheFolder(IInstallSystem& system, const std::string& folder) {
+void MakeCacheFolder(IFiles& system, const std::string& folder) {
   system.ForceFolders(folder);
   system.CompressPath(folder, CompressCache());
 }
@@ -61,10 +61,10 @@ uint64_t RecordedSize(const ScriptModel& script, std::string_view block) {
 // Media mode 2: the data folder is the engine cache of this revision for the current ALLUSERS;
 // blocks placed earlier in another data folder are moved over first.
 void EnterCacheDataFolder(IHost& host, EngineState& state) {
-  IInstallSystem& system = host.InstallSystem();
+  IFiles& system = host.Files();
   SetupPaths& paths = state.paths;
-  const std::string folder =
-      CacheFolderOf(GetEngineCacheRoot(system, TextToBool(GetVariable("ALLUSERS"))), state.product.RevisionCode);
+  const std::string folder = CacheFolderOf(GetEngineCacheRoot(host.SystemProbes(), TextToBool(GetVariable("ALLUSERS"))),
+                                           state.product.RevisionCode);
   // Without a well-formed revision code the data folder would be the cache root itself.
   if (folder.empty()) Fail(kMessageCopyFailed);
   paths.SetupDataDir = paths.MediaRootDir = folder;
@@ -85,7 +85,7 @@ class BlockFetch {
   BlockFetch(IHost& host, EngineState& state, std::string_view block, WebMediaSettings& settings)
       : host_(host),
         state_(state),
-        system_(host.InstallSystem()),
+        system_(host.Files()),
         block_(block),
         title_(ExcludeBackslash(block)),
         folder_(state_.paths.SetupDataDir + std::string(block)),
@@ -96,7 +96,7 @@ class BlockFetch {
   Outcome Acquire() {
     if (TextToBool(GetVariable("REMOVE"))) return Outcome::Ready;  // an uninstall needs no media
     if (system_.FolderExists(folder_)) {
-      if (host_.SystemInfo().FileExists(Stamp())) return Outcome::Ready;
+      if (host_.Files().FileExists(Stamp())) return Outcome::Ready;
       system_.RemoveFolderTree(folder_);  // left by an interrupted earlier fetch
     }
     if (block_ == kOfflineBlock) {
@@ -105,7 +105,7 @@ class BlockFetch {
     }
     const std::string local = LocalArchive();
     std::string fetchedUrl;
-    resumedPartial_ = local.empty() && settings_.resume && host_.SystemInfo().FileExists(settings_.archivePath);
+    resumedPartial_ = local.empty() && settings_.resume && host_.Files().FileExists(settings_.archivePath);
     if (local.empty()) fetchedUrl = Download();
     const std::string archive = local.empty() ? settings_.archivePath : local;
     if (Extract(archive, !local.empty(), ExpectedSha256(archive, fetchedUrl, !local.empty())) == Outcome::FetchAgain)
@@ -151,8 +151,7 @@ class BlockFetch {
     const std::string_view name = ExtractFileNamePart(settings_.archivePath);
     if (name.empty()) return std::string();
     const std::string path = IncludeBackslash(dir) + std::string(name);
-    if (!host_.SystemInfo().FileExists(path) ||
-        state_.run.RejectedLocalArchives.IndexOf(winlib::AnsiUpperCase(path)) >= 0)
+    if (!host_.Files().FileExists(path) || state_.run.RejectedLocalArchives.IndexOf(winlib::AnsiUpperCase(path)) >= 0)
       return std::string();
     return path;
   }
@@ -256,7 +255,7 @@ class BlockFetch {
 
   IHost& host_;
   EngineState& state_;
-  IInstallSystem& system_;
+  IFiles& system_;
   std::string block_;
   std::string title_;
   std::string folder_;

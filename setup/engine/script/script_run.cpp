@@ -290,8 +290,8 @@ void RunStatements(IHost& host, EngineState& state, IRunSteps& steps, const Stat
   host.Dialogs().SetActiveWindowHandle(0);
   state.run.ScriptLabels = BuildLabelTable(state.script);
 
-  if ((packagePath.empty() || !host.SystemInfo().FileExists(packagePath)) &&
-      !host.SystemInfo().FileExists(ChangeFileExt(packagePath, ".msp")))
+  if ((packagePath.empty() || !host.Files().FileExists(packagePath)) &&
+      !host.Files().FileExists(ChangeFileExt(packagePath, ".msp")))
     return;
 
   host.Log("    <qarn>");

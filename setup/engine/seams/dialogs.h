@@ -44,6 +44,8 @@ class IDialogs {
   virtual void SetActiveWindowHandle(std::uintptr_t window) = 0;
   virtual void SetProgressVariables(std::string_view text, int64_t position, int64_t max, int64_t min) = 0;
   virtual void RefreshDialogProgress(std::string_view text, int64_t position, int64_t max, int64_t min) = 0;
+  // The folder browser owned by the window (0: none); false when cancelled.
+  virtual bool BrowseForFolder(std::uintptr_t owner, std::string_view title, std::string& folder) = 0;
 };
 
 // The worker busy flag set until the answered guard ends, whichever way the scope is left.

@@ -1,7 +1,8 @@
 #pragma once
-// What the file statements ask of the file system while the script runs: folder listings for
-// the searches and the recursive delete, attributes, deletion, file versions' source files,
-// temporary files, short and long path forms, disk space, text files and INI entries. Native
+// The file system as the engine and the wizard pages reach it: folder listings for the
+// searches and the recursive delete, attributes, deletion, temporary files, short and long path
+// forms, disk space, text files and INI entries for the file statements; the installed state's
+// files and folders (its state files, the engine cache, moves and deletes at reboot). Native
 // tests answer from an in-memory tree; the setup program from the real system.
 #include <cstdint>
 #include <string>
@@ -52,8 +53,27 @@ class IFiles {
   virtual bool ReplaceLines(std::string_view path, const winlib::TStringList& lines) = 0;
   // GetPrivateProfileString into a 260-byte buffer (at most 259 characters).
   virtual std::string ReadIniEntry(std::string_view file, std::string_view section, std::string_view key) = 0;
-  // Wakes the main thread's message wait (a worker has finished).
-  virtual void WakeMainThread() = 0;
+
+  // ---- The installed state's files and folders ----
+  // Writes the lines, each ended by CR LF, into a new file beside path and then moves it over
+  // path, so a reader sees the old or the new file, never half of one.
+  virtual bool WriteLines(std::string_view path, const winlib::TStringList& lines) = 0;
+  virtual bool RemoveFile(std::string_view path) = 0;
+  // Overwrites the target (its attributes made normal first).
+  virtual bool CopyFileOver(std::string_view from, std::string_view to) = 0;
+  // Creates the folder with all missing parents.
+  virtual bool ForceFolders(std::string_view path) = 0;
+  virtual bool RemoveEmptyFolder(std::string_view path) = 0;
+  // Deletes everything inside the folder (never following links) and then the folder; false
+  // when something stayed (files in use).
+  virtual bool RemoveFolderTree(std::string_view path) = 0;
+  virtual bool MoveFolder(std::string_view from, std::string_view to) = 0;
+  virtual void DeleteAtReboot(std::string_view path) = 0;
+  virtual void SetHidden(std::string_view path) = 0;
+  // NTFS compression of the folder on or off; failures are ignored.
+  virtual void CompressPath(std::string_view path, bool compressed) = 0;
+  // The names (without folder) of the files matching the pattern, in the system's order.
+  virtual std::vector<std::string> ListFiles(std::string_view pattern) = 0;
 };
 
 }  // namespace pkw

@@ -1,7 +1,7 @@
 #pragma once
 // What the engine asks of the setup program around it: the log, message boxes, the message
 // pump and worker waits, the process, the clock; and, through one accessor each, the narrow
-// seams of every kind of outside work: dialogs, tray, system information, registry, files and
+// seams of every kind of outside work: dialogs, tray, system information, registry, files,
 // Windows Installer, languages, programs and services, downloads, plug-ins, the light-mode
 // program, the task scheduler. The engine holds no window and no OS handle of its own; the setup program passes one
 // IHost to RunScript, and the tests pass a fake that answers from queues and records every call.
@@ -82,11 +82,10 @@ class IHost {
   virtual IFiles& Files() = 0;
   // The language questions (locale, support folder files, the language choice dialog).
   virtual ILanguageSystem& LanguageSystem() = 0;
-  // Files, registry, special folders and Windows Installer for the installed state, the
-  // recorded actions and the installer run.
+  // Windows Installer for the installed state, the recorded actions and the installer run.
   virtual IInstallSystem& InstallSystem() = 0;
-  // The registry; the install system's by default.
-  virtual IRegistry& Registry() { return InstallSystem(); }
+  // The registry: the setup's own entries and the registry statements' hives and views.
+  virtual IRegistry& Registry() = 0;
   virtual IProcesses& Processes() = 0;
   virtual IDownloads& Downloads() = 0;
   // Web media: the media threads, their watchdogs and the retry questions.
@@ -110,6 +109,8 @@ class IHost {
   virtual void HandleMessage() = 0;
   // Blocks until the worker thread has ended.
   virtual void WaitForWorker(WorkerHandle worker) = 0;
+  // Wakes the main thread's message wait (a worker has finished); any thread may call it.
+  virtual void WakeMainThread() = 0;
 
   // ---- Process and clock ----
   // Ends the process at once with the exit code: no clean-up, nothing shown.

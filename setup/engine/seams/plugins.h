@@ -35,8 +35,6 @@ class IPlugins {
   // The library at the full path with its RunTimeExecute export; null when it cannot be loaded
   // or lacks the export.
   virtual std::unique_ptr<IPluginLibrary> LoadPlugin(std::string_view path) = 0;
-  // Wakes the main thread's message wait once a plug-in's worker is done.
-  virtual void WakeMainThread() = 0;
 };
 
 }  // namespace pkw

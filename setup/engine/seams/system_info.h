@@ -1,6 +1,6 @@
 #pragma once
-// What the engine asks about the machine and its user: files that exist, the user's rights,
-// the registered owner, the restart request. The system information statements ("Get System
+// What the engine asks about the machine and its user: the user's rights, the registered
+// owner, the restart request (files are asked of IFiles). The system information statements ("Get System
 // Settings", "Get Folder Location", "Get OS or SP Level"…) add their questions here, so that
 // native tests answer from a fake and the setup program from the real system.
 #include <string>
@@ -11,7 +11,6 @@ namespace pkw {
 class ISystemInfo {
  public:
   virtual ~ISystemInfo() = default;
-  virtual bool FileExists(std::string_view path) = 0;
   // NT and member of the Administrators group.
   virtual bool MayInstallForAllUsers() = 0;
   virtual std::string RegisteredOwner() = 0;

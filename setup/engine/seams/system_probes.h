@@ -2,7 +2,7 @@
 // What "Get System Settings", "Get OS or SP Level", "Get Folder Location" and "Get Environment"
 // ask of the machine: its Windows version, the user's groups and names, memory, screen,
 // language, folders, environment and virtual-machine probes (registry values are read through
-// the registry seam). Native tests
+// the registry seam); the WOW64 file-system view and new GUIDs for the engine's own records. Native tests
 // answer from a fake; the setup program from the real system (setup/host/system).
 #include <cstdint>
 #include <string>
@@ -24,6 +24,14 @@ struct FileVersionParts {
   bool present = false;
   uint32_t major = 0, minor = 0, build = 0, revision = 0;
 };
+
+// Special folders, with the CSIDL numbers of the Windows API.
+inline constexpr int kCsidlDesktop = 0;
+inline constexpr int kCsidlPersonal = 5;
+inline constexpr int kCsidlAppData = 26;
+inline constexpr int kCsidlLocalAppData = 28;
+inline constexpr int kCsidlCommonAppData = 35;
+inline constexpr int kCsidlProgramFiles = 38;
 
 // Builtin-domain aliases of the user's groups.
 inline constexpr uint32_t kAliasAdministrators = 0x220;
@@ -64,6 +72,11 @@ class ISystemProbes {
   // A shell folder (CSIDL) with a trailing backslash; '' when the system has none.
   virtual std::string SpecialFolder(int csidl) = 0;
   virtual bool IsWow64() = 0;
+  // WOW64 file-system redirection of the calling thread off and back on; nothing outside WOW64.
+  virtual void DisableFsRedirection() = 0;
+  virtual void RevertFsRedirection() = 0;
+  // A new GUID, upper case, in braces.
+  virtual std::string NewGuidUpper() = 0;
   virtual bool IsServerOS() = 0;
   // "X86", "IA64", "AMD64" or "UNKNOWN".
   virtual std::string NativeArchitecture() = 0;

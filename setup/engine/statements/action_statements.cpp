@@ -74,8 +74,8 @@ void Set64BitMode(TScriptRun& run) {
 // A patch run always targets the installed instance.
 void TransformInstance(TScriptRun& run) {
   if (!TextToBool(GetVariable("NEWINSTANCE"))) return;
-  if (run.host.SystemInfo().FileExists(PatchPathOf(run.packagePath))) return;
-  IInstallSystem& system = run.host.InstallSystem();
+  if (run.host.Files().FileExists(PatchPathOf(run.packagePath))) return;
+  ISystemProbes& system = run.host.SystemProbes();
   run.state.product.ProductCode = system.NewGuidUpper();
   run.state.product.RevisionCode = system.NewGuidUpper();
   run.state.recorded.NewInstanceTransform = true;

@@ -27,7 +27,7 @@ int32_t RunTool(TScriptRun& run, const std::string& tool, std::string_view param
   request.folder = std::string(folder);
   request.show = false;
   request.wait = true;
-  request.redirectionOff = FsRedirectionSwitchedOff(run.host.InstallSystem(), run.state);
+  request.redirectionOff = FsRedirectionSwitchedOff(run.host.SystemProbes(), run.state);
   const auto busy = WorkerBusyScope(run.host.Dialogs());
   return WaitForProgram(run, *run.host.Processes().StartShellRun(request), ProgressReading::Lenient);
 }
@@ -42,7 +42,7 @@ std::string Tool(TScriptRun& run, std::string_view framework, std::string_view n
 // fallback when it differs. An assembly path that cannot be quoted runs nothing.
 void RunAssemblyTool(TScriptRun& run, std::string_view name, std::string_view before, std::string_view after,
                      std::string_view before11) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string assembly = ExpandVariables(run.Param(kGenerateNativeImagesAssembly));
   const auto quoted = QuotedArgument(assembly);
   if (!quoted) {
@@ -82,14 +82,14 @@ int32_t RemovalPass(TScriptRun& run, const std::string& tool) {
 }
 
 void RemoveAssemblies(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   if (RemovalPass(run, Tool(run, kFramework20, "installutil.exe")) != 0)
     RemovalPass(run, Tool(run, kFramework11, "installutil.exe"));
 }
 
 void RegisterLibrary(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
-  const auto view = StatementRegistryViewScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
+  const auto view = StatementRegistryViewScope(run.host.SystemProbes(), run.state);
   const bool done = run.host.Assemblies().RegisterLibrary(PathParam(run, kRegisterLibraryFile),
                                                           TextToBool(run.Param(kRegisterLibraryRegister)));
   if (!run.Param(kRegisterLibraryResultVariable).empty())

@@ -60,13 +60,13 @@ std::string ReplaceDoubledBackslashes(std::string_view path) {
 }
 
 void GetFileVersion(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const FileVersionParts v = run.host.SystemProbes().FileVersion(PathParam(run, kGetFileVersionFile));
   DefineVariable(ResultName(run.Param(kGetFileVersionResultVariable)), VersionText(v), ActionContext(run));
 }
 
 void CheckFileVersion(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   DefineResultVariable(run.Param(kCheckFileVersionResultVariable), ActionContext(run));
   ISystemProbes& probes = run.host.SystemProbes();
   const FileVersionParts a = probes.FileVersion(PathParam(run, kCheckFileVersionFile));
@@ -77,13 +77,13 @@ void CheckFileVersion(TScriptRun& run) {
 }
 
 void GetTemporaryFile(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string path = run.host.Files().NewTempFile(run.state.paths.SetupTempDir);
   DefineVariable(ResultName(run.Param(kGetTemporaryFileResultVariable)), path, ActionContext(run));
 }
 
 void DoesFileFolderExist(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   DefineResultVariable(run.Param(kDoesFileFolderExistResultVariable), ActionContext(run));
   const std::string path = PathParam(run, kDoesFileFolderExistPath);
   IFiles& files = run.host.Files();
@@ -94,7 +94,7 @@ void DoesFileFolderExist(TScriptRun& run) {
 
 // A path whose short form cannot be had (it does not exist) is kept as it is.
 void ConvertPath(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   std::string value = ExpandPath(GetVariable(run.Param(kConvertPathVariable)));
   if (TextToBool(run.Param(kConvertPathShortForm))) {
     const std::string shortForm = run.host.Files().ShortPath(value);
@@ -112,7 +112,7 @@ void ExtractPath(TScriptRun& run) {
 }
 
 void CheckDiskSpace(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string name = ResultName(run.Param(kCheckDiskSpaceResultVariable));
   DefineResultVariable(name, ActionContext(run));
   uint64_t freeBytes = 0, totalBytes = 0;
@@ -123,7 +123,7 @@ void CheckDiskSpace(TScriptRun& run) {
 }
 
 void DeleteFilesRecursiveStatement(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string path = PathParam(run, kDeleteFilesRecursiveFolderAndMask);
   const std::string refused = DeleteFilesRecursive(run.host.Files(), path, [&run](const std::string& deep) {
     run.host.Log("  Delete Files Recursive skipped \"" + deep + "\": the path is too long");
@@ -134,8 +134,8 @@ void DeleteFilesRecursiveStatement(TScriptRun& run) {
 // The search's worker: FindAllFiles on a thread of its own, the main thread woken when it ends.
 class TFindAllFilesThread {
  public:
-  TFindAllFilesThread(IFiles& files, std::string path, FindOptions options)
-      : files_(files), path_(std::move(path)), options_(std::move(options)), thread_([this] { Execute(); }) {}
+  TFindAllFilesThread(IHost& host, std::string path, FindOptions options)
+      : host_(host), path_(std::move(path)), options_(std::move(options)), thread_([this] { Execute(); }) {}
   ~TFindAllFilesThread() {
     if (thread_.joinable()) thread_.join();
   }
@@ -153,15 +153,15 @@ class TFindAllFilesThread {
  private:
   void Execute() {
     try {
-      found_ = FindAllFiles(files_, path_, options_);
+      found_ = FindAllFiles(host_.Files(), path_, options_);
     } catch (...) {
       failure_ = std::current_exception();  // raised again on the main thread
     }
     finished_ = true;
-    files_.WakeMainThread();
+    host_.WakeMainThread();
   }
 
-  IFiles& files_;
+  IHost& host_;
   const std::string path_;
   const FindOptions options_;
   std::vector<std::string> found_;
@@ -173,14 +173,13 @@ class TFindAllFilesThread {
 // The search runs on its own thread while the main thread handles messages (in silent mode it
 // waits for the thread); a confirmed Cancel stops it with what it found so far.
 void FindAllFilesStatement(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   FindOptions options;
   options.subfolders = TextToBool(run.Param(kFindAllFilesSubfolders));
   options.folders = TextToBool(run.Param(kFindAllFilesFolders));
   const std::string path = PathParam(run, kFindAllFilesFolderAndMask);
   const std::string name = ResultName(run.Param(kFindAllFilesResultVariable));
   IDialogs& dialogs = run.host.Dialogs();
-  IFiles& files = run.host.Files();
   std::atomic<bool> stop{false};
   options.stop = &stop;
   SharedValue<int>& progress = run.state.memory.findProgress;
@@ -195,7 +194,7 @@ void FindAllFilesStatement(TScriptRun& run) {
   options.skipped = [&tooLong](const std::string& deep) { tooLong.push_back(deep); };
   dialogs.SetWorkerBusy(true);
   const auto idle = winlib::ScopeExit([&dialogs] { dialogs.SetWorkerBusy(false); });
-  TFindAllFilesThread worker(files, path, options);
+  TFindAllFilesThread worker(run.host, path, options);
   while (!worker.Finished() && !run.state.run.SilentMode) {
     run.host.HandleMessage();
     if (dialogs.CancelRequested()) stop = true;
@@ -214,7 +213,7 @@ void CloseTextFile(TScriptRun& run) {
 }
 
 void ReadFromTextFile(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   std::string path = PathParam(run, kReadFromTextFileFile);
   const std::string eofName = run.Param(kReadFromTextFileEndOfFileVariable);
   DefineResultVariable(run.Param(kReadFromTextFileResultVariable), ActionContext(run));
@@ -243,7 +242,7 @@ void ReadFromTextFile(TScriptRun& run) {
 // The file is replaced whole through a new file beside it, so that a failed write (a locked
 // file, a full disk) leaves the old one intact; the failure is ignored like every write error.
 void WriteToTextFile(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string path = PathParam(run, kWriteToTextFileFile);
   const std::string text = NewlineMarkersToCrLf(ExpandVariables(run.Param(kWriteToTextFileText)));
   if (winlib::AnsiSameText(path, run.openTextFile)) CloseTextFile(run);

@@ -33,7 +33,7 @@ void EditIniFile(TScriptRun& run) { RecordAction(run, {1, 4, 5, 6}); }
 
 // An empty section or key reads nothing: the profile call would list names instead.
 void GetIniFileSettings(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   DefineResultVariable(run.Param(kGetINIFileSettingsResultVariable), ActionContext(run));
   const std::string section = ExpandPath(run.Param(kGetINIFileSettingsSection));
   const std::string key = ExpandPath(run.Param(kGetINIFileSettingsKey));

@@ -48,7 +48,7 @@ void GetSiteIndex(TScriptRun& run) {
 }
 
 void GetProperty(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::optional<int32_t> site = TryStrToInt(PathParam(run, kGetIISPropertySiteNumber));
   const std::string value =
       site ? GetIISProperty(run.host.Automation(), *site, BoolParam(run, kGetIISPropertySiteLevel),
@@ -58,7 +58,7 @@ void GetProperty(TScriptRun& run) {
 }
 
 void SetProperty(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   if (const std::optional<int32_t> site = TryStrToInt(PathParam(run, kSetIISPropertySiteNumber)))
     SetIISProperty(run.host.Automation(), *site, BoolParam(run, kSetIISPropertySiteLevel),
                    PathParam(run, kSetIISPropertyVirtualFolder), PathParam(run, kSetIISPropertyPropertyName),
@@ -111,7 +111,7 @@ void CreateFolder(TScriptRun& run) {
     s.protection = StrToInt(protection);
     s.poolName = pool;
     s.executeLevel = StrToInt(level);
-    const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+    const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
     s.folderPath = ExpandPath(TranslatedParam(run, kCreateVirtualFolderFolderPath, 1));
     s.physicalPath = PathParam(run, kCreateVirtualFolderPhysicalPath);
     s.readSource = BoolParam(run, kCreateVirtualFolderReadSource);
@@ -140,7 +140,7 @@ void DeleteSite(TScriptRun& run) {
 }
 
 void DeleteFolder(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   if (const std::optional<int32_t> site = TryStrToInt(PathParam(run, kDeleteVirtualFolderSiteNumber)))
     DeleteVirtualFolder(run.host.Automation(), *site, PathParam(run, kDeleteVirtualFolderVirtualFolder));
 }

@@ -76,7 +76,7 @@ int RunLightModeProgram(TScriptRun& run, std::string_view file, std::string_view
 }
 
 void RunLightModeSetup(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string file = PathParam(run, kRunLightModeSetupFile);
   const int result = RunLightModeProgram(run, file, PathParam(run, kRunLightModeSetupParameters),
                                          TextToBool(run.Param(kRunLightModeSetupWait)));

@@ -78,8 +78,8 @@ struct PluginCall {
 // The worker that calls the plug-in; started by its constructor, joined by its destructor.
 class TScriptThread {
  public:
-  TScriptThread(IPlugins& plugins, IDialogs& dialogs, PluginCall& call)
-      : plugins_(plugins), dialogs_(dialogs), call_(call), thread_([this] { Execute(); }) {}
+  TScriptThread(IHost& host, IDialogs& dialogs, PluginCall& call)
+      : host_(host), plugins_(host.Plugins()), dialogs_(dialogs), call_(call), thread_([this] { Execute(); }) {}
   ~TScriptThread() { thread_.join(); }
   TScriptThread(const TScriptThread&) = delete;
   TScriptThread& operator=(const TScriptThread&) = delete;
@@ -102,7 +102,7 @@ class TScriptThread {
       call_.failure = std::current_exception();
     }
     call_.PluginFinished = true;
-    plugins_.WakeMainThread();
+    host_.WakeMainThread();
   }
 
   // Runs on the plug-in's thread.
@@ -111,6 +111,7 @@ class TScriptThread {
     return !terminated_;
   }
 
+  IHost& host_;
   IPlugins& plugins_;
   IDialogs& dialogs_;
   PluginCall& call_;
@@ -127,8 +128,8 @@ std::string MediaLibraryPath(const SetupPaths& paths, std::string_view block, st
 bool BrowseForSources(IHost& host, EngineState& state) {
   while (!state.run.SilentMode) {
     std::string folder;
-    if (!host.InstallSystem().BrowseForFolder(host.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources),
-                                              folder))
+    if (!host.Dialogs().BrowseForFolder(host.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources),
+                                        folder))
       return false;
     folder = IncludeBackslash(folder);
     if (!HoldsSetupIdentity(host, state, folder)) folder += "data\\";
@@ -146,12 +147,12 @@ bool BrowseForSources(IHost& host, EngineState& state) {
 std::string InstalledSourcesLibraryPath(IHost& host, EngineState& state, std::string_view block,
                                         std::string_view library) {
   SetupPaths& paths = state.paths;
-  FindInstalledSetupDir(state, host.InstallSystem());
+  FindInstalledSetupDir(state, host.Registry());
   if (HoldsSetupIdentity(host, state, paths.SetupDataDir)) paths.InstalledSetupDir = paths.SetupDataDir;
   // Without a folder the path would be relative to whatever the current folder is.
   if (!paths.InstalledSetupDir.empty()) paths.SetupDataDir = paths.MediaRootDir = paths.InstalledSetupDir;
   std::string path = MediaLibraryPath(paths, block, library);
-  if (host.SystemInfo().FileExists(path)) return path;
+  if (host.Files().FileExists(path)) return path;
   if (!BrowseForSources(host, state)) throw Exception(SetupMessage(kMessageSourcesNotFound));
   return MediaLibraryPath(paths, block, library);
 }
@@ -164,7 +165,7 @@ std::string PluginLibraryPath(TScriptRun& run) {
   if (block.empty()) return run.state.paths.SupportDir + std::string(ExtractFileNamePart(library));
   if (run.script.MediaMode == Media::Web && !PrepareWebMediaForRun(run, block)) return std::string();
   std::string path = MediaLibraryPath(run.state.paths, block, library);
-  if (run.script.MediaMode == Media::InstalledSources && !run.host.SystemInfo().FileExists(path))
+  if (run.script.MediaMode == Media::InstalledSources && !run.host.Files().FileExists(path))
     path = InstalledSourcesLibraryPath(run.host, run.state, block, library);
   return path;
 }
@@ -183,13 +184,13 @@ void ReportMissingLibrary(TScriptRun& run) {
 // Runs the plug-in on its worker, handling messages meanwhile and passing a cancel on.
 void RunOnWorker(TScriptRun& run, PluginCall& call) {
   IDialogs& dialogs = run.host.Dialogs();
-  IInstallSystem& system = run.host.InstallSystem();
+  ISystemProbes& system = run.host.SystemProbes();
   const auto busy = WorkerBusyScope(dialogs);
   const auto redirection = FsRedirectionOffScope(system, run.state);
   SelectRegistryView(system, run.state);
   const winlib::ScopeExit view([&system, &run] { ForceRegistryView32(system, run.state); });
   {
-    TScriptThread thread(run.host.Plugins(), dialogs, call);
+    TScriptThread thread(run.host, dialogs, call);
     // Silent: the thread's end is waited for where it is joined.
     // A cancel that stands already is passed on before the first wait for a message.
     while (!call.PluginFinished && !run.state.run.SilentMode) {
@@ -223,7 +224,7 @@ void RunPluginCommand(TScriptRun& run) {
   if (call.PluginDllPath.empty()) return;
   call.PluginVariables = ExportVariables();
   call.PluginInput = run.Param(kPluginInput);
-  if (!run.host.SystemInfo().FileExists(call.PluginDllPath)) {
+  if (!run.host.Files().FileExists(call.PluginDllPath)) {
     ReportMissingLibrary(run);
     return;
   }

@@ -97,7 +97,7 @@ void InstallService(TScriptRun& run) {
 }
 
 void SetEnvironment(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string header = GetCommandHeader(run.state, run.Index());
   RecordActionReached(run.state, header);
   RecordActionValues(run.state, header, {PathParam(run, kSetEnvironmentEnvironmentEntry)});

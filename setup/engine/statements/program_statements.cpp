@@ -70,7 +70,7 @@ bool RefusedProgramPath(TScriptRun& run, std::string_view program) {
 }
 
 void RunProgram(TScriptRun& run) {
-  IInstallSystem& system = run.host.InstallSystem();
+  ISystemProbes& system = run.host.SystemProbes();
   const auto redirection = FsRedirectionOffScope(system, run.state);
   RunAppRequest request;
   request.file = PathParam(run, kRunProgramProgramOrDocument);
@@ -90,7 +90,7 @@ void RunProgram(TScriptRun& run) {
 // The password is expanded without the path clean-up the other parameters get: a doubled
 // backslash in it is part of it.
 void RunProgramAs(TScriptRun& run) {
-  IInstallSystem& system = run.host.InstallSystem();
+  ISystemProbes& system = run.host.SystemProbes();
   const auto redirection = FsRedirectionOffScope(system, run.state);
   const std::string program = PathParam(run, kRunProgramAsProgram),
                     parameters = PathParam(run, kRunProgramAsParameters);

@@ -84,7 +84,7 @@ bool NamesNoKey(std::string_view key) {
 void ReadRegistry(TScriptRun& run) {
   std::string result;
   {
-    const auto view = StatementRegistryViewScope(run.host.InstallSystem(), run.state);
+    const auto view = StatementRegistryViewScope(run.host.SystemProbes(), run.state);
     DefineResultVariable(run.Param(kReadRegistryResultVariable), ActionContext(run));
     const int32_t index = StrToInt(run.Param(kReadRegistryRoot));
     result = ReadValueText(run.host.Registry(), run.state, index, PathParam(run, kReadRegistryKey),
@@ -94,7 +94,7 @@ void ReadRegistry(TScriptRun& run) {
   WriteResultVariable(run.Param(kReadRegistryResultVariable), result, ActionContext(run));
 }
 
-void DeleteKey(IRegistry& registry, IInstallSystem& system, const EngineState& state, RegistryHive hive,
+void DeleteKey(IRegistry& registry, ISystemProbes& system, const EngineState& state, RegistryHive hive,
                std::string_view key) {
   if (NamesNoKey(key)) return;
   if (system.IsWow64() && Is64BitMode(state))
@@ -104,7 +104,7 @@ void DeleteKey(IRegistry& registry, IInstallSystem& system, const EngineState& s
 }
 
 void DeleteRegistry(TScriptRun& run) {
-  IInstallSystem& system = run.host.InstallSystem();
+  ISystemProbes& system = run.host.SystemProbes();
   const auto view = StatementRegistryViewScope(system, run.state);
   try {
     const RegistryHive hive = HiveOf(StrToInt(run.Param(kDeleteRegistryRoot))).value_or(RegistryHive::CurrentUser);

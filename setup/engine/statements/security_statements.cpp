@@ -34,7 +34,7 @@ void LogRefusal(TScriptRun& run, std::string_view what, uint32_t error) {
 }
 
 void CreateShare(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   auto [folder, server] = SplitAtBar(run.Param(kCreateShareFolderAndServer));
   ShareRequest request;
   request.path = ExpandPath(folder);
@@ -54,7 +54,7 @@ void CreateShare(TScriptRun& run) {
 }
 
 void DeleteShare(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const auto [name, server] = SplitAtBar(TranslatedParam(run, kDeleteShareShareNameAndServer, 1));
   const std::string share = ExpandPath(name);
   LogRefusal(run, "deleting share \"" + share + "\"", run.host.Security().DeleteShare(share, ExpandPath(server)));
@@ -78,8 +78,8 @@ class AccessEditor {
 };
 
 void SetAccessControl(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
-  const auto view = StatementRegistryViewScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
+  const auto view = StatementRegistryViewScope(run.host.SystemProbes(), run.state);
   const std::string name = TranslatedParam(run, kSetAccessControlObjectName, 1);
   const std::string account = TranslatedParam(run, kSetAccessControlAccountName, 2);
   const auto flag = [&run](int n) { return TextToBool(PathParam(run, n)); };

@@ -16,13 +16,13 @@ namespace {
 
 void SaveFeatureSelections(TScriptRun& run) {
   const std::string file = ExpandedParam(run, kSaveFeatureSelectionsFile);
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);  // the 64-bit view for the file
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);  // the 64-bit view for the file
   SaveStateFile(run.host, run.state, file, true, true);
 }
 
 void LoadFeatureSelections(TScriptRun& run) {
   const std::string file = ExpandedParam(run, kLoadFeatureSelectionsFile);
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);  // the 64-bit view for the file
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);  // the 64-bit view for the file
   LoadStateFile(run.host, run.state, file, true, false);
 }
 

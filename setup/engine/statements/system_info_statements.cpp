@@ -127,7 +127,7 @@ bool SettingTest(IHost& host, const EngineState& state, int kind) {
 
 // Registry view and file-system redirection of the 64-bit mode for one statement, restored on
 // every way out.
-[[nodiscard]] auto SystemFrame(IInstallSystem& system, EngineState& state, bool registryView = true) {
+[[nodiscard]] auto SystemFrame(ISystemProbes& system, EngineState& state, bool registryView = true) {
   if (registryView) SelectRegistryView(system, state);
   DisableFsRedirection(system, state);
   return winlib::ScopeExit([&system, &state, registryView] {
@@ -143,7 +143,7 @@ std::string ResultName(std::string_view written) {
 }
 
 void GetSystemSettings(TScriptRun& run) {
-  const auto frame = SystemFrame(run.host.InstallSystem(), run.state);
+  const auto frame = SystemFrame(run.host.SystemProbes(), run.state);
   DefineResultVariable(run.Param(kGetSystemSettingsResultVariable), ActionContext(run));
   const int kind = StrToInt(run.Param(kGetSystemSettingsKind));
   SetVariable(run.Param(kGetSystemSettingsResultVariable), SystemSettingValue(run.host, run.state, kind),
@@ -151,7 +151,7 @@ void GetSystemSettings(TScriptRun& run) {
 }
 
 void GetOsOrSpLevel(TScriptRun& run) {
-  const auto frame = SystemFrame(run.host.InstallSystem(), run.state);
+  const auto frame = SystemFrame(run.host.SystemProbes(), run.state);
   DefineResultVariable(run.Param(kGetOSOrSPLevelResultVariable), ActionContext(run));
   const OsVersionInfo version = OsVersionOf(run.host.SystemProbes());
   const std::string value = TextToBool(run.Param(kGetOSOrSPLevelVersionName))
@@ -161,7 +161,7 @@ void GetOsOrSpLevel(TScriptRun& run) {
 }
 
 void GetFolderLocation(TScriptRun& run) {
-  const auto frame = SystemFrame(run.host.InstallSystem(), run.state);
+  const auto frame = SystemFrame(run.host.SystemProbes(), run.state);
   DefineResultVariable(run.Param(kGetFolderLocationResultVariable), ActionContext(run));
   const bool allUsers = TextToBool(run.Param(kGetFolderLocationAllUsers));
   const int kind = StrToInt(run.Param(kGetFolderLocationKind));
@@ -170,7 +170,7 @@ void GetFolderLocation(TScriptRun& run) {
 }
 
 void GetEnvironment(TScriptRun& run) {
-  const auto frame = SystemFrame(run.host.InstallSystem(), run.state, false);
+  const auto frame = SystemFrame(run.host.SystemProbes(), run.state, false);
   const std::string name = ExpandVariables(run.Param(kGetEnvironmentName));
   ISystemProbes& probes = run.host.SystemProbes();
   const std::string value = name.empty() ? probes.EnvironmentText() : probes.ExpandEnvironmentName(name);

@@ -131,7 +131,7 @@ std::unique_ptr<ITaskConnection> ConnectForTask(TScriptRun& run) {
 }
 
 void ScheduleTask(TScriptRun& run) {
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string name = TaskName(run);
   std::unique_ptr<ITaskConnection> connection = ConnectForTask(run);
   if (!connection) return;

@@ -38,7 +38,7 @@ void WebMediaBlock(TScriptRun& run) {
 
 void Extract7ZipArchive(TScriptRun& run) {
   constexpr std::string_view kContext = "Extract 7Zip Archive Action";
-  const auto redirection = FsRedirectionOffScope(run.host.InstallSystem(), run.state);
+  const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   DirectExtractRequest request;
   request.archive = ExpandPath(run.Param(kExtract7ZipArchiveArchive));
   request.targetDir = ExpandPath(run.Param(kExtract7ZipArchiveTargetFolder));

@@ -50,7 +50,7 @@ unsigned UndoCancelledInstall(InstallerRun& run, const InstallerCommandInput& in
   run.undoing = false;
   WriteSetupLog("    Cancelled install removed again: " + std::to_string(removed));
   // The installer may leave the install folder it made, empty; one that was there before stays.
-  if (!run.targetExisted && !rq.targetDir.empty()) run.system->RemoveEmptyFolder(rq.targetDir);
+  if (!run.targetExisted && !rq.targetDir.empty()) run.host->Files().RemoveEmptyFolder(rq.targetDir);
   return ERROR_INSTALL_USEREXIT;
 }
 

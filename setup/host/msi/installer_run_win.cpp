@@ -166,8 +166,8 @@ class InstallerLogScope {
 bool AdminCacheExists(const InstallerRun& run, bool advertise) {
   const std::string& revision = run.state->product.RevisionCode;
   if (advertise || !IsBracedGuid(revision)) return false;
-  const std::string root = GetEngineCacheRoot(*run.system, TextToBool(GetVariable("ALLUSERS")));
-  return !root.empty() && run.system->FolderExists(root + revision + "\\__ad");
+  const std::string root = GetEngineCacheRoot(run.host->SystemProbes(), TextToBool(GetVariable("ALLUSERS")));
+  return !root.empty() && run.host->Files().FolderExists(root + revision + "\\__ad");
 }
 
 void WriteRunHeader(const InstallerRun& run) {
@@ -283,7 +283,7 @@ void ExecuteRun(InstallerRun& run) {
   input.advertise = rq.advertise;
   const bool firstInstall = rq.install && !rq.advertise && !rq.applyPatch && !installedForUser;
   if (firstInstall && RefusedForSpace(run)) return;
-  run.targetExisted = rq.targetDir.empty() || run.system->FolderExists(rq.targetDir);
+  run.targetExisted = rq.targetDir.empty() || run.host->Files().FolderExists(rq.targetDir);
   CallInstaller(run, input);
   if (firstInstall && !run.runFailed) CheckInstalledFiles(run);
 }

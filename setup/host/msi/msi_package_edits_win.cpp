@@ -12,6 +12,7 @@
 #include "portable/number_text.h"
 #include "core/script_model.h"
 #include "log/setup_log.h"
+#include "system/shell_utils_win.h"
 #include "core/variables.h"
 
 namespace pkw {
@@ -286,15 +287,6 @@ void SetPackageWordCountIn(const MsiHandle& db) {
 }
 
 }  // namespace
-
-std::string NewGuidUpper() {
-  GUID guid;
-  if (FAILED(CoCreateGuid(&guid))) return std::string();
-  using winlib::HexText;
-  std::string text = "{" + HexText(guid.Data1, 8) + "-" + HexText(guid.Data2, 4) + "-" + HexText(guid.Data3, 4) + "-";
-  for (int i = 0; i < 8; ++i) text += (i == 2 ? "-" : "") + HexText(guid.Data4[i], 2);
-  return text + "}";
-}
 
 std::string MsiHiddenPropertiesValue(std::string_view hiddenProperties, const std::vector<std::string>& names) {
   std::vector<std::string> hidden;

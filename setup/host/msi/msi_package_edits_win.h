@@ -67,7 +67,4 @@ void EditPackageForRun(EngineState& state, std::string_view packagePath, const R
 // A new ComponentId for every component.
 void RegenerateComponentIds(std::string_view packagePath);
 
-// A new GUID, upper case, in braces; '' when the system cannot make one.
-std::string NewGuidUpper();
-
 }  // namespace pkw

@@ -140,13 +140,6 @@ class WinPluginLibrary : public IPluginLibrary {
 
 }  // namespace
 
-WinPlugins::WinPlugins() : mainThread_(GetCurrentThreadId()) {
-  // A thread gets its message queue with its first message call; a wake-up posted before that
-  // would be lost and leave the main thread waiting.
-  MSG msg;
-  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-}
-
 std::unique_ptr<IPluginLibrary> WinPlugins::LoadPlugin(std::string_view path) {
   // A relative name would be looked for along the search path, current folder included.
   if (!IsFullPath(path)) return nullptr;
@@ -165,7 +158,5 @@ std::unique_ptr<IPluginLibrary> WinPlugins::LoadPlugin(std::string_view path) {
   if (!execute) return nullptr;
   return std::make_unique<WinPluginLibrary>(std::move(module), execute);
 }
-
-void WinPlugins::WakeMainThread() { PostThreadMessageA(mainThread_, WM_NULL, 0, 0); }
 
 }  // namespace pkw

@@ -13,13 +13,7 @@ namespace pkw {
 
 class WinPlugins : public IPlugins {
  public:
-  // Messages for the main thread go to the thread that creates this.
-  WinPlugins();
   std::unique_ptr<IPluginLibrary> LoadPlugin(std::string_view path) override;
-  void WakeMainThread() override;
-
- private:
-  DWORD mainThread_;
 };
 
 }  // namespace pkw

@@ -6,6 +6,7 @@
 
 #include "core/command_line.h"
 #include "core/path_text.h"
+#include "portable/number_text.h"
 #include "win32/com.h"
 #include "win32/handle.h"
 #include "win32/system_library.h"
@@ -221,6 +222,15 @@ int RunAndWait(std::string_view file, std::string_view parameters, std::string_v
   DWORD code = 0;
   if (!GetExitCodeProcess(process.get(), &code)) code = static_cast<DWORD>(-1);
   return static_cast<int>(code);
+}
+
+std::string NewGuidUpper() {
+  GUID guid;
+  if (FAILED(CoCreateGuid(&guid))) return std::string();
+  using winlib::HexText;
+  std::string text = "{" + HexText(guid.Data1, 8) + "-" + HexText(guid.Data2, 4) + "-" + HexText(guid.Data3, 4) + "-";
+  for (int i = 0; i < 8; ++i) text += (i == 2 ? "-" : "") + HexText(guid.Data4[i], 2);
+  return text + "}";
 }
 
 }  // namespace pkw

@@ -50,4 +50,7 @@ int GetScreenDpi();
 // a document to a program that already runs, so that no process comes back.
 int RunAndWait(std::string_view file, std::string_view parameters, std::string_view folder, bool show, bool wait);
 
+// A new GUID (COM's), upper case, in braces; '' when the system cannot make one.
+std::string NewGuidUpper();
+
 }  // namespace pkw

@@ -10,6 +10,7 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "msi/install_system_win.h"
+#include "system/shell_utils_win.h"
 #include "win32/error.h"
 #include "win32/handle.h"
 #include "win32/registry.h"
@@ -83,7 +84,13 @@ void RequestWindowsRestart() {
   ExitWindowsEx(EWX_REBOOT, 0);
 }
 
-WinHost::WinHost(EngineState& state, Options options) : state_(state), options_(std::move(options)) {}
+WinHost::WinHost(EngineState& state, Options options)
+    : state_(state), options_(std::move(options)), mainThread_(GetCurrentThreadId()), registry_(state) {
+  // A thread gets its message queue with its first message call; a wake-up posted before that
+  // would be lost and leave the main thread waiting.
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
 
 WinHost::~WinHost() {
   tray_.reset();
@@ -244,11 +251,6 @@ std::string WinHost::TempDir() {
   return n > 0 && n <= MAX_PATH ? std::string(path, n) : std::string();
 }
 
-bool WinHost::FileExists(std::string_view path) {
-  DWORD attributes = GetFileAttributesA(std::string(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool WinHost::MayInstallForAllUsers() {
   SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
@@ -283,6 +285,12 @@ void WinHost::RebootSystem() {
     options_.reboot();
   else
     RequestWindowsRestart();
+}
+
+void WinHost::WakeMainThread() { PostThreadMessageA(mainThread_, WM_NULL, 0, 0); }
+
+bool WinHost::BrowseForFolder(std::uintptr_t owner, std::string_view title, std::string& folder) {
+  return pkw::BrowseForFolder(title, L"", folder, reinterpret_cast<HWND>(owner));
 }
 
 IInstallSystem& WinHost::InstallSystem() {

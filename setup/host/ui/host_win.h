@@ -17,9 +17,11 @@
 #include "seams/host.h"
 #include "msi/assemblies_win.h"
 #include "system/automation_win.h"
+#include "system/files_win.h"
 #include "system/light_mode_win.h"
 #include "system/plugins_win.h"
 #include "system/processes_win.h"
+#include "system/registry_win.h"
 #include "system/security_win.h"
 #include "system/system_probes_win.h"
 #include "system/task_scheduler_win.h"
@@ -89,6 +91,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   void SetActiveWindowHandle(std::uintptr_t window) override { activeWindow_ = window; }
   void SetProgressVariables(std::string_view text, int64_t position, int64_t max, int64_t min) override;
   void RefreshDialogProgress(std::string_view text, int64_t position, int64_t max, int64_t min) override;
+  bool BrowseForFolder(std::uintptr_t owner, std::string_view title, std::string& folder) override;
 
   // The tray.
   void ShowTrayIcon(std::string_view hint) override;
@@ -113,10 +116,12 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   void SetTrayClickTarget(std::function<HWND()> target);
   ILanguageSystem& LanguageSystem() override { return languageSystem_; }
   IInstallSystem& InstallSystem() override;
+  IRegistry& Registry() override { return registry_; }
 
   void ProcessMessages() override;
   void HandleMessage() override;
   void WaitForWorker(WorkerHandle worker) override;
+  void WakeMainThread() override;
 
   void EndProcess(int exitCode) override;
   std::string ProgramPath() override;
@@ -126,7 +131,6 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   std::string TimeText() override;
 
   // System information.
-  bool FileExists(std::string_view path) override;
   bool MayInstallForAllUsers() override;
   std::string RegisteredOwner() override;
   std::string RegisteredOrganization() override;
@@ -139,6 +143,8 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
 
   EngineState& state_;
   Options options_;
+  DWORD mainThread_;  // the thread that made the host: the one that waits for the workers
+  WinRegistry registry_;
   Win32LanguageSystem languageSystem_;
   WinProcesses processes_;
   WinSystemProbes probes_;

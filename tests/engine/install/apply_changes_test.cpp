@@ -59,9 +59,9 @@ class ApplyChanges : public ActionTest {
     Engine().script.ArpHelpLink = "https://help.example/";
     Engine().script.ArpUpdateInfo = "https://update.example/";
     Engine().script.ArpComments = "Draft printing";
-    host.files.insert(Engine().paths.SetupDataDir + kProduct);
+    host.fileSystem.files[Engine().paths.SetupDataDir + kProduct] = {};
     for (const char* name : {"pkwstub.exe", "pkwstub.msi", "pkwstub.res", "pkw.lib", "setup.bmp"})
-      host.system.AddFile(std::string("C:\\setup\\") + name, {name});
+      host.fileSystem.AddFile(std::string("C:\\setup\\") + name, {name});
   }
 
   // Runs the statement after the target folder is set.
@@ -71,7 +71,7 @@ class ApplyChanges : public ActionTest {
     Run(before);
   }
 
-  std::string Root(bool allUsers = true) { return GetEngineCacheRoot(host.system, allUsers); }
+  std::string Root(bool allUsers = true) { return GetEngineCacheRoot(host.probes, allUsers); }
   std::string Cache(bool allUsers = true) { return Root(allUsers) + kRevision + "\\"; }
 
   const InstallerRunRequest& OnlyRun() {
@@ -81,21 +81,21 @@ class ApplyChanges : public ActionTest {
   }
 
   Values Key(RegistryRoot root, const std::string& key) {
-    auto it = host.system.registry.find({root, key});
-    return it == host.system.registry.end() ? Values() : it->second;
+    auto it = host.registry.registry.find({root, key});
+    return it == host.registry.registry.end() ? Values() : it->second;
   }
 
   // Files under the folder (with trailing backslash), names relative to it.
   Lines FilesIn(const std::string& folder) {
     Lines names;
-    for (const auto& [path, lines] : host.system.files)
+    for (const auto& [path, lines] : host.fileSystem.files)
       if (path.rfind(folder, 0) == 0) names.push_back(path.substr(folder.size()));
     return names;
   }
 
   Lines FileLines(const std::string& path) {
-    auto it = host.system.files.find(path);
-    return it == host.system.files.end() ? Lines{"(missing)"} : it->second.Lines();
+    auto it = host.fileSystem.files.find(path);
+    return it == host.fileSystem.files.end() ? Lines{"(missing)"} : it->second.Lines();
   }
 };
 
@@ -155,8 +155,8 @@ TEST_F(ApplyChanges, ResultTextsAndTheVariablesBesideThem) {
     EXPECT_EQ(GetVariable("RESULT"), c.text);
     EXPECT_EQ(GetVariable("LASTERROR"), c.lastError) << c.text;
     EXPECT_EQ(GetVariable("REBOOTCOMPUTER"), c.reboot) << c.text;
-    EXPECT_EQ(host.system.files.count(Cache() + "instance.dat") == 1, c.cacheWritten) << c.text;
-    EXPECT_EQ(host.system.KeyExists(kMachine, kIdentCache + kProduct), c.cacheWritten) << c.text;
+    EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat") == 1, c.cacheWritten) << c.text;
+    EXPECT_EQ(host.registry.KeyExists(kMachine, kIdentCache + kProduct), c.cacheWritten) << c.text;
     EXPECT_EQ(Engine().run.FullStateWritten, c.cacheWritten) << c.text;
   }
 }
@@ -174,11 +174,10 @@ TEST_F(ApplyChanges, SourcesAreNotAskedForWhereTheRunDoesNotNeedThem) {
   for (const Case& c : cases) {
     host = FakeHost();
     SetUp();
-    host.files.clear();
-    host.files.insert(kFixturePackage);
+    host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
     Engine().script.MediaMode = c.mediaMode;
     Apply(c.statement, {std::string("Set Variable|MAINTENANCE|") + c.maintenance});
-    EXPECT_TRUE(host.system.browseTitles.empty()) << c.statement;
+    EXPECT_TRUE(host.browseTitles.empty()) << c.statement;
     EXPECT_EQ(host.system.runs.size(), 1u) << c.statement;
   }
 }
@@ -187,10 +186,10 @@ TEST_F(ApplyChanges, SilentMaintenanceWithoutSourcesCancelsWithoutRun) {
   for (const std::string& statement : {kInstallLine, std::string("Apply Patch|$RESULT$")}) {
     host = FakeHost();
     SetUp();
-    host.files.erase(Engine().paths.SetupDataDir + kProduct);
+    host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
     Apply(statement, {"Set Variable|MAINTENANCE|TRUE", "Set Variable|SILENT|TRUE"});
     EXPECT_TRUE(host.system.runs.empty()) << statement;
-    EXPECT_TRUE(host.system.browseTitles.empty()) << statement;
+    EXPECT_TRUE(host.browseTitles.empty()) << statement;
     EXPECT_TRUE(host.boxes.empty()) << statement;
     EXPECT_EQ(GetVariable("LASTERROR"), SetupMessage(18)) << statement;
     EXPECT_EQ(GetVariable("RESULT"), "CANCEL") << statement;
@@ -207,11 +206,11 @@ TEST_F(ApplyChanges, BrowserAsksUntilTheIdentityFileIsFound) {
   for (const Case& c : cases) {
     host = FakeHost();
     SetUp();
-    host.files.erase(Engine().paths.SetupDataDir + kProduct);
-    host.files.insert(std::string(c.identity) + kProduct);
-    host.system.browseAnswers = {"E:\\wrong", c.answer};
+    host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
+    host.fileSystem.files[std::string(c.identity) + kProduct] = {};
+    host.browseAnswers = {"E:\\wrong", c.answer};
     Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
-    EXPECT_EQ(host.system.browseTitles, Lines(2, SetupMessage(17))) << c.answer;
+    EXPECT_EQ(host.browseTitles, Lines(2, SetupMessage(17))) << c.answer;
     EXPECT_EQ(OnlyRun().dataDir, c.dataDir) << c.answer;
     EXPECT_EQ(Engine().paths.SetupDataDir, c.dataDir);
     EXPECT_EQ(Engine().paths.MediaRootDir, c.dataDir);
@@ -220,10 +219,10 @@ TEST_F(ApplyChanges, BrowserAsksUntilTheIdentityFileIsFound) {
 }
 
 TEST_F(ApplyChanges, CancelledBrowserEndsWithoutRun) {
-  host.files.erase(Engine().paths.SetupDataDir + kProduct);
-  host.system.browseAnswers = {"E:\\wrong", ""};
+  host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
+  host.browseAnswers = {"E:\\wrong", ""};
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
-  EXPECT_EQ(host.system.browseTitles.size(), 2u);
+  EXPECT_EQ(host.browseTitles.size(), 2u);
   EXPECT_TRUE(host.system.runs.empty());
   EXPECT_EQ(GetVariable("LASTERROR"), SetupMessage(18));
   EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
@@ -242,7 +241,7 @@ TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
     host = FakeHost();
     SetUp();
     if (*c.uninstallString)
-      host.system.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = c.uninstallString;
+      host.registry.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = c.uninstallString;
     Engine().paths.InstalledSetupDirOverride = c.override_;
     Apply(kInstallLine);
     EXPECT_EQ(OnlyRun().patchSourceDir, c.folder) << c.uninstallString;
@@ -251,11 +250,11 @@ TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
 
 TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
   Engine().script.MediaMode = Media::InstalledSources;
-  host.files.erase(Engine().paths.SetupDataDir + kProduct);
-  host.files.insert("E:\\Installed\\" + std::string(kProduct));
-  host.system.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = "\"E:\\Installed\\setup.exe\"";
+  host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
+  host.fileSystem.files["E:\\Installed\\" + std::string(kProduct)] = {};
+  host.registry.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = "\"E:\\Installed\\setup.exe\"";
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
-  EXPECT_TRUE(host.system.browseTitles.empty());
+  EXPECT_TRUE(host.browseTitles.empty());
   EXPECT_EQ(OnlyRun().patchSourceDir, "E:\\Installed\\");
 
   // Sources only in the data folder: that folder stands in for the installed one.
@@ -263,7 +262,7 @@ TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
   SetUp();
   Engine().script.MediaMode = Media::InstalledSources;
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
-  EXPECT_TRUE(host.system.browseTitles.empty());
+  EXPECT_TRUE(host.browseTitles.empty());
   EXPECT_EQ(OnlyRun().patchSourceDir, "D:\\media\\data\\");
 }
 
@@ -274,12 +273,12 @@ TEST_F(ApplyChanges, SuccessfulInstallKeepsCacheStateFilesAndRegistryEntries) {
   EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
   for (const char* name : {"pkwstub.exe", "pkwstub.msi", "pkwstub.res", "pkw.lib", "setup.bmp"})
     EXPECT_EQ(FileLines(cache + name), Lines{name});
-  EXPECT_EQ(host.system.files.count(cache + "pkwstub.dat"), 1u);
+  EXPECT_EQ(host.fileSystem.files.count(cache + "pkwstub.dat"), 1u);
   EXPECT_EQ(FileLines(cache + "pkwstub.par"), (Lines{"MSINTEMP", "C:\\temp\\pkw\\"}));
-  EXPECT_EQ(host.system.files.count(cache + "pkwstub.lan"), 0u);
+  EXPECT_EQ(host.fileSystem.files.count(cache + "pkwstub.lan"), 0u);
   EXPECT_EQ(FileLines(cache + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
-  EXPECT_EQ(host.system.compressed.count(ExcludeBackslash(cache)), 1u);
-  EXPECT_FALSE(host.system.FolderExists(cache + "__ad"));
+  EXPECT_EQ(host.fileSystem.compressed.count(ExcludeBackslash(cache)), 1u);
+  EXPECT_FALSE(host.fileSystem.FolderExists(cache + "__ad"));
   EXPECT_TRUE(Engine().run.FullStateWritten);
   EXPECT_FALSE(Engine().run.StateSaveSuppressed);
 
@@ -298,26 +297,26 @@ TEST_F(ApplyChanges, SuccessfulInstallKeepsCacheStateFilesAndRegistryEntries) {
                     {"InstallLocation", "C:\\Program Files\\TvDraft\\"}}));
   EXPECT_EQ(Key(kMachine, kIdentCache + kProduct), (Values{{"", cache}}));
   for (const std::string& key : {kUninstall + kProduct, kUninstall + "TvDraft", kIdentCache + kProduct})
-    EXPECT_FALSE(host.system.KeyExists(kUser, key)) << key;
+    EXPECT_FALSE(host.registry.KeyExists(kUser, key)) << key;
 }
 
 TEST_F(ApplyChanges, PerUserInstallOnAnOlderSystemWithoutCompression) {
-  host.system.osMajor = 4;
+  host.probes.os.major = 4;
   Apply(kInstallLine, {"Set Variable|ALLUSERS|FALSE", "Set Variable|QARN_COMPRESS_INSTALLER_CACHE|FALSE"});
   const std::string cache = Cache(false);
   EXPECT_EQ(cache, "C:\\Users\\u\\AppData\\Local\\" + std::string(kRevision) + "\\");
   EXPECT_EQ(FileLines(cache + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
-  EXPECT_EQ(host.system.uncompressed.count(ExcludeBackslash(cache)), 1u);
+  EXPECT_EQ(host.fileSystem.uncompressed.count(ExcludeBackslash(cache)), 1u);
   EXPECT_EQ(Key(kUser, kIdentCache + kProduct), (Values{{"", cache}}));
   EXPECT_EQ(Key(kUser, kUninstall + "TvDraft").at("DisplayIcon"), cache + "pkwstub.exe");
-  EXPECT_FALSE(host.system.KeyExists(kUser, kUninstall + kProduct));
-  EXPECT_FALSE(host.system.KeyExists(kMachine, kIdentCache + kProduct));
+  EXPECT_FALSE(host.registry.KeyExists(kUser, kUninstall + kProduct));
+  EXPECT_FALSE(host.registry.KeyExists(kMachine, kIdentCache + kProduct));
 }
 
 TEST_F(ApplyChanges, NewInstancePackageAndTheIdentityFileOfMediaMode2) {
   Engine().script.MediaMode = Media::Web;
   Engine().paths.InstancePackagePath = "C:\\temp\\pkw\\instance.msi";
-  host.system.AddFile(Engine().paths.InstancePackagePath, {"transformed"});
+  host.fileSystem.AddFile(Engine().paths.InstancePackagePath, {"transformed"});
   Apply(kInstallLine);
   const std::string cache = Cache();
   EXPECT_EQ(FileLines(cache + "pkwstub.msi"), Lines{"transformed"});
@@ -327,13 +326,13 @@ TEST_F(ApplyChanges, NewInstancePackageAndTheIdentityFileOfMediaMode2) {
 TEST_F(ApplyChanges, AdvertiseLeavesTheMarkerFolderAndALaterInstallRemovesIt) {
   Apply(kAdvertiseLine);
   const std::string marker = Cache() + "__ad";
-  EXPECT_TRUE(host.system.FolderExists(marker));
-  EXPECT_EQ(host.system.compressed.count(marker), 1u);
+  EXPECT_TRUE(host.fileSystem.FolderExists(marker));
+  EXPECT_EQ(host.fileSystem.compressed.count(marker), 1u);
   EXPECT_EQ(FileLines(Cache() + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
 
   Apply(kInstallLine);
-  EXPECT_FALSE(host.system.FolderExists(marker));
-  EXPECT_TRUE(host.system.FolderExists(Cache()));
+  EXPECT_FALSE(host.fileSystem.FolderExists(marker));
+  EXPECT_TRUE(host.fileSystem.FolderExists(Cache()));
 }
 
 TEST_F(ApplyChanges, LanguageIsPassedToThePackageAndKeptInTheCache) {
@@ -355,11 +354,11 @@ TEST_F(ApplyChanges, LanguageIsPassedToThePackageAndKeptInTheCache) {
 }
 
 TEST_F(ApplyChanges, WithoutLanguageNoProductLanguageNoTableEditsAndTheOldLanguageFileGoes) {
-  host.system.AddFile(Cache() + "pkwstub.lan", {"German"});
+  host.fileSystem.AddFile(Cache() + "pkwstub.lan", {"German"});
   Apply(kInstallLine);
   for (const std::string& entry : QueuedProperties()) EXPECT_NE(entry.rfind("ProductLanguage", 0), 0u);
   EXPECT_TRUE(host.system.tableEdits.empty());
-  EXPECT_EQ(host.system.files.count(Cache() + "pkwstub.lan"), 0u);
+  EXPECT_EQ(host.fileSystem.files.count(Cache() + "pkwstub.lan"), 0u);
 }
 
 TEST_F(ApplyChanges, EmptyResultVariableStillRunsAndWrites) {
@@ -379,7 +378,7 @@ TEST_F(ApplyChanges, ResultNameLosesItsMarksOnlyWhenTheSourcesAreMissing) {
 
   host = FakeHost();
   SetUp();
-  host.files.erase(Engine().paths.SetupDataDir + kProduct);
+  host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
   Apply("Apply Patch|$RESULT$", {"Set Variable|SILENT|TRUE"});
   EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
   EXPECT_FALSE(IsVariableDefined("$RESULT$"));
@@ -387,26 +386,26 @@ TEST_F(ApplyChanges, ResultNameLosesItsMarksOnlyWhenTheSourcesAreMissing) {
 
 TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
   const std::string cache = Cache();
-  host.system.AddFile(cache + "pkwstub.exe");
-  host.system.AddFile(cache + "pkwstub.dat");
-  host.system.ForceFolders(cache + "__ad");
-  host.system.AddFile(Root() + "other\\keep.txt");
+  host.fileSystem.AddFile(cache + "pkwstub.exe");
+  host.fileSystem.AddFile(cache + "pkwstub.dat");
+  host.fileSystem.ForceFolders(cache + "__ad");
+  host.fileSystem.AddFile(Root() + "other\\keep.txt");
   for (RegistryRoot root : {kMachine, kUser}) {
     for (const std::string& key :
          {kUninstall + "TvDraft", kIdentCache + kProduct, kUninstall + "Other", kIdentCache + kOtherProduct})
-      host.system.registry[{root, key}]["x"] = "1";
+      host.registry.registry[{root, key}]["x"] = "1";
   }
   Apply(kRemoveLine);
   EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
-  EXPECT_FALSE(host.system.FolderExists(cache));
+  EXPECT_FALSE(host.fileSystem.FolderExists(cache));
   EXPECT_TRUE(FilesIn(cache).empty());
-  EXPECT_TRUE(host.system.rebootDeletes.empty());
+  EXPECT_TRUE(host.fileSystem.rebootDeletes.empty());
   EXPECT_EQ(FilesIn(Root()), Lines{"other\\keep.txt"});
   for (RegistryRoot root : {kMachine, kUser}) {
-    EXPECT_FALSE(host.system.KeyExists(root, kUninstall + "TvDraft"));
-    EXPECT_FALSE(host.system.KeyExists(root, kIdentCache + kProduct));
-    EXPECT_TRUE(host.system.KeyExists(root, kUninstall + "Other"));
-    EXPECT_TRUE(host.system.KeyExists(root, kIdentCache + kOtherProduct));
+    EXPECT_FALSE(host.registry.KeyExists(root, kUninstall + "TvDraft"));
+    EXPECT_FALSE(host.registry.KeyExists(root, kIdentCache + kProduct));
+    EXPECT_TRUE(host.registry.KeyExists(root, kUninstall + "Other"));
+    EXPECT_TRUE(host.registry.KeyExists(root, kIdentCache + kOtherProduct));
   }
   EXPECT_TRUE(Engine().run.StateSaveSuppressed);
 }
@@ -438,12 +437,12 @@ TEST_F(ApplyChanges, RemoveTakesTheEngineKeysAboveTheEntryOnlyWhenNothingElseIsT
     for (RegistryRoot root : {kMachine, kUser}) {
       // As the system's writes leave them: every key on the way, the system's ones empty here.
       for (const std::string& key : {systemKeys[0], systemKeys[1], vendorKey, engineKey, identCache})
-        host.system.registry[{root, key}];
-      host.system.registry[{root, kIdentCache + kProduct}][""] = "C:\\ProgramData\\x\\";
-      host.system.registry[{root, kUninstall + "TvDraft"}]["DisplayName"] = "TvDraft";
+        host.registry.registry[{root, key}];
+      host.registry.registry[{root, kIdentCache + kProduct}][""] = "C:\\ProgramData\\x\\";
+      host.registry.registry[{root, kUninstall + "TvDraft"}]["DisplayName"] = "TvDraft";
     }
     if (!c.key.empty()) {
-      auto& values = host.system.registry[{c.root, c.key}];
+      auto& values = host.registry.registry[{c.root, c.key}];
       if (c.value) values["x"] = "1";
     }
     Apply(kRemoveLine);
@@ -452,28 +451,28 @@ TEST_F(ApplyChanges, RemoveTakesTheEngineKeysAboveTheEntryOnlyWhenNothingElseIsT
       const std::string hive = root == kMachine ? " (machine)" : " (user)";
       for (const std::string& key : {identCache, engineKey, vendorKey}) {
         const bool kept = root == c.root && std::find(c.kept.begin(), c.kept.end(), key) != c.kept.end();
-        EXPECT_EQ(host.system.KeyExists(root, key), kept) << c.what << hive << ": " << key;
+        EXPECT_EQ(host.registry.KeyExists(root, key), kept) << c.what << hive << ": " << key;
       }
       for (const std::string& key : systemKeys)
-        EXPECT_TRUE(host.system.KeyExists(root, key)) << c.what << hive << ": " << key;
-      if (!c.key.empty() && root == c.root) EXPECT_TRUE(host.system.KeyExists(root, c.key)) << c.what << hive;
+        EXPECT_TRUE(host.registry.KeyExists(root, key)) << c.what << hive << ": " << key;
+      if (!c.key.empty() && root == c.root) EXPECT_TRUE(host.registry.KeyExists(root, c.key)) << c.what << hive;
     }
-    for (const std::string& asked : host.system.emptyKeyDeletes)
+    for (const std::string& asked : host.registry.emptyKeyDeletes)
       EXPECT_TRUE(asked == identCache || asked == engineKey || asked == vendorKey) << c.what << ": " << asked;
   }
 }
 
 TEST_F(ApplyChanges, RemoveWhileTheSetupRunsFromTheCacheMovesItAsideForTheRestart) {
   const std::string cache = Cache();
-  host.system.AddFile(cache + "pkwstub.exe", {"running"});
-  host.system.AddFile(cache + "pkw.lib");
-  host.system.lockedFiles.insert(cache + "pkwstub.exe");
-  host.system.ForceFolders(Root() + "~0");
+  host.fileSystem.AddFile(cache + "pkwstub.exe", {"running"});
+  host.fileSystem.AddFile(cache + "pkw.lib");
+  host.fileSystem.lockedFiles.insert(cache + "pkwstub.exe");
+  host.fileSystem.ForceFolders(Root() + "~0");
   Apply(kRemoveLine);
   const std::string parked = Root() + "~1";
-  EXPECT_FALSE(host.system.FolderExists(cache));
+  EXPECT_FALSE(host.fileSystem.FolderExists(cache));
   EXPECT_EQ(FileLines(parked + "\\pkwstub.exe"), Lines{"running"});
-  EXPECT_EQ(host.system.rebootDeletes, (Lines{parked + "\\pkwstub.exe", parked + "\\pkw.lib", parked}));
+  EXPECT_EQ(host.fileSystem.rebootDeletes, (Lines{parked + "\\pkwstub.exe", parked + "\\pkw.lib", parked}));
   EXPECT_TRUE(Engine().run.StateSaveSuppressed);
 }
 
@@ -494,36 +493,36 @@ TEST_F(ApplyChanges, MalformedCodesOrTitleTouchNothingOutsideTheInstance) {
       Engine().product.ProductCode = c.product;
       Engine().product.RevisionCode = c.revision;
       Engine().product.ProductTitle = c.title;
-      host.system.AddFile(Root() + "keep.txt");
+      host.fileSystem.AddFile(Root() + "keep.txt");
       for (RegistryRoot root : {kMachine, kUser})
         for (const std::string& key : {kUninstall + "Other", kIdentCache + kOtherProduct})
-          host.system.registry[{root, key}]["x"] = "1";
+          host.registry.registry[{root, key}]["x"] = "1";
       Apply(statement);
       const std::string label = std::string(c.product) + "|" + c.revision + "|" + c.title + "|" + statement;
       EXPECT_EQ(GetVariable("RESULT"), "COMPLETE") << label;
       EXPECT_TRUE(host.boxes.empty()) << label;
-      EXPECT_EQ(host.system.files.count(Root() + "keep.txt"), 1u) << label;
-      for (const auto& [path, lines] : host.system.files)
+      EXPECT_EQ(host.fileSystem.files.count(Root() + "keep.txt"), 1u) << label;
+      for (const auto& [path, lines] : host.fileSystem.files)
         EXPECT_TRUE(path.rfind(Root(), 0) != 0 || path == Root() + "keep.txt" ||
                     (IsBracedGuid(c.revision) && path.rfind(Cache(), 0) == 0))
             << label << ": " << path;
       for (RegistryRoot root : {kMachine, kUser}) {
-        EXPECT_TRUE(host.system.KeyExists(root, kUninstall + "Other")) << label;
-        EXPECT_TRUE(host.system.KeyExists(root, kIdentCache + kOtherProduct)) << label;
-        EXPECT_FALSE(host.system.KeyExists(root, kUninstall.substr(0, kUninstall.size() - 1))) << label;
-        EXPECT_FALSE(host.system.KeyExists(root, kIdentCache.substr(0, kIdentCache.size() - 1))) << label;
+        EXPECT_TRUE(host.registry.KeyExists(root, kUninstall + "Other")) << label;
+        EXPECT_TRUE(host.registry.KeyExists(root, kIdentCache + kOtherProduct)) << label;
+        EXPECT_FALSE(host.registry.KeyExists(root, kUninstall.substr(0, kUninstall.size() - 1))) << label;
+        EXPECT_FALSE(host.registry.KeyExists(root, kIdentCache.substr(0, kIdentCache.size() - 1))) << label;
       }
     }
   }
 }
 
 TEST_F(ApplyChanges, RegistryWriteErrorIsReportedAndTheEarlierWritesStay) {
-  host.system.failRegistryWrites = true;
+  host.registry.failRegistryWrites = true;
   Run({"Set Variable|TARGETDIR|C:\\App", kInstallLine, "Set Variable|AFTER|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], SetupMessage(20) + "\r\rLine 2: Access is denied");
   EXPECT_EQ(FileLines(Cache() + "pkwstub.par"), (Lines{"MSINTEMP", "C:\\temp\\pkw\\"}));
-  EXPECT_EQ(host.system.files.count(Cache() + "instance.dat"), 0u);
+  EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat"), 0u);
   EXPECT_FALSE(IsVariableDefined("AFTER"));
 }
 
@@ -540,7 +539,7 @@ TEST_F(ApplyChanges, ApplyPatchRunsTheMspFromTheDataFolderAndWritesNothing) {
   EXPECT_EQ(ParPairs(run.parLines), Lines{"MSINTEMP=C:\\temp\\pkw\\"});
   EXPECT_EQ(GetVariable("PATCHED"), "COMPLETE");
   EXPECT_TRUE(FilesIn(Root()).empty());
-  EXPECT_TRUE(host.system.registry.empty());
+  EXPECT_TRUE(host.registry.registry.empty());
   EXPECT_FALSE(Engine().run.FullStateWritten);
 
   // The package is the ".msi" again for a later run.

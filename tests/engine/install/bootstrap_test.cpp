@@ -29,7 +29,7 @@ class Bootstrap : public StateTest {
   }
   std::map<std::string, Lines> Snapshot() const {
     std::map<std::string, Lines> files;
-    for (const auto& [path, lines] : host.system.files) files[path] = lines.Lines();
+    for (const auto& [path, lines] : host.fileSystem.files) files[path] = lines.Lines();
     return files;
   }
   void Installed(const std::string& product, const std::string& packageCode) {
@@ -132,7 +132,7 @@ TEST_F(Bootstrap, PerUserStateIsPreferred) {
   };
   Installed(kProduct, kRevision);
   for (const Case& c : cases) {
-    host.system.files.clear();
+    host.fileSystem.files.clear();
     if (c.perUser) AddFile(kPerUserFolder + "pkwstub.dat", SampleState("C:\\PerUser\\"));
     if (c.allUsers) AddFile(kAllUsersFolder + "pkwstub.dat", SampleState("C:\\AllUsers\\"));
     Boot();
@@ -166,9 +166,9 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
       {"not asked for", false, RegistryRoot::LocalMachine, {"instance.dat", "old.dat"}, ""},
   };
   for (const Case& c : cases) {
-    host.system.files.clear();
-    host.system.registry.clear();
-    host.system.hives.clear();
+    host.fileSystem.files.clear();
+    host.registry.registry.clear();
+    host.registry.hives.clear();
     Engine().script.CompilerVariables.Clear();
     if (c.loadOldData) {
       Engine().script.CompilerVariables.Add("LOADOLDDATA");
@@ -177,9 +177,9 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
     Installed(kProduct, kOldRevision);
     const std::string identKey = std::string(kIdentCacheKey) + kProduct;
     if (c.view == 0)
-      host.system.WriteRegistryString(c.root, identKey, "", oldFolder);
+      host.registry.WriteRegistryString(c.root, identKey, "", oldFolder);
     else
-      host.system.PutValue(
+      host.registry.PutValue(
           c.root == RegistryRoot::LocalMachine ? RegistryHive::LocalMachine : RegistryHive::CurrentUser, c.view,
           identKey, "", RegistryValue{RegistryValueType::String, oldFolder});
     for (const std::string& name : c.files) {
@@ -238,7 +238,6 @@ class ThrowingInstaller : public FakeInstallSystem {
 
 TEST_F(Bootstrap, InstallerQueryErrorsCountAsNotInstalled) {
   ThrowingInstaller system;
-  system.specialFolders = host.system.specialFolders;
   host.otherSystem = &system;
   Boot();
   EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
@@ -266,7 +265,7 @@ TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
 // or some other folder under it.
 TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
   for (const std::string code : {"", "not-a-guid", "..", "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}\\.."}) {
-    host.system.files.clear();
+    host.fileSystem.files.clear();
     Engine().product.RevisionCode = code;
     Installed(kProduct, code);
     for (const std::string& root : {kAllUsersRoot, kPerUserRoot})
@@ -274,7 +273,7 @@ TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
         AddFile(path, SampleState());
     AddFile(kAllUsersRoot + "pkwstub.par", {"A1", "TRUE"});
     const auto before = Snapshot();
-    const auto foldersBefore = host.system.folders;
+    const auto foldersBefore = host.fileSystem.folders;
 
     Boot();
     EXPECT_EQ(IndexOfComponent(Engine().components, "Program"), -1) << code;
@@ -287,7 +286,7 @@ TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
       SaveInstalledState(host, Engine(), kFixturePackage);
     }
     EXPECT_EQ(Snapshot(), before) << code;
-    EXPECT_EQ(host.system.folders, foldersBefore) << code;
+    EXPECT_EQ(host.fileSystem.folders, foldersBefore) << code;
     Engine().run.PersistentVariables.Clear();
   }
 }
@@ -310,8 +309,8 @@ TEST_F(Bootstrap, EngineCacheRootFallsBackThroughTheSpecialFolders) {
       {false, {{kCsidlDesktop, "Desktop"}}, ""},
   };
   for (const Case& c : cases) {
-    host.system.specialFolders = c.folders;
-    EXPECT_EQ(GetEngineCacheRoot(host.system, c.allUsers), c.root) << c.root;
+    host.probes.folders = c.folders;
+    EXPECT_EQ(GetEngineCacheRoot(host.probes, c.allUsers), c.root) << c.root;
   }
 }
 

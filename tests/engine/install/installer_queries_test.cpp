@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fake_install_system.h"
+#include "fake_registry.h"
 #include "fake_system.h"
 #include "install/installer_queries.h"
 
@@ -31,7 +31,7 @@ TEST(InstallerQueries, EnvironmentEntriesJoinedUnchanged) {
 }
 
 TEST(InstallerQueries, InternetExplorerVersionReadWithKeyReadAlone) {
-  FakeInstallSystem registry;
+  FakeRegistry registry;
   EXPECT_EQ(GetIEVersion(registry), "") << "no key";
   registry.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version",
                          {RegistryValueType::String, "9.11.19041.0"});

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "action_fixture.h"
-#include "fake_install_system.h"
+#include "fake_system.h"
 #include "install/recorded_actions.h"
 #include "core/script_model.h"
 
@@ -76,7 +76,7 @@ TEST(RegistryViewTest, ViewAndRedirectionFollowWow64AndThe64BitMode) {
       {true, "win32", kKeyWow64_64Key, kKeyWow64_32Key, 1},
   };
   for (const Case& c : cases) {
-    FakeInstallSystem system;
+    FakeSystemProbes system;
     system.wow64 = c.wow64;
     Engine().recorded.PackagePlatformMode = c.platform;
     SelectRegistryView(system, Engine());

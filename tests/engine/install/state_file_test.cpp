@@ -61,7 +61,7 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   Persist("DOLLAR", "$");
   Persist("EMPTY", "");
   Engine().recorded.PackagePlatformMode = "x64";
-  host.system.ForceFolders("C:\\cache");
+  host.fileSystem.ForceFolders("C:\\cache");
 
   SaveStateFile(host, Engine(), kFile, false, true);
 
@@ -211,7 +211,7 @@ TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
   Persist("BAD\nNAME", "x");
   Persist("LAST", "z");
   Engine().recorded.PackagePlatformMode = "x64";
-  host.system.ForceFolders("C:\\cache");
+  host.fileSystem.ForceFolders("C:\\cache");
 
   SaveStateFile(host, Engine(), kFile, false, true);
   Forget();
@@ -251,7 +251,8 @@ TEST_F(StateFile, MissingOrUnwritableFilesAreSkipped) {
   EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"A"});
   SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, true);
   SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, false);
-  EXPECT_TRUE(host.system.files.empty());
+  EXPECT_FALSE(host.fileSystem.files.count("C:\\none\\x.dat"));
+  EXPECT_FALSE(host.fileSystem.FolderExists("C:\\none"));
 }
 
 TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) {
@@ -329,9 +330,9 @@ TEST_F(StateFile, VariablesOnlySaveLeavesIncompleteFilesAsTheyAre) {
     SaveStateFile(host, Engine(), kFile, false, false);
     EXPECT_EQ(FileLines(kFile), old);
   }
-  host.system.files.clear();
+  host.fileSystem.files.clear();
   SaveStateFile(host, Engine(), kFile, false, false);
-  EXPECT_TRUE(host.system.files.empty());
+  EXPECT_TRUE(host.fileSystem.files.empty());
 }
 
 }  // namespace

@@ -61,14 +61,14 @@ class StateTest : public ::testing::Test {
   }
 
   void AddFile(const std::string& path, const std::vector<std::string>& lines) {
-    host.system.ForceFolders(FakeInstallSystem::Parent(path));
+    host.fileSystem.ForceFolders(FakeFiles::Parent(path));
     winlib::TStringList list;
     for (const std::string& line : lines) list.Add(line);
-    host.system.files[path] = list;
+    host.fileSystem.files[path] = list;
   }
   std::vector<std::string> FileLines(const std::string& path) {
-    auto it = host.system.files.find(path);
-    return it == host.system.files.end() ? std::vector<std::string>{"<missing>"} : it->second.Lines();
+    auto it = host.fileSystem.files.find(path);
+    return it == host.fileSystem.files.end() ? std::vector<std::string>{"<missing>"} : it->second.Lines();
   }
 
   StateHost host;

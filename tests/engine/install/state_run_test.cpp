@@ -30,7 +30,7 @@ class StateRun : public StateTest {
 };
 
 TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
-  host.system.ForceFolders(kAllUsersFolder);
+  host.fileSystem.ForceFolders(kAllUsersFolder);
   AddLoadedComponent(Engine().components, "Program", true);
   DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "TRUE", "Test");
   Persist("PORT", "COM1");
@@ -41,9 +41,9 @@ TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
   winlib::TStringList expected = StateFileLines(Engine(), Engine().paths.SetupDataDir);
   EXPECT_EQ(FileLines(kStateFile), expected.Lines());
   EXPECT_EQ(FileLines(kStateFile).front(), "Program");
-  const std::string folder = FakeInstallSystem::Trim(kAllUsersFolder);
-  EXPECT_TRUE(host.system.hidden.count(folder));
-  EXPECT_TRUE(host.system.compressed.count(folder));
+  const std::string folder = FakeFiles::Trim(kAllUsersFolder);
+  EXPECT_TRUE(host.fileSystem.hidden.count(folder));
+  EXPECT_TRUE(host.fileSystem.compressed.count(folder));
 }
 
 TEST_F(StateRun, EndOfRunSavesOnlyTheVariablesOfAnExistingState) {
@@ -57,7 +57,7 @@ TEST_F(StateRun, EndOfRunSavesOnlyTheVariablesOfAnExistingState) {
   Lines expected = SampleState();
   expected[19] = "COM9";
   EXPECT_EQ(FileLines(kStateFile), expected);
-  EXPECT_TRUE(host.system.uncompressed.count(FakeInstallSystem::Trim(kAllUsersFolder)));
+  EXPECT_TRUE(host.fileSystem.uncompressed.count(FakeFiles::Trim(kAllUsersFolder)));
 }
 
 TEST_F(StateRun, EndOfRunWithoutStateOrKeptVariablesWritesNothing) {
@@ -71,14 +71,14 @@ TEST_F(StateRun, EndOfRunWithoutStateOrKeptVariablesWritesNothing) {
       {"no kept variable", false, true},
   };
   for (const Case& c : cases) {
-    host.system.files.clear();
-    host.system.folders.clear();
+    host.fileSystem.files.clear();
+    host.fileSystem.folders.clear();
     Engine().run.PersistentVariables.Clear();
     if (c.persistent) Persist("PORT", "COM1");
     Engine().run.FullStateWritten = c.full;
     SaveInstalledState(host, Engine(), kFixturePackage);
-    EXPECT_TRUE(host.system.files.empty()) << c.what;
-    EXPECT_TRUE(host.system.folders.empty()) << c.what;  // no cache folder made for nothing
+    EXPECT_TRUE(host.fileSystem.files.empty()) << c.what;
+    EXPECT_TRUE(host.fileSystem.folders.empty()) << c.what;  // no cache folder made for nothing
   }
 }
 
@@ -111,13 +111,13 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
-    host.system.registry.clear();
-    host.system.hives.clear();
+    host.registry.registry.clear();
+    host.registry.hives.clear();
     DefineVariable("TITLE", "TvDraft", "Test");
     if (c.view == 0)
-      host.system.WriteRegistryString(c.root, key, "UninstallString", command);
+      host.registry.WriteRegistryString(c.root, key, "UninstallString", command);
     else
-      host.system.PutValue(
+      host.registry.PutValue(
           c.root == RegistryRoot::LocalMachine ? RegistryHive::LocalMachine : RegistryHive::CurrentUser, c.view, key,
           "UninstallString", RegistryValue{RegistryValueType::String, command});
     AddFile(folder + "pkwstub.dat", SampleState());
@@ -145,8 +145,8 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   EXPECT_EQ(Engine().components.Entries.size(), 0u);
 
   // A size that is no number fails the take-over, which passes the error on.
-  host.system.WriteRegistryString(RegistryRoot::CurrentUser, std::string(kUninstallKey) + "TvDraft", "UninstallString",
-                                  folder + "pkwstub.exe");
+  host.registry.WriteRegistryString(RegistryRoot::CurrentUser, std::string(kUninstallKey) + "TvDraft",
+                                    "UninstallString", folder + "pkwstub.exe");
   Lines damaged = SampleState();
   damaged[10] = "lots";
   AddFile(folder + "pkwstub.dat", damaged);
@@ -168,7 +168,7 @@ TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
 }
 
 TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {
-  host.system.ForceFolders("C:\\sel");
+  host.fileSystem.ForceFolders("C:\\sel");
   RunLines({"Define Component|Program|TRUE|Program files", "Define Component|Extras|FALSE|Samples",
             "Set Variable|SEL|C:\\sel\\choice", "Save Feature Selections|$SEL$.sel",
             "Set Component State|Program|FALSE", "Set Component State|Extras|TRUE", "Load Feature Selections|$SEL$.sel",
@@ -178,7 +178,7 @@ TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {
   const Lines file = FileLines("C:\\sel\\choice.sel");
   ASSERT_GE(file.size(), 6u);
   EXPECT_EQ(file[file.size() - 3], "");  // a selections file names no data folder
-  EXPECT_EQ(host.system.redirectionDepth, 0);
+  EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 TEST_F(StateRun, MaintenanceRunKeepsItsVariablesInTheInstalledState) {

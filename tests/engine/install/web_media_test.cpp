@@ -56,7 +56,7 @@ class WebMedia : public ScriptTest {
       return e.what();
     }
   }
-  bool Stamped() const { return host.system.files.count(kStamp) > 0; }
+  bool Stamped() const { return host.fileSystem.files.count(kStamp) > 0; }
   std::vector<std::string>& Calls() { return host.media.calls; }
   static MediaAnswer Failed(std::string error = "failed") {
     MediaAnswer a;
@@ -69,8 +69,8 @@ class WebMedia : public ScriptTest {
 };
 
 TEST_F(WebMedia, StampedBlockIsNotFetchedAgain) {
-  host.system.folders.insert(kBlockFolder);
-  host.system.files[kStamp] = {};
+  host.fileSystem.folders.insert(kBlockFolder);
+  host.fileSystem.files[kStamp] = {};
   EXPECT_EQ(Prepare(), "");
   EXPECT_TRUE(Calls().empty());
 }
@@ -83,12 +83,12 @@ TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
 }
 
 TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
-  host.system.folders.insert(kBlockFolder);
-  host.system.files[kData + kBlock + "stale.txt"] = {};
+  host.fileSystem.folders.insert(kBlockFolder);
+  host.fileSystem.files[kData + kBlock + "stale.txt"] = {};
   ScriptVariables.Define("COPYWEBLOCK", "D:\\keep");
   ScriptVariables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
   EXPECT_EQ(Prepare(), "");
-  EXPECT_EQ(host.system.files.count(kData + kBlock + "stale.txt"), 0u) << "left by an interrupted fetch";
+  EXPECT_EQ(host.fileSystem.files.count(kData + kBlock + "stale.txt"), 0u) << "left by an interrupted fetch";
   EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract"}));
   ASSERT_EQ(host.media.grabs.size(), 1u);
   const GrabMediaRequest& grab = host.media.grabs[0];
@@ -136,11 +136,11 @@ TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
     Engine().run.SilentMode = true;
     if (c.recorded) RecordSha(std::string(kSha.begin(), kSha.end()));
     const bool local = std::string(c.url).empty();
-    if (local) host.files.insert("C:\\setup\\DATA.7zip");
+    if (local) host.fileSystem.files["C:\\setup\\DATA.7zip"] = {};
     MediaAnswer grab;
     grab.fetchedUrl = c.url;
     host.media.answers = {grab};
-    host.system.files[kArchive] = {};
+    host.fileSystem.files[kArchive] = {};
     const std::string error = Prepare();
     EXPECT_EQ(host.media.grabs.size(), local ? 0u : 1u) << c.what;
     ASSERT_EQ(host.media.extracts.size(), c.extracted ? 1u : 0u) << c.what;
@@ -150,7 +150,7 @@ TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
       EXPECT_EQ(error, "") << c.what;
     } else {
       EXPECT_EQ(error, SetupMessage(16)) << c.what;
-      EXPECT_EQ(host.system.files.count(kArchive), 0u) << c.what << ": the unchecked download is deleted";
+      EXPECT_EQ(host.fileSystem.files.count(kArchive), 0u) << c.what << ": the unchecked download is deleted";
       EXPECT_FALSE(Stamped()) << c.what;
       ASSERT_FALSE(host.log.empty());
       EXPECT_NE(host.log.back().find("SHA-256"), std::string::npos) << c.what;
@@ -166,7 +166,7 @@ TEST_F(WebMedia, HashMismatchFailsLikeADamagedArchive) {
   Engine().run.SilentMode = true;
   host.media.answers = {MediaAnswer{}, mismatch};
   EXPECT_EQ(Prepare(), SetupMessage(16));
-  EXPECT_FALSE(host.system.FolderExists(kBlockFolder));
+  EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
   ASSERT_FALSE(host.log.empty());
   EXPECT_NE(host.log.back().find("does not match its recorded SHA-256"), std::string::npos);
   EXPECT_EQ(host.media.extracts.size(), 1u) << "never retried silently";
@@ -174,7 +174,7 @@ TEST_F(WebMedia, HashMismatchFailsLikeADamagedArchive) {
   Engine().run.SilentMode = false;
   host.media = FakeMedia();
   host.media.answers = {MediaAnswer{}, mismatch, MediaAnswer{}, MediaAnswer{}};
-  host.system.files[kArchive] = {};
+  host.fileSystem.files[kArchive] = {};
   EXPECT_EQ(Prepare(), "");
   EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract", "ask extract", "grab", "extract"}));
   EXPECT_FALSE(host.media.grabs[1].resume);
@@ -229,7 +229,7 @@ TEST_F(WebMedia, SilentRunFetchesAStalePartialArchiveAgainOnce) {
     SetUp();
     Engine().run.SilentMode = true;
     RecordSha(kSha);
-    if (c.partialBefore) host.system.files[kArchive] = {};
+    if (c.partialBefore) host.fileSystem.files[kArchive] = {};
     MediaAnswer mismatch = Failed("");
     mismatch.hashMismatch = true;
     host.media.answers = {MediaAnswer{}, mismatch, MediaAnswer{}, MediaAnswer{}};
@@ -375,11 +375,11 @@ TEST_F(WebMedia, WrongPasswordSilentlyFailsAfterTenAttempts) {
   for (int n = 0; n < 12; ++n) host.media.answers.push_back(wrong);
   EXPECT_EQ(Prepare(), SetupMessage(16));
   EXPECT_EQ(host.media.extracts.size(), 10u);
-  EXPECT_FALSE(host.system.FolderExists(kBlockFolder));
+  EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
 }
 
 TEST_F(WebMedia, LocalArchiveFirstThenDownloadedOnceRejected) {
-  host.files.insert("C:\\setup\\DATA.7zip");
+  host.fileSystem.files["C:\\setup\\DATA.7zip"] = {};
   host.media.answers = {Failed("#7"), MediaAnswer{}, MediaAnswer{}};
   host.media.freshCopyChoices = {true};
   EXPECT_EQ(Prepare(), "");
@@ -393,7 +393,7 @@ TEST_F(WebMedia, LocalArchiveFirstThenDownloadedOnceRejected) {
   host = FakeHost();
   SetUp();
   ScriptVariables.Define("SFXPATH", "D:\\media");
-  host.files.insert("D:\\media\\DATA.7zip");
+  host.fileSystem.files["D:\\media\\DATA.7zip"] = {};
   EXPECT_EQ(Prepare(), "");
   ASSERT_EQ(host.media.extracts.size(), 1u);
   EXPECT_EQ(host.media.extracts[0].archive, "D:\\media\\DATA.7zip");
@@ -406,24 +406,24 @@ TEST_F(WebMedia, OfflineBlockIsCopiedFromTheLocalMedia) {
   ASSERT_EQ(host.media.copies.size(), 1u);
   EXPECT_EQ(host.media.copies[0].sourceDir, "C:\\setup\\data\\");
   EXPECT_EQ(host.media.copies[0].targetDir, kData);
-  EXPECT_EQ(host.system.files.count(stamp), 1u);
+  EXPECT_EQ(host.fileSystem.files.count(stamp), 1u);
   // A failed copy: the block folder is gone and the error is message 12.
   ResetEngine();
   host = FakeHost();
   SetUp();
   host.media.answers = {Failed("disk full")};
   EXPECT_EQ(Prepare("OFFLINE\\"), SetupMessage(12));
-  EXPECT_FALSE(host.system.FolderExists("C:\\data\\OFFLINE"));
-  EXPECT_EQ(host.system.files.count(stamp), 0u);
+  EXPECT_FALSE(host.fileSystem.FolderExists("C:\\data\\OFFLINE"));
+  EXPECT_EQ(host.fileSystem.files.count(stamp), 0u);
 }
 
 TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
   Engine().script.MediaMode = Media::Web;
-  host.system.specialFolders[0x23] = "C:\\ProgramData";  // all users
-  host.system.specialFolders[0x1C] = "C:\\Users\\ann\\AppData\\Local";
+  host.probes.folders[0x23] = "C:\\ProgramData";  // all users
+  host.probes.folders[0x1C] = "C:\\Users\\ann\\AppData\\Local";
   ScriptVariables.Define("ALLUSERS", "FALSE");
-  host.system.files["C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\" + kBlock + kRevision] = {};
-  host.system.folders.insert("C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\DATA");
+  host.fileSystem.files["C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\" + kBlock + kRevision] = {};
+  host.fileSystem.folders.insert("C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\DATA");
   EXPECT_EQ(Prepare(), "");
   const std::string perUser = "C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\";
   EXPECT_EQ(Engine().paths.SetupDataDir, perUser);
@@ -432,8 +432,8 @@ TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
   // ALLUSERS changed: the blocks placed so far move over, the last found first.
   ScriptVariables.Define("ALLUSERS", "TRUE");
   host.media.subfolders = {"DATA", "OFFLINE"};
-  host.system.files["C:\\ProgramData\\" + kRevision + "\\" + kBlock + kRevision] = {};
-  host.system.folders.insert("C:\\ProgramData\\" + kRevision + "\\DATA");
+  host.fileSystem.files["C:\\ProgramData\\" + kRevision + "\\" + kBlock + kRevision] = {};
+  host.fileSystem.folders.insert("C:\\ProgramData\\" + kRevision + "\\DATA");
   EXPECT_EQ(Prepare(), "");
   const std::string allUsers = "C:\\ProgramData\\" + kRevision + "\\";
   EXPECT_EQ(Calls(), (std::vector<std::string>{"move " + perUser + "OFFLINE -> " + allUsers + "OFFLINE",

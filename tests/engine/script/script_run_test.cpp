@@ -187,11 +187,11 @@ TEST_F(ScriptRun, NormalEndWritesTheExitStep) {
 }
 
 TEST_F(ScriptRun, WithoutPackageOrPatchNoStatementRuns) {
-  host.files.clear();
+  host.fileSystem.files.erase(kFixturePackage);
   Run({"Comment|A"});
   EXPECT_TRUE(trace.empty());
   EXPECT_EQ(host.log.back(), "    </BootStrap>");
-  host.files = {"C:\\setup\\pkwstub.msp"};
+  host.fileSystem.files["C:\\setup\\pkwstub.msp"] = {};
   Run({"Comment|A"});
   EXPECT_EQ(trace, std::vector<std::string>{"A"});
 }
@@ -203,9 +203,9 @@ TEST_F(ScriptRun, PredefinedVariablesAndCommandLineValues) {
   Engine().run.CommandLineOverrides.Add("5");
   Engine().product.ProductCode = "{12345678-1234-1234-1234-123456789ABC}";
   // A resume value left by an earlier run, under both hives.
-  host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "old");
-  host.system.WriteRegistryString(RegistryRoot::LocalMachine, kRunKeyPath, "12345678", "old");
-  host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "OTHER", "kept");
+  host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "old");
+  host.registry.WriteRegistryString(RegistryRoot::LocalMachine, kRunKeyPath, "12345678", "old");
+  host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "OTHER", "kept");
   Run({"Comment|A"});
   EXPECT_EQ(GetVariable("TITLE"), "Other Title");
   EXPECT_EQ(GetVariable("NEWNAME"), "5");
@@ -226,7 +226,7 @@ TEST_F(ScriptRun, ResumeEntryNeedsAWellFormedProductCode) {
     ResetEngine();
     host = FakeHost();
     Engine().product.ProductCode = code;
-    host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "kept");
+    host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "kept");
     Run({"Comment|A"});
     EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{"HKCU 12345678=kept"}) << code;
   }

@@ -130,7 +130,7 @@ TEST_F(ActionStatements, TransformInstanceOnlyForANewInstanceWithoutPatch) {
   for (const Case& c : cases) {
     ResetEngine();
     host = FakeHost();
-    if (c.patchBeside) host.files.insert("C:\\setup\\pkwstub.msp");
+    if (c.patchBeside) host.fileSystem.files["C:\\setup\\pkwstub.msp"] = {};
     Engine().product.ProductCode = kProduct;
     Engine().product.RevisionCode = kRevision;
     Run({std::string("Set Variable|NEWINSTANCE|") + c.newInstance, "Transform Instance"});

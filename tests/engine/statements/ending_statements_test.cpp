@@ -87,7 +87,7 @@ TEST_F(EndingStatements, RebootAndResumeWritesTheRunValueToTheChosenHive) {
     Engine().paths.SfxPackagePath = c.sfx;
     Engine().run.CommandLineTail = c.tail;
     // One left by an earlier run goes at the start of the run.
-    host.system.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "CAFBA073", "old");
+    host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "CAFBA073", "old");
     Run({std::string("Set Variable|ALLUSERS|") + c.allUsers, "Reboot and Resume"});
     EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{c.entry}) << c.allUsers;
     EXPECT_EQ(host.reboots, 1);

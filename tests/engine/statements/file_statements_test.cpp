@@ -184,12 +184,12 @@ TEST_F(FileTree, DeleteFilesRecursiveKeepsTheFolderLinksAndWhatLiesOutside) {
   FakeFiles& f = host.fileSystem;
   EXPECT_TRUE(f.FolderExists("C:\\t")) << "the given folder stays";
   for (const char* gone : {"C:\\t\\1.txt", "C:\\t\\a\\2.txt", "C:\\t\\a\\b\\c\\4.txt", "C:\\t\\a\\b\\c"})
-    EXPECT_FALSE(f.nodes.count(gone)) << gone;
-  EXPECT_TRUE(f.nodes.count("C:\\t\\a\\b\\3.log")) << "not matching the mask";
+    EXPECT_FALSE(f.files.count(gone)) << gone;
+  EXPECT_TRUE(f.files.count("C:\\t\\a\\b\\3.log")) << "not matching the mask";
   EXPECT_TRUE(f.FolderExists("C:\\t\\a\\b")) << "not empty";
-  EXPECT_TRUE(f.nodes.count("C:\\t\\link\\x.txt")) << "a link is never entered";
+  EXPECT_TRUE(f.files.count("C:\\t\\link\\x.txt")) << "a link is never entered";
   EXPECT_TRUE(f.FolderExists("C:\\t\\link")) << "nor removed";
-  EXPECT_TRUE(f.nodes.count("C:\\out\\keep.txt"));
+  EXPECT_TRUE(f.files.count("C:\\out\\keep.txt"));
 }
 
 TEST_F(FileTree, DeleteFilesRecursiveRefusesRootsAndTheEmptyPath) {
@@ -228,8 +228,8 @@ TEST_F(FileTree, DeleteFilesRecursiveRefusesLinksAndSystemFoldersAndGoesOn) {
     EXPECT_EQ(GetVariable("AFTER"), "yes") << c.what << ": the script goes on";
     EXPECT_TRUE(Logged(std::string("refused \"") + c.path + "\": " + c.reason)) << c.what;
   }
-  EXPECT_TRUE(f.nodes.count("C:\\t\\link\\x.txt"));
-  EXPECT_TRUE(f.nodes.count("C:\\users\\u\\letter.doc"));
+  EXPECT_TRUE(f.files.count("C:\\t\\link\\x.txt"));
+  EXPECT_TRUE(f.files.count("C:\\users\\u\\letter.doc"));
 }
 
 TEST_F(FileTree, PathsTooLongToReachAreLoggedNotSkippedSilently) {
@@ -247,7 +247,7 @@ TEST_F(FileTree, PathsTooLongToReachAreLoggedNotSkippedSilently) {
   };
   EXPECT_EQ(logged("Find All Files"), 1);
   EXPECT_EQ(logged("Delete Files Recursive"), 1);
-  EXPECT_TRUE(f.nodes.count(deep + "\\far.txt")) << "out of reach, so still there";
+  EXPECT_TRUE(f.files.count(deep + "\\far.txt")) << "out of reach, so still there";
 }
 
 TEST_F(FileStatements, ReadLineByLineThenAgainFromTheTop) {
@@ -270,22 +270,22 @@ TEST_F(FileStatements, ReadLineByLineThenAgainFromTheTop) {
 
 TEST_F(FileStatements, WriteAppendsOrInsertsAndRestartsTheReader) {
   host.fileSystem.AddFile("C:\\w.txt", {"a", "b"});
-  host.fileSystem.nodes["C:\\w.txt"].readOnly = true;
+  host.fileSystem.readOnly.insert("C:\\w.txt");
   Run({"Read from Text File|C:\\w.txt|L|E", "Write to Text File|C:\\w.txt|last|FALSE",
        "Write to Text File|C:\\w.txt|x$NEWLINE$y|TRUE", "Read from Text File|C:\\w.txt|L|E",
        "Write to Text File|C:\\new.txt|only|TRUE"});
-  winlib::TStringList& lines = host.fileSystem.nodes["C:\\w.txt"].lines;
+  winlib::TStringList& lines = host.fileSystem.files["C:\\w.txt"];
   EXPECT_EQ(lines.CommaText(), "x,y,a,b,last");
-  EXPECT_FALSE(host.fileSystem.nodes["C:\\w.txt"].readOnly);
+  EXPECT_FALSE(host.fileSystem.readOnly.count("C:\\w.txt"));
   EXPECT_EQ(GetVariable("L"), "x") << "the write closed the reader: it starts again";
-  EXPECT_EQ(host.fileSystem.nodes["C:\\new.txt"].lines.CommaText(), "only");
+  EXPECT_EQ(host.fileSystem.files["C:\\new.txt"].CommaText(), "only");
 }
 
 TEST_F(FileStatements, FailedWriteKeepsTheFileAndTheRunGoesOn) {
   host.fileSystem.AddFile("C:\\locked.txt", {"original"});
   host.fileSystem.lockedFiles.insert("C:\\locked.txt");
   Run({"Write to Text File|C:\\locked.txt|new|FALSE", "Set Variable|AFTER|1"});
-  EXPECT_EQ(host.fileSystem.nodes["C:\\locked.txt"].lines.CommaText(), "original");
+  EXPECT_EQ(host.fileSystem.files["C:\\locked.txt"].CommaText(), "original");
   EXPECT_EQ(GetVariable("AFTER"), "1");
   EXPECT_TRUE(host.boxes.empty());
 }

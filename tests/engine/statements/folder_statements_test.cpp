@@ -84,7 +84,7 @@ TEST_F(FolderStatements, GetIniFileSettings) {
   EXPECT_EQ(GetVariable("V4"), "");
   EXPECT_TRUE(IsVariableDefined("V5"));
   EXPECT_EQ(host.fileSystem.iniReads.size(), 3u) << "an empty section or key reads nothing";
-  EXPECT_EQ(host.system.redirectionDepth, 0);
+  EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 }  // namespace

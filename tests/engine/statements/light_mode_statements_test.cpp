@@ -61,7 +61,7 @@ TEST_F(LightModeStatements, TheGivenFileRunsAsTheProgramAndComesBack) {
     EXPECT_EQ(host.lightMode.files, before) << c.what;
     EXPECT_EQ(host.progress, (std::vector<std::string>{"Updating|40", "Updating|40"})) << c.what;
     EXPECT_FALSE(host.busy) << c.what;
-    EXPECT_EQ(host.system.redirectionDepth, 0) << c.what;
+    EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
     EXPECT_TRUE(host.boxes.empty()) << c.what;
   }
 }
@@ -90,7 +90,7 @@ TEST_F(LightModeStatements, AFailedBuildRunsNothingAndLeavesTheFileAsItWas) {
     EXPECT_EQ(GetVariable("RES"), "-1") << c.what;
     EXPECT_TRUE(host.lightMode.runs.empty()) << c.what;
     EXPECT_EQ(host.lightMode.files, before) << c.what;
-    EXPECT_EQ(host.system.redirectionDepth, 0) << c.what;
+    EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
   }
 }
 
@@ -175,7 +175,7 @@ TEST_F(LightModeStatements, AProgressThatIsNoNumberEndsTheStatementBeforeAnythin
   EXPECT_NE(host.boxes[0].find("'half' is not a valid integer value"), std::string::npos) << host.boxes[0];
   EXPECT_TRUE(host.lightMode.runs.empty());
   EXPECT_EQ(host.lightMode.files, before);
-  EXPECT_EQ(host.system.redirectionDepth, 0);
+  EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 }  // namespace

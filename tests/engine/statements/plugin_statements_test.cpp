@@ -46,7 +46,7 @@ class PluginStatements : public ScriptTest {
     Engine().script.PluginCommands.Add("Call Plugin");
   }
   void Install(const std::string& path, FakePlugin plugin) {
-    host.files.insert(path);
+    host.fileSystem.files[path] = {};
     host.plugins.libraries[path] = std::move(plugin);
   }
   // Runs the lines with the plug-in statement (the last line) in the media block.
@@ -136,7 +136,7 @@ TEST_F(PluginStatements, AFailedPluginKeepsTheVariablesWithoutAMessage) {
   };
   for (const Case& c : cases) {
     Fresh();
-    host.files.insert(kSupport + "p.dll");
+    host.fileSystem.files[kSupport + "p.dll"] = {};
     if (c.loads) host.plugins.libraries[kSupport + "p.dll"] = c.plugin;
     Run({"Set Variable|A|before", "Call Plugin||p.dll", "Set Variable|AFTER|went on"});
     EXPECT_EQ(GetVariable("A"), "before") << c.what;
@@ -217,18 +217,18 @@ TEST_F(PluginStatements, RedirectionAndRegistryViewAreRestoredOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     Fresh();
-    host.system.wow64 = true;
+    host.probes.wow64 = true;
     int depthDuringCall = 0;
     unsigned viewDuringCall = 0;
     Install(kSupport + "p.dll", [&, plugin = c.plugin](const PluginArgs& a) {
-      depthDuringCall = host.system.redirectionDepth;
+      depthDuringCall = host.probes.redirectionDepth;
       viewDuringCall = Engine().recorded.RegistryViewFlag;
       return plugin(a);
     });
     Run({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Call Plugin||p.dll"});
     EXPECT_EQ(depthDuringCall, 1) << c.what;
     EXPECT_EQ(viewDuringCall, kKeyWow64_64Key) << c.what;
-    EXPECT_EQ(host.system.redirectionDepth, 0) << c.what;
+    EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
     EXPECT_EQ(Engine().recorded.RegistryViewFlag, kKeyWow64_32Key) << c.what;
     EXPECT_FALSE(host.busy) << c.what;
   }
@@ -272,17 +272,17 @@ TEST_F(PluginStatements, TheLibraryIsFoundByMediaMode) {
     Engine().script.MediaMode = c.mode;
     Engine().paths.SetupDataDir = Engine().paths.MediaRootDir = root;
     for (RegistryRoot hive : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine})
-      host.system
+      host.registry
           .registry[{hive, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TvDraft"}]["UninstallString"] =
           "\"E:\\Installed\\setup.exe\" /remove";
-    host.files.insert("E:\\Installed\\" + kProduct);
-    host.files.insert("F:\\cd\\data\\" + kProduct);
-    host.system.browseAnswers = {c.browseAnswers.begin(), c.browseAnswers.end()};
+    host.fileSystem.files["E:\\Installed\\" + kProduct] = {};
+    host.fileSystem.files["F:\\cd\\data\\" + kProduct] = {};
+    host.browseAnswers = {c.browseAnswers.begin(), c.browseAnswers.end()};
     Install(c.libraryAt, ReturningText([](const PluginArgs& a) { return a.variables + ",FOUND,TRUE"; }));
     RunInBlock({"Set Variable|TITLE|TvDraft", "Call Plugin||Plugins\\p.dll"}, c.block);
     EXPECT_EQ(GetVariable("FOUND"), "TRUE") << c.what << (host.boxes.empty() ? "" : ": " + host.boxes[0]);
     EXPECT_EQ(Engine().paths.MediaRootDir, c.mediaRootAfter) << c.what;
-    EXPECT_EQ(host.system.browseTitles.size(), c.browseAnswers.size()) << c.what;
+    EXPECT_EQ(host.browseTitles.size(), c.browseAnswers.size()) << c.what;
   }
 }
 
@@ -292,10 +292,10 @@ TEST_F(PluginStatements, SourcesNotFoundIsARunTimeError) {
     Engine().script.MediaMode = Media::InstalledSources;
     Engine().paths.SetupDataDir = Engine().paths.MediaRootDir = "D:\\media\\data\\";
     Engine().run.SilentMode = silent;
-    host.system.browseAnswers = {"F:\\wrong", ""};
+    host.browseAnswers = {"F:\\wrong", ""};
     RunInBlock({"Set Variable|A|before", "Call Plugin||Plugins\\p.dll"}, "Block1\\");
     EXPECT_EQ(GetVariable("A"), "before") << silent;
-    EXPECT_EQ(host.system.browseTitles.size(), silent ? 0u : 2u) << silent;
+    EXPECT_EQ(host.browseTitles.size(), silent ? 0u : 2u) << silent;
     const std::string error = StatementErrorText(2, SetupMessage(18));
     bool reported = !host.boxes.empty() && host.boxes[0] == error;
     for (const std::string& line : host.log) reported = reported || line.find(SetupMessage(18)) != std::string::npos;

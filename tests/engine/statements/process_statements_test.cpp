@@ -149,16 +149,16 @@ TEST_F(RecordedProcessStatements, WithALanguageTheTranslatedTextsAreRecordedExpa
 }
 
 TEST_F(RecordedProcessStatements, SetEnvironmentRecordsWithRedirectionOffAndBackOn) {
-  host.system.wow64 = true;
+  host.probes.wow64 = true;
   const Lines par = RunRecorded({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Set Environment|ignored|PATH=C:\\\\Tools"}, 1);
   EXPECT_EQ(par, (Lines{"A0000BEEF=TRUE", "P0000BEEF_1=PATH=C:\\Tools"}));
-  EXPECT_EQ(host.system.redirectionDepth, 0);
+  EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 TEST_F(RecordedProcessStatements, MissingHeaderIsAStatementErrorAndRecordsNothing) {
   Run({"Set Environment|x|y", "Set Variable|AFTER|1"});
   EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), 0);
-  EXPECT_EQ(host.system.redirectionDepth, 0);
+  EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(ProgramStatements, WorkersSwitchRedirectionOffOnlyIn64BitModeUnderWow64) 
   for (const Case& c : cases) {
     ResetEngine();
     host = FakeHost();
-    host.system.wow64 = c.wow64;
+    host.probes.wow64 = c.wow64;
     Run({c.mode64 ? "Set 64 Bit Mode|FALSE|FALSE|TRUE" : "Set Variable|X|1", "Run Program|a.exe|FALSE||TRUE|",
          "Run Program As|a.exe|||0||||R|TRUE|", "Generate Native Images|C:\\app\\a.dll"});
     ASSERT_EQ(host.runAsRuns.size(), 1u) << c.what;

@@ -43,7 +43,7 @@ RegistryValue OfType(RegistryValueType type) {
 }
 
 TEST_F(RegistryStatements, ReadAndCheckGiveTheValueOrTheMarker) {
-  FakeInstallSystem& reg = host.system;
+  FakeRegistry& reg = host.registry;
   reg.PutValue(kHkcu, kNative, "Software\\T", "s", Text("plain"));
   reg.PutValue(kHkcu, kNative, "Software\\T", "e", Text("%SystemRoot%\\x", RegistryValueType::ExpandString));
   reg.PutValue(kHkcu, kNative, "Software\\T", "d", Number(4294967295u));
@@ -54,7 +54,7 @@ TEST_F(RegistryStatements, ReadAndCheckGiveTheValueOrTheMarker) {
   reg.PutValue(RegistryHive::CurrentConfig, kNative, "System\\C", "v", Text("config"));
   reg.PutValue(RegistryHive::ClassesRoot, kNative, ".dft", "", Text("TvDraft.Document"));
   reg.PutKey(kHkcu, kNative, "Software\\Locked");
-  reg.refusedKeys.insert(FakeInstallSystem::KeyOf(kHkcu, kNative, "Software\\Locked"));
+  reg.refusedKeys.insert(FakeRegistry::KeyOf(kHkcu, kNative, "Software\\Locked"));
   struct Case {
     const char* what;
     const char* root;
@@ -94,7 +94,7 @@ TEST_F(RegistryStatements, ReadAndCheckGiveTheValueOrTheMarker) {
 }
 
 TEST_F(RegistryStatements, ReadErrorIsTheAnswerNotAStatementError) {
-  host.system.failRegistryReads = true;
+  host.registry.failRegistryReads = true;
   Run({"Check Registry|R|1|Software\\T|s", "Read Registry|Q|1|Software\\T|s"});
   EXPECT_EQ(GetVariable("R"), "READ$ERROR");
   EXPECT_EQ(GetVariable("Q"), "");
@@ -102,17 +102,17 @@ TEST_F(RegistryStatements, ReadErrorIsTheAnswerNotAStatementError) {
 }
 
 TEST_F(RegistryStatements, ResultVariableIsCreatedUnderItsUpperCaseName) {
-  host.system.PutValue(kHkcu, kNative, "Software\\T", "s", Text("plain"));
+  host.registry.PutValue(kHkcu, kNative, "Software\\T", "s", Text("plain"));
   Run({"Read Registry|newVar|1|Software\\T|s"});
   EXPECT_TRUE(IsVariableDefined("NEWVAR"));
   EXPECT_EQ(GetVariable("newvar"), "plain");
 }
 
 TEST_F(RegistryStatements, RootThatIsNoNumberIsAStatementErrorAndLeavesThe32BitView) {
-  host.system.wow64 = true;
-  host.system.PutValue(kHkcu, kNative, "Software\\T", "s", Text("plain"));
+  host.probes.wow64 = true;
+  host.registry.PutValue(kHkcu, kNative, "Software\\T", "s", Text("plain"));
   Run({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Read Registry|R|HKCU|Software\\T|s", "Set Variable|AFTER|1"});
-  EXPECT_TRUE(host.system.registryViews.empty());  // the registry was never touched
+  EXPECT_TRUE(host.registry.registryViews.empty());  // the registry was never touched
   EXPECT_EQ(Engine().recorded.RegistryViewFlag, kKeyWow64_32Key);
   EXPECT_EQ(GetVariable("R"), "");
 }
@@ -134,15 +134,15 @@ TEST_F(RegistryStatements, ViewFollowsThe64BitModeUnderWow64AndFallsBackTo32) {
   for (const Case& c : cases) {
     ResetEngine();
     host = FakeHost();
-    host.system.wow64 = c.wow64;
-    host.system.PutValue(kHklm, kKeyWow64_64Key, "Software\\T", "v", Text("sixty-four"));
-    host.system.PutValue(kHklm, kKeyWow64_32Key, "Software\\T", "v", Text("thirty-two"));
+    host.probes.wow64 = c.wow64;
+    host.registry.PutValue(kHklm, kKeyWow64_64Key, "Software\\T", "v", Text("sixty-four"));
+    host.registry.PutValue(kHklm, kKeyWow64_32Key, "Software\\T", "v", Text("thirty-two"));
     Lines script;
     if (*c.mode) script.push_back(c.mode);
     script.push_back("Check Registry|R|2|Software\\T|v");
     Run(script);
     EXPECT_EQ(GetVariable("R"), c.value) << c.what;
-    EXPECT_EQ(host.system.registryViews, std::vector<unsigned>{c.view}) << c.what;
+    EXPECT_EQ(host.registry.registryViews, std::vector<unsigned>{c.view}) << c.what;
     EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.wow64 ? kKeyWow64_32Key : 0u) << c.what;
   }
 }
@@ -227,15 +227,15 @@ TEST_F(RegistryStatements, DeleteTakesTheKeyTheValueOrNothing) {
   for (const Case& c : cases) {
     ResetEngine();
     host = FakeHost();
-    host.system.wow64 = c.wow64;
+    host.probes.wow64 = c.wow64;
     const unsigned view = c.wow64 ? (c.mode64 ? kKeyWow64_64Key : kKeyWow64_32Key) : kNative;
-    host.system.PutValue(kHkcu, view, "Software\\App", "v", Text("1"));
-    host.system.PutKey(kHkcu, view, "Software\\App\\Sub");
-    host.system.PutKey(kHkcu, view, "Software\\Keep");
+    host.registry.PutValue(kHkcu, view, "Software\\App", "v", Text("1"));
+    host.registry.PutKey(kHkcu, view, "Software\\App\\Sub");
+    host.registry.PutKey(kHkcu, view, "Software\\Keep");
     Run({c.mode64 ? "Set 64 Bit Mode|FALSE|FALSE|TRUE" : "Set Variable|X|1", "Set Variable|EMPTY|", c.statement});
-    EXPECT_EQ(host.system.registryDeletes, c.deletes) << c.what;
+    EXPECT_EQ(host.registry.registryDeletes, c.deletes) << c.what;
     std::vector<std::string> left;
-    for (const auto& [key, values] : host.system.hives) {
+    for (const auto& [key, values] : host.registry.hives) {
       left.push_back(std::get<2>(key));
       for (const auto& [name, value] : values) left.push_back(std::get<2>(key) + "|" + name);
     }
@@ -255,8 +255,8 @@ TEST_F(RegistryStatements, WriteRegistryOnlyRecordsItsThreePathValues) {
     queued.push_back(Engine().recorded.PropertyQueueNames[p] + "=" + Engine().recorded.PropertyQueueValues[p]);
   EXPECT_EQ(queued, (Lines{"A0000C0DE=FALSE", "A0000C0DE=TRUE", "P0000C0DE_1=Software\\TvDraft", "P0000C0DE_2=Port",
                            "P0000C0DE_3=COM3"}));
-  EXPECT_TRUE(host.system.hives.empty());
-  EXPECT_TRUE(host.system.registryViews.empty());
+  EXPECT_TRUE(host.registry.hives.empty());
+  EXPECT_TRUE(host.registry.registryViews.empty());
 }
 
 }  // namespace

@@ -32,16 +32,16 @@ TEST_F(SystemInfoStatements, EveryKindOfGetSystemSettings) {
   p.screenWidth = 1024, p.screenHeight = 1280;  // portrait: 800x600, 1024x768, 1280x1024
   p.colorBits = 24;
   p.versions[p.systemDir + "shdocvw.dll"] = {true, 6, 0, 2600, 0};
-  host.system.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\INetStp", "MajorVersion",
-                            {RegistryValueType::Number32, "", 5});
-  host.system.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\INetStp", "MinorVersion",
-                            {RegistryValueType::Number32, "", 1});
-  host.system.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version",
-                            {RegistryValueType::String, "7.0.5730.11"});
-  host.system.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                            "RegisteredOwner", {RegistryValueType::String, "Tarvell"});
-  host.system.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                            "RegisteredOrganization", {RegistryValueType::String, "Tarvell Corporation"});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\INetStp", "MajorVersion",
+                              {RegistryValueType::Number32, "", 5});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\INetStp", "MinorVersion",
+                              {RegistryValueType::Number32, "", 1});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version",
+                              {RegistryValueType::String, "7.0.5730.11"});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                              "RegisteredOwner", {RegistryValueType::String, "Tarvell"});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                              "RegisteredOrganization", {RegistryValueType::String, "Tarvell Corporation"});
   p.metrics[kSmMediaCenter] = 1;
   p.wow64 = true;
   p.vmware = true;
@@ -132,14 +132,14 @@ TEST_F(SystemInfoStatements, EveryFolderLocation) {
   for (int csidl : {32, 33, 5, 46, 6,  31, 13, 53, 39, 54, 14, 55, 19, 27, 48, 47, 11, 22,
                     7,  24, 2, 23, 26, 35, 59, 0,  25, 20, 40, 62, 38, 43, 8,  9,  21})
     p.folders[csidl] = "F" + std::to_string(csidl) + "\\";
-  host.system.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup",
-                            "BootDir", {RegistryValueType::String, "C:"});
-  host.system.PutEverywhere(RegistryHive::CurrentUser,
-                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData",
-                            {RegistryValueType::String, "C:\\Users\\alice\\AppData\\Roaming"});
-  host.system.PutEverywhere(RegistryHive::LocalMachine,
-                            "SYSTEM\\CurrentControlSet\\Services\\W3SVC\\Parameters\\Virtual Roots", "/",
-                            {RegistryValueType::String, "c:\\inetpub\\wwwroot,,201"});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup",
+                              "BootDir", {RegistryValueType::String, "C:"});
+  host.registry.PutEverywhere(RegistryHive::CurrentUser,
+                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData",
+                              {RegistryValueType::String, "C:\\Users\\alice\\AppData\\Roaming"});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine,
+                              "SYSTEM\\CurrentControlSet\\Services\\W3SVC\\Parameters\\Virtual Roots", "/",
+                              {RegistryValueType::String, "c:\\inetpub\\wwwroot,,201"});
   const char* own[] = {"F32\\",
                        "F33\\",
                        "F5\\",
@@ -218,11 +218,10 @@ TEST_F(SystemInfoStatements, SystemFolderOfA32BitPackageOn64BitWindows) {
                         {"WOW64, x64 package", true, true, "C:\\Windows\\system32\\"}};
   for (const Case& c : cases) {
     host.probes.wow64 = c.wow64;
-    host.system.wow64 = c.wow64;
     Run({std::string("Set 64 Bit Mode|FALSE|FALSE|") + (c.x64Mode ? "TRUE" : "FALSE"),
          "Get Folder Location|S|23|FALSE"});
     EXPECT_EQ(GetVariable("S"), c.folder) << c.what;
-    EXPECT_EQ(host.system.redirectionDepth, 0) << c.what;
+    EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
   }
 }
 
@@ -239,29 +238,28 @@ TEST_F(SystemInfoStatements, ProgramFilesFoldersAreReadInTheViewOfTheMode) {
                         {"WOW64, Win32 package", true, false, 0x200u},
                         {"WOW64, x64 package", true, true, 0x100u}};
   const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-  host.system.PutEverywhere(RegistryHive::LocalMachine, key, "ProgramFilesDir",
-                            {RegistryValueType::String, "C:\\Program Files"});
-  host.system.PutEverywhere(RegistryHive::LocalMachine, key, "CommonFilesDir",
-                            {RegistryValueType::String, "C:\\Common"});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine, key, "ProgramFilesDir",
+                              {RegistryValueType::String, "C:\\Program Files"});
+  host.registry.PutEverywhere(RegistryHive::LocalMachine, key, "CommonFilesDir",
+                              {RegistryValueType::String, "C:\\Common"});
   for (const Case& c : cases) {
     host.probes.wow64 = c.wow64;
-    host.system.wow64 = c.wow64;
     Run({std::string("Set 64 Bit Mode|FALSE|FALSE|") + (c.x64Mode ? "TRUE" : "FALSE"), "Get Folder Location|P|20|FALSE",
          "Get Folder Location|C|20|TRUE"});
     EXPECT_EQ(GetVariable("P"), "C:\\Program Files\\") << c.what;
     EXPECT_EQ(GetVariable("C"), "C:\\Common\\") << c.what;
-    EXPECT_EQ(host.system.registryViews, std::vector<unsigned>(2, c.view)) << c.what;
-    host.system.registryViews.clear();
+    EXPECT_EQ(host.registry.registryViews, std::vector<unsigned>(2, c.view)) << c.what;
+    host.registry.registryViews.clear();
   }
 }
 
 TEST_F(SystemInfoStatements, RegistryViewOfTheModeWhileReadingThen32BitView) {
-  host.system.wow64 = true;
+  host.probes.wow64 = true;
   Run({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Get System Settings|OWNER|35"});
-  ASSERT_FALSE(host.system.registryViews.empty());
-  EXPECT_EQ(host.system.registryViews.back(), 0x100u) << "read in the 64-bit view";
+  ASSERT_FALSE(host.registry.registryViews.empty());
+  EXPECT_EQ(host.registry.registryViews.back(), 0x100u) << "read in the 64-bit view";
   EXPECT_EQ(Engine().recorded.RegistryViewFlag, 0x200u) << "32-bit view forced afterwards";
-  EXPECT_EQ(host.system.redirectionDepth, 0);
+  EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 TEST_F(SystemInfoStatements, KindThatIsNoNumberIsARuntimeErrorAndTheVariableStaysDefined) {
@@ -269,7 +267,7 @@ TEST_F(SystemInfoStatements, KindThatIsNoNumberIsARuntimeErrorAndTheVariableStay
   EXPECT_TRUE(IsVariableDefined("R"));
   EXPECT_EQ(GetVariable("R"), "");
   EXPECT_FALSE(IsVariableDefined("AFTER")) << "the run ends after a runtime error";
-  EXPECT_EQ(host.system.redirectionDepth, 0);
+  EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 TEST_F(SystemInfoStatements, Environment) {

@@ -11,10 +11,7 @@
 
 #include "statements/file_statements.h"
 #include "system/file_utils_win.h"
-#include "msi/install_system_win.h"
-#include "system/system_probes_win.h"
-#include "ui/host_win.h"
-#include "core/engine_state.h"
+#include "system/files_win.h"
 
 using namespace pkw;
 
@@ -61,14 +58,12 @@ TEST_F(DeleteGuard, EveryRecursiveDeleteRefusesRootsSystemFoldersAndLinks) {
       {"a folder that is a link", "C:\\linked"},
   };
   WinFiles files;
-  WinHost host{Engine()};
-  WinInstallSystem system(host, Engine());
   for (const Case& c : cases) {
     ASSERT_FALSE(c.folder.empty()) << c.what;
     const std::string refused = DeleteFilesRecursive(files, c.folder + "\\*.*");
     EXPECT_NE(refused, "") << c.what << ": Delete Files Recursive";
     EXPECT_FALSE(EmptyFolder(c.folder, true)) << c.what << ": EmptyFolder";
-    EXPECT_FALSE(system.RemoveFolderTree(c.folder)) << c.what << ": RemoveFolderTree";
+    EXPECT_FALSE(files.RemoveFolderTree(c.folder)) << c.what << ": RemoveFolderTree";
   }
   EXPECT_TRUE(Exists("C:\\marker.txt"));
   EXPECT_TRUE(Exists("C:\\windows\\win.ini"));

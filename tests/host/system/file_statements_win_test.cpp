@@ -18,7 +18,7 @@
 #include "script_fixture.h"
 #include "statements/file_statements.h"
 #include "system/file_utils_win.h"
-#include "system/system_probes_win.h"
+#include "system/files_win.h"
 #include "test_files_win.h"
 #include "ui/host_win.h"
 #include "win32/handle.h"

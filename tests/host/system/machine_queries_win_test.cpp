@@ -1,4 +1,5 @@
-// The machine queries on Win32, under Wine: the process environment as one text.
+// The machine queries on Win32, under Wine: the process environment as one text, and the
+// values the engine's own records ask for.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -43,5 +44,29 @@ TEST(MachineQueriesWin, EveryEnvironmentEntryUnchangedOnce) {
 }
 
 TEST(MachineQueriesWin, WineIsWindowsMeOrLater) { EXPECT_TRUE(IsWinMeOrLater(WinSystemProbes().OsVersion())); }
+
+// The shell folders the engine's own records need (with their trailing backslash), the
+// version, WOW64 and its redirection switch, and new GUIDs.
+TEST(MachineQueriesWin, EngineValues) {
+  WinSystemProbes probes;
+  for (int csidl :
+       {kCsidlDesktop, kCsidlPersonal, kCsidlAppData, kCsidlLocalAppData, kCsidlCommonAppData, kCsidlProgramFiles}) {
+    const std::string folder = probes.SpecialFolder(csidl);
+    ASSERT_FALSE(folder.empty()) << csidl;
+    EXPECT_EQ(folder.back(), '\\') << folder;
+    EXPECT_EQ(probes.SpecialFolder(csidl), folder) << "asked again";
+  }
+  EXPECT_GE(probes.OsVersion().major, 5);
+  EXPECT_FALSE(probes.IsWow64());  // a 64-bit test program
+  probes.DisableFsRedirection();   // nothing to switch outside WOW64, and nothing breaks
+  probes.RevertFsRedirection();
+
+  const std::string a = probes.NewGuidUpper(), b = probes.NewGuidUpper();
+  EXPECT_EQ(a.size(), 38u);
+  EXPECT_EQ(a.front(), '{');
+  EXPECT_EQ(a.back(), '}');
+  EXPECT_EQ(a.find_first_of("abcdef"), std::string::npos) << a;
+  EXPECT_NE(a, b);
+}
 
 }  // namespace

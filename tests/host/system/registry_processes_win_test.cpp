@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "msi/install_system_win.h"
 #include "system/processes_win.h"
+#include "system/registry_win.h"
 #include "ui/host_win.h"
 #include "win32/handle.h"
 #include "core/engine_state.h"
@@ -57,8 +57,7 @@ class RegistrySeam : public ::testing::Test {
     ASSERT_EQ(RunCommand("reg add \"" + hive + "\\" + key + "\" " + rest + " /f" + RegSwitch(view)), 0) << rest;
   }
 
-  WinHost host_{Engine()};
-  WinInstallSystem system_{host_, Engine()};
+  WinRegistry system_{Engine()};
   std::string key_;
 };
 

@@ -1,11 +1,11 @@
-// The registry statements' side of WinInstallSystem: every hive, the 32- and 64-bit views,
+// The registry statements' side of WinRegistry: every hive, the 32- and 64-bit views,
 // typed values, and deletion of keys and values.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-#include "msi/install_system_win.h"
+#include "system/registry_win.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -67,8 +67,8 @@ bool DeleteTree(HKEY parent, const std::string& child, unsigned view, int depth)
 
 }  // namespace
 
-RegistryReadResult WinInstallSystem::ReadRegistryValue(RegistryHive hive, unsigned view, std::string_view key,
-                                                       std::string_view valueName, RegistryValue& value) {
+RegistryReadResult WinRegistry::ReadRegistryValue(RegistryHive hive, unsigned view, std::string_view key,
+                                                  std::string_view valueName, RegistryValue& value) {
   HKEY opened = nullptr;
   if (RegOpenKeyExA(HiveKey(hive), RelativePath(key).c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS)
     return RegistryReadResult::NoKey;
@@ -111,7 +111,7 @@ RegistryReadResult WinInstallSystem::ReadRegistryValue(RegistryHive hive, unsign
   return RegistryReadResult::Failed;
 }
 
-bool WinInstallSystem::DeleteRegistryKeyTree(RegistryHive hive, unsigned view, std::string_view key) {
+bool WinRegistry::DeleteRegistryKeyTree(RegistryHive hive, unsigned view, std::string_view key) {
   // '' would be the hive itself, and a path ending in a backslash (built from an empty name)
   // the parent of the key meant.
   const std::string path = RelativePath(key);
@@ -119,7 +119,7 @@ bool WinInstallSystem::DeleteRegistryKeyTree(RegistryHive hive, unsigned view, s
   return DeleteTree(HiveKey(hive), path, view, 0);
 }
 
-bool WinInstallSystem::DeleteRegistryKey64(RegistryHive hive, std::string_view key) {
+bool WinRegistry::DeleteRegistryKey64(RegistryHive hive, std::string_view key) {
   const std::string path = RelativePath(key);
   const size_t last = path.rfind('\\');
   if (last == std::string::npos) return false;
@@ -130,8 +130,8 @@ bool WinInstallSystem::DeleteRegistryKey64(RegistryHive hive, std::string_view k
   return DeleteKeyIn(parent.get(), path.substr(last + 1), KEY_WOW64_64KEY) == ERROR_SUCCESS;
 }
 
-bool WinInstallSystem::DeleteRegistryValueIn(RegistryHive hive, unsigned view, std::string_view key,
-                                             std::string_view valueName) {
+bool WinRegistry::DeleteRegistryValueIn(RegistryHive hive, unsigned view, std::string_view key,
+                                        std::string_view valueName) {
   HKEY opened = nullptr;
   if (RegOpenKeyExA(HiveKey(hive), RelativePath(key).c_str(), 0, KEY_READ | KEY_WRITE | view, &opened) != ERROR_SUCCESS)
     return false;
