@@ -4,6 +4,9 @@ if(TV_WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # Its customisation header, searched before its own: the win32 thread model lacks what
+  # GoogleTest's Notification is built on (see the header).
+  target_include_directories(gtest BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/tests/support/gtest_win32)
   add_library(tv_gtest_main INTERFACE)
   target_link_libraries(tv_gtest_main INTERFACE gtest_main gmock)
 

@@ -23,7 +23,7 @@ void TPrintThread::Stop() {
 }
 
 void TPrintThread::Enqueue(const std::string& job) {
-  std::lock_guard<std::mutex> lock(FLock);
+  winlib::LockGuard lock(FLock);
   FQueue.push_back(job);
   FEvent.SetState(true);
 }
@@ -38,7 +38,7 @@ void TPrintThread::Execute() {
     while (Running()) {
       std::string job;
       {
-        std::lock_guard<std::mutex> lock(FLock);
+        winlib::LockGuard lock(FLock);
         if (FQueue.empty()) break;
         job = std::move(FQueue.front());
         FQueue.pop_front();

@@ -4,10 +4,10 @@
 
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "job_stop.h"
+#include "portable/threads.h"
 #include "win32/thread.h"
 #include "win32_event.h"
 
@@ -52,7 +52,7 @@ class TPrintThread : public winlib::Thread {
   std::deque<std::string> FQueue;
   TseWin32Event FEvent;
   JobStop FJobStop;
-  std::mutex FLock;
+  winlib::Lock FLock;
   bool stopped_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "cng_crypto_win.h"
 #include "extract.h"
 #include "pkw_api.h"
+#include "portable/threads.h"
 #include "target_win.h"
 #include "text_win.h"
 #include "zip_error.h"
@@ -26,18 +27,8 @@ struct Listing {
   std::vector<TSZW_ARCHIVEENTRY> entries;
 };
 
-// A slim lock, not std::mutex: that one brings the POSIX thread library and std::system_error
-// into pkw.lib.
-SRWLOCK g_listingsLock = SRWLOCK_INIT;
+winlib::Lock g_listingsLock;
 std::set<Listing*> g_listings;  // live handles, so a stale or foreign one is refused
-
-class ListingsLock {
- public:
-  ListingsLock() { AcquireSRWLockExclusive(&g_listingsLock); }
-  ~ListingsLock() { ReleaseSRWLockExclusive(&g_listingsLock); }
-  ListingsLock(const ListingsLock&) = delete;
-  ListingsLock& operator=(const ListingsLock&) = delete;
-};
 
 // The entry's name as the listing shows it: "\" separators, no trailing "\", ANSI.
 std::string ListedName(const ZipEntry& e) {
@@ -202,7 +193,7 @@ PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t /*Reserv
     }
     *Entries = listing->entries.data();
     *Count = static_cast<int32_t>(listing->entries.size());
-    ListingsLock lock;
+    winlib::LockGuard lock(g_listingsLock);
     g_listings.insert(listing.get());
     return listing.release();
   });
@@ -211,7 +202,7 @@ PKW_API void* PKW_CALL OpenListArchive(const char* ArchiveName, int32_t /*Reserv
 PKW_API void PKW_CALL CloseListArchive(void* Handle) {
   auto* listing = static_cast<Listing*>(Handle);
   {
-    ListingsLock lock;
+    winlib::LockGuard lock(g_listingsLock);
     if (!g_listings.erase(listing)) {
       g_lastError = kPkwInvalidArgument;
       return;

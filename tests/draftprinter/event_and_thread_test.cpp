@@ -2,11 +2,11 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "job_stop.h"
+#include "portable/threads.h"
 #include "print_thread.h"
 #include "win32/thread.h"
 #include "win32_event.h"
@@ -137,23 +137,23 @@ class RecordingHost : public IPrintHost {
     Add("print:" + path);
   }
   std::vector<std::string> Calls() {
-    std::lock_guard<std::mutex> l(m_);
+    winlib::LockGuard l(m_);
     return calls_;
   }
   // Waits until a "slow" or "sync" job has begun on the print thread.
   bool WaitStarted() { return WaitForSingleObject(started_, 10000) == WAIT_OBJECT_0; }
   ~RecordingHost() override { CloseHandle(started_); }
   size_t Count() {
-    std::lock_guard<std::mutex> l(m_);
+    winlib::LockGuard l(m_);
     return calls_.size();
   }
 
  private:
   void Add(std::string s) {
-    std::lock_guard<std::mutex> l(m_);
+    winlib::LockGuard l(m_);
     calls_.push_back(std::move(s));
   }
-  std::mutex m_;
+  winlib::Lock m_;
   std::vector<std::string> calls_;
   HANDLE started_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 };

@@ -9,11 +9,11 @@ TVariableManager::TVariableManager(bool caseSensitive, bool lockReads)
     : lockReads_(lockReads), table_(caseSensitive, 2.0, 0) {}
 
 void TVariableManager::Lock(bool write) const {
-  if (write || lockReads_) cs_.lock();
+  if (write || lockReads_) cs_.Acquire();
 }
 
 void TVariableManager::Unlock(bool write) const {
-  if (write || lockReads_) cs_.unlock();
+  if (write || lockReads_) cs_.Release();
 }
 
 void TVariableManager::Define(std::string_view name, std::string_view value) {

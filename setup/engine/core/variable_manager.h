@@ -1,12 +1,12 @@
 #pragma once
 // The store of named text variables and the replacement of $NAME$ references in texts.
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "core/hash_table.h"
 #include "portable/string_list.h"
+#include "portable/threads.h"
 
 namespace pkw {
 
@@ -53,7 +53,7 @@ class TVariableManager {
  private:
   std::string ExpandText(std::string_view text, bool quoted) const;
 
-  mutable std::recursive_mutex cs_;
+  mutable winlib::RecursiveLock cs_;
   bool lockReads_;
   TStringHashTable table_;
   ExpansionLimits limits_;

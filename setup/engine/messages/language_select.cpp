@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "messages/language_names.h"
 #include "messages/messages.h"
 #include "portable/string_list.h"
+#include "portable/threads.h"
 #include "core/script_model.h"
 #include "core/variables.h"
 
@@ -23,10 +23,10 @@ constexpr std::string_view kTranslationsPrefix = "translations.";
 constexpr std::string_view kSharedPrefix = "shared.translations.";
 constexpr std::string_view kLocalizationVariableContext = "Localization Variable Action";
 
-std::mutex g_lock;
+winlib::Lock g_lock;
 
 void SetActive(TranslationState& translations, std::string language) {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   translations.ActiveLanguage = std::move(language);
 }
 
@@ -97,17 +97,17 @@ int FindKey(const winlib::THashedStringList& keys, std::string_view key) {
 }  // namespace
 
 std::string ActiveLanguage(const EngineState& state) {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   return state.translations.ActiveLanguage;
 }
 
 std::string LastLoadedLanguage(const EngineState& state) {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   return state.translations.LastLoadedLanguage;
 }
 
 void ResetLanguageState(EngineState& state) {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   state.translations.ActiveLanguage.clear();
   state.translations.LastLoadedLanguage = kNoLanguageLoaded;
 }
@@ -173,7 +173,7 @@ void CheckLanguageChange(EngineState& state, ILanguageSystem& system) {
       state.translations.TranslationOriginals = std::move(originals);
       state.translations.TranslationKeys = std::move(keys);
       if (messages) ReplaceSetupMessages(*messages);
-      std::lock_guard<std::mutex> hold(g_lock);
+      winlib::LockGuard hold(g_lock);
       state.translations.LastLoadedLanguage = language;
     }
   } catch (const std::exception&) {

@@ -1,9 +1,9 @@
 #include "messages/messages.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "portable/string_list.h"
+#include "portable/threads.h"
 #include "core/variables.h"
 
 namespace pkw {
@@ -117,7 +117,7 @@ constexpr MessageEntry kEntries[kSetupMessageCount] = {
     {115, "Entire feature will be &unavailable"},                        // 94
 };
 
-std::mutex g_lock;  // guards the table and the caption state
+winlib::Lock g_lock;  // guards the table and the caption state
 SetupMessageTable g_table = DefaultSetupMessages();
 std::string g_setupTitle;
 bool g_hideProductCaption = false;
@@ -140,25 +140,25 @@ SetupMessageTable DefaultSetupMessages() {
 
 std::string SetupMessage(int entry) {
   if (!ValidEntry(entry)) return {};
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   return g_table[entry - 1];
 }
 
 SetupMessageTable CurrentSetupMessages() {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   return g_table;
 }
 
 void ReplaceSetupMessages(const SetupMessageTable& table) {
   SetupMessageTable copy = table;
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   g_table.swap(copy);
 }
 
 void ResetSetupMessages() { ReplaceSetupMessages(DefaultSetupMessages()); }
 
 void FinalizeTrans() {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   for (auto& text : g_table) text.clear();
   g_setupTitle.clear();
 }
@@ -227,7 +227,7 @@ void LoadLanguageFile(const std::string& path, std::string_view userLanguage) {
 // ---- Captions -------------------------------------------------------------------------------
 
 void SetCaptionState(std::string_view setupTitle, bool hideProductCaption) {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   g_setupTitle.assign(setupTitle);
   g_hideProductCaption = hideProductCaption;
 }
@@ -235,17 +235,17 @@ void SetCaptionState(std::string_view setupTitle, bool hideProductCaption) {
 void RefreshCaptionState() { SetCaptionState(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE"); }
 
 std::string CaptionTitle() {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   return g_setupTitle;
 }
 
 bool ProductCaptionHidden() {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   return g_hideProductCaption;
 }
 
 std::string WindowCaption() {
-  std::lock_guard<std::mutex> hold(g_lock);
+  winlib::LockGuard hold(g_lock);
   if (g_hideProductCaption) return g_setupTitle;
   std::string caption;
   if (!g_setupTitle.empty()) caption = g_setupTitle + " - ";

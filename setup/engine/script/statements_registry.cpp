@@ -1,7 +1,6 @@
 #include "script/statements_registry.h"
 
 #include <array>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -35,9 +34,9 @@ StatementHandler& PluginCommandHandler() {
   return handler;
 }
 
+// A function-local static is initialised once, however many threads reach it first.
 void EnsureBuiltIns() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  static const bool registered = [] {
     RegisterControlFlowStatements();
     RegisterConditionStatements();
     RegisterTextStatements();
@@ -61,7 +60,9 @@ void EnsureBuiltIns() {
     RegisterFolderStatements();
     RegisterWebMediaStatements();
     RegisterPluginStatements();
-  });
+    return true;
+  }();
+  (void)registered;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -17,6 +16,7 @@
 #include "install/recorded_actions.h"
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
+#include "portable/threads.h"
 #include "script/script_run.h"
 #include "script/statement_param_names.h"
 #include "script/statement_params.h"
@@ -136,16 +136,13 @@ class TFindAllFilesThread {
  public:
   TFindAllFilesThread(IHost& host, std::string path, FindOptions options)
       : host_(host), path_(std::move(path)), options_(std::move(options)), thread_([this] { Execute(); }) {}
-  ~TFindAllFilesThread() {
-    if (thread_.joinable()) thread_.join();
-  }
   TFindAllFilesThread(const TFindAllFilesThread&) = delete;
   TFindAllFilesThread& operator=(const TFindAllFilesThread&) = delete;
 
   bool Finished() const { return finished_; }
   // The paths found, once the search has ended; its failure is raised again here.
   std::vector<std::string> WaitFor() {
-    thread_.join();
+    thread_.Join();
     if (failure_) std::rethrow_exception(failure_);
     return std::move(found_);
   }
@@ -167,7 +164,7 @@ class TFindAllFilesThread {
   std::vector<std::string> found_;
   std::exception_ptr failure_;
   std::atomic<bool> finished_{false};
-  std::thread thread_;  // last: it starts once everything it uses is there
+  winlib::WorkerThread thread_;  // last: it starts once everything it uses is there, and is joined first
 };
 
 // The search runs on its own thread while the main thread handles messages (in silent mode it

@@ -5,7 +5,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/engine_state.h"
@@ -16,6 +15,7 @@
 #include "install/recorded_actions.h"
 #include "messages/messages.h"
 #include "portable/scope_exit.h"
+#include "portable/threads.h"
 #include "script/statements_registry.h"
 #include "script/script_run.h"
 #include "seams/host.h"
@@ -80,7 +80,6 @@ class TScriptThread {
  public:
   TScriptThread(IHost& host, IDialogs& dialogs, PluginCall& call)
       : host_(host), plugins_(host.Plugins()), dialogs_(dialogs), call_(call), thread_([this] { Execute(); }) {}
-  ~TScriptThread() { thread_.join(); }
   TScriptThread(const TScriptThread&) = delete;
   TScriptThread& operator=(const TScriptThread&) = delete;
 
@@ -116,7 +115,7 @@ class TScriptThread {
   IDialogs& dialogs_;
   PluginCall& call_;
   std::atomic<bool> terminated_{false};
-  std::thread thread_;  // last: starts once the members above are set
+  winlib::WorkerThread thread_;  // last: starts once the members above are set, joined first
 };
 
 std::string MediaLibraryPath(const SetupPaths& paths, std::string_view block, std::string_view library) {

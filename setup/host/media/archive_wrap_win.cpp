@@ -1,11 +1,11 @@
 #include "media/archive_wrap_win.h"
 
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 #include "portable/number_text.h"
 #include "portable/scope_exit.h"
+#include "portable/threads.h"
 #include "portable/runtime_error.h"
 
 namespace pkw {
@@ -15,7 +15,7 @@ namespace {
 const ArchiveLibrary kImported = {&::ExtractArchive, &::OpenListArchive, &::CloseListArchive, &::GetLastArchiveError};
 const ArchiveLibrary* g_library = &kImported;
 
-std::mutex g_rememberedLock;
+winlib::Lock g_rememberedLock;
 std::optional<std::string> g_password;
 bool g_overwriteAll = false;
 
@@ -58,18 +58,18 @@ std::string ListErrorText(int32_t code) {
 std::string ArchiveErrorText(int32_t code) { return "#" + std::to_string(code); }
 
 void SetArchivePassword(std::string_view password) {
-  std::lock_guard<std::mutex> lock(g_rememberedLock);
+  winlib::LockGuard lock(g_rememberedLock);
   Forget(g_password);
   if (!password.empty()) g_password = std::string(password);
 }
 
 void SetOverwriteAll(bool overwriteAll) {
-  std::lock_guard<std::mutex> lock(g_rememberedLock);
+  winlib::LockGuard lock(g_rememberedLock);
   g_overwriteAll = overwriteAll;
 }
 
 int32_t PKW_CALL DefaultPasswordCallback(char* Dest) {
-  std::lock_guard<std::mutex> lock(g_rememberedLock);
+  winlib::LockGuard lock(g_rememberedLock);
   if (!g_password || !Dest) return 0;
   const bool fits = g_password->size() < static_cast<size_t>(kPkwPasswordBufferSize);
   if (fits) std::memcpy(Dest, g_password->c_str(), g_password->size() + 1);
@@ -79,7 +79,7 @@ int32_t PKW_CALL DefaultPasswordCallback(char* Dest) {
 
 int32_t PKW_CALL DefaultOverwriteCallback(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                                           int32_t, int32_t) {
-  std::lock_guard<std::mutex> lock(g_rememberedLock);
+  winlib::LockGuard lock(g_rememberedLock);
   return g_overwriteAll ? kPkwOverwriteYesToAll : kPkwOverwriteYes;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "messages/messages.h"
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
+#include "portable/threads.h"
 #include "system/file_utils_win.h"
 #include "win32/error.h"
 #include "win32/handle.h"
@@ -46,11 +46,11 @@ struct MediaThreadState {
   // detached first: the run that gave up on it goes on and frees its dialog runtime at its end,
   // while the thread may still be running.
   void Progress(std::string_view text, int position) {
-    std::lock_guard<std::mutex> guard(dialogsLock_);
+    winlib::LockGuard guard(dialogsLock_);
     if (dialogs_) dialogs_->SetProgressVariables(text, position, 100, 0);
   }
   void AttachDialogs(IDialogs* dialogs) {
-    std::lock_guard<std::mutex> guard(dialogsLock_);
+    winlib::LockGuard guard(dialogsLock_);
     dialogs_ = dialogs;
   }
 
@@ -70,7 +70,7 @@ struct MediaThreadState {
   }
 
  private:
-  std::mutex dialogsLock_;
+  winlib::Lock dialogsLock_;
   IDialogs* dialogs_ = nullptr;
 };
 

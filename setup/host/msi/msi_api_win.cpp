@@ -1,6 +1,5 @@
 #include "msi/msi_api_win.h"
 
-#include <mutex>
 #include <string>
 
 #include "portable/runtime_error.h"
@@ -63,15 +62,9 @@ MsiApi Load() {
 }  // namespace
 
 const MsiApi& Msi() {
-  // A failed load is tried again by the next call rather than remembered.
-  static std::mutex lock;
-  static MsiApi api{};
-  static bool loaded = false;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!loaded) {
-    api = Load();
-    loaded = true;
-  }
+  // Loaded once, however many threads come first. A failed load throws, and an initialiser that
+  // throws leaves the static unset: the next call tries again rather than remembering the failure.
+  static const MsiApi api = Load();
   return api;
 }
 

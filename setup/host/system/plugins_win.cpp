@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "win32/handle.h"
@@ -45,8 +44,11 @@ LONG WINAPI PluginFaultFilter(EXCEPTION_POINTERS* info) {
 }
 
 void InstallFaultFilter() {
-  static std::once_flag once;
-  std::call_once(once, [] { PreviousFilter = SetUnhandledExceptionFilter(PluginFaultFilter); });
+  static const bool installed = [] {  // once, however many threads come first
+    PreviousFilter = SetUnhandledExceptionFilter(PluginFaultFilter);
+    return true;
+  }();
+  (void)installed;
 }
 
 struct CallFrame {

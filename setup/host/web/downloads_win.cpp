@@ -11,7 +11,7 @@ DownloadOutcome WebDownloads::DownloadFile(const DownloadRequest& request, const
   std::string lastCacheFile;
   bool system;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    winlib::LockGuard guard(lock_);
     system = systemDownloadAvailable_;
     lastCacheFile = cacheFileName_;
   }
@@ -19,7 +19,7 @@ DownloadOutcome WebDownloads::DownloadFile(const DownloadRequest& request, const
     // A fresh download must not be served from what the last one left in the cache.
     if (!request.resume && !lastCacheFile.empty()) DeleteFileA(lastCacheFile.c_str());
     UrlDownloadOutcome fetched = UrlMonDownload(request, progress);
-    std::lock_guard<std::mutex> guard(lock_);
+    winlib::LockGuard guard(lock_);
     if (fetched.available) {
       if (!fetched.cacheFile.empty()) cacheFileName_ = fetched.cacheFile;
       return fetched.outcome;
@@ -30,12 +30,12 @@ DownloadOutcome WebDownloads::DownloadFile(const DownloadRequest& request, const
 }
 
 bool WebDownloads::SystemDownloadAvailable() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  winlib::LockGuard guard(lock_);
   return systemDownloadAvailable_;
 }
 
 std::string WebDownloads::CacheFileName() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  winlib::LockGuard guard(lock_);
   return cacheFileName_;
 }
 

@@ -2,9 +2,9 @@
 // The Downloads seam on Windows: urlmon's download functions while they can be bound, the
 // WinINet client once they are found missing (for the rest of the run) or when the owner
 // asks for it only.
-#include <mutex>
 #include <string>
 
+#include "portable/threads.h"
 #include "seams/downloads.h"
 
 namespace pkw {
@@ -22,7 +22,7 @@ class WebDownloads : public IDownloads {
   std::string CacheFileName() const;
 
  private:
-  mutable std::mutex lock_;
+  mutable winlib::Lock lock_;
   bool systemDownloadAvailable_;
   std::string cacheFileName_;
 };

@@ -5,12 +5,11 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "portable/number_text.h"
 #include "portable/scope_exit.h"
+#include "portable/threads.h"
 #include "system/file_utils_win.h"
 #include "web/download_files_win.h"
 #include "web/http_client_win.h"
@@ -118,17 +117,17 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
   std::string finalUrl;  // the last redirect's target; '' when there was none
 
   std::string CacheFile() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    winlib::LockGuard guard(lock_);
     return cacheFile_;
   }
   std::string Stopped() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    winlib::LockGuard guard(lock_);
     return stopped_;
   }
   // Ends the transfer for the reason given (the first one wins). Also called by the watcher
   // thread: urlmon under Wine reports nothing while the body arrives.
   void Stop(const std::string& why) {
-    std::lock_guard<std::mutex> guard(lock_);
+    winlib::LockGuard guard(lock_);
     if (!stopped_.empty()) return;
     stopped_ = why;
     if (binding_) binding_->Abort();
@@ -159,7 +158,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
 
   // IBindStatusCallback
   HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding* binding) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    winlib::LockGuard guard(lock_);
     if (binding) binding->AddRef();
     binding_.reset(binding);
     return S_OK;
@@ -170,7 +169,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
     const int bindStatus = statusCode > kBindStatusLast ? 0 : static_cast<int>(statusCode);
     const std::string extra = Narrow(statusText);
     if (bindStatus == kBindStatusCacheFileNameAvailable) {
-      std::lock_guard<std::mutex> guard(lock_);
+      winlib::LockGuard guard(lock_);
       cacheFile_ = extra;
     }
     if (bindStatus == kBindStatusRedirecting) {
@@ -191,7 +190,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT, LPCWSTR) override {
-    std::lock_guard<std::mutex> guard(lock_);
+    winlib::LockGuard guard(lock_);
     binding_.reset();
     return S_OK;
   }
@@ -243,7 +242,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
   ProgressPercent percent_;
   std::atomic<ULONG> references_{1};
   int redirects_ = 0;
-  mutable std::mutex lock_;  // what the watcher thread reads or calls
+  mutable winlib::Lock lock_;  // what the watcher thread reads or calls
   std::string cacheFile_;
   std::string stopped_;
   winlib::ComPtr<IBinding> binding_;
@@ -256,13 +255,13 @@ class TransferWatcher {
   TransferWatcher(BindCallback& callback, const DownloadRequest& request)
       : callback_(callback),
         bounds_(request.maxSize, request.stallSeconds, request.stallBytes, request.timeLimitSeconds, GetTickCount64()),
-        done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+        thread_([this] { Watch(); }) {
     callback_.AddRef();
-    thread_ = std::thread([this] { Watch(); });
   }
   ~TransferWatcher() {
     SetEvent(done_.get());
-    thread_.join();
+    thread_.Join();
     callback_.Release();
   }
   TransferWatcher(const TransferWatcher&) = delete;
@@ -281,7 +280,7 @@ class TransferWatcher {
   BindCallback& callback_;
   TransferBounds bounds_;
   winlib::unique_handle done_;
-  std::thread thread_;
+  winlib::WorkerThread thread_;  // last: it starts once the members above are set
 };
 
 bool SameFile(const std::string& a, const std::string& b) {

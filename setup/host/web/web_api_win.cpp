@@ -1,8 +1,8 @@
 #include "web/web_api_win.h"
 
-#include <mutex>
 #include <optional>
 
+#include "portable/threads.h"
 #include "win32/error.h"
 #include "win32/system_library.h"
 
@@ -39,8 +39,8 @@ std::optional<WinInetApi> BindWinInet(HMODULE dll) {
 
 // Loads the library once for the rest of the process and binds it; a failure frees it again.
 template <typename Api, typename BindFn>
-const Api* Load(const char* name, BindFn bind, std::mutex& lock, std::optional<Api>& api, HMODULE& module) {
-  std::lock_guard<std::mutex> guard(lock);
+const Api* Load(const char* name, BindFn bind, winlib::Lock& lock, std::optional<Api>& api, HMODULE& module) {
+  winlib::LockGuard guard(lock);
   if (api) return &*api;
   winlib::unique_hmodule dll(winlib::LoadSystemLibrary(name));
   if (!dll) return nullptr;
@@ -50,7 +50,7 @@ const Api* Load(const char* name, BindFn bind, std::mutex& lock, std::optional<A
   return &*api;
 }
 
-std::mutex urlMonLock, winInetLock;
+winlib::Lock urlMonLock, winInetLock;
 std::optional<UrlMonApi> urlMon;
 std::optional<WinInetApi> winInet;
 HMODULE urlMonModule = nullptr;

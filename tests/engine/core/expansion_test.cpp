@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include "portable/threads.h"
 
 using namespace pkw;
 
@@ -126,7 +126,7 @@ TEST(Expansion, LongTextOfManyReferences) {
 // replacements but never corrupts the result.
 TEST(Expansion, ConcurrentWriterDuringExpansion) {
   auto s = Store({{"A", "a"}, {"B", "$A$$A$"}});
-  std::thread writer([&] {
+  winlib::WorkerThread writer([&] {
     for (int i = 0; i < 5000; ++i) s->SetValue("A", i % 2 ? "a" : "z");
   });
   for (int i = 0; i < 2000; ++i) {
@@ -134,7 +134,7 @@ TEST(Expansion, ConcurrentWriterDuringExpansion) {
     ASSERT_EQ(out.size(), 4u);
     ASSERT_EQ(out.find_first_not_of("az"), std::string::npos);
   }
-  writer.join();
+  writer.Join();
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <list>
 
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "portable/threads.h"
 
 using namespace pkw;
 
@@ -198,7 +199,7 @@ TEST_F(Variables, DialogFilePathAndVersionParts) {
 // an export never meets a write in the middle of its walk.
 TEST_F(Variables, ConcurrentWritesReadsAndExports) {
   std::atomic<bool> failed{false};
-  std::vector<std::thread> threads;
+  std::list<winlib::WorkerThread> threads;  // a list: a thread never moves
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([t, &failed] {
       try {
@@ -224,7 +225,7 @@ TEST_F(Variables, ConcurrentWritesReadsAndExports) {
       }
     });
   }
-  for (auto& th : threads) th.join();
+  for (auto& th : threads) th.Join();
   EXPECT_FALSE(failed);
   EXPECT_LE(ScriptVariables.ExportPairs(*std::make_unique<winlib::TStringList>()), 600);
 }

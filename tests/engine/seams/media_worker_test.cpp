@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
+
+#include "portable/threads.h"
 
 namespace pkw::media {
 namespace {
@@ -29,24 +28,18 @@ TEST(MediaWorker, TheFirstToSettleWins) {
 
 TEST(MediaWorker, AStuckWorkerIsAbandonedAndEndsOnItsOwn) {
   auto worker = std::make_shared<MediaWorker>();
-  std::mutex m;
-  std::condition_variable cv;
-  bool release = false;
+  winlib::Lock transfer;  // held here: the worker's transfer does not come back until released
+  transfer.Acquire();
   bool finishedAnswer = true;
-  std::thread stuck([worker, &m, &cv, &release, &finishedAnswer] {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&release] { return release; });  // a transfer that never comes back
+  winlib::WorkerThread stuck([worker, &transfer, &finishedAnswer] {
+    winlib::LockGuard stuckInTransfer(transfer);
     finishedAnswer = worker->Finish();
   });
   EXPECT_FALSE(worker->Done());
   EXPECT_TRUE(worker->Abandon());
   EXPECT_TRUE(worker->Done()) << "the waiting loop ends while the worker is still stuck";
-  {
-    std::lock_guard<std::mutex> lock(m);
-    release = true;
-  }
-  cv.notify_one();
-  stuck.join();
+  transfer.Release();
+  stuck.Join();
   EXPECT_FALSE(finishedAnswer);
   EXPECT_TRUE(worker->Abandoned());
 }

@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include <string>
-#include <thread>
 
 #include "desktop_shot_win.h"
 #include "media/retry_dialogs_win.h"
+#include "portable/threads.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const std::string which = argv[1], out = argv[2];
-  std::thread shooter([out] {
+  winlib::WorkerThread shooter([out] {
     HWND dialog = nullptr;
     for (int n = 0; n < 500 && !(dialog = FindWindowA(pkw::kRetryDialogClass, nullptr)); ++n) Sleep(10);
     Sleep(500);  // painted
@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
   if (which == "proxy") pkw::ShowProxyDialog(nullptr, proxy);
   if (which == "proxyex") pkw::ShowProxyExDialog(nullptr, choice, 60000);
   if (which == "extract") pkw::ShowExtractDialog(nullptr, choice, 60000);
-  shooter.join();
+  shooter.Join();
   return 0;
 }

@@ -9,10 +9,10 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "messages/messages.h"
 #include "media/retry_dialogs_win.h"
+#include "portable/threads.h"
 
 namespace pkw {
 namespace {
@@ -28,28 +28,27 @@ std::string TextOf(HWND window) {
 // Waits (bounded) for the retry dialog to be shown, then acts on it from this helper thread.
 class Driver {
  public:
-  explicit Driver(std::function<void(HWND)> act) {
-    thread_ = std::thread([this, act] {
-      for (int n = 0; n < 3000 && !stop_; ++n) {
-        HWND dialog = FindWindowA(kRetryDialogClass, nullptr);
-        if (dialog && IsWindowVisible(dialog)) {
-          caption = TextOf(dialog);
-          act(dialog);
-          return;
-        }
-        Sleep(10);
-      }
-    });
-  }
+  explicit Driver(std::function<void(HWND)> act)
+      : thread_([this, act] {
+          for (int n = 0; n < 3000 && !stop_; ++n) {
+            HWND dialog = FindWindowA(kRetryDialogClass, nullptr);
+            if (dialog && IsWindowVisible(dialog)) {
+              caption = TextOf(dialog);
+              act(dialog);
+              return;
+            }
+            Sleep(10);
+          }
+        }) {}
   ~Driver() {
     stop_ = true;
-    thread_.join();
+    thread_.Join();
   }
   std::string caption;
 
  private:
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  winlib::WorkerThread thread_;
 };
 
 void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }

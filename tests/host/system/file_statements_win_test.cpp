@@ -8,12 +8,12 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/variables.h"
 #include "core/script_model.h"
 #include "install/setup_run.h"
+#include "portable/threads.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
 #include "statements/file_statements.h"
@@ -181,8 +181,8 @@ TEST_F(FileStatementsWin, SearchQuotesNamesWithBlanksAndAStoppedSearchKeepsWhatI
     if (++seen == 2) stop = true;
   };
   std::vector<std::string> found;
-  std::thread worker([&] { found = FindAllFiles(files, Path("d\\*.txt"), options); });
-  worker.join();
+  winlib::WorkerThread worker([&] { found = FindAllFiles(files, Path("d\\*.txt"), options); });
+  worker.Join();
   EXPECT_EQ(found, (std::vector<std::string>{d + "sub\\s1.txt", d + "sub\\s2.txt"}));
 }
 

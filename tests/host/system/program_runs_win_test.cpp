@@ -10,10 +10,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "core/path_text.h"
 #include "core/program_text.h"
+#include "portable/threads.h"
 #include "system/program_runs_win.h"
 #include "system/run_as_win.h"
 #include "system/shell_utils_win.h"
@@ -164,10 +164,11 @@ TEST(ProgramRunsWin, TheWindowAnswersWhileTheSetupWaits) {
   RunAsRequest request = Request(OwnFolder() + "host_exit_child.exe", "sleep 5");
   const std::unique_ptr<IProgramRun> run = StartRunAs(request);
   std::atomic<bool> answeredBeforeTheEnd{false};
-  std::thread other([&] { answeredBeforeTheEnd = SendMessageA(window, WM_APP, 0, 0) == 1 && !run->Finished(); });
+  winlib::WorkerThread other(
+      [&] { answeredBeforeTheEnd = SendMessageA(window, WM_APP, 0, 0) == 1 && !run->Finished(); });
   do host.HandleMessage();
   while (!run->Finished());
-  other.join();
+  other.Join();
   EXPECT_TRUE(answeredBeforeTheEnd);
   EXPECT_EQ(run->Result(), 5);
   DestroyWindow(window);

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "script_fixture.h"
 #include "core/script_model.h"
 #include "install/setup_run.h"
+#include "portable/threads.h"
 #include "script/script_run.h"
 #include "core/variables.h"
 #include "ui/host_win.h"
@@ -45,16 +45,15 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM param) {
 // Presses `button` on every message box captioned `caption` until stopped, recording each box.
 class BoxPresser {
  public:
-  BoxPresser(std::string caption, int button) : caption_(std::move(caption)), button_(button) {
-    thread_ = std::thread([this] { Loop(); });
-  }
+  BoxPresser(std::string caption, int button)
+      : caption_(std::move(caption)), button_(button), thread_([this] { Loop(); }) {}
   ~BoxPresser() { Stop(); }
   void Stop() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
   }
   std::vector<SeenBox> Seen() {
-    std::lock_guard<std::mutex> hold(lock_);
+    winlib::LockGuard hold(lock_);
     return seen_;
   }
 
@@ -67,7 +66,7 @@ class BoxPresser {
         EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&seen.text));
         seen.owner = GetWindow(box, GW_OWNER);
         {
-          std::lock_guard<std::mutex> hold(lock_);
+          winlib::LockGuard hold(lock_);
           seen_.push_back(seen);
         }
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED),
@@ -82,9 +81,9 @@ class BoxPresser {
   std::string caption_;
   int button_;
   std::atomic<bool> stop_{false};
-  std::mutex lock_;
+  winlib::Lock lock_;
   std::vector<SeenBox> seen_;
-  std::thread thread_;
+  winlib::WorkerThread thread_;
 };
 
 class WinStatements : public ::testing::Test {

@@ -9,12 +9,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "ui/language_dialog_win.h"
 #include "messages/language_names.h"
 #include "ui/language_system_win.h"
 #include "messages/messages.h"
+#include "portable/threads.h"
 
 using namespace pkw;
 
@@ -45,7 +45,7 @@ struct Seen {
 
 // Runs the dialog for {French, German, Italian} preselecting German while 'user' acts on it.
 std::optional<int> RunDialog(const std::function<void(HWND dialog, HWND combo)>& user, Seen& seen) {
-  std::thread helper([&] {
+  winlib::WorkerThread helper([&] {
     HWND dialog = WaitForDialog();
     if (!dialog) return;
     HWND combo = GetDlgItem(dialog, 103);
@@ -66,7 +66,7 @@ std::optional<int> RunDialog(const std::function<void(HWND dialog, HWND combo)>&
   });
   Win32LanguageSystem system;
   std::optional<int> result = system.ChooseLanguage({"French", "German", "Italian"}, 1);
-  helper.join();
+  helper.Join();
   return result;
 }
 

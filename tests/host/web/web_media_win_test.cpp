@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/engine_state.h"
@@ -22,6 +21,7 @@
 #include "media/media_files_win.h"
 #include "media/media_threads_win.h"
 #include "messages/messages.h"
+#include "portable/threads.h"
 #include "install/web_media.h"
 #include "startup/media_watchdogs_win.h"
 #include "system/file_utils_win.h"
@@ -63,26 +63,25 @@ std::string ServedSha256(const std::string& name) {
 // when asked to; counts the dialogs and keeps the caption of the last one.
 class RetryAnswerer {
  public:
-  RetryAnswerer(int button, bool secondChoice) : button_(button), secondChoice_(secondChoice) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        HWND dialog = FindWindowA(kRetryDialogClass, nullptr);
-        if (dialog && IsWindowVisible(dialog)) {
-          char caption[256] = "";
-          GetWindowTextA(dialog, caption, sizeof caption);
-          lastCaption = caption;
-          if (secondChoice_) SendMessageA(GetDlgItem(dialog, 211), BM_CLICK, 0, 0);
-          PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
-          ++shown;
-          while (!stop_ && IsWindowVisible(dialog)) Sleep(20);
-        }
-        Sleep(20);
-      }
-    });
-  }
+  RetryAnswerer(int button, bool secondChoice)
+      : button_(button), secondChoice_(secondChoice), thread_([this] {
+          while (!stop_) {
+            HWND dialog = FindWindowA(kRetryDialogClass, nullptr);
+            if (dialog && IsWindowVisible(dialog)) {
+              char caption[256] = "";
+              GetWindowTextA(dialog, caption, sizeof caption);
+              lastCaption = caption;
+              if (secondChoice_) SendMessageA(GetDlgItem(dialog, 211), BM_CLICK, 0, 0);
+              PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+              ++shown;
+              while (!stop_ && IsWindowVisible(dialog)) Sleep(20);
+            }
+            Sleep(20);
+          }
+        }) {}
   ~RetryAnswerer() {
     stop_ = true;
-    thread_.join();
+    thread_.Join();
   }
   std::atomic<int> shown{0};
   std::string lastCaption;
@@ -91,7 +90,7 @@ class RetryAnswerer {
   int button_;
   bool secondChoice_;
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  winlib::WorkerThread thread_;
 };
 
 class WebMediaWin : public ::testing::Test {
@@ -201,14 +200,14 @@ TEST_F(WebMediaWin, CancelInTheMiddleOfADownloadLeavesNothingBehind) {
   settings.urls = {HttpUrl("/slow/8000000/DATA.7zip")};
   const DWORD mainThread = GetCurrentThreadId();
   std::atomic<bool> stop{false};
-  std::thread canceller([&] {
+  winlib::WorkerThread canceller([&] {
     while (!stop && GetVariable("QARN_thProgressText").empty()) Sleep(10);
     host.SetCancelRequested(true);
     PostThreadMessageA(mainThread, WM_NULL, 0, 0);
   });
   const std::string error = Prepare();
   stop = true;
-  canceller.join();
+  canceller.Join();
   EXPECT_EQ(error, SetupMessage(14));
   EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "no half-written archive";
   EXPECT_FALSE(PathExists(data + "DATA"));
@@ -307,7 +306,7 @@ TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
   UseHelperFormWatchdogs(host.WebMedia(), &pool);
   const DWORD mainThread = GetCurrentThreadId();
   std::atomic<bool> stop{false};
-  std::thread canceller([&] {
+  winlib::WorkerThread canceller([&] {
     // Cancelled once the server has the request: the body has started and then stalls.
     WebDownloads downloads(WebDownloads::Clients::FallbackOnly);
     char temp[MAX_PATH];
@@ -326,7 +325,7 @@ TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
   });
   const std::string error = Prepare();
   stop = true;
-  canceller.join();
+  canceller.Join();
   UseHelperFormWatchdogs(host.WebMedia(), nullptr);
   EXPECT_EQ(error, SetupMessage(14));
   ASSERT_EQ(logged.size(), 1u);
