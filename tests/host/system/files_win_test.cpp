@@ -11,22 +11,18 @@
 #include <vector>
 
 #include "system/files_win.h"
+#include "test_files_win.h"
 
 namespace pkw {
 namespace {
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using pkwtest::PathExists;
+using pkwtest::ReadFileText;
+using pkwtest::WriteFileText;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
+bool Exists(const std::string& path) { return PathExists(path); }
+std::string ReadAll(const std::string& path) { return ReadFileText(path); }
+void WriteAll(const std::string& path, const std::string& data) { WriteFileText(path, data); }
 
 // A folder with "tree\sub\own.txt", the folder link "tree\sub\link" to "outside", and
 // "outside\keep.txt" and "outside\inner\keep.txt" (made by make_link_tree.sh before the tests).
