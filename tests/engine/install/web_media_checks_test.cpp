@@ -1,115 +1,21 @@
-// The web media driver's decisions against the fake host and media threads: a block found by
-// its revision stamp, fetched, checked against its recorded SHA-256, retried or given up by the
-// user's (or the silent run's) answer, cancelled; the OFFLINE copy, local archives, media mode
-// 2's moves, and the two statements.
+// The web media driver's checks and failures: the archive against its recorded SHA-256 and
+// size, retried or given up by the user's (or the silent run's) answer, cancelled in each stage,
+// and a wrong password.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "core/engine_state.h"
-#include "core/errors.h"
-#include "core/variables.h"
 #include "messages/messages.h"
-#include "script_fixture.h"
-#include "script_test.h"
-#include "script/statements_registry.h"
-#include "install/recorded_actions.h"
-#include "install/web_media.h"
+#include "script/script_run.h"
+#include "web_media_fixture.h"
 
 namespace pkw::test {
 namespace {
-
-const std::string kRevision = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
-const std::string kData = "C:\\data\\";
-const std::string kBlock = "DATA\\";
-const std::string kBlockFolder = "C:\\data\\DATA";  // as the fake keeps folders
-const std::string kStamp = kData + kBlock + kRevision;
-const std::string kArchive = kData + "DATA.7zip";
-const std::string kSha = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-
-class WebMedia : public ScriptTest {
- protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    Engine().product.RevisionCode = kRevision;
-    Engine().paths.SetupDataDir = kData;
-    ScriptVariables.Define("EXEDIR", "C:\\setup\\");
-    settings.urls = {"https://example.test/DATA.7zip"};
-    settings.archivePath = kArchive;
-    settings.password = "pw";
-  }
-  void RecordSha(const std::string& sha) {
-    Engine().script.CompilerVariables.Add(BlockSha256VariableName(kBlock));
-    Engine().script.CompilerVariables.Add(sha);
-  }
-  // The error text PrepareWebMedia raised, '' when it answered true.
-  std::string Prepare(const std::string& block = kBlock) {
-    try {
-      EXPECT_TRUE(PrepareWebMedia(host, Engine(), block, settings));
-      EXPECT_FALSE(host.busy) << "the worker busy flag is cleared";
-      return std::string();
-    } catch (const Exception& e) {
-      EXPECT_FALSE(host.busy) << "the worker busy flag is cleared after an error too";
-      return e.what();
-    }
-  }
-  bool Stamped() const { return host.fileSystem.files.count(kStamp) > 0; }
-  std::vector<std::string>& Calls() { return host.media.calls; }
-  static MediaAnswer Failed(std::string error = "failed") {
-    MediaAnswer a;
-    a.result = false;
-    a.errorText = std::move(error);
-    return a;
-  }
-
-  WebMediaSettings settings;
-};
-
-TEST_F(WebMedia, StampedBlockIsNotFetchedAgain) {
-  host.fileSystem.folders.insert(kBlockFolder);
-  host.fileSystem.files[kStamp] = {};
-  EXPECT_EQ(Prepare(), "");
-  EXPECT_TRUE(Calls().empty());
-}
-
-TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
-  ScriptVariables.Define("REMOVE", "TRUE");
-  EXPECT_EQ(Prepare(), "");
-  EXPECT_TRUE(Calls().empty());
-  EXPECT_FALSE(Stamped());
-}
-
-TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
-  host.fileSystem.folders.insert(kBlockFolder);
-  host.fileSystem.files[kData + kBlock + "stale.txt"] = {};
-  ScriptVariables.Define("COPYWEBLOCK", "D:\\keep");
-  ScriptVariables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
-  EXPECT_EQ(Prepare(), "");
-  EXPECT_EQ(host.fileSystem.files.count(kData + kBlock + "stale.txt"), 0u) << "left by an interrupted fetch";
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract"}));
-  ASSERT_EQ(host.media.grabs.size(), 1u);
-  const GrabMediaRequest& grab = host.media.grabs[0];
-  EXPECT_EQ(grab.urls, settings.urls);
-  EXPECT_EQ(grab.fileName, kArchive);
-  EXPECT_EQ(grab.progressPrefix, SetupMessage(13) + "DATA");
-  ASSERT_EQ(host.media.extracts.size(), 1u);
-  const ExtractMediaRequest& extract = host.media.extracts[0];
-  EXPECT_EQ(extract.archive, kArchive);
-  EXPECT_EQ(extract.targetDir, kData);
-  EXPECT_EQ(extract.tempDir, "C:\\temp\\qarn\\");
-  EXPECT_FALSE(extract.keepArchive);
-  EXPECT_EQ(extract.password, "pw");
-  EXPECT_EQ(extract.progressPrefix, SetupMessage(15) + "DATA");
-  EXPECT_EQ(extract.copyWebBlock, "D:\\keep");
-  EXPECT_TRUE(extract.compressCopy);
-  EXPECT_TRUE(Stamped());
-  // A second statement needing the block finds the stamp.
-  EXPECT_EQ(Prepare(), "");
-  EXPECT_EQ(Calls().size(), 2u);
-}
 
 // What the archive is checked against, by where it came from and what the builder recorded.
 TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
@@ -376,142 +282,6 @@ TEST_F(WebMedia, WrongPasswordSilentlyFailsAfterTenAttempts) {
   EXPECT_EQ(Prepare(), SetupMessage(16));
   EXPECT_EQ(host.media.extracts.size(), 10u);
   EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
-}
-
-TEST_F(WebMedia, LocalArchiveFirstThenDownloadedOnceRejected) {
-  host.fileSystem.files["C:\\setup\\DATA.7zip"] = {};
-  host.media.answers = {Failed("#7"), MediaAnswer{}, MediaAnswer{}};
-  host.media.freshCopyChoices = {true};
-  EXPECT_EQ(Prepare(), "");
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"extract", "ask extract", "grab", "extract"}));
-  EXPECT_EQ(host.media.extracts[0].archive, "C:\\setup\\DATA.7zip");
-  EXPECT_TRUE(host.media.extracts[0].keepArchive);
-  EXPECT_EQ(host.media.extracts[1].archive, kArchive);
-  EXPECT_GE(Engine().run.RejectedLocalArchives.IndexOf("C:\\SETUP\\DATA.7ZIP"), 0);
-  // SFXPATH, when set, is where the local archive is looked for.
-  ResetEngine();
-  host = FakeHost();
-  SetUp();
-  ScriptVariables.Define("SFXPATH", "D:\\media");
-  host.fileSystem.files["D:\\media\\DATA.7zip"] = {};
-  EXPECT_EQ(Prepare(), "");
-  ASSERT_EQ(host.media.extracts.size(), 1u);
-  EXPECT_EQ(host.media.extracts[0].archive, "D:\\media\\DATA.7zip");
-}
-
-TEST_F(WebMedia, OfflineBlockIsCopiedFromTheLocalMedia) {
-  Engine().paths.LocalDataDir = "C:\\setup\\data\\";
-  const std::string stamp = kData + "OFFLINE\\" + kRevision;
-  EXPECT_EQ(Prepare("OFFLINE\\"), "");
-  ASSERT_EQ(host.media.copies.size(), 1u);
-  EXPECT_EQ(host.media.copies[0].sourceDir, "C:\\setup\\data\\");
-  EXPECT_EQ(host.media.copies[0].targetDir, kData);
-  EXPECT_EQ(host.fileSystem.files.count(stamp), 1u);
-  // A failed copy: the block folder is gone and the error is message 12.
-  ResetEngine();
-  host = FakeHost();
-  SetUp();
-  host.media.answers = {Failed("disk full")};
-  EXPECT_EQ(Prepare("OFFLINE\\"), SetupMessage(12));
-  EXPECT_FALSE(host.fileSystem.FolderExists("C:\\data\\OFFLINE"));
-  EXPECT_EQ(host.fileSystem.files.count(stamp), 0u);
-}
-
-TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
-  Engine().script.MediaMode = Media::Web;
-  host.probes.folders[0x23] = "C:\\ProgramData";  // all users
-  host.probes.folders[0x1C] = "C:\\Users\\ann\\AppData\\Local";
-  ScriptVariables.Define("ALLUSERS", "FALSE");
-  host.fileSystem.files["C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\" + kBlock + kRevision] = {};
-  host.fileSystem.folders.insert("C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\DATA");
-  EXPECT_EQ(Prepare(), "");
-  const std::string perUser = "C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\";
-  EXPECT_EQ(Engine().paths.SetupDataDir, perUser);
-  EXPECT_EQ(Engine().paths.MediaRootDir, perUser);
-  EXPECT_EQ(Engine().paths.LastDataDir, perUser);
-  // ALLUSERS changed: the blocks placed so far move over, the last found first.
-  ScriptVariables.Define("ALLUSERS", "TRUE");
-  host.media.subfolders = {"DATA", "OFFLINE"};
-  host.fileSystem.files["C:\\ProgramData\\" + kRevision + "\\" + kBlock + kRevision] = {};
-  host.fileSystem.folders.insert("C:\\ProgramData\\" + kRevision + "\\DATA");
-  EXPECT_EQ(Prepare(), "");
-  const std::string allUsers = "C:\\ProgramData\\" + kRevision + "\\";
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"move " + perUser + "OFFLINE -> " + allUsers + "OFFLINE",
-                                               "move " + perUser + "DATA -> " + allUsers + "DATA"}));
-  EXPECT_EQ(Engine().paths.LastDataDir, allUsers);
-}
-
-TEST_F(WebMedia, BlockNamesOutsideTheDataFolderAreRefused) {
-  for (const char* block : {"..\\", "a\\b\\", "DATA", "C:\\", "\\"}) {
-    EXPECT_NE(Prepare(block), "") << block;
-    EXPECT_TRUE(Calls().empty()) << block;
-  }
-}
-
-TEST(WebMediaPasswords, UnscrambleAndLookUp) {
-  // "ab": the hex pairs low digit first ("1626"), each character xor its position.
-  EXPECT_EQ(UnscramblePassword("1705"), "ab");
-  EXPECT_EQ(UnscramblePassword(""), "");
-  ResetEngine();
-  for (const char* entry : {"DATA", "1705", "offline", "4"}) Engine().script.WebMediaPasswords.Add(entry);
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "data"), "1705");
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "1705"), "") << "only names are matched";
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "OTHER"), "");
-  ResetEngine();
-}
-
-TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
-  for (const char* entry : {"DATA", "1705", "offline", "1735"}) Engine().script.WebMediaPasswords.Add(entry);
-  ScriptVariables.Define("HOST", "example.test");
-  LoadScript({"Web Media Block|DATA|http://$HOST$/a.7zip$NEWLINE$https://$HOST$/b.7zip"});
-  TScriptRun run(host, Engine());
-  run.i = 1;
-  run.command = "Web Media Block";
-  Engine().paths.SetupDataDir = kData;
-  DispatchStatement(run);
-  EXPECT_EQ(run.webMedia.urls, (std::vector<std::string>{"http://example.test/a.7zip", "https://example.test/b.7zip"}));
-  EXPECT_EQ(run.webMedia.archivePath, kData + "DATA.7zip");
-  EXPECT_EQ(run.webMedia.password, "ab");
-  // No password stored for the name: the one stored for "offline".
-  LoadScript({"Web Media Block|OTHER|http://x/o.7zip"});
-  DispatchStatement(run);
-  EXPECT_EQ(run.webMedia.password, "aa");
-  // Blanks and tabs around a URL, also after a line break, are no part of it: the scheme
-  // test sees "http://".
-  LoadScript({"Web Media Block|DATA| http://$HOST$/a.7zip$NEWLINE$\thttps://$HOST$/b.7zip \t$NEWLINE$ "});
-  DispatchStatement(run);
-  EXPECT_EQ(run.webMedia.urls, (std::vector<std::string>{"http://example.test/a.7zip", "https://example.test/b.7zip"}));
-}
-
-// The name becomes a file name in the data folder: one that leaves it is refused before
-// anything is set.
-TEST_F(WebMedia, WebMediaBlockStatementRefusesNamesOutsideTheDataFolder) {
-  TScriptRun run(host, Engine());
-  run.i = 1;
-  run.command = "Web Media Block";
-  for (const char* name : {"..\\x", "..", "a\\b", "C:x", ".. ", ""}) {
-    LoadScript({std::string("Web Media Block|") + name + "|http://x/o.7zip"});
-    EXPECT_THROW(DispatchStatement(run), Exception) << name;
-    EXPECT_EQ(run.webMedia.archivePath, "") << name;
-  }
-}
-
-TEST_F(WebMedia, Extract7ZipArchiveReportsThroughItsVariable) {
-  MediaAnswer failed = Failed("#1003");
-  host.media.answers = {MediaAnswer{}, failed};
-  Run({"Set Variable|$SRC$|C:\\in", "Extract 7Zip Archive|$SRC$\\a.zip|C:\\out|result|secret|TRUE|FALSE",
-       "Extract 7Zip Archive|$SRC$\\b.zip|C:\\out|result2||FALSE|TRUE"});
-  ASSERT_EQ(host.media.directExtracts.size(), 2u) << (host.boxes.empty() ? "" : host.boxes[0]);
-  const DirectExtractRequest& first = host.media.directExtracts[0];
-  EXPECT_EQ(first.archive, "C:\\in\\a.zip");
-  EXPECT_EQ(first.targetDir, "C:\\out");
-  EXPECT_EQ(first.password, "secret");
-  EXPECT_TRUE(first.overwriteAll);
-  EXPECT_FALSE(first.flag);
-  EXPECT_TRUE(host.media.directExtracts[1].flag);
-  EXPECT_EQ(GetVariable("RESULT"), "SUCCESS");
-  EXPECT_EQ(GetVariable("RESULT2"), "#1003");
-  EXPECT_FALSE(host.busy);
 }
 
 }  // namespace
