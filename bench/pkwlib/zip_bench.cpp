@@ -1,5 +1,6 @@
 // Extraction throughput against plain zlib inflate of the same deflate data, and files per
-// second for many small files. Goal: the library keeps at least 80% of raw inflate's speed.
+// second for many small files. scripts/bench prints the library's rate as a ratio to raw zlib
+// inflate's, measured in the same run; it sets no fixed goal.
 // Measure in a tree built with -DCMAKE_BUILD_TYPE=Release -DTV_SANITIZE=OFF.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
