@@ -1,6 +1,6 @@
 // The web media driver's checks and failures: the archive against its recorded SHA-256 and
 // size, retried or given up by the user's (or the silent run's) answer, cancelled in each stage,
-// and a wrong password.
+// and the block's password: stored scrambled, and a wrong one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,6 +282,18 @@ TEST_F(WebMedia, WrongPasswordSilentlyFailsAfterTenAttempts) {
   EXPECT_EQ(Prepare(), SetupMessage(16));
   EXPECT_EQ(host.media.extracts.size(), 10u);
   EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
+}
+
+TEST(WebMediaPasswords, UnscrambleAndLookUp) {
+  // "ab": the hex pairs low digit first ("1626"), each character xor its position.
+  EXPECT_EQ(UnscramblePassword("1705"), "ab");
+  EXPECT_EQ(UnscramblePassword(""), "");
+  ResetEngine();
+  for (const char* entry : {"DATA", "1705", "offline", "4"}) Engine().script.WebMediaPasswords.Add(entry);
+  EXPECT_EQ(FindWebMediaPassword(Engine().script, "data"), "1705");
+  EXPECT_EQ(FindWebMediaPassword(Engine().script, "1705"), "") << "only names are matched";
+  EXPECT_EQ(FindWebMediaPassword(Engine().script, "OTHER"), "");
+  ResetEngine();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ import unittest
 import zipfile
 
 PKWBUILD = os.environ.get("PKWBUILD") or os.path.join(
-    os.path.dirname(__file__), "..", "..", "tools", "pkwbuild", "pkwbuild.py")
+    os.path.dirname(__file__), "..", "..", "..", "tools", "pkwbuild", "pkwbuild.py")
 
 HEADER = """[Product]
 Code = {0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}

@@ -15,18 +15,6 @@
 namespace pkw::test {
 namespace {
 
-TEST(WebMediaPasswords, UnscrambleAndLookUp) {
-  // "ab": the hex pairs low digit first ("1626"), each character xor its position.
-  EXPECT_EQ(UnscramblePassword("1705"), "ab");
-  EXPECT_EQ(UnscramblePassword(""), "");
-  ResetEngine();
-  for (const char* entry : {"DATA", "1705", "offline", "4"}) Engine().script.WebMediaPasswords.Add(entry);
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "data"), "1705");
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "1705"), "") << "only names are matched";
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "OTHER"), "");
-  ResetEngine();
-}
-
 TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
   for (const char* entry : {"DATA", "1705", "offline", "1735"}) Engine().script.WebMediaPasswords.Add(entry);
   ScriptVariables.Define("HOST", "example.test");
