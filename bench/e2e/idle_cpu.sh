@@ -18,7 +18,7 @@ seconds=${1:-20}
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 cp -a "$tree/wineprefix" "$work/prefix"
-rm -f "$work/prefix/wineserver"  # a server folder of its own (see tests/e2e/harness.py)
+rm -f "$work/prefix/wineserver"  # a server folder of its own (see tests/e2e/wine_prefix.py)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX/drive_c/idle"
 cp "$tree/draftprinter/TvDraft.exe" "$WINEPREFIX/drive_c/idle/"
