@@ -46,17 +46,15 @@ struct StuckWorker {
   bool finishedAnswer = true;
   winlib::unique_handle thread;
 
-  void Start() {
-    thread.reset(CreateThread(
-        nullptr, 0,
-        [](void* p) -> DWORD {
-          auto* self = static_cast<StuckWorker*>(p);
-          WaitForSingleObject(self->release.get(), INFINITE);  // a transfer that never comes back
-          self->finishedAnswer = self->handle->Finish();
-          return 0;
-        },
-        this, 0, nullptr));
+  // A named thread routine: i686's WINAPI is stdcall, which a lambda does not convert to.
+  static DWORD WINAPI Run(void* p) {
+    auto* self = static_cast<StuckWorker*>(p);
+    WaitForSingleObject(self->release.get(), INFINITE);  // a transfer that never comes back
+    self->finishedAnswer = self->handle->Finish();
+    return 0;
   }
+
+  void Start() { thread.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr)); }
 };
 
 TEST(ImageListPool, AWatchdogGivesUpOnAStuckWorkerWithoutKillingIt) {
@@ -170,18 +168,18 @@ TEST_F(PoolRuntimeTest, TrayClicksBringTheWizardBack) {
   EXPECT_TRUE(IsWindowVisible(page));
 }
 
+// A named callback: i686's CALLBACK is stdcall, which a lambda does not convert to.
+BOOL CALLBACK NoteWindowClass(HWND window, LPARAM param) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  reinterpret_cast<std::vector<std::string>*>(param)->emplace_back(name);
+  return TRUE;
+}
+
 // The windows this thread has, by class name.
 std::vector<std::string> ThreadWindowClasses() {
   std::vector<std::string> classes;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM param) {
-        char name[64] = {};
-        GetClassNameA(window, name, sizeof name);
-        reinterpret_cast<std::vector<std::string>*>(param)->emplace_back(name);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&classes));
+  EnumThreadWindows(GetCurrentThreadId(), NoteWindowClass, reinterpret_cast<LPARAM>(&classes));
   return classes;
 }
 

@@ -154,6 +154,13 @@ TEST_F(PageStatesTest, APageKeepsThePlaceOfTheOneBeforeUnlessItsSizeDiffers) {
 // What the current folder was while the modal page waited.
 std::string g_folderWhileShown;
 
+// A named callback: i686's CALLBACK is stdcall, which a lambda does not convert to.
+void CALLBACK NoteFolderWhileShown(HWND, UINT, UINT_PTR, DWORD) {
+  char now[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, now);
+  g_folderWhileShown = now;
+}
+
 TEST_F(PageStatesTest, TheSupportFolderIsCurrentWhileAPageIsUp) {
   char before[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, before);
@@ -161,11 +168,7 @@ TEST_F(PageStatesTest, TheSupportFolderIsCurrentWhileAPageIsUp) {
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   g_folderWhileShown.clear();
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    char now[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, now);
-    g_folderWhileShown = now;
-  });
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, NoteFolderWhileShown);
   PROCESS_INFORMATION driver = StartDriver(PKW_PAGE_DRIVER, "sleep:500 click:Next");
   std::string control;
   EXPECT_EQ(runtime.ShowDialogWindow("1", "page", true, control), 6u);

@@ -59,23 +59,25 @@ inline std::string NameOf(HWND control) {
   return atom && GlobalGetAtomNameA(atom, text, sizeof text) ? std::string(text) : std::string();
 }
 
+struct NamedControlSearch {
+  const std::string& name;
+  HWND found = nullptr;
+};
+
+// A named callback: i686's CALLBACK is stdcall, which a lambda does not convert to.
+inline BOOL CALLBACK NoteNamedControl(HWND w, LPARAM param) {
+  auto* s = reinterpret_cast<NamedControlSearch*>(param);
+  if (NameOf(w) == s->name) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The page's control that carries the component name (the "PkwName" property); nullptr when none.
 inline HWND ControlNamed(HWND page, const std::string& name) {
-  struct Search {
-    const std::string& name;
-    HWND found = nullptr;
-  } search{name};
-  EnumChildWindows(
-      page,
-      [](HWND w, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (NameOf(w) == s->name) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  NamedControlSearch search{name};
+  EnumChildWindows(page, NoteNamedControl, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
