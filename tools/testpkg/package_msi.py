@@ -135,6 +135,7 @@ def post_process(msi, pkg, revision, title):
          "`Value` CHAR(255) NOT NULL LOCALIZABLE, `Action` SHORT NOT NULL, `Component_` CHAR(72) NOT NULL "
          "PRIMARY KEY `IniFile`)", "`IniFile`, `FileName`, `DirProperty`, `Section`, `Key`, `Value`, `Action`, "
          "`Component_`", (("RemoveIniValues", 3100), ("WriteIniValues", 5100))))
+    sequenced = sequenced_actions(msi)
     for rows, table, schema, columns, sequence in tables:
         if not rows:
             continue
@@ -143,8 +144,9 @@ def post_process(msi, pkg, revision, title):
         queries += ["INSERT INTO `%s` (%s) VALUES (%s)"
                     % (table, columns, ", ".join(str(v) if isinstance(v, int) else sql_text(v) for v in row))
                     for row in rows]
+        # wixl sequences RemoveFiles itself once a RemoveFolder element (shortcut, service) exists.
         queries += ["INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('%s', %d)" % a
-                    for a in sequence]
+                    for a in sequence if a[0] not in sequenced]
     # wixl writes no action texts: without them the installer's progress names no action.
     queries.append("CREATE TABLE `ActionText` (`Action` CHAR(72) NOT NULL, `Description` CHAR(0) LOCALIZABLE, "
                    "`Template` CHAR(0) LOCALIZABLE PRIMARY KEY `Action`)")
@@ -155,7 +157,14 @@ def post_process(msi, pkg, revision, title):
     run(["msibuild", msi, "-s", title, "Pakworth Test Packages", "Intel;1033", revision])
 
 
+def sequenced_actions(msi):
+    """The actions wixl already put into the package's InstallExecuteSequence."""
+    table = run(["msiinfo", "export", msi, "InstallExecuteSequence"])
+    return {line.split("\t", 1)[0] for line in table.splitlines()[3:]}
+
+
 def run(command, cwd=None):
     result = subprocess.run(command, capture_output=True, text=True, cwd=cwd)
     if result.returncode != 0:
         raise PackageError("%s failed: %s" % (command[0], (result.stderr or result.stdout).strip()))
+    return result.stdout
