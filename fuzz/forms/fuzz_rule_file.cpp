@@ -8,19 +8,17 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "dialog_rules.h"
+#include "fake_files.h"
 
 namespace {
 
-// Nothing outside: folders and files do not exist, questions are answered No.
+// Nothing outside: folders and files do not exist (empty fake files), questions are answered No.
 class NoSystem : public pkw::forms::IFormSystem {
  public:
-  bool FolderExists(std::string_view) override { return false; }
-  bool FileExists(std::string_view) override { return false; }
   std::optional<std::string> ReadFile(std::string_view) override { return std::nullopt; }
   int64_t FreeBytes(std::string_view) override { return 0; }
   bool ConfirmCancel(std::string_view, std::string_view) override { return false; }
   std::optional<std::string> BrowseForFolder() override { return std::nullopt; }
-  std::vector<std::string> ListFiles(std::string_view, std::string_view) override { return {}; }
   std::vector<std::string> ListFolders(std::string_view) override { return {}; }
   std::vector<std::string> Drives() override { return {}; }
   void PlaySoundFile(std::string_view) override {}
@@ -45,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : pkw::forms::RuleLines(bytes)) (void)pkw::forms::ParseDialogRule(line);
 
   static NoSystem system;
+  static pkw::test::FakeFiles files;
   pkw::ClearVariables();
   pkw::forms::DialogShared shared;
-  pkw::forms::PageExchange exchange(shared, system, pkw::Engine());
+  pkw::forms::PageExchange exchange(shared, system, files, pkw::Engine());
   pkw::forms::UseDialogRules(shared, exchange, [](std::string_view) {});
   pkw::forms::Page page;
   page.model = pkw::forms::LoadFormModel(kPage, "page.dfm");

@@ -66,7 +66,7 @@ const std::vector<ClassExchange>& Table() {
 }  // namespace
 
 bool FillStep::Exists(std::string_view folder) const {
-  return !folder.empty() && exchange.system().FolderExists(folder);
+  return !folder.empty() && exchange.files().FolderExists(folder);
 }
 
 const ClassExchange& ExchangeOf(const ClassInfo& cls) {

@@ -114,7 +114,7 @@ void PageExchange::ItemsRoutine(Page& page, FormComponent& c) {
 void PageExchange::LoadSupportText(FormComponent& c, SupportFile kind) {
   for (const std::string& name : SupportFileCandidates(kind, shared_.language)) {
     const std::string path = shared_.supportDir + name;
-    if (!system_.FileExists(path)) continue;
+    if (!files_.FileExists(path)) continue;
     if (std::optional<std::string> bytes = system_.ReadFile(path)) {
       c.caption = *bytes;
       c.fileName = path;
@@ -133,7 +133,7 @@ std::string PageExchange::LocalLinkFile(const FormComponent& viewer, const HotSp
 }
 
 bool PageExchange::LoadDocument(FormComponent& viewer, const std::string& path) {
-  if (!system_.FileExists(path)) return false;
+  if (!files_.FileExists(path)) return false;
   std::optional<std::string> bytes = system_.ReadFile(path);
   if (!bytes) return false;
   viewer.caption = std::move(*bytes);
@@ -160,7 +160,7 @@ int PageExchange::MetaRefresh(Page& page, int component, int seconds, std::strin
   const FormComponent& viewer = page.model.components[static_cast<size_t>(component)];
   if (viewer.Hooked("OnMetaRefresh").empty()) return -1;
   const std::string target = IncludeBackslash(shared_.supportDir) + UrlToLocalPath(url);
-  if (!system_.FileExists(target)) return -1;
+  if (!files_.FileExists(target)) return -1;
   shared_.metaTarget = target;
   shared_.metaSourceFile = viewer.fileName;
   shared_.metaPage = &page;
@@ -201,7 +201,7 @@ void PageExchange::FillForm(Page& page) {
 void PageExchange::Fill(Page& page) {
   if (shared_.silent) return;
   const std::string existingTarget = ExistingFolderPart(CollapseDoubleBackslashes(GetVariable("TARGETDIR")),
-                                                        [this](std::string_view p) { return system_.FolderExists(p); });
+                                                        [this](std::string_view p) { return files_.FolderExists(p); });
   {
     BusyScope busy(shared_.busy);
     shared_.busy = true;
@@ -238,7 +238,7 @@ void PageExchange::Detach(Page& page) {
 void PageExchange::PageShown(Page&) {
   shared_.shownTargetDir = IsVariableDefined("TARGETDIR") ? ExpandPath(GetVariable("TARGETDIR")) : std::string();
   shared_.missingTargetTail =
-      MissingTail(shared_.shownTargetDir, [this](std::string_view p) { return !p.empty() && system_.FolderExists(p); });
+      MissingTail(shared_.shownTargetDir, [this](std::string_view p) { return !p.empty() && files_.FolderExists(p); });
 }
 
 }  // namespace pkw::forms

@@ -13,6 +13,7 @@
 
 #include "dialog_support.h"
 #include "form_model.h"
+#include "seams/files.h"
 
 namespace pkw {
 struct EngineState;
@@ -21,12 +22,10 @@ struct TranslationState;
 
 namespace pkw::forms {
 
-// What a page asks of the system around it.
+// What a page asks of the system around it besides its files (IFiles).
 class IFormSystem {
  public:
   virtual ~IFormSystem() = default;
-  virtual bool FolderExists(std::string_view path) = 0;
-  virtual bool FileExists(std::string_view path) = 0;
   // The file's bytes; nullopt when it cannot be read.
   virtual std::optional<std::string> ReadFile(std::string_view path) = 0;
   virtual int64_t FreeBytes(std::string_view path) = 0;
@@ -34,8 +33,7 @@ class IFormSystem {
   virtual bool ConfirmCancel(std::string_view text, std::string_view caption) = 0;
   // The user's folder choice; nullopt when cancelled.
   virtual std::optional<std::string> BrowseForFolder() = 0;
-  // The files of a folder matching mask (names only, sorted); the drives present ("C", "D").
-  virtual std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask) = 0;
+  // The folders in a folder (names only, sorted); the drives present ("C", "D").
   virtual std::vector<std::string> ListFolders(std::string_view folder) = 0;
   virtual std::vector<std::string> Drives() = 0;
   // Link actions of an HTML page.
@@ -97,8 +95,8 @@ std::string LookupTranslatedDialogText(const TranslationState& translations, std
 class PageExchange {
  public:
   // The run's state holds the variables' component model the pages show and change.
-  PageExchange(DialogShared& shared, IFormSystem& system, EngineState& state)
-      : shared_(shared), system_(system), state_(state) {}
+  PageExchange(DialogShared& shared, IFormSystem& system, IFiles& files, EngineState& state)
+      : shared_(shared), system_(system), files_(files), state_(state) {}
 
   void Fill(Page& page);
   void Detach(Page& page);
@@ -137,6 +135,7 @@ class PageExchange {
   // ---- For the class rows' fill functions (class_exchange.h) and the handlers ----
   DialogShared& shared() { return shared_; }
   IFormSystem& system() { return system_; }
+  IFiles& files() { return files_; }
   EngineState& state() { return state_; }
   void TextRoutine(Page& page, FormComponent& c, bool expand, bool translateOnly = false);
   void ItemsRoutine(Page& page, FormComponent& c);
@@ -159,6 +158,7 @@ class PageExchange {
 
   DialogShared& shared_;
   IFormSystem& system_;
+  IFiles& files_;
   EngineState& state_;
 };
 

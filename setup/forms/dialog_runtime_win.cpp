@@ -44,16 +44,6 @@ void PumpPending() {
 
 // ---- The system on Win32 ----
 
-bool Win32FormSystem::FolderExists(std::string_view path) {
-  const DWORD a = GetFileAttributesA(std::string(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Win32FormSystem::FileExists(std::string_view path) {
-  const DWORD a = GetFileAttributesA(std::string(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::optional<std::string> Win32FormSystem::ReadFile(std::string_view path) { return ReadFileBytes(std::string(path)); }
 
 int64_t Win32FormSystem::FreeBytes(std::string_view path) {
@@ -77,18 +67,6 @@ std::optional<std::string> Win32FormSystem::BrowseForFolder() {
   const bool ok = SHGetPathFromIDListA(list, path);
   CoTaskMemFree(list);
   return ok ? std::optional<std::string>(path) : std::optional<std::string>(std::string());
-}
-
-std::vector<std::string> Win32FormSystem::ListFiles(std::string_view folder, std::string_view mask) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA d;
-  const winlib::unique_find find(FindFirstFileA((IncludeBackslash(folder) + std::string(mask)).c_str(), &d));
-  if (!find) return names;
-  do
-    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(d.cFileName);
-  while (FindNextFileA(find.get(), &d));
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::vector<std::string> Win32FormSystem::ListFolders(std::string_view folder) {
@@ -127,8 +105,8 @@ void Win32FormSystem::ShellOpen(std::string_view target) {
 
 // ---- The runtime ----
 
-DialogRuntime::DialogRuntime(EngineState& state, Options options)
-    : options_(std::move(options)), exchange_(shared_, system_, state) {
+DialogRuntime::DialogRuntime(EngineState& state, IFiles& files, Options options)
+    : options_(std::move(options)), exchange_(shared_, system_, files, state) {
   shared_.supportDir = IncludeBackslash(options_.supportDir);
   shared_.translation = [&state](std::string_view formKey, std::string_view control) {
     return LookupTranslatedDialogText(state.translations, formKey, control);

@@ -16,17 +16,14 @@
 
 namespace pkw::forms {
 
-// The page's system on Win32: files and folders, the cancel question, the folder browser,
-// drives, sounds, programs and the shell.
+// The page's system on Win32: file reads, free space, the cancel question, the folder browser,
+// folders and drives, sounds, programs and the shell.
 class Win32FormSystem : public IFormSystem {
  public:
-  bool FolderExists(std::string_view path) override;
-  bool FileExists(std::string_view path) override;
   std::optional<std::string> ReadFile(std::string_view path) override;
   int64_t FreeBytes(std::string_view path) override;
   bool ConfirmCancel(std::string_view text, std::string_view caption) override;
   std::optional<std::string> BrowseForFolder() override;
-  std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask) override;
   std::vector<std::string> ListFolders(std::string_view folder) override;
   std::vector<std::string> Drives() override;
   void PlaySoundFile(std::string_view path) override;
@@ -55,8 +52,9 @@ class DialogRuntime : public IDialogs {
     std::function<bool(std::uintptr_t, std::string_view, std::string&)> browseForFolder;
   };
 
-  // The run's state: the pages fill from it and write their choices into it.
-  DialogRuntime(EngineState& state, Options options);
+  // The run's state: the pages fill from it and write their choices into it. The pages find
+  // their files through the host's files.
+  DialogRuntime(EngineState& state, IFiles& files, Options options);
   ~DialogRuntime() override;
   DialogRuntime(const DialogRuntime&) = delete;
   DialogRuntime& operator=(const DialogRuntime&) = delete;

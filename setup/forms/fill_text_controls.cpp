@@ -109,7 +109,7 @@ void FillFlashFrame(FillStep& s) {
   const DialogShared& shared = s.exchange.shared();
   s.c.fileName.clear();
   for (const std::string& name : SupportFileCandidates(SupportFile::Movie, shared.language))
-    if (s.c.fileName.empty() && s.exchange.system().FileExists(shared.supportDir + name))
+    if (s.c.fileName.empty() && s.exchange.files().FileExists(shared.supportDir + name))
       s.c.fileName = shared.supportDir + name;
   if (s.c.fileName.empty()) s.c.caption = MissingSupportFileText(SupportFile::Movie, shared.language);
 }

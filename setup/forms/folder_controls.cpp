@@ -1,5 +1,6 @@
 #include "folder_controls.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "class_exchange.h"
@@ -133,7 +134,8 @@ std::string ChosenFolder(const FormComponent& c) {
 
 void PageExchange::FillFileList(FormComponent& c, std::string_view folder) {
   c.directory = IncludeBackslash(folder);
-  c.items = system_.ListFiles(c.directory, c.mask.empty() ? "*.*" : c.mask);
+  c.items = files_.ListFiles(c.directory + (c.mask.empty() ? "*.*" : c.mask));
+  std::sort(c.items.begin(), c.items.end());
   c.itemSelected.assign(c.items.size(), false);
   c.itemIndex = -1;
 }

@@ -58,18 +58,17 @@ void PageExchange::RefreshBoundControls(Page& page) {
 void ShowBoundText(PageExchange&, FormComponent& c, const std::string& value) { c.caption = value; }
 
 void ShowBoundFile(PageExchange& exchange, FormComponent& c, const std::string& value) {
-  IFormSystem& system = exchange.system();
-  if (system.FileExists(value) || system.FolderExists(value))
-    exchange.FillFileList(c, system.FolderExists(value) ? value : FolderPart(value));
+  IFiles& files = exchange.files();
+  if (files.FileExists(value) || files.FolderExists(value))
+    exchange.FillFileList(c, files.FolderExists(value) ? value : FolderPart(value));
 }
 
 void ShowBoundFolder(PageExchange& exchange, FormComponent& c, const std::string& value) {
-  if (exchange.system().FolderExists(value)) exchange.FillDirectoryList(c, value);
+  if (exchange.files().FolderExists(value)) exchange.FillDirectoryList(c, value);
 }
 
 void ShowBoundDrive(PageExchange& exchange, FormComponent& c, const std::string& value) {
-  if (!value.empty() && exchange.system().FolderExists(value.substr(0, 1) + ":\\"))
-    exchange.FillDriveCombo(c, value[0]);
+  if (!value.empty() && exchange.files().FolderExists(value.substr(0, 1) + ":\\")) exchange.FillDriveCombo(c, value[0]);
 }
 
 void PageExchange::RefreshProgress(Page* current, std::string_view textIn, bool publishCancel, int64_t position,

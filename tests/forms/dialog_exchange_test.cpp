@@ -102,8 +102,9 @@ class PageTest : public ::testing::Test {
   int I(std::string_view name) { return page.model.IndexOf(name); }
 
   FakeSystem system;
+  pkw::test::FakeFiles files;
   DialogShared shared;
-  PageExchange exchange{shared, system, Engine()};
+  PageExchange exchange{shared, system, files, Engine()};
   Page page;
 };
 
@@ -200,7 +201,7 @@ TEST_F(PageTest, BrowsingKeepsTheProductsSubfolders) {
       {"a parent of the target", true, "C:\\Program Files", "C:\\Program Files\\Tarvell\\TvDraft\\"},
       {"no target", false, "E:\\Here", "E:\\Here"},
   };
-  system.folders = {"C:\\", "C:\\Program Files\\", "D:\\"};
+  files.folders = {"C:\\", "C:\\Program Files", "D:\\"};
   for (const Row& row : rows) {
     ClearVariables();
     if (row.targetDefined) DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
@@ -310,7 +311,8 @@ end
   };
   for (const Row& r : rows) {
     page.model = LoadFormModel(kPage, "movie.dfm");
-    system.files = {r.files.begin(), r.files.end()};
+    files.files.clear();
+    for (const std::string& file : r.files) files.files[file];
     exchange.Fill(page);
     EXPECT_EQ(C("Movie").fileName, r.fileName) << r.what;
     EXPECT_EQ(C("Movie").caption, r.caption) << r.what;
@@ -328,7 +330,8 @@ TEST_F(PageTest, HtmlLinksAndTheMetaRefresh) {
 end
 )",
                              "html.dfm");
-  system.files = {"C:\\support\\index.htm", "C:\\support\\docs\\page2.htm", "C:\\support\\next page.htm"};
+  for (const char* file : {"C:\\support\\index.htm", "C:\\support\\docs\\page2.htm", "C:\\support\\next page.htm"})
+    files.files[file];
   system.contents["C:\\support\\index.htm"] = "<title>Index</title><a href=\"docs/page2.htm\">two</a>";
   system.contents["C:\\support\\next page.htm"] = "<html><title>The next page</title>Next</html>";
   exchange.Fill(page);

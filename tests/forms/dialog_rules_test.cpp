@@ -120,8 +120,9 @@ class RulesTest : public ::testing::Test {
   }
 
   FakeSystem system;
+  pkw::test::FakeFiles files;
   DialogShared shared;
-  PageExchange exchange{shared, system, Engine()};
+  PageExchange exchange{shared, system, files, Engine()};
   Page page;
   std::vector<std::string> log;
 };

@@ -134,7 +134,7 @@ TEST_F(RuntimeTest, NavigationAndTheCancelQuestionFromAnotherProcess) {
        "close sleep:300 click:Quit answer:no sleep:300 click:Quit answer:yes", 2, ""},
   };
   for (const Row& row : rows) {
-    DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
     runtime.LoadDialog("3", file);
     runtime.FillDialogFromVariables("3");
     PROCESS_INFORMATION driver = Drive(row.steps);
@@ -150,7 +150,7 @@ TEST_F(RuntimeTest, NavigationAndTheCancelQuestionFromAnotherProcess) {
 
 TEST_F(RuntimeTest, ControlsWriteTheirVariablesTheMomentTheyChange) {
   DefineVariable("USERNAME", "", "test");
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("3", file);
   runtime.FillDialogFromVariables("3");
   PROCESS_INFORMATION driver = Drive("click:Docs click:Full type:Name:Ann click:Next");
@@ -172,7 +172,7 @@ TEST_F(RuntimeTest, RulesFollowClicksAndTypingFromAnotherProcess) {
          "0004Name.Text <> Greeting.Caption)  THEN  Greeting.Caption := Name.Text;\r\n"
          "0005this line is no rule\r\n";
   std::vector<std::string> log;
-  DialogRuntime runtime(Engine(),
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
                         {folder, [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
   runtime.LoadDialog("3", file);
   runtime.FillDialogFromVariables("3");
@@ -189,7 +189,7 @@ TEST_F(RuntimeTest, RulesFollowClicksAndTypingFromAnotherProcess) {
 }
 
 TEST_F(RuntimeTest, SilentModeAnswersNextWithoutAWindow) {
-  DialogRuntime runtime(Engine(), {folder, [] { return true; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return true; }, {}});
   runtime.LoadDialog("3", file);
   runtime.FillDialogFromVariables("3");
   std::string control;
@@ -201,7 +201,7 @@ TEST_F(RuntimeTest, SilentModeAnswersNextWithoutAWindow) {
 }
 
 TEST_F(RuntimeTest, HidingByTheKeyOfAPageNeverShownHidesTheCurrentOne) {
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", file);
   runtime.LoadDialog("2", file);  // never filled or shown
   runtime.FillDialogFromVariables("1");
@@ -214,7 +214,7 @@ TEST_F(RuntimeTest, HidingByTheKeyOfAPageNeverShownHidesTheCurrentOne) {
 }
 
 TEST_F(RuntimeTest, MalformedAndMissingFilesFailTheLoad) {
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   std::ofstream(folder + "bad.dfm", std::ios::binary) << "object F: TForm\n object X: TWebBrowser\n end\nend\n";
   std::ofstream(folder + "bad.dfm.pkwf", std::ios::binary) << "";
   try {
@@ -269,7 +269,7 @@ TEST_F(RuntimeTest, HtmlViewerFollowsALinkAndAMetaRefresh) {
     std::ofstream(folder + "index.htm", std::ios::binary)
         << "<html><head><title>Start</title><meta http-equiv=\"refresh\" content=\"" << row.delay
         << "; url=third.htm\"></head><body><p>Read <a href=\"second.htm\">the second page</a>.</p></body></html>";
-    DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
     runtime.LoadDialog("4", page);
     runtime.FillDialogFromVariables("4");
     std::string control;
@@ -324,7 +324,7 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheScriptsComponentsAndAClickOnACheckChanges
                                            "  object Features: TTreeView\n    Left = 8\n    Top = 8\n    Width = 280\n"
                                            "    Height = 180\n    Tag = 1\n  end\nend\n";
   std::ofstream(page + ".pkwf", std::ios::binary) << "";
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("5", page);
   runtime.FillDialogFromVariables("5");
   std::string control;

@@ -77,8 +77,9 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
     DefineComponent(Engine().components, "Main\\Help\\Pdf", "", row.before.pdf);
     Engine().components.LockedComponents.Add("Main\\Help");
     FakeSystem system;
+    pkw::test::FakeFiles files;
     DialogShared shared;
-    PageExchange exchange(shared, system, Engine());
+    PageExchange exchange(shared, system, files, Engine());
     Page page;
     page.model = LoadFormModel(kPage, "features.dfm");
     exchange.Fill(page);
@@ -107,10 +108,11 @@ TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
   DefineComponent(Engine().components, "Extras\\Fonts", "", true);
   Engine().components.LockedComponents.Add("Main\\Help");
   FakeSystem system;
+  pkw::test::FakeFiles files;
   DialogShared shared;
   int rulesRun = 0;
   shared.applyRules = [&rulesRun](Page&) { ++rulesRun; };
-  PageExchange exchange(shared, system, Engine());
+  PageExchange exchange(shared, system, files, Engine());
   Page page;
   page.model = LoadFormModel(kPage, "features.dfm");
   exchange.Fill(page);

@@ -13,6 +13,7 @@
 #include "dialog_runtime_win.h"
 #include "flash_frame_win.h"
 #include "page_window_win.h"
+#include "test_helpers_win.h"
 #include "vista_glass_win.h"
 
 namespace pkw::forms {
@@ -99,7 +100,7 @@ TEST(FlashFrameWin, APageWithAMovieAndGlassLoadsAndDraws) {
     DeleteFileA((folder + "movie.swf").c_str());
     if (!c.movie.empty()) std::ofstream(folder + "movie.swf", std::ios::binary) << c.movie;
 
-    DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
     runtime.LoadDialog("1", folder + "page.dfm");
     runtime.FillDialogFromVariables("1");
     std::string control;

@@ -31,9 +31,10 @@ TEST(FolderControls, FilledNavigableAndTheChoiceWritten) {
   DefineVariable("TREE", "C:\\Program Files\\", "test");
   DefineVariable("COMBO", "C:\\Program Files\\", "test");
   FakeSystem system;  // every folder holds one folder, "sub"; drives C and D
-  system.folders = {"C:\\", "C:\\Program Files\\", "C:\\Program Files\\sub\\"};
+  pkw::test::FakeFiles files;
+  files.folders = {"C:\\", "C:\\Program Files", "C:\\Program Files\\sub"};
   DialogShared shared;
-  PageExchange exchange(shared, system, Engine());
+  PageExchange exchange(shared, system, files, Engine());
   Page page;
   page.model = LoadFormModel(kPage, "folders.dfm");
   exchange.Fill(page);

@@ -112,7 +112,7 @@ class PoolRuntimeTest : public ::testing::Test {
 TEST_F(PoolRuntimeTest, ThePopupMenusCommandsChangeAFeatureAndItsPicture) {
   DefineComponent(Engine().components, "Main", "", true);
   DefineComponent(Engine().components, "Main\\Drivers", "", true);
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   HMENU menu = runtime.Pool().Popup();
   ASSERT_EQ(GetMenuItemCount(menu), 4) << "two items, the separator, the third; the two hidden ones not shown";
   char caption[128] = {};
@@ -145,7 +145,7 @@ TEST_F(PoolRuntimeTest, ThePopupMenusCommandsChangeAFeatureAndItsPicture) {
 }
 
 TEST_F(PoolRuntimeTest, TrayClicksBringTheWizardBack) {
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   // No page yet: a click does nothing at all.
   SendMessageA(runtime.Pool().hwnd(), kPoolTrayMessage, 0, WM_LBUTTONUP);
 
@@ -204,7 +204,7 @@ TEST_F(PoolRuntimeTest, ASilentRunMakesNoWindowAnAttendedOneItsPageAndTheHelperF
   };
   for (const auto& c : kCases) {
     {
-      DialogRuntime runtime(Engine(), {folder, [&c] { return c.silent; }, {}});
+      DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [&c] { return c.silent; }, {}});
       runtime.LoadDialog("1", c.page);
       runtime.FillDialogFromVariables("1");
       const std::vector<std::string> made = ThreadWindowClasses();

@@ -91,7 +91,7 @@ TEST_F(ControlsTest, TheRichEditShowsRichTextFormattedAndPlainTextAsItIs) {
     SetUp();
     std::ofstream(folder + row.file, std::ios::binary) << row.contents;
     Page(PageWith(kRichEdit));
-    DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
     // Quoted: the text holds blanks.
     const int result = ShowModal(runtime, std::string("\"text:Text:") + row.shows + "\" click:Next");
     EXPECT_EQ(result, 6) << row.what;
@@ -114,7 +114,7 @@ TEST_F(ControlsTest, TheLicenceInARichEditOpensItsGateOnceScrolledToTheEnd) {
   licence << "}";
   licence.close();
   Page(PageWith(kRichEdit), kRules);
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   EXPECT_EQ(ShowModal(runtime, "enabled:Accept:no scroll:Text enabled:Accept:yes click:Accept click:Next"), 6);
   EXPECT_EQ(GetVariable("ACCEPTED"), "TRUE");
 }
@@ -125,7 +125,7 @@ TEST_F(ControlsTest, TheMaskedEditTakesOnlyWhatItsMaskAllowsAndMovesOnWhenComple
                 "  object After: TEdit\n    Left = 10\n    Top = 40\n    Width = 100\n    Height = 21\n"
                 "    TabOrder = 1\n  end\n"));
   DefineVariable("CODE", "", "test");
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   std::string control;
@@ -154,7 +154,7 @@ TEST_F(ControlsTest, AFolderChosenInEachFolderControlLandsInItsVariable) {
                 "    Hint = 'TREE'\n  end\n"
                 "  object Combo: TPTShellCombo\n    Left = 270\n    Top = 10\n    Width = 120\n    Height = 21\n"
                 "    Hint = 'COMBO'\n  end\n"));
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   const FormComponent& combo = *runtime.FindDialog("1")->model.Find("Combo");
@@ -197,7 +197,7 @@ TEST_F(ControlsTest, TheAnimationPlaysItsClipFromTheSupportFolder) {
   std::ofstream(folder + "clip.avi", std::ios::binary) << TwoFrameClip();
   Page(PageWith("  object Clip: TAnimate\n    Left = 10\n    Top = 10\n    Width = 60\n    Height = 60\n"
                 "    FileName = 'clip.avi'\n  end\n"));
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   std::string control;

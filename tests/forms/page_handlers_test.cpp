@@ -44,7 +44,7 @@ class HandlerNames : public ::testing::Test {
   void SetUp() override {
     ClearVariables();
     shared.supportDir = "C:\\support\\";
-    system.folders = {"C:\\", "C:\\Program Files\\"};
+    files.folders = {"C:\\", "C:\\Program Files"};
     DefineVariable("TARGETDIR", "C:\\Program Files\\TvDraft\\", "test");
     DefineVariable("PROGRESS", "50", "test");
   }
@@ -74,8 +74,9 @@ class HandlerNames : public ::testing::Test {
   }
 
   FakeSystem system;
+  pkw::test::FakeFiles files;
   DialogShared shared;
-  PageExchange exchange{shared, system, Engine()};
+  PageExchange exchange{shared, system, files, Engine()};
 };
 
 TEST_F(HandlerNames, EveryHandlerTheShippedPagesHookIsPublished) {

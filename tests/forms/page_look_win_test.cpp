@@ -157,7 +157,7 @@ class LookTest : public ::testing::Test {
   }
 
   std::string folder;
-  DialogRuntime runtime{Engine(), {TempFolder("pkw_page_look"), [] { return false; }, {}}};
+  DialogRuntime runtime{Engine(), pkw::test::SystemFiles(), {TempFolder("pkw_page_look"), [] { return false; }, {}}};
   HWND page = nullptr;
 };
 

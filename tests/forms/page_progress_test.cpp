@@ -40,8 +40,9 @@ class ProgressTest : public ::testing::Test {
   FormComponent& C(std::string_view name) { return *page.model.Find(name); }
 
   FakeSystem system;
+  pkw::test::FakeFiles files;
   DialogShared shared;
-  PageExchange exchange{shared, system, Engine()};
+  PageExchange exchange{shared, system, files, Engine()};
   Page page;
 };
 

@@ -9,6 +9,7 @@
 #include "dialog_runtime_win.h"
 #include "core/variables.h"
 #include "install/components.h"
+#include "test_helpers_win.h"
 #include "core/engine_state.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     if (eq == std::string::npos) return 2;
     pkw::DefineVariable(given.substr(0, eq), given.substr(eq + 1), "shot");
   }
-  pkw::forms::DialogRuntime runtime(pkw::Engine(), {folder, [] { return false; }, {}});
+  pkw::forms::DialogRuntime runtime(pkw::Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("0", file);
   runtime.FillDialogFromVariables("0");
   std::string control;

@@ -117,7 +117,7 @@ TEST_F(PageStatesTest, MinimiseToTheTrayAndBackAndARefusedCloseRestores) {
        "minimize state:minimized close state:normal"},
   };
   for (const Row& row : rows) {
-    DialogRuntime runtime(Engine(),
+    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
                           {folder, [] { return false; }, {}, {}, kWatchdogPeriodMs, [&row] { return row.trayIcon; }});
     HWND page = Show(runtime, "1", "page.dfm");
     ASSERT_TRUE(IsWindowVisible(page)) << row.what;
@@ -131,7 +131,7 @@ TEST_F(PageStatesTest, MinimiseToTheTrayAndBackAndARefusedCloseRestores) {
 }
 
 TEST_F(PageStatesTest, APageKeepsThePlaceOfTheOneBeforeUnlessItsSizeDiffers) {
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   HWND first = Show(runtime, "1", "page.dfm");
   RECT r{};
   GetWindowRect(first, &r);
@@ -164,7 +164,7 @@ void CALLBACK NoteFolderWhileShown(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(PageStatesTest, TheSupportFolderIsCurrentWhileAPageIsUp) {
   char before[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, before);
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   g_folderWhileShown.clear();
@@ -184,7 +184,7 @@ TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundCont
   DefineVariable("TITLE", "TvDraft", "test");
   RefreshCaptionState();
   DefineVariable("TARGETDIR", "C:\\Tarvell\\", "test");
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   HWND page = Show(runtime, "1", "page.dfm");
   HWND bar = ControlNamed(page, "Bar");
   ASSERT_NE(bar, nullptr);
@@ -225,7 +225,7 @@ TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundCont
 }
 
 TEST_F(PageStatesTest, HidingTheProductCaptionRemovesTheSuffix) {
-  DialogRuntime runtime(Engine(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   struct Row {
     const char* what;
     bool hidden;

@@ -63,7 +63,7 @@ class PageWindowTest : public ::testing::Test {
   }
 
   std::string folder = TempFolder("pkw_page_window");
-  DialogRuntime runtime{Engine(), {TempFolder("pkw_page_window"), [] { return false; }, {}}};
+  DialogRuntime runtime{Engine(), pkw::test::SystemFiles(), {TempFolder("pkw_page_window"), [] { return false; }, {}}};
 };
 
 TEST_F(PageWindowTest, ControlsStackAsDesignedWhateverOrderTheyWereMadeIn) {

@@ -32,7 +32,7 @@ TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
   DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
   DefineComponent(Engine().components, "Program", "The draft printer", true);
   std::vector<std::string> log;
-  DialogRuntime runtime(Engine(),
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
                         {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
   for (const char* page : kPages) {
     runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
@@ -50,7 +50,7 @@ TEST(StockPages, TheLogoShowsOnTheBanner) {
   ResetEngineState(Engine());
   DefineVariable("TITLE", "TvDraft", "test");
   DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
-  DialogRuntime runtime(Engine(), {PagesFolder(), [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {PagesFolder(), [] { return false; }, {}});
   for (const char* page : kPages) {
     runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
     runtime.FillDialogFromVariables(page);
@@ -79,7 +79,7 @@ TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
     std::ofstream licence(support + "license.txt", std::ios::binary);
     for (int k = 1; k <= 200; ++k) licence << "Clause " << k << " of the licence agreement.\r\n";
   }
-  DialogRuntime runtime(Engine(), {support, [] { return false; }, {}});
+  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {support, [] { return false; }, {}});
   runtime.LoadDialog("1", PagesFolder() + "Licence.dfm");
   runtime.FillDialogFromVariables("1");
   PROCESS_INFORMATION driver =
@@ -125,7 +125,8 @@ TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
     if (row.repair) DefineVariable("REPAIR", row.repair, "test");
     std::vector<std::string> log;
     DialogRuntime runtime(
-        Engine(), {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
+        Engine(), pkw::test::SystemFiles(),
+        {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
     for (const char* page : {"Ready", "Progress", "Finish"}) {
       runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
       runtime.FillDialogFromVariables(page);

@@ -1,12 +1,21 @@
 #pragma once
-// What the forms tests under Wine share: a scratch folder, a message loop that waits for a
-// condition, the page driver started in a process of its own, and a page's control by name.
+// What the forms tests under Wine share: a scratch folder, the files as the setup program finds
+// them, a message loop that waits for a condition, the page driver started in a process of its
+// own, and a page's control by name.
 #include <windows.h>
 
 #include <functional>
 #include <string>
 
+#include "system/files_win.h"
+
 namespace pkw::test {
+
+// The file system the setup program hands its pages.
+inline IFiles& SystemFiles() {
+  static WinFiles files;
+  return files;
+}
 
 // <temp>\<name>\, made when missing.
 inline std::string TempFolder(const std::string& name) {

@@ -1,8 +1,10 @@
 #pragma once
-// Test-only: the file system in memory, as the file statements, the installed state and
-// "Apply Changes" reach it. Files are line lists by path, folders a set of paths without
-// trailing backslash (paths compare exactly as written); links, read-only files, files in use,
-// attributes and what was deleted are recorded beside them.
+// Test-only: the file system in memory, as the file statements, the installed state, "Apply
+// Changes", the language choice, the light-mode run and the wizard pages reach it. Files are
+// line lists by path, folders a set of paths without trailing backslash (paths compare exactly
+// as written); links, read-only files, files in use, attributes and what was deleted are
+// recorded beside them.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +38,10 @@ class FakeFiles : public IFiles {
   std::map<std::string, std::string> finalPaths;  // full path -> what it names after links
   std::vector<std::string> systemFolders = {"C:\\users\\u",          "C:\\users",         "C:\\windows",
                                             "C:\\windows\\system32", "C:\\Program Files", "C:\\ProgramData"};
+  // The moves, copies and removals that fail: "move <from>", "copy <to>", "remove <path>".
+  std::set<std::string> failing;
+  // ListFiles answers in reverse name order, so that a caller cannot rely on the system's order.
+  bool reverseListings = false;
   int tempCount = 0;
   int listings = 0;
 
@@ -188,6 +194,28 @@ class FakeFiles : public IFiles {
     return true;
   }
   bool RemoveFile(std::string_view path) override { return files.erase(std::string(path)) > 0; }
+  bool RemoveFileWhenFree(std::string_view path) override {
+    if (failing.count("remove " + std::string(path))) return false;
+    files.erase(std::string(path));
+    return true;
+  }
+  bool MoveFileNoReplace(std::string_view from, std::string_view to) override {
+    auto it = files.find(std::string(from));
+    if (failing.count("move " + std::string(from)) || it == files.end() || Exists(to) || !FolderExists(Parent(to)))
+      return false;
+    winlib::TStringList lines = std::move(it->second);
+    files.erase(it);
+    files[std::string(to)] = std::move(lines);
+    return true;
+  }
+  bool CopyFileNew(std::string_view from, std::string_view to) override {
+    auto it = files.find(std::string(from));
+    if (failing.count("copy " + std::string(to)) || it == files.end() || Exists(to) || !FolderExists(Parent(to)))
+      return false;
+    winlib::TStringList copy = it->second;
+    files[std::string(to)] = std::move(copy);
+    return true;
+  }
   bool CopyFileOver(std::string_view from, std::string_view to) override {
     auto it = files.find(std::string(from));
     if (it == files.end() || !FolderExists(Parent(to))) return false;
@@ -267,21 +295,19 @@ class FakeFiles : public IFiles {
     (on ? uncompressed : compressed).erase(Trim(path));
   }
   std::vector<std::string> ListFiles(std::string_view pattern) override {
-    // Only "<folder>\*.<ext>" patterns.
-    std::string pat(pattern);
-    size_t star = pat.rfind("\\*");
+    const size_t cut = pattern.find_last_of("\\/");
     std::vector<std::string> names;
-    if (star == std::string::npos) return names;
-    std::string folder = pat.substr(0, star + 1), ext = pat.substr(star + 2);
+    if (cut == std::string_view::npos) return names;
+    const std::string folder(pattern.substr(0, cut + 1)), mask(pattern.substr(cut + 1));
     for (auto& [f, l] : files) {
       if (f.rfind(folder, 0) != 0) continue;
       std::string name = f.substr(folder.size());
-      if (name.find('\\') != std::string::npos) continue;
-      if (name.size() >= ext.size() && winlib::AnsiSameText(name.substr(name.size() - ext.size()), ext))
-        names.push_back(name);
+      if (name.find_first_of("\\/") == std::string::npos && Matches(mask, name)) names.push_back(name);
     }
+    if (reverseListings) std::reverse(names.begin(), names.end());
     return names;
   }
+  bool Exists(std::string_view path) const { return files.count(std::string(path)) || folders.count(Trim(path)); }
 };
 
 }  // namespace pkw::test

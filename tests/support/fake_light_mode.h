@@ -1,7 +1,8 @@
 #pragma once
-// Test-only: ILightMode over an in-memory folder. The setup program's image is "MZimage", so a
-// light-mode program is "MZimage" followed by the given file's bytes. Steps named in `failing`
-// fail; the program run sees the folder as it is while it runs and ends with exitCode.
+// Test-only: ILightMode over the fake host's files. The setup program's image is the line
+// "MZimage", so a light-mode program is that line followed by the given file's lines. The write
+// fails when `failing` holds "write"; the program run sees the files as they are while it runs
+// and ends with exitCode.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fake_files.h"
 #include "seams/light_mode.h"
 
 namespace pkw::test {
@@ -18,51 +20,38 @@ class FakeLightMode : public ILightMode {
  public:
   static constexpr std::string_view kImage = "MZimage";
 
-  std::map<std::string, std::string> files;
-  // "write", "move <from>", "copy", "delete <path>": the steps that fail.
+  FakeFiles* files = nullptr;  // the host's files, set when the host hands this seam out
   std::set<std::string> failing;
   int exitCode = 0;
   int waitSteps = 2;
-  // What ran: "<file> <parameters>", and the folder as the program saw it.
+  // What ran: "<file> <parameters>", and the files as the program saw them.
   std::vector<std::string> runs;
-  std::map<std::string, std::string> filesDuringRun;
+  std::map<std::string, winlib::TStringList> filesDuringRun;
   // Called while the program runs (a program that changes files, a killed parent).
   std::function<void(FakeLightMode&)> duringRun;
 
-  bool FileExists(std::string_view path) override { return files.count(std::string(path)) > 0; }
+  // The light-mode program of the given file's lines.
+  static winlib::TStringList ProgramOf(const winlib::TStringList& given) {
+    winlib::TStringList program{kImage};
+    for (const std::string& line : given) program.Add(line);
+    return program;
+  }
+
   bool WriteLightModeProgram(std::string_view given, std::string_view target) override {
-    auto it = files.find(std::string(given));
-    if (it == files.end() || files.count(std::string(target))) return false;
+    auto it = files->files.find(std::string(given));
+    if (it == files->files.end() || files->Exists(target)) return false;
     if (failing.count("write")) return false;  // the part written is removed again
-    files[std::string(target)] = std::string(kImage) + it->second;
+    files->files[std::string(target)] = ProgramOf(it->second);
     return true;
   }
   bool IsLightModeProgramOf(std::string_view program, std::string_view given) override {
-    auto p = files.find(std::string(program)), g = files.find(std::string(given));
-    return p != files.end() && g != files.end() && p->second == std::string(kImage) + g->second;
-  }
-  bool MoveFileNoReplace(std::string_view from, std::string_view to) override {
-    auto it = files.find(std::string(from));
-    if (failing.count("move " + std::string(from)) || it == files.end() || files.count(std::string(to))) return false;
-    files[std::string(to)] = it->second;
-    files.erase(it);
-    return true;
-  }
-  bool CopyFileNew(std::string_view from, std::string_view to) override {
-    auto it = files.find(std::string(from));
-    if (failing.count("copy") || it == files.end() || files.count(std::string(to))) return false;
-    files[std::string(to)] = it->second;
-    return true;
-  }
-  bool RemoveFile(std::string_view path) override {
-    if (failing.count("delete " + std::string(path))) return false;
-    files.erase(std::string(path));
-    return true;
+    auto p = files->files.find(std::string(program)), g = files->files.find(std::string(given));
+    return p != files->files.end() && g != files->files.end() && p->second.Lines() == ProgramOf(g->second).Lines();
   }
   int RunProgram(std::string_view file, std::string_view parameters,
                  const std::function<void(std::uintptr_t worker)>& waitStep) override {
     runs.push_back(std::string(file) + " " + std::string(parameters));
-    filesDuringRun = files;
+    filesDuringRun = files->files;
     if (duringRun) duringRun(*this);
     for (int step = 0; step < waitSteps; ++step) waitStep(0x77);
     return exitCode;

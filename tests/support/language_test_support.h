@@ -1,6 +1,6 @@
 #pragma once
-// A scratch support folder with real files, and a language system that answers from a table.
-#include <algorithm>
+// A scratch support folder with real files (read as the run reads them, and shown to the run's
+// file questions through the fake files), and a language system that answers from a table.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fake_files.h"
 #include "seams/language_system.h"
-#include "portable/string_list.h"
 
 namespace pkw::testing {
 
@@ -22,7 +22,9 @@ inline constexpr char kSeparator = '/';
 
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const std::string& leaf) {
+  // files: where the run asks whether a file exists and which files there are; each file
+  // written here is added there by name (the run reads its bytes from the disk).
+  explicit ScratchFolder(const std::string& leaf, test::FakeFiles* files = nullptr) : files_(files) {
     std::random_device rd;
     path_ = std::filesystem::temp_directory_path() / ("pkw-msg-" + std::to_string(rd()) + "-" + leaf);
     std::filesystem::create_directories(path_);
@@ -36,12 +38,17 @@ class ScratchFolder {
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::string full = Dir() + name;
     std::ofstream(full, std::ios::binary) << bytes;
+    if (files_) files_->files[full];
     return full;
   }
-  void Remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+  void Remove(const std::string& name) const {
+    std::filesystem::remove(path_ / name);
+    if (files_) files_->files.erase(Dir() + name);
+  }
 
  private:
   std::filesystem::path path_;
+  test::FakeFiles* files_;
 };
 
 class FakeLanguageSystem : public ILanguageSystem {
@@ -61,20 +68,6 @@ class FakeLanguageSystem : public ILanguageSystem {
   std::string LocaleEnglishLanguageName(int lcid) override {
     auto it = englishNames.find(lcid);
     return it == englishNames.end() ? std::string() : it->second;
-  }
-  bool FileExists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
-  // Matches "prefix*" ignoring case and lists in reverse name order, so nothing may rely on
-  // the listing order.
-  std::vector<std::string> ListFileNames(const std::string& folder, std::string_view mask) override {
-    std::string prefix(mask.substr(0, mask.find('*')));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::string name = entry.path().filename().string();
-      if (name.size() >= prefix.size() && winlib::AnsiSameText(name.substr(0, prefix.size()), prefix))
-        names.push_back(name);
-    }
-    std::sort(names.rbegin(), names.rend());
-    return names;
   }
   std::optional<int> ChooseLanguage(const std::vector<std::string>& items, int selected) override {
     ++dialogShown;

@@ -65,13 +65,11 @@ inline void LoadScript(const std::vector<std::string>& lines) {
   }
 }
 
-// A system with no support files: no translations, so no language is chosen.
+// The language questions of a run without translations (the fake files hold none): English.
 class NoLanguageSystem : public ILanguageSystem {
  public:
   int DefaultLangID(bool, bool) override { return 1033; }
   std::string LocaleEnglishLanguageName(int) override { return std::string(); }
-  bool FileExists(const std::string&) override { return false; }
-  std::vector<std::string> ListFileNames(const std::string&, std::string_view) override { return {}; }
   std::optional<int> ChooseLanguage(const std::vector<std::string>&, int preselected) override { return preselected; }
 };
 
@@ -177,7 +175,10 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
     return media;
   }
   FakeLightMode lightMode;
-  ILightMode& LightMode() override { return lightMode; }
+  ILightMode& LightMode() override {
+    lightMode.files = &fileSystem;
+    return lightMode;
+  }
   FakeTaskScheduler taskScheduler;
   IScheduledTasks& TaskScheduler() override { return taskScheduler; }
   FakeAssemblies assemblies;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/engine_state.h"
+#include "fake_files.h"
 #include "messages/language_select.h"
 #include "seams/language_system.h"
 #include "messages/messages.h"
@@ -22,8 +23,6 @@ class NoSystem : public pkw::ILanguageSystem {
  public:
   int DefaultLangID(bool, bool) override { return 0; }
   std::string LocaleEnglishLanguageName(int) override { return {}; }
-  bool FileExists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
-  std::vector<std::string> ListFileNames(const std::string&, std::string_view) override { return {}; }
   std::optional<int> ChooseLanguage(const std::vector<std::string>&, int) override { return std::nullopt; }
 };
 
@@ -49,7 +48,8 @@ void SwitchOnOnce() {
   pkw::Engine().product.ProductTitle = "F";
   pkw::DefineVariable("LANGUAGE", "X", pkw::kContextInitialization);
   NoSystem system;
-  pkw::CheckLanguageChange(pkw::Engine(), system);
+  pkw::test::FakeFiles files;  // no shared language file
+  pkw::CheckLanguageChange(pkw::Engine(), system, files);
   if (pkw::ActiveLanguage(pkw::Engine()) != "X") std::abort();
 }
 

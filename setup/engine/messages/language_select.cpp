@@ -43,9 +43,9 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 // The language names offered: the part after "translations." of each translation file that is
 // not the map, the originals or a shared file, sorted so the offer and the default's match do
 // not depend on the order the folder lists its files in.
-std::vector<std::string> TranslationLanguages(const SetupPaths& paths, ILanguageSystem& system) {
+std::vector<std::string> TranslationLanguages(const SetupPaths& paths, IFiles& files) {
   std::vector<std::string> languages;
-  for (const std::string& name : system.ListFileNames(paths.SupportDir, "translations.*")) {
+  for (const std::string& name : files.ListFiles(paths.SupportDir + "translations.*")) {
     if (!StartsWithNoCase(name, kTranslationsPrefix)) continue;
     std::string language = name.substr(kTranslationsPrefix.size());
     if (language.empty()) continue;
@@ -113,13 +113,13 @@ void ResetLanguageState(EngineState& state) {
 }
 
 LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSelectionInput& input,
-                                          ILanguageSystem& system) {
+                                          ILanguageSystem& system, IFiles& files) {
   ResetLanguageState(state);
   DefineVariable("LANGUAGE", "", kContextInitialization);
-  if (!system.FileExists(MtxPath(state))) return LanguageSelection::Continue;
+  if (!files.FileExists(MtxPath(state))) return LanguageSelection::Continue;
 
   const ScriptModel& script = state.script;
-  const std::vector<std::string> languages = TranslationLanguages(state.paths, system);
+  const std::vector<std::string> languages = TranslationLanguages(state.paths, files);
   if (languages.empty()) return LanguageSelection::Continue;
   std::string active;
   for (const std::string& language : languages)
@@ -127,7 +127,7 @@ LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSele
       active = script.DefaultLanguage;
 
   const bool maintenance = TextToBool(GetVariable("MAINTENANCE"));
-  const bool patch = !input.patchFile.empty() && system.FileExists(input.patchFile);
+  const bool patch = !input.patchFile.empty() && files.FileExists(input.patchFile);
   if (script.ShowLanguageDialog && !maintenance && !patch) {
     int selected = PreselectedLanguage(script, languages, system);
     if (!state.run.SilentMode) {
@@ -137,8 +137,7 @@ LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSele
     }
     active = languages[static_cast<size_t>(selected)];
   }
-  if ((maintenance || patch) && !input.installedLanguageFile.empty() &&
-      system.FileExists(input.installedLanguageFile)) {
+  if ((maintenance || patch) && !input.installedLanguageFile.empty() && files.FileExists(input.installedLanguageFile)) {
     std::optional<std::string> bytes = ReadFileBytes(input.installedLanguageFile);
     if (bytes) {
       std::vector<std::string> lines = SplitTextLines(*bytes);
@@ -150,7 +149,7 @@ LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSele
   return LanguageSelection::Continue;
 }
 
-void CheckLanguageChange(EngineState& state, ILanguageSystem& system) {
+void CheckLanguageChange(EngineState& state, ILanguageSystem& system, IFiles& files) {
   std::string language = GetVariable("LANGUAGE");
   const std::string& support = state.paths.SupportDir;
   try {
@@ -163,7 +162,7 @@ void CheckLanguageChange(EngineState& state, ILanguageSystem& system) {
       winlib::THashedStringList keys = ReadTranslationList(MtxPath(state));
       std::optional<SetupMessageTable> messages;
       const std::string shared = support + std::string(kSharedPrefix) + language;
-      if (system.FileExists(shared)) {
+      if (files.FileExists(shared)) {
         std::optional<std::string> bytes = ReadFileBytes(shared);
         if (!bytes) throw EInOutError("Cannot open language file " + shared);
         messages = ParseLanguageFile(*bytes, UserLanguageName(system));

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/engine_state.h"
+#include "seams/files.h"
 #include "seams/language_system.h"
 
 namespace pkw {
@@ -39,14 +40,14 @@ enum class LanguageSelection { Continue, Cancelled };
 // stored at install time. Defines LANGUAGE. Cancelled: the user closed the dialog with Cancel;
 // the caller ends the run (ExitScript) without running a statement.
 LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSelectionInput& input,
-                                          ILanguageSystem& system);
+                                          ILanguageSystem& system, IFiles& files);
 
 // Before every statement (after the caption state is refreshed): takes LANGUAGE as the active
 // language and, when it differs from the last loaded one, loads its translation lists and its
 // "shared.translations." file. The lists and the message table change only when every file
 // was read; otherwise they stay as they were, translation is turned off and LANGUAGE emptied,
 // and the same language is tried again the next time LANGUAGE names it.
-void CheckLanguageChange(EngineState& state, ILanguageSystem& system);
+void CheckLanguageChange(EngineState& state, ILanguageSystem& system, IFiles& files);
 
 // The translation of item n (1-based) of the statement or localization variable with this key
 // while a language is active, as the compiler variable #LOCMODE# allows:

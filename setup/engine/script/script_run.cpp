@@ -81,7 +81,8 @@ class TStatementLoop {
     LanguageSelectionInput language;
     language.installedLanguageFile = steps_.Prepare(run_);
     language.patchFile = ChangeFileExt(host_.ProgramPath(), ".msp");
-    if (SelectLanguageBeforeRun(run_.state, language, host_.LanguageSystem()) == LanguageSelection::Cancelled)
+    if (SelectLanguageBeforeRun(run_.state, language, host_.LanguageSystem(), host_.Files()) ==
+        LanguageSelection::Cancelled)
       return false;
     KeepRunOwnValues();
     for (int p = 0; p + 1 < run_.state.run.CommandLineOverrides.Count(); p += 2) {
@@ -100,7 +101,7 @@ class TStatementLoop {
     while (s.Count() > run_.i) {
       if (run_.i % kMessagePumpInterval == 0) host_.ProcessMessages();
       RefreshSettings();
-      CheckLanguageChange(run_.state, host_.LanguageSystem());
+      CheckLanguageChange(run_.state, host_.LanguageSystem(), host_.Files());
       steps_.RefreshCache(run_);
       RunPendingSkip(run_);
       if (!FetchNextStatement(run_) || run_.i > s.Count()) break;

@@ -59,6 +59,13 @@ class IFiles {
   // path, so a reader sees the old or the new file, never half of one.
   virtual bool WriteLines(std::string_view path, const winlib::TStringList& lines) = 0;
   virtual bool RemoveFile(std::string_view path) = 0;
+  // Deletes the file, retrying for about two seconds while it is in use (a program that has just
+  // ended, a scanner); true when it is gone, also when it was never there.
+  virtual bool RemoveFileWhenFree(std::string_view path) = 0;
+  // Renames; fails when the target exists.
+  virtual bool MoveFileNoReplace(std::string_view from, std::string_view to) = 0;
+  // Copies; fails when the target exists.
+  virtual bool CopyFileNew(std::string_view from, std::string_view to) = 0;
   // Overwrites the target (its attributes made normal first).
   virtual bool CopyFileOver(std::string_view from, std::string_view to) = 0;
   // Creates the folder with all missing parents.

@@ -1,10 +1,9 @@
 #pragma once
-// What the language code asks of the operating system: the user's language, locale names,
-// the support folder's files and the language-choice dialog. Windows answers in the host; tests
-// answer with fakes.
+// What the language code asks of the operating system: the user's language, locale names and
+// the language-choice dialog (the support folder's files it finds through IFiles). Windows
+// answers in the host; tests answer with fakes.
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace pkw {
@@ -19,11 +18,6 @@ class ILanguageSystem {
   // The English name Windows gives a locale's language ("German" for 2055); '' for a locale
   // it does not know.
   virtual std::string LocaleEnglishLanguageName(int lcid) = 0;
-
-  virtual bool FileExists(const std::string& path) = 0;
-  // Names (without folder) of the files directly in the folder whose names match the mask;
-  // the order is the system's.
-  virtual std::vector<std::string> ListFileNames(const std::string& folder, std::string_view mask) = 0;
 
   // Shows the language choice modally with the items and the preselected index; the chosen
   // index, or nothing when the user cancelled.

@@ -25,45 +25,46 @@ std::string Beside(std::string_view file, std::string_view suffix) { return std:
 // (F beside this very setup, or beside a setup of its own) is used as it is and never deleted.
 class LibraryCopy {
  public:
-  LibraryCopy(ILightMode& system, std::string_view programPath, std::string_view file)
-      : system_(system), target_(std::string(ExtractFolderPart(file)) + "pkw.lib") {
+  LibraryCopy(IFiles& files, std::string_view programPath, std::string_view file)
+      : files_(files), target_(std::string(ExtractFolderPart(file)) + "pkw.lib") {
     const std::string source = std::string(ExtractFolderPart(programPath)) + "pkw.lib";
-    copied_ = !system_.FileExists(target_) && system_.CopyFileNew(source, target_);
+    copied_ = !files_.FileExists(target_) && files_.CopyFileNew(source, target_);
   }
   ~LibraryCopy() {
-    if (copied_) system_.RemoveFile(target_);
+    if (copied_) files_.RemoveFileWhenFree(target_);
   }
   LibraryCopy(const LibraryCopy&) = delete;
   LibraryCopy& operator=(const LibraryCopy&) = delete;
 
  private:
-  ILightMode& system_;
+  IFiles& files_;
   std::string target_;
   bool copied_ = false;
 };
 
 int RunLightModeProgram(TScriptRun& run, std::string_view file, std::string_view parameters, bool wait) {
   ILightMode& system = run.host.LightMode();
+  IFiles& files = run.host.Files();
   // Read before anything is moved: a PROGRESS that is no number ends the statement here.
   const std::string progressText = GetVariable("PROGRESSTEXT");
   const int32_t progress = ScriptInt(GetVariable("PROGRESS"));
-  if (!RestoreMovedAsideFile(system, file)) {
+  if (!RestoreMovedAsideFile(files, system, file)) {
     run.host.Log("    Run Light Mode Setup: \"" + Beside(file, kLightModeMovedAside) + "\" is kept: \"" +
                  std::string(file) + "\" is another file, or is in use");
     return kLightModeBuildFailed;
   }
-  if (system.FileExists(Beside(file, kLightModeBuilding))) {
+  if (files.FileExists(Beside(file, kLightModeBuilding))) {
     run.host.Log("    Run Light Mode Setup: \"" + Beside(file, kLightModeBuilding) +
                  "\" exists already: it is not this setup's to overwrite");
     return kLightModeBuildFailed;
   }
-  if (!BuildLightModeSetup(system, file)) return kLightModeBuildFailed;
-  const auto putBack = winlib::ScopeExit([&run, &system, file] {
-    if (!PutBackGivenFile(system, file))
+  if (!BuildLightModeSetup(files, system, file)) return kLightModeBuildFailed;
+  const auto putBack = winlib::ScopeExit([&run, &files, file] {
+    if (!PutBackGivenFile(files, file))
       run.host.Log("    Run Light Mode Setup: \"" + std::string(file) + "\" stays as \"" +
                    Beside(file, kLightModeMovedAside) + "\" until the next light-mode run of it");
   });
-  const LibraryCopy library(system, run.host.ProgramPath(), file);
+  const LibraryCopy library(files, run.host.ProgramPath(), file);
   const auto busy = WorkerBusyScope(run.host.Dialogs());
   // Also without waiting, F goes back only after the program has ended: until then it is the
   // running program's own file.
@@ -85,32 +86,32 @@ void RunLightModeSetup(TScriptRun& run) {
 
 }  // namespace
 
-bool RestoreMovedAsideFile(ILightMode& system, std::string_view file) {
+bool RestoreMovedAsideFile(IFiles& files, ILightMode& system, std::string_view file) {
   const std::string movedAside = Beside(file, kLightModeMovedAside);
-  if (!system.FileExists(movedAside)) return true;
-  if (system.FileExists(file) && !(system.IsLightModeProgramOf(file, movedAside) && system.RemoveFile(file)))
+  if (!files.FileExists(movedAside)) return true;
+  if (files.FileExists(file) && !(system.IsLightModeProgramOf(file, movedAside) && files.RemoveFileWhenFree(file)))
     return false;
-  return system.MoveFileNoReplace(movedAside, file);
+  return files.MoveFileNoReplace(movedAside, file);
 }
 
-bool BuildLightModeSetup(ILightMode& system, std::string_view file) {
+bool BuildLightModeSetup(IFiles& files, ILightMode& system, std::string_view file) {
   const std::string building = Beside(file, kLightModeBuilding), movedAside = Beside(file, kLightModeMovedAside);
   // A ".to" file already there is someone else's: never overwritten, never deleted.
-  if (!system.FileExists(file) || !system.WriteLightModeProgram(file, building)) return false;
-  if (!system.MoveFileNoReplace(file, movedAside)) {
-    system.RemoveFile(building);
+  if (!files.FileExists(file) || !system.WriteLightModeProgram(file, building)) return false;
+  if (!files.MoveFileNoReplace(file, movedAside)) {
+    files.RemoveFileWhenFree(building);
     return false;
   }
-  if (!system.MoveFileNoReplace(building, file)) {
-    system.MoveFileNoReplace(movedAside, file);
-    system.RemoveFile(building);
+  if (!files.MoveFileNoReplace(building, file)) {
+    files.MoveFileNoReplace(movedAside, file);
+    files.RemoveFileWhenFree(building);
     return false;
   }
   return true;
 }
 
-bool PutBackGivenFile(ILightMode& system, std::string_view file) {
-  return system.RemoveFile(file) && system.MoveFileNoReplace(Beside(file, kLightModeMovedAside), file);
+bool PutBackGivenFile(IFiles& files, std::string_view file) {
+  return files.RemoveFileWhenFree(file) && files.MoveFileNoReplace(Beside(file, kLightModeMovedAside), file);
 }
 
 void RegisterLightModeStatements() { RegisterStatement("Run Light Mode Setup", RunLightModeSetup); }

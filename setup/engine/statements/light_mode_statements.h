@@ -17,13 +17,13 @@ inline constexpr int kLightModeBuildFailed = -1;
 // A run that was killed before it put F back left it moved aside, with the light-mode program
 // of it (or nothing, between the two moves) at F: that F goes back. True when nothing is left
 // moved aside; false, touching nothing, when something else took F's name meanwhile.
-bool RestoreMovedAsideFile(ILightMode& system, std::string_view file);
+bool RestoreMovedAsideFile(IFiles& files, ILightMode& system, std::string_view file);
 
 // The light-mode program of F built beside it and put in F's place, F moved aside. Every
 // failed step is undone: false leaves F where and as it was.
-bool BuildLightModeSetup(ILightMode& system, std::string_view file);
+bool BuildLightModeSetup(IFiles& files, ILightMode& system, std::string_view file);
 
 // The light-mode program deleted and F put back; false when F stays moved aside.
-bool PutBackGivenFile(ILightMode& system, std::string_view file);
+bool PutBackGivenFile(IFiles& files, std::string_view file);
 
 }  // namespace pkw

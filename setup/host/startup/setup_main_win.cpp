@@ -329,14 +329,14 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   state.paths.SetupDataDir = SetupExeDir + "data\\";
 
   WriteSetupLog("    <Dialogs>");
-  forms::DialogRuntime dialogs(
-      state, {state.paths.SupportDir, [&state] { return static_cast<bool>(state.run.SilentMode); },
-              [&state] { return ActiveLanguage(state); },
-              [](std::string_view line) { WriteSetupLog("    " + std::string(line)); }, forms::kWatchdogPeriodMs,
-              [&host] { return host.TrayIconShown(); },
-              [&host](std::uintptr_t owner, std::string_view title, std::string& folder) {
-                return host.BrowseForFolder(owner, title, folder);
-              }});
+  forms::DialogRuntime dialogs(state, host.Files(),
+                               {state.paths.SupportDir, [&state] { return static_cast<bool>(state.run.SilentMode); },
+                                [&state] { return ActiveLanguage(state); },
+                                [](std::string_view line) { WriteSetupLog("    " + std::string(line)); },
+                                forms::kWatchdogPeriodMs, [&host] { return host.TrayIconShown(); },
+                                [&host](std::uintptr_t owner, std::string_view title, std::string& folder) {
+                                  return host.BrowseForFolder(owner, title, folder);
+                                }});
   LoadStartupDialogs(state, dialogs);
   host.UseDialogs(&dialogs);
   host.SetTrayClickTarget([&dialogs] { return dialogs.Pool().hwnd(); });

@@ -196,6 +196,16 @@ bool WinFiles::WriteLines(std::string_view path, const winlib::TStringList& line
 
 bool WinFiles::RemoveFile(std::string_view path) { return DeleteFileA(std::string(path).c_str()) != 0; }
 
+bool WinFiles::RemoveFileWhenFree(std::string_view path) { return DeleteFileWhenFree(path); }
+
+bool WinFiles::MoveFileNoReplace(std::string_view from, std::string_view to) {
+  return MoveFileExA(std::string(from).c_str(), std::string(to).c_str(), 0) != 0;
+}
+
+bool WinFiles::CopyFileNew(std::string_view from, std::string_view to) {
+  return CopyFileA(std::string(from).c_str(), std::string(to).c_str(), TRUE) != 0;
+}
+
 bool WinFiles::CopyFileOver(std::string_view from, std::string_view to) {
   const std::string target(to);
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);

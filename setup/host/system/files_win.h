@@ -23,6 +23,9 @@ class WinFiles : public IFiles {
 
   bool WriteLines(std::string_view path, const winlib::TStringList& lines) override;
   bool RemoveFile(std::string_view path) override;
+  bool RemoveFileWhenFree(std::string_view path) override;
+  bool MoveFileNoReplace(std::string_view from, std::string_view to) override;
+  bool CopyFileNew(std::string_view from, std::string_view to) override;
   bool CopyFileOver(std::string_view from, std::string_view to) override;
   bool ForceFolders(std::string_view path) override;
   bool RemoveEmptyFolder(std::string_view path) override;

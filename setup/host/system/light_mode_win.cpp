@@ -73,11 +73,6 @@ DWORD WINAPI RunProgramThread(void* parameter) {
 
 }  // namespace
 
-bool WinLightMode::FileExists(std::string_view path) {
-  const DWORD attributes = GetFileAttributesA(std::string(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool WinLightMode::WriteLightModeProgram(std::string_view given, std::string_view target) {
   const uint64_t imageEnd = GetImageEndOffset(GetModuleHandleA(nullptr));
   if (imageEnd == 0) return false;
@@ -105,19 +100,6 @@ bool WinLightMode::IsLightModeProgramOf(std::string_view program, std::string_vi
   const auto layout = ImageLayoutOf(std::as_bytes(std::span(programBytes.data(), programBytes.size())));
   return layout && layout->imageEnd <= programBytes.size() &&
          std::string_view(programBytes).substr(static_cast<size_t>(layout->imageEnd)) == givenBytes;
-}
-
-bool WinLightMode::MoveFileNoReplace(std::string_view from, std::string_view to) {
-  return MoveFileExA(std::string(from).c_str(), std::string(to).c_str(), 0) != 0;
-}
-
-bool WinLightMode::CopyFileNew(std::string_view from, std::string_view to) {
-  return CopyFileA(std::string(from).c_str(), std::string(to).c_str(), TRUE) != 0;
-}
-
-bool WinLightMode::RemoveFile(std::string_view path) {
-  // A program that has just ended may keep its file a moment longer (the loader, a scanner).
-  return DeleteFileWhenFree(path);
 }
 
 int WinLightMode::RunProgram(std::string_view file, std::string_view parameters,

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "ui/language_dialog_win.h"
-#include "win32/handle.h"
 
 namespace pkw {
 
@@ -31,22 +30,6 @@ int Win32LanguageSystem::DefaultLangID(bool userLocale, bool defaultLanguageFiel
 std::string Win32LanguageSystem::LocaleEnglishLanguageName(int lcid) {
   if (lcid <= 0) return {};
   return LocaleText(static_cast<LCID>(lcid), LOCALE_SENGLANGUAGE);
-}
-
-bool Win32LanguageSystem::FileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::vector<std::string> Win32LanguageSystem::ListFileNames(const std::string& folder, std::string_view mask) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  const winlib::unique_find find(FindFirstFileA((folder + std::string(mask)).c_str(), &data));
-  if (!find) return names;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(data.cFileName);
-  } while (FindNextFileA(find.get(), &data));
-  return names;
 }
 
 std::optional<int> Win32LanguageSystem::ChooseLanguage(const std::vector<std::string>& items, int preselected) {

@@ -1,6 +1,6 @@
 #pragma once
-// Windows's answers to the language code: the locale through GetLocaleInfoA, the support
-// folder through the ANSI file functions, the language choice through TSetLanguage.
+// Windows's answers to the language code: the locale through GetLocaleInfoA, the language
+// choice through TSetLanguage.
 #include "seams/language_system.h"
 
 namespace pkw {
@@ -9,8 +9,6 @@ class Win32LanguageSystem : public ILanguageSystem {
  public:
   int DefaultLangID(bool userLocale, bool defaultLanguageField) override;
   std::string LocaleEnglishLanguageName(int lcid) override;
-  bool FileExists(const std::string& path) override;
-  std::vector<std::string> ListFileNames(const std::string& folder, std::string_view mask) override;
   std::optional<int> ChooseLanguage(const std::vector<std::string>& items, int preselected) override;
 };
 

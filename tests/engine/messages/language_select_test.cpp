@@ -35,9 +35,15 @@ class LanguageSelectionTest : public ::testing::Test {
     ResetLanguageState(Engine());
     FinalizeScriptExec(Engine());
   }
-  LanguageSelection Select() { return SelectLanguageBeforeRun(Engine(), input, system); }
+  LanguageSelection Select() { return SelectLanguageBeforeRun(Engine(), input, system, files); }
 
-  pkw::testing::ScratchFolder folder{"shared-support"};
+  // Listed backwards, so that nothing may rely on the order the folder lists its files in.
+  pkw::test::FakeFiles files = [] {
+    pkw::test::FakeFiles f;
+    f.reverseListings = true;
+    return f;
+  }();
+  pkw::testing::ScratchFolder folder{"shared-support", &files};
   pkw::testing::FakeLanguageSystem system;
   LanguageSelectionInput input;
 };

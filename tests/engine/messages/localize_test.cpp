@@ -56,7 +56,7 @@ class Translations : public ::testing::Test {
   }
   void SwitchTo(const std::string& language) {
     SetVariable("LANGUAGE", language, "Set Variable Action");
-    CheckLanguageChange(Engine(), system);
+    CheckLanguageChange(Engine(), system, files);
   }
   void SetMode(const char* mode) {
     Engine().script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
@@ -66,7 +66,8 @@ class Translations : public ::testing::Test {
     }
   }
 
-  pkw::testing::ScratchFolder folder{"translations"};
+  pkw::test::FakeFiles files;
+  pkw::testing::ScratchFolder folder{"translations", &files};
   pkw::testing::FakeLanguageSystem system;
 };
 

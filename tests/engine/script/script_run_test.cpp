@@ -294,7 +294,7 @@ TEST_F(ScriptRun, EvaluateExpressionStatementWritesItsResult) {
 // With a language active, the compared value names a variable just as without one: for a
 // statement without translation and for one whose translated value names it.
 TEST_F(ScriptRun, ConditionsWithALanguageActiveExpandTheirValue) {
-  pkw::testing::ScratchFolder folder{"if-language"};
+  pkw::testing::ScratchFolder folder{"if-language", &host.fileSystem};
   pkw::testing::FakeLanguageSystem languages;
   host.languageSystem = &languages;
   Engine().paths.SupportDir = folder.Dir();

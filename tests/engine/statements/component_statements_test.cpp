@@ -145,7 +145,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 }
 
 TEST_F(ComponentStatements, TranslatedNameTakesTheSizeOfTheScriptsName) {
-  pkw::testing::ScratchFolder folder("components");
+  pkw::testing::ScratchFolder folder("components", &host.fileSystem);
   pkw::testing::FakeLanguageSystem languages;
   // Statement 1 has two translatable texts: the name and the description.
   folder.Write(Engine().product.ProductTitle + ".mtx", Lines({FixtureGuid(1), FixtureGuid(1)}));

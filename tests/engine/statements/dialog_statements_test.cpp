@@ -241,7 +241,7 @@ class TranslatedRun : public DialogStatements {
   }
   const Lines script = {"Set Variable|WHO|Anna", "MessageBox|Caption|Hello $WHO$|0|1|",
                         "Localization Variable|$GREETING$|Hi"};
-  pkw::testing::ScratchFolder folder{"dialogs"};
+  pkw::testing::ScratchFolder folder{"dialogs", &host.fileSystem};
   pkw::testing::FakeLanguageSystem languages;
 };
 

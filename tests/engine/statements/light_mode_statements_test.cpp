@@ -1,4 +1,4 @@
-// "Run Light Mode Setup" against the fake host and its in-memory folder: what the light-mode
+// "Run Light Mode Setup" against the fake host and its in-memory files: what the light-mode
 // program is while it runs, and that the given file is back, byte for byte and under its name,
 // after every run, every failed step and a run that a killed setup left behind.
 #include <gtest/gtest.h>
@@ -14,11 +14,12 @@
 namespace pkw::test {
 namespace {
 
+// Path -> the file's lines, each ended by "\n".
 using Files = std::map<std::string, std::string>;
 
 constexpr const char* kGiven = "C:\\dl\\light.pks";
-constexpr const char* kScript = "script bytes\r\n";
-constexpr const char* kLibrary = "pkw.lib image";
+constexpr const char* kScript = "script bytes\n";
+constexpr const char* kLibrary = "pkw.lib image\n";
 
 class LightModeStatements : public ScriptTest {
  protected:
@@ -29,10 +30,32 @@ class LightModeStatements : public ScriptTest {
   void Fresh() {
     ResetEngine();
     host = FakeHost();
-    host.lightMode.files = {{kGiven, kScript}, {"C:\\setup\\pkw.lib", kLibrary}};
+    Place({{kGiven, kScript}, {"C:\\setup\\pkw.lib", kLibrary}});
+  }
+  // The files of the host are these, beside the package every run has.
+  void Place(const Files& files) {
+    std::erase_if(host.fileSystem.files, [](const auto& file) { return file.first != kFixturePackage; });
+    for (const auto& [path, text] : files) {
+      host.fileSystem.AddFile(path);
+      for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        host.fileSystem.files[path].Add(text.substr(start, end - start));
+    }
+  }
+  // The files (of the host, or as the program saw them) but the package.
+  static Files Contents(const std::map<std::string, winlib::TStringList>& files) {
+    Files contents;
+    for (const auto& [path, lines] : files)
+      if (path != kFixturePackage)
+        for (const std::string& line : lines) contents[path] += line + "\n";
+    return contents;
+  }
+  Files Contents() const { return Contents(host.fileSystem.files); }
+  // The step fails: "write" the light-mode program, any other the fake files' step.
+  void Fail(const std::string& step) {
+    (step == "write" ? host.lightMode.failing : host.fileSystem.failing).insert(step);
   }
   std::string Moved() const { return std::string(kGiven) + ".nox"; }
-  std::string LightProgram() const { return std::string(FakeLightMode::kImage) + kScript; }
+  std::string LightProgram() const { return std::string(FakeLightMode::kImage) + "\n" + kScript; }
 };
 
 TEST_F(LightModeStatements, TheGivenFileRunsAsTheProgramAndComesBack) {
@@ -49,7 +72,7 @@ TEST_F(LightModeStatements, TheGivenFileRunsAsTheProgramAndComesBack) {
   };
   for (const Case& c : cases) {
     Fresh();
-    const Files before = host.lightMode.files;
+    const Files before = Contents();
     host.lightMode.exitCode = c.exitCode;
     Run({"Set Variable|DIR|C:\\dl", "Set Variable|PROGRESSTEXT|Updating", "Set Variable|PROGRESS|40",
          std::string("Run Light Mode Setup|$DIR$\\\\light.pks|res|/s /l=$DIR$\\\\x.log|") + c.wait});
@@ -57,8 +80,8 @@ TEST_F(LightModeStatements, TheGivenFileRunsAsTheProgramAndComesBack) {
     EXPECT_EQ(host.lightMode.runs, std::vector<std::string>{std::string(kGiven) + " /s /l=C:\\dl\\x.log"}) << c.what;
     const Files during = {
         {kGiven, LightProgram()}, {Moved(), kScript}, {"C:\\dl\\pkw.lib", kLibrary}, {"C:\\setup\\pkw.lib", kLibrary}};
-    EXPECT_EQ(host.lightMode.filesDuringRun, during) << c.what;
-    EXPECT_EQ(host.lightMode.files, before) << c.what;
+    EXPECT_EQ(Contents(host.lightMode.filesDuringRun), during) << c.what;
+    EXPECT_EQ(Contents(), before) << c.what;
     EXPECT_EQ(host.progress, (std::vector<std::string>{"Updating|40", "Updating|40"})) << c.what;
     EXPECT_FALSE(host.busy) << c.what;
     EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
@@ -82,14 +105,14 @@ TEST_F(LightModeStatements, AFailedBuildRunsNothingAndLeavesTheFileAsItWas) {
   };
   for (const Case& c : cases) {
     Fresh();
-    if (!c.given) host.lightMode.files.erase(kGiven);
-    if (c.buildingExists) host.lightMode.files[std::string(kGiven) + ".to"] = "someone else's";
-    host.lightMode.failing.insert(c.failing.begin(), c.failing.end());
-    const Files before = host.lightMode.files;
+    if (!c.given) host.fileSystem.files.erase(kGiven);
+    if (c.buildingExists) host.fileSystem.AddFile(std::string(kGiven) + ".to", {"someone else's"});
+    for (const std::string& step : c.failing) Fail(step);
+    const Files before = Contents();
     Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
     EXPECT_EQ(GetVariable("RES"), "-1") << c.what;
     EXPECT_TRUE(host.lightMode.runs.empty()) << c.what;
-    EXPECT_EQ(host.lightMode.files, before) << c.what;
+    EXPECT_EQ(Contents(), before) << c.what;
     EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
   }
 }
@@ -105,11 +128,11 @@ TEST_F(LightModeStatements, ALibraryAlreadyBesideTheFileIsUsedAndKept) {
   };
   for (const Case& c : cases) {
     Fresh();
-    host.lightMode.files = {{c.given, kScript}, {"C:\\setup\\pkw.lib", kLibrary}, {"C:\\dl\\pkw.lib", "older library"}};
-    const Files before = host.lightMode.files;
+    Place({{c.given, kScript}, {"C:\\setup\\pkw.lib", kLibrary}, {"C:\\dl\\pkw.lib", "older library\n"}});
+    const Files before = Contents();
     Run({std::string("Run Light Mode Setup|") + c.given + "|RES||TRUE"});
     EXPECT_EQ(GetVariable("RES"), "0") << c.what;
-    EXPECT_EQ(host.lightMode.files, before) << c.what;
+    EXPECT_EQ(Contents(), before) << c.what;
   }
 }
 
@@ -122,7 +145,7 @@ TEST_F(LightModeStatements, AFileLeftMovedAsideByAKilledRunComesBackFirst) {
     const char* result;
     Files after;
   };
-  const std::string light = std::string(FakeLightMode::kImage) + kScript;
+  const std::string light = LightProgram();
   const Case cases[] = {
       {"its light-mode program in its place",
        {{kGiven, light}, {std::string(kGiven) + ".nox", kScript}},
@@ -130,51 +153,52 @@ TEST_F(LightModeStatements, AFileLeftMovedAsideByAKilledRunComesBackFirst) {
        {{kGiven, kScript}}},
       {"killed between the two moves", {{std::string(kGiven) + ".nox", kScript}}, "0", {{kGiven, kScript}}},
       {"another file took the name: both kept, nothing run",
-       {{kGiven, "the user's new file"}, {std::string(kGiven) + ".nox", kScript}},
+       {{kGiven, "the user's new file\n"}, {std::string(kGiven) + ".nox", kScript}},
        "-1",
-       {{kGiven, "the user's new file"}, {std::string(kGiven) + ".nox", kScript}}},
+       {{kGiven, "the user's new file\n"}, {std::string(kGiven) + ".nox", kScript}}},
   };
   for (const Case& c : cases) {
     Fresh();
-    host.lightMode.files = c.left;
-    host.lightMode.files["C:\\setup\\pkw.lib"] = kLibrary;
+    Files left = c.left;
+    left["C:\\setup\\pkw.lib"] = kLibrary;
+    Place(left);
     Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
     EXPECT_EQ(GetVariable("RES"), c.result) << c.what;
     Files after = c.after;
     after["C:\\setup\\pkw.lib"] = kLibrary;
-    EXPECT_EQ(host.lightMode.files, after) << c.what;
+    EXPECT_EQ(Contents(), after) << c.what;
   }
 }
 
 TEST_F(LightModeStatements, AProgramFileThatCannotGoKeepsTheFileAsideForTheNextRun) {
-  host.lightMode.failing.insert(std::string("delete ") + kGiven);
+  Fail(std::string("remove ") + kGiven);
   Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
   EXPECT_EQ(GetVariable("RES"), "0");
-  EXPECT_EQ(host.lightMode.files[Moved()], kScript);
+  EXPECT_EQ(Contents()[Moved()], kScript);
   const std::string kept = "    Run Light Mode Setup: \"C:\\dl\\light.pks\" stays as \"C:\\dl\\light.pks.nox\" until "
                            "the next light-mode run of it";
   EXPECT_NE(std::find(host.log.begin(), host.log.end(), kept), host.log.end());
 
-  host.lightMode.failing.clear();
+  host.fileSystem.failing.clear();
   host.lightMode.runs.clear();
   Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
-  EXPECT_EQ(host.lightMode.files, (Files{{kGiven, kScript}, {"C:\\setup\\pkw.lib", kLibrary}}));
-  EXPECT_EQ(host.lightMode.filesDuringRun[kGiven], LightProgram()) << "the program of the file itself ran";
+  EXPECT_EQ(Contents(), (Files{{kGiven, kScript}, {"C:\\setup\\pkw.lib", kLibrary}}));
+  EXPECT_EQ(Contents(host.lightMode.filesDuringRun)[kGiven], LightProgram()) << "the program of the file itself ran";
 }
 
 TEST_F(LightModeStatements, WithoutResultVariableTheProgramStillRuns) {
   Run({std::string("Run Light Mode Setup|") + kGiven + "|||TRUE"});
   EXPECT_EQ(host.lightMode.runs.size(), 1u);
-  EXPECT_EQ(host.lightMode.files.at(kGiven), kScript);
+  EXPECT_EQ(Contents().at(kGiven), kScript);
 }
 
 TEST_F(LightModeStatements, AProgressThatIsNoNumberEndsTheStatementBeforeAnythingMoves) {
-  const Files before = host.lightMode.files;
+  const Files before = Contents();
   Run({"Set Variable|PROGRESS|half", std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_NE(host.boxes[0].find("'half' is not a valid integer value"), std::string::npos) << host.boxes[0];
   EXPECT_TRUE(host.lightMode.runs.empty());
-  EXPECT_EQ(host.lightMode.files, before);
+  EXPECT_EQ(Contents(), before);
   EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 

@@ -1,5 +1,6 @@
-// The file system seam on Win32, under Wine: text files written whole, copies, listings, and
-// folders made, moved, emptied and removed without ever following a link.
+// The file system seam on Win32, under Wine: text files written whole, copies, moves and copies
+// that never replace, listings, and folders made, moved, emptied and removed without ever
+// following a link.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,33 @@ TEST_F(Files, ListFilesGivesNamesOfFilesOnly) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.dat", "b.DAT"}));
   EXPECT_TRUE(files_.ListFiles(Path("missing\\*.dat")).empty());
+
+  WriteAll(Path("translations.German"), "");
+  WriteAll(Path("translations.Map"), "");
+  ASSERT_TRUE(CreateDirectoryA(Path("translations.Folder").c_str(), nullptr));
+  names = files_.ListFiles(Path("translations.*"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"translations.German", "translations.Map"}));
+  EXPECT_TRUE(files_.FileExists(Path("c.txt")));
+  EXPECT_FALSE(files_.FileExists(Path("translations.Folder"))) << "a folder is no file";
+  EXPECT_FALSE(files_.FileExists(Path("absent")));
+}
+
+TEST_F(Files, MovesAndCopiesNeverReplace) {
+  WriteAll(Path("given"), "given");
+  WriteAll(Path("other"), "other");
+  EXPECT_FALSE(files_.MoveFileNoReplace(Path("given"), Path("other")));
+  EXPECT_FALSE(files_.CopyFileNew(Path("given"), Path("other")));
+  EXPECT_EQ(ReadAll(Path("given")), "given");
+  EXPECT_EQ(ReadAll(Path("other")), "other");
+
+  EXPECT_TRUE(files_.CopyFileNew(Path("given"), Path("copy")));
+  EXPECT_EQ(ReadAll(Path("copy")), "given");
+  EXPECT_TRUE(files_.RemoveFileWhenFree(Path("other")));
+  EXPECT_TRUE(files_.MoveFileNoReplace(Path("given"), Path("other")));
+  EXPECT_EQ(ReadAll(Path("other")), "given");
+  EXPECT_FALSE(files_.FileExists(Path("given")));
+  EXPECT_TRUE(files_.RemoveFileWhenFree(Path("given"))) << "nothing left to remove";
 }
 
 TEST_F(Files, RemoveFolderTreeTakesEverythingInside) {

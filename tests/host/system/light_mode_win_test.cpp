@@ -1,5 +1,5 @@
 // The light-mode seam on Win32, under Wine: the program written from this test's own image and a
-// given file, moves and copies that never replace, and a program run with its exit code.
+// given file, and a program run with its exit code.
 #include "system/light_mode_win.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ class LightModeWin : public ::testing::Test {
   void SetUp() override {
     dir_ = OwnFolder() + "light_mode_test\\";
     CreateDirectoryA(dir_.c_str(), nullptr);
-    for (const char* name : {"given", "given.to", "other", "copy"}) DeleteFileA((dir_ + name).c_str());
+    for (const char* name : {"given", "given.to"}) DeleteFileA((dir_ + name).c_str());
   }
   std::string dir_;
   WinLightMode system_;
@@ -57,22 +57,6 @@ TEST_F(LightModeWin, TheProgramIsTheOwnImageFollowedByTheGivenFile) {
   EXPECT_FALSE(system_.WriteLightModeProgram(dir_ + "missing", program));
   EXPECT_FALSE(system_.WriteLightModeProgram(given, program)) << "an existing file is never overwritten";
   EXPECT_EQ(ReadAll(program), built);
-}
-
-TEST_F(LightModeWin, MovesAndCopiesNeverReplace) {
-  WriteAll(dir_ + "given", "given");
-  WriteAll(dir_ + "other", "other");
-  EXPECT_FALSE(system_.MoveFileNoReplace(dir_ + "given", dir_ + "other"));
-  EXPECT_FALSE(system_.CopyFileNew(dir_ + "given", dir_ + "other"));
-  EXPECT_EQ(ReadAll(dir_ + "given"), "given");
-  EXPECT_EQ(ReadAll(dir_ + "other"), "other");
-
-  EXPECT_TRUE(system_.CopyFileNew(dir_ + "given", dir_ + "copy"));
-  EXPECT_TRUE(system_.RemoveFile(dir_ + "other"));
-  EXPECT_TRUE(system_.MoveFileNoReplace(dir_ + "given", dir_ + "other"));
-  EXPECT_EQ(ReadAll(dir_ + "other"), "given");
-  EXPECT_FALSE(system_.FileExists(dir_ + "given"));
-  EXPECT_TRUE(system_.RemoveFile(dir_ + "given")) << "nothing left to remove";
 }
 
 TEST_F(LightModeWin, TheRunEndsWithTheProgramsExitCode) {

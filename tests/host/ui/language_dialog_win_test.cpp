@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -141,26 +140,6 @@ TEST(LanguageSystem, WindowsAnswers) {
   EXPECT_EQ(LCIDToLanguageName(2057, system), "");        // English (United Kingdom)
   EXPECT_EQ(LCIDToLanguageName(0x7FFF, system), "");      // no such locale
   EXPECT_FALSE(UserLanguageName(system).empty() && system.DefaultLangID(true, false) == 1033);
-
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + "pkw-langsys-" + std::to_string(GetCurrentProcessId()) + "\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  CreateDirectoryA((folder + "translations.Folder").c_str(), nullptr);
-  for (const char* name : {"translations.German", "translations.Map", "other.txt"}) {
-    HANDLE f = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    CloseHandle(f);
-  }
-  std::vector<std::string> names = system.ListFileNames(folder, "translations.*");
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"translations.German", "translations.Map"}));
-  EXPECT_TRUE(system.FileExists(folder + "other.txt"));
-  EXPECT_FALSE(system.FileExists(folder + "translations.Folder"));
-  EXPECT_FALSE(system.FileExists(folder + "absent"));
-  for (const char* name : {"translations.German", "translations.Map", "other.txt"})
-    DeleteFileA((folder + name).c_str());
-  RemoveDirectoryA((folder + "translations.Folder").c_str());
-  RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
