@@ -93,7 +93,7 @@ void LogOneLine(std::string_view text) {
 void ReportStartupError(const EngineState& state, std::string_view text, HWND owner, std::string_view detail = {}) {
   LogOneLine(detail.empty() ? std::string(text) : std::string(text) + ": " + std::string(detail));
   if (state.run.SilentMode) return;
-  const std::string body(text), caption = WindowCaption();
+  const std::string body(text), caption = state.messages.WindowCaption();
   MessageBoxA(owner, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -171,7 +171,7 @@ void CheckRequestedLog(const EngineState& state) {
   if (UsableSetupLog(log, reason)) return;
   const std::string text = "Unable to write the setup log \"" + log + "\": " + reason;
   if (!state.run.SilentMode) {
-    const std::string caption = WindowCaption();
+    const std::string caption = state.messages.WindowCaption();
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
   }
   ExitProcess(static_cast<UINT>(kExitLogUnusable));
@@ -184,15 +184,15 @@ std::string TempFolder() {
 }
 
 // The language file travels behind pkw.lib's image; the user's language picks its block.
-void LoadAppendedLanguageFile(const EngineState& state) {
+void LoadAppendedLanguageFile(EngineState& state) {
   const std::string library = SetupExeDir + "pkw.lib";
   const winlib::unique_hmodule module(LoadLibraryA(library.c_str()));
   if (!module) return;
   const std::string langFile = state.paths.SetupTempDir + "lang.loc";
   if (CopyAppendedData(library, langFile, module.get(), 0)) {
-    Win32LanguageSystem system;
+    Win32LanguageSystem system(state.messages);
     try {
-      LoadLanguageFile(langFile, LCIDToLanguageName(system.DefaultLangID(true, true), system));
+      LoadLanguageFile(state.messages, langFile, LCIDToLanguageName(system.DefaultLangID(true, true), system));
     } catch (const EInOutError&) {
       // Unreadable right after writing it: the English texts stay.
     }
@@ -215,7 +215,7 @@ bool ApplyCommandLine(EngineState& state) {
   return !c.silent && !c.update;
 }
 
-void OpenStartupWindows() {
+void OpenStartupWindows(const EngineState& state) {
   const std::string picture = SetupExeDir + "setup.bmp";
   if (FileExistsA(picture)) {
     try {
@@ -226,7 +226,7 @@ void OpenStartupWindows() {
       Windows.splash.reset();
     }
   }
-  Windows.init = std::make_unique<TSetupInit>();
+  Windows.init = std::make_unique<TSetupInit>(state.messages);
   if (Windows.splash)
     Windows.init->PlaceBelow(*Windows.splash);
   else
@@ -307,17 +307,17 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   WriteSetupLog("    </SupportDir>");
 
   WriteSetupLog("    <ExtractArchive>");
-  if (!FileExistsA(SupportArchive)) EndStartup(state, kExitNoSupportArchive, SetupMessage(kMsgResourceNotFound));
+  if (!FileExistsA(SupportArchive)) EndStartup(state, kExitNoSupportArchive, state.messages.Text(kMsgResourceNotFound));
   SupportArchiveError.clear();
   if (!ExtractArchiveEx(SupportArchive, "", state.paths.SupportDir, true, true, SupportArchiveError))
-    EndStartup(state, kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression),
+    EndStartup(state, kExitSupportArchiveBroken, state.messages.Text(kMsgResourceDecompression),
                ArchiveFailureDetail(SupportArchiveError));
   WriteSetupLog("    </ExtractArchive>");
 
   WriteSetupLog("    <ExtractResource>");
   const std::string package = SetupExeDir + SetupExeName;
   if (!FileExistsA(package + ".msi") && !FileExistsA(package + ".msp"))
-    EndStartup(state, kExitNoPackage, SetupMessage(kMsgDatabaseNotFound));
+    EndStartup(state, kExitNoPackage, state.messages.Text(kMsgDatabaseNotFound));
   WriteSetupLog("    </ExtractResource>");
   WriteSetupLog("    <ResourcePath>");
   for (const char* ext : {".msi", ".msp"}) {
@@ -400,7 +400,7 @@ void SetupMain() {
 
   WriteSetupLog("<Pakworth>");
   WriteSetupLog("  <SetupSplash>");
-  if (interactive) OpenStartupWindows();
+  if (interactive) OpenStartupWindows(state);
 
   int exitCode = 0;
   try {
@@ -408,11 +408,11 @@ void SetupMain() {
     exitCode = state.run.ProcessExitCode;
   } catch (const std::exception& e) {
     Windows.Close();
-    ReportStartupError(state, SetupMessage(kMsgRuntimeErrorInInstall) + e.what(), nullptr);
+    ReportStartupError(state, state.messages.Text(kMsgRuntimeErrorInInstall) + e.what(), nullptr);
     exitCode = kExitInstallError;
   } catch (...) {
     Windows.Close();
-    ReportStartupError(state, SetupMessage(kMsgRuntimeErrorInInstall) + "unknown error", nullptr);
+    ReportStartupError(state, state.messages.Text(kMsgRuntimeErrorInInstall) + "unknown error", nullptr);
     exitCode = kExitInstallError;
   }
   RemoveSupportDir(state);

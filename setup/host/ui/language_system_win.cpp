@@ -50,7 +50,7 @@ std::vector<std::string> Win32LanguageSystem::ListFileNames(const std::string& f
 }
 
 std::optional<int> Win32LanguageSystem::ChooseLanguage(const std::vector<std::string>& items, int preselected) {
-  TSetLanguage dialog;
+  TSetLanguage dialog(messages_);
   for (const std::string& item : items) dialog.AddItem(item);
   dialog.SetItemIndex(preselected);
   if (dialog.ShowModal(nullptr) != kModalResultOk) return std::nullopt;

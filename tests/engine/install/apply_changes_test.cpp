@@ -191,7 +191,7 @@ TEST_F(ApplyChanges, SilentMaintenanceWithoutSourcesCancelsWithoutRun) {
     EXPECT_TRUE(host.system.runs.empty()) << statement;
     EXPECT_TRUE(host.browseTitles.empty()) << statement;
     EXPECT_TRUE(host.boxes.empty()) << statement;
-    EXPECT_EQ(GetVariable("LASTERROR"), SetupMessage(18)) << statement;
+    EXPECT_EQ(GetVariable("LASTERROR"), Engine().messages.Text(18)) << statement;
     EXPECT_EQ(GetVariable("RESULT"), "CANCEL") << statement;
   }
 }
@@ -210,7 +210,7 @@ TEST_F(ApplyChanges, BrowserAsksUntilTheIdentityFileIsFound) {
     host.fileSystem.files[std::string(c.identity) + kProduct] = {};
     host.browseAnswers = {"E:\\wrong", c.answer};
     Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
-    EXPECT_EQ(host.browseTitles, Lines(2, SetupMessage(17))) << c.answer;
+    EXPECT_EQ(host.browseTitles, Lines(2, Engine().messages.Text(17))) << c.answer;
     EXPECT_EQ(OnlyRun().dataDir, c.dataDir) << c.answer;
     EXPECT_EQ(Engine().paths.SetupDataDir, c.dataDir);
     EXPECT_EQ(Engine().paths.MediaRootDir, c.dataDir);
@@ -224,7 +224,7 @@ TEST_F(ApplyChanges, CancelledBrowserEndsWithoutRun) {
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_EQ(host.browseTitles.size(), 2u);
   EXPECT_TRUE(host.system.runs.empty());
-  EXPECT_EQ(GetVariable("LASTERROR"), SetupMessage(18));
+  EXPECT_EQ(GetVariable("LASTERROR"), Engine().messages.Text(18));
   EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
 }
 
@@ -520,7 +520,7 @@ TEST_F(ApplyChanges, RegistryWriteErrorIsReportedAndTheEarlierWritesStay) {
   host.registry.failRegistryWrites = true;
   Run({"Set Variable|TARGETDIR|C:\\App", kInstallLine, "Set Variable|AFTER|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0], SetupMessage(20) + "\r\rLine 2: Access is denied");
+  EXPECT_EQ(host.boxes[0], Engine().messages.Text(20) + "\r\rLine 2: Access is denied");
   EXPECT_EQ(FileLines(Cache() + "pkwstub.par"), (Lines{"MSINTEMP", "C:\\temp\\pkw\\"}));
   EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat"), 0u);
   EXPECT_FALSE(IsVariableDefined("AFTER"));

@@ -94,7 +94,7 @@ TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   const GrabMediaRequest& grab = host.media.grabs[0];
   EXPECT_EQ(grab.urls, settings.urls);
   EXPECT_EQ(grab.fileName, kArchive);
-  EXPECT_EQ(grab.progressPrefix, SetupMessage(13) + "DATA");
+  EXPECT_EQ(grab.progressPrefix, Engine().messages.Text(13) + "DATA");
   ASSERT_EQ(host.media.extracts.size(), 1u);
   const ExtractMediaRequest& extract = host.media.extracts[0];
   EXPECT_EQ(extract.archive, kArchive);
@@ -102,7 +102,7 @@ TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   EXPECT_EQ(extract.tempDir, "C:\\temp\\qarn\\");
   EXPECT_FALSE(extract.keepArchive);
   EXPECT_EQ(extract.password, "pw");
-  EXPECT_EQ(extract.progressPrefix, SetupMessage(15) + "DATA");
+  EXPECT_EQ(extract.progressPrefix, Engine().messages.Text(15) + "DATA");
   EXPECT_EQ(extract.copyWebBlock, "D:\\keep");
   EXPECT_TRUE(extract.compressCopy);
   EXPECT_TRUE(Stamped());
@@ -149,7 +149,7 @@ TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
       EXPECT_EQ(host.media.extracts[0].keepArchive, local) << c.what;
       EXPECT_EQ(error, "") << c.what;
     } else {
-      EXPECT_EQ(error, SetupMessage(16)) << c.what;
+      EXPECT_EQ(error, Engine().messages.Text(16)) << c.what;
       EXPECT_EQ(host.fileSystem.files.count(kArchive), 0u) << c.what << ": the unchecked download is deleted";
       EXPECT_FALSE(Stamped()) << c.what;
       ASSERT_FALSE(host.log.empty());
@@ -165,7 +165,7 @@ TEST_F(WebMedia, HashMismatchFailsLikeADamagedArchive) {
   // Silent: an error at once, with the reason in the log and the block folder gone.
   Engine().run.SilentMode = true;
   host.media.answers = {MediaAnswer{}, mismatch};
-  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
   EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
   ASSERT_FALSE(host.log.empty());
   EXPECT_NE(host.log.back().find("does not match its recorded SHA-256"), std::string::npos);
@@ -233,7 +233,7 @@ TEST_F(WebMedia, SilentRunFetchesAStalePartialArchiveAgainOnce) {
     MediaAnswer mismatch = Failed("");
     mismatch.hashMismatch = true;
     host.media.answers = {MediaAnswer{}, mismatch, MediaAnswer{}, MediaAnswer{}};
-    EXPECT_EQ(Prepare(), std::string(c.error).empty() ? "" : SetupMessage(16)) << c.what;
+    EXPECT_EQ(Prepare(), std::string(c.error).empty() ? "" : Engine().messages.Text(16)) << c.what;
     EXPECT_EQ(Calls(), c.calls) << c.what;
     if (host.media.grabs.size() == 2) {
       EXPECT_TRUE(host.media.grabs[0].resume) << c.what;
@@ -268,7 +268,7 @@ TEST_F(WebMedia, FailedBlockEndsASilentRunWithAFailureCode) {
     EXPECT_EQ(Engine().run.ProcessExitCode, c.exitCode) << c.what;
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    HTTP 404"), host.log.end()) << c.what;
     if (c.silent) {
-      EXPECT_EQ(host.log.back(), "    " + SetupMessage(14)) << c.what;
+      EXPECT_EQ(host.log.back(), "    " + Engine().messages.Text(14)) << c.what;
     }
   }
 }
@@ -301,7 +301,7 @@ TEST_F(WebMedia, FailedDownloadByTheAnswers) {
     host.media.resumeChoices.assign(c.resumeChoice.begin(), c.resumeChoice.end());
     host.media.proxyEntered = {"proxy.test", "8080", "ann", "secret"};
     const std::string error = Prepare();
-    EXPECT_EQ(error, std::string(c.error).empty() ? "" : SetupMessage(14)) << c.what;
+    EXPECT_EQ(error, std::string(c.error).empty() ? "" : Engine().messages.Text(14)) << c.what;
     EXPECT_EQ(Calls(), c.calls) << c.what;
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    HTTP 404"), host.log.end()) << c.what;
     if (host.media.grabs.size() == 2) {
@@ -341,7 +341,7 @@ TEST_F(WebMedia, CancelDuringEachStage) {
     answers[c.failingStart].steps = 3;
     if (c.failingStart == 1) answers[0].steps = 0;
     host.media.answers = answers;
-    EXPECT_EQ(Prepare(c.block), SetupMessage(c.message)) << c.what;
+    EXPECT_EQ(Prepare(c.block), Engine().messages.Text(c.message)) << c.what;
     const std::string watchdog = std::to_string(c.watchdog);
     const std::vector<std::string>& calls = Calls();
     const std::vector<std::string> tail(calls.end() - 3, calls.end());
@@ -373,7 +373,7 @@ TEST_F(WebMedia, WrongPasswordSilentlyFailsAfterTenAttempts) {
   wrong.wrongPassword = true;
   host.media.answers.push_back(MediaAnswer{});
   for (int n = 0; n < 12; ++n) host.media.answers.push_back(wrong);
-  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
   EXPECT_EQ(host.media.extracts.size(), 10u);
   EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
 }
@@ -412,7 +412,7 @@ TEST_F(WebMedia, OfflineBlockIsCopiedFromTheLocalMedia) {
   host = FakeHost();
   SetUp();
   host.media.answers = {Failed("disk full")};
-  EXPECT_EQ(Prepare("OFFLINE\\"), SetupMessage(12));
+  EXPECT_EQ(Prepare("OFFLINE\\"), Engine().messages.Text(12));
   EXPECT_FALSE(host.fileSystem.FolderExists("C:\\data\\OFFLINE"));
   EXPECT_EQ(host.fileSystem.files.count(stamp), 0u);
 }
