@@ -263,7 +263,6 @@ void LoadStartupDialogs(const EngineState& state, forms::DialogRuntime& dialogs)
   }
 }
 
-// Steps up to and including the script run; every error here ends the setup with 11.
 // A properties file that a killed run of this product left holds recorded values, passwords
 // among them: it goes as soon as the product code is known.
 void RemoveStalePropertiesFile(const EngineState& state) {
@@ -271,7 +270,8 @@ void RemoveStalePropertiesFile(const EngineState& state) {
     DeleteFileA(stale->c_str());
 }
 
-void PrepareAndRun(EngineState& state, WinHost& host) {
+// The install script appended to the program, read into the engine state.
+void ReadInstallScript(EngineState& state) {
   WriteSetupLog("    <StubSize>");
   const std::string program = ParamStrSafe(0);
   const std::string overlay = ReadAppendedData(program, GetModuleHandleA(nullptr));
@@ -286,7 +286,10 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   OverlayFillScriptModel(OverlayRead(overlay), state);
   WriteSetupLog("    </GlobalLists>");
   RemoveStalePropertiesFile(state);
+}
 
+// A support folder of this run's own in the temporary folder.
+void MakeSupportDir(EngineState& state) {
   WriteSetupLog("    <SupportDir>");
   DWORD createError = ERROR_SUCCESS;
   std::string failed;
@@ -305,7 +308,10 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   if (dir.empty()) throw Exception("No free support folder in " + state.paths.SetupTempDir);
   state.paths.SupportDir = dir;
   WriteSetupLog("    </SupportDir>");
+}
 
+// The support archive unpacked into the support folder and the package copied beside it.
+void FillSupportDir(EngineState& state) {
   WriteSetupLog("    <ExtractArchive>");
   if (!FileExistsA(SupportArchive)) EndStartup(state, kExitNoSupportArchive, state.messages.Text(kMsgResourceNotFound));
   SupportArchiveError.clear();
@@ -327,7 +333,10 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   WriteSetupLog("    </ResourcePath>");
 
   state.paths.SetupDataDir = SetupExeDir + "data\\";
+}
 
+// The wizard's pages loaded, then the script run with them; the pages go before the run ends.
+void RunWithDialogs(EngineState& state, WinHost& host) {
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs(
       state, {state.paths.SupportDir, [&state] { return static_cast<bool>(state.run.SilentMode); },
@@ -362,6 +371,14 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   WriteSetupLog("  <Free>");
   OverlayFillScriptModel(InstallScript{}, state);
   WriteSetupLog("  </Free>");
+}
+
+// Steps up to and including the script run; every error here ends the setup with 11.
+void PrepareAndRun(EngineState& state, WinHost& host) {
+  ReadInstallScript(state);
+  MakeSupportDir(state);
+  FillSupportDir(state);
+  RunWithDialogs(state, host);
 }
 
 void RemoveSupportDir(const EngineState& state) {
