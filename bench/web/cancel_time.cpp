@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_web_cancel_time <trickling url> <target file>\n");
     return 2;
   }
+  const pkw::MessageState messages;  // outlives every download thread
   const struct {
     const char* name;
     pkw::WebDownloads::Clients clients;
@@ -26,12 +27,12 @@ int main(int argc, char** argv) {
   for (const auto& client : kClients) {
     DeleteFileA(argv[2]);
     pkwtest::ProgressCounter watch;
-    pkw::WebDownloads downloads(client.clients);
+    pkw::WebDownloads downloads(messages, client.clients);
     pkw::GrabMediaRequest request;
     request.urls = {argv[1]};
     request.fileName = argv[2];
     request.resume = false;
-    auto thread = pkw::StartGrabMedia(watch, downloads, request);
+    auto thread = pkw::StartGrabMedia(watch, messages, downloads, request);
     const auto started = Clock::now();
     while (!watch.advanced && !thread->Done() && Clock::now() - started < std::chrono::seconds(30)) Sleep(1);
     if (thread->Done()) {

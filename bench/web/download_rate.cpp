@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string url = argv[1], target = argv[2];
+  const pkw::MessageState messages;  // outlives every download thread
   const struct {
     const char* name;
     pkw::WebDownloads::Clients clients;
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
                   {"fallback", pkw::WebDownloads::Clients::FallbackOnly}};
   for (const auto& client : kClients) {
     DeleteFileA(target.c_str());
-    pkw::WebDownloads downloads(client.clients);
+    pkw::WebDownloads downloads(messages, client.clients);
     const auto start = std::chrono::steady_clock::now();
     const pkw::DownloadOutcome out = downloads.DownloadFile({url, target}, [](int, std::string_view) { return true; });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/engine_state.h"
 #include "flash_frame_win.h"
 #include "html_viewer_win.h"
 #include "picture_win.h"
@@ -83,7 +84,9 @@ void PushAnimate(PageWindow& page, PageControl& control) {
     SendMessageA(control.hwnd, ACM_PLAY, static_cast<WPARAM>(-1), MAKELONG(0, 0xFFFF));
 }
 
-void PushFlashFrame(PageWindow& page, PageControl& control) { ShowFlashFrame(control.hwnd, page.Model(control)); }
+void PushFlashFrame(PageWindow& page, PageControl& control) {
+  ShowFlashFrame(control.hwnd, page.Model(control), page.exchange().state().messages);
+}
 
 // A newly shown document that asks for a refresh arms the page's meta timer.
 void PushHtmlViewer(PageWindow& page, PageControl& control) {

@@ -191,7 +191,7 @@ void PageExchange::FillForm(Page& page) {
   TextRoutine(page, c, true);
   const std::string suffix = ProductCaptionSuffix();
   const size_t at = c.caption.find(suffix);
-  if (ProductCaptionHidden()) {
+  if (state_.messages.ProductCaptionHidden()) {
     if (at != std::string::npos) c.caption.erase(at, suffix.size());
   } else if (at == std::string::npos) {
     c.caption += suffix;

@@ -113,7 +113,7 @@ DialogRuntime::DialogRuntime(EngineState& state, IFiles& files, Options options)
   };
   UseDialogRules(shared_, exchange_, options_.log);
   pool_ = std::make_unique<TImageListPool>(
-      TImageListPool::Options{options_.watchdogPeriodMs, [this] { RestoreFromTray(); }, options_.log});
+      state.messages, TImageListPool::Options{options_.watchdogPeriodMs, [this] { RestoreFromTray(); }, options_.log});
   Follow();
   // No system box for drives without media; the modes the program set stay.
   SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS);

@@ -1,10 +1,11 @@
 #include "flash_frame_win.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "flash_glass.h"
-#include "messages/messages.h"
+#include "core/message_state.h"
 #include "win32/handle.h"
 
 namespace pkw::forms {
@@ -129,7 +130,7 @@ const char* FlashFrameClass() {
   return kClass;
 }
 
-void ShowFlashFrame(HWND frame, const FormComponent& component) {
+void ShowFlashFrame(HWND frame, const FormComponent& component, const MessageState& messages) {
   FrameState* s = StateOf(frame);
   if (!s) return;
   s->settings = FlashFrameOf(component);
@@ -144,7 +145,7 @@ void ShowFlashFrame(HWND frame, const FormComponent& component) {
       }
   }
   // No Flash player is hosted: a movie takes the failure road.
-  s->text = s->movie.empty() ? component.caption : SetupMessage(kMsgUnableToPlayFlash);
+  s->text = s->movie.empty() ? component.caption : messages.Text(kMsgUnableToPlayFlash);
   SetWindowTextA(frame, s->text.c_str());
   InvalidateRect(frame, nullptr, TRUE);
 }

@@ -5,6 +5,7 @@
 // be, its frame rate and frame count) or why the header cannot be read.
 #include <windows.h>
 
+#include "core/message_state.h"
 #include "form_model.h"
 
 namespace pkw::forms {
@@ -12,7 +13,8 @@ namespace pkw::forms {
 // The window class, registered on first use.
 const char* FlashFrameClass();
 
-// The frame shows the component: its movie (fileName, set by the data exchange) or its caption.
-void ShowFlashFrame(HWND frame, const FormComponent& component);
+// The frame shows the component: its movie (fileName, set by the data exchange) or its caption;
+// the failure text comes from messages.
+void ShowFlashFrame(HWND frame, const FormComponent& component, const MessageState& messages);
 
 }  // namespace pkw::forms

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "messages/messages.h"
+#include "core/message_state.h"
 #include "portable/runtime_error.h"
 
 namespace pkw::forms {
@@ -61,7 +61,8 @@ HBITMAP DrawGlyph(Glyph glyph) {
 
 }  // namespace
 
-TImageListPool::TImageListPool(Options options) : options_(std::move(options)) {}
+TImageListPool::TImageListPool(const MessageState& messages, Options options)
+    : messages_(messages), options_(std::move(options)) {}
 
 HWND TImageListPool::hwnd() {
   if (hwnd_) return hwnd_;
@@ -139,7 +140,7 @@ void TImageListPool::BuildPopup() {
       info.fMask = MIIM_FTYPE;
       info.fType = MFT_SEPARATOR;
     } else {
-      const std::string caption = SetupMessage(item.message);
+      const std::string caption = messages_.Text(item.message);
       info.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP;
       info.wID = item.id;
       info.dwTypeData = const_cast<char*>(caption.c_str());

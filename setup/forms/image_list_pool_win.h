@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/message_state.h"
 #include "dialog_exchange.h"
 #include "feature_popup.h"
 #include "seams/media_worker.h"
@@ -49,7 +50,8 @@ class TImageListPool {
     std::function<void(std::string_view)> log;
   };
 
-  explicit TImageListPool(Options options);
+  // The menu's captions come from messages, which must outlive the pool.
+  TImageListPool(const MessageState& messages, Options options);
   ~TImageListPool();
   TImageListPool(const TImageListPool&) = delete;
   TImageListPool& operator=(const TImageListPool&) = delete;
@@ -100,6 +102,7 @@ class TImageListPool {
   void BuildImages();
   void BuildPopup();
 
+  const MessageState& messages_;
   Options options_;
   std::function<void(media::MediaThread)> abandoned_;
   HWND hwnd_ = nullptr;

@@ -80,7 +80,7 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
       page.resultCode = 7;
       break;
     case 3:
-      if (system_.ConfirmCancel(SetupMessage(kMsgConfirmCancel), WindowCaption())) {
+      if (system_.ConfirmCancel(state_.messages.Text(kMsgConfirmCancel), state_.messages.WindowCaption())) {
         shared_.cancelFlag = true;
         c.enabled = false;
         page.resultCode = 2;

@@ -28,16 +28,16 @@ void PageExchange::RefreshFeatureTexts(Page& page) {
           c.caption = NewlineMarkersToCrLf(GetComponentDescription(state_.components, page.currentFeature));
           break;
         case 3:
-          c.caption = FormatComponentSize(state_.components, page.currentFeature);
+          c.caption = FormatComponentSize(state_, page.currentFeature);
           break;
         case 4:
-          c.caption = FormatRequiredSpace(state_.components);
+          c.caption = FormatRequiredSpace(state_);
           break;
         case 5:
-          c.caption = FormatFreeSpace(FreeBytesOfCurrentSystem);
+          c.caption = FormatFreeSpace(state_, FreeBytesOfCurrentSystem);
           break;
         case 6:
-          c.caption = FormatRemainingSpace(state_.components, FreeBytesOfCurrentSystem);
+          c.caption = FormatRemainingSpace(state_, FreeBytesOfCurrentSystem);
           break;
       }
     } catch (const std::exception&) {

@@ -59,7 +59,8 @@ struct StuckWorker {
 
 TEST(ImageListPool, AWatchdogGivesUpOnAStuckWorkerWithoutKillingIt) {
   std::vector<std::string> log;
-  TImageListPool pool({200, {}, [&log](std::string_view l) { log.emplace_back(l); }});
+  const MessageState messages;
+  TImageListPool pool(messages, {200, {}, [&log](std::string_view l) { log.emplace_back(l); }});
   StuckWorker stuck;
   stuck.Start();
   ASSERT_TRUE(stuck.thread);

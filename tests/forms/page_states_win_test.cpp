@@ -73,7 +73,7 @@ class PageStatesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState(Engine());
-    SetCaptionState("", false);
+    Engine().messages.SetCaption("", false);
     folder = TempFolder("pkw_page_states");
     Write("page.dfm", kPage);
     // The same page in another size.
@@ -182,7 +182,7 @@ TEST_F(PageStatesTest, TheSupportFolderIsCurrentWhileAPageIsUp) {
 
 TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundControls) {
   DefineVariable("TITLE", "TvDraft", "test");
-  RefreshCaptionState();
+  RefreshCaptionState(Engine().messages);
   DefineVariable("TARGETDIR", "C:\\Tarvell\\", "test");
   DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   HWND page = Show(runtime, "1", "page.dfm");
@@ -237,7 +237,7 @@ TEST_F(PageStatesTest, HidingTheProductCaptionRemovesTheSuffix) {
       {"shown again, once", false, "Copying - Pakworth Wizard"},
   };
   for (const Row& row : rows) {
-    SetCaptionState("TvDraft", row.hidden);
+    Engine().messages.SetCaption("TvDraft", row.hidden);
     HWND page = Show(runtime, "1", "page.dfm");
     char caption[256] = {};
     GetWindowTextA(page, caption, sizeof caption);

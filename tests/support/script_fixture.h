@@ -306,12 +306,11 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
 
 inline constexpr const char* kFixturePackage = "C:\\setup\\pkwstub.msi";
 
-// Resets what the engine keeps between runs: a fresh engine state, the language and the
-// message table; the product title the fixtures' scripts are built for.
+// Resets what the engine keeps between runs: a fresh engine state (its message table too) and
+// the language; the product title the fixtures' scripts are built for.
 inline void ResetEngine() {
   ResetEngineState(Engine());
   ResetLanguageState(Engine());
-  ResetSetupMessages();
   Engine().product.ProductTitle = "TvDraft";
 }
 

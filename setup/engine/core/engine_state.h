@@ -1,16 +1,17 @@
 #pragma once
 // The engine's state in one place: the script model the host reads from the setup program,
 // the product's identity, the run's folders, flags and lists, the component model, the
-// translations, the recorded installer actions and what statements keep. The program's entry
-// owns it and hands it to the run, which hands it on; resetting it is one assignment
-// (ResetEngineState), by start-up and every test fixture alike. The variable store stays apart:
-// it is the one store that worker threads share, under its own lock.
+// translations, the recorded installer actions, what statements keep and the message table.
+// The program's entry owns it and hands it to the run, which hands it on; resetting it is one
+// assignment (ResetEngineState), by start-up and every test fixture alike. The variable store
+// stays apart: it is the one store that worker threads share, under its own lock.
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/message_state.h"
 #include "core/statement.h"
 #include "core/variable_manager.h"
 #include "portable/string_list.h"
@@ -230,6 +231,8 @@ struct EngineState {
   TranslationState translations;
   RecordedState recorded;
   StatementMemory memory;
+  // Read by worker threads too, through its own lock.
+  MessageState messages;
 };
 
 // The process's engine state: the program's entry takes it once and hands it on; nothing in

@@ -111,7 +111,7 @@ class TApply {
   void Run() {
     FindInstalledSetupDir(run_.state, registry_);
     if (!LocateSources()) {
-      DefineVariable("LASTERROR", SetupMessage(kMessageSourcesNotFound), kApplyChangesContext);
+      DefineVariable("LASTERROR", run_.state.messages.Text(kMessageSourcesNotFound), kApplyChangesContext);
       // Here alone a result variable written as a $NAME$ reference names NAME.
       const std::string name = StripVariableMarks(resultVariable_);
       WriteResultVariable(name.empty() ? resultVariable_ : name, InstallerResultText(kInstallerCancelled), context_);
@@ -154,8 +154,8 @@ class TApply {
     if (run_.script.MediaMode == Media::Web) return true;
     while (!run_.state.run.SilentMode) {
       std::string folder;
-      if (!host_.Dialogs().BrowseForFolder(host_.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources),
-                                           folder))
+      if (!host_.Dialogs().BrowseForFolder(host_.Dialogs().ActiveWindowHandle(),
+                                           run_.state.messages.Text(kMessageLocateSources), folder))
         break;
       folder = IncludeBackslash(folder);
       if (!HasIdentity(folder)) folder += "data\\";

@@ -168,7 +168,7 @@ int64_t GetRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes) {
   return WrappingSub(GetTargetFreeSpace(freeBytes), GetRequiredSpace(c));
 }
 
-std::string FormatSize(int64_t bytes) {
+std::string FormatSize(const MessageState& messages, int64_t bytes) {
   int unit = kMessageBytes;
   int64_t v = bytes;
   if (v >= 1073741824) {
@@ -180,16 +180,20 @@ std::string FormatSize(int64_t bytes) {
   }
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
   uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  return (v < 0 ? "-" : "") + winlib::GroupedDecimalText(magnitude) + " " + SetupMessage(unit);
+  return (v < 0 ? "-" : "") + winlib::GroupedDecimalText(magnitude) + " " + messages.Text(unit);
 }
 
-std::string FormatComponentSize(const ComponentState& c, std::string_view name) {
-  return FormatSize(GetComponentSize(c, name));
+std::string FormatComponentSize(const EngineState& state, std::string_view name) {
+  return FormatSize(state.messages, GetComponentSize(state.components, name));
 }
-std::string FormatRequiredSpace(const ComponentState& c) { return FormatSize(GetRequiredSpace(c)); }
-std::string FormatFreeSpace(FreeBytesQuery freeBytes) { return FormatSize(GetTargetFreeSpace(freeBytes)); }
-std::string FormatRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes) {
-  return FormatSize(GetRemainingSpace(c, freeBytes));
+std::string FormatRequiredSpace(const EngineState& state) {
+  return FormatSize(state.messages, GetRequiredSpace(state.components));
+}
+std::string FormatFreeSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+  return FormatSize(state.messages, GetTargetFreeSpace(freeBytes));
+}
+std::string FormatRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+  return FormatSize(state.messages, GetRemainingSpace(state.components, freeBytes));
 }
 
 std::vector<FeatureNode> FillFeatureTree(const ComponentState& c) {

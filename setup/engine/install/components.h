@@ -57,11 +57,11 @@ int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes);
 int64_t GetRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes);
 
 // "0 bytes", "1,048,575 bytes", "5,120 KB", "-2,048 bytes"; units from the message table.
-std::string FormatSize(int64_t bytes);
-std::string FormatComponentSize(const ComponentState& c, std::string_view name);
-std::string FormatRequiredSpace(const ComponentState& c);
-std::string FormatFreeSpace(FreeBytesQuery freeBytes);
-std::string FormatRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes);
+std::string FormatSize(const MessageState& messages, int64_t bytes);
+std::string FormatComponentSize(const EngineState& state, std::string_view name);
+std::string FormatRequiredSpace(const EngineState& state);
+std::string FormatFreeSpace(const EngineState& state, FreeBytesQuery freeBytes);
+std::string FormatRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes);
 
 // What a feature tree shows; the dialogs draw it.
 struct FeatureNode {

@@ -104,7 +104,8 @@ bool PrepareWebMediaForRun(TScriptRun& run, std::string_view block) {
       run.host.Log("    " + std::string(e.what()));
       run.state.run.ProcessExitCode = kWebMediaFailedExitCode;
     } else {
-      run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), e.what(), WindowCaption(), kMbOk | kMbIconError);
+      run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), e.what(), run.state.messages.WindowCaption(),
+                          kMbOk | kMbIconError);
     }
     run.endRequested = true;
     return false;

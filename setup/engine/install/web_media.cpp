@@ -25,7 +25,7 @@ constexpr std::string_view kOfflineBlock = "OFFLINE\\";
 // An unattended run never waits for ever on a download that hardly moves.
 constexpr unsigned kSilentDownloadLimitSeconds = 2 * 60 * 60;
 
-[[noreturn]] void Fail(int message) { throw Exception(SetupMessage(message)); }
+[[noreturn]] void FailWith(const MessageState& messages, int message) { throw Exception(messages.Text(message)); }
 
 bool CompressCache() { return TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE")); }
 
@@ -66,7 +66,7 @@ void EnterCacheDataFolder(IHost& host, EngineState& state) {
   const std::string folder = CacheFolderOf(GetEngineCacheRoot(host.SystemProbes(), TextToBool(GetVariable("ALLUSERS"))),
                                            state.product.RevisionCode);
   // Without a well-formed revision code the data folder would be the cache root itself.
-  if (folder.empty()) Fail(kMessageCopyFailed);
+  if (folder.empty()) FailWith(state.messages, kMessageCopyFailed);
   paths.SetupDataDir = paths.MediaRootDir = folder;
   if (paths.LastDataDir.empty()) {
     paths.LastDataDir = folder;
@@ -117,6 +117,7 @@ class BlockFetch {
  private:
   std::string Stamp() const { return folder_ + state_.product.RevisionCode; }
   std::uintptr_t Owner() { return host_.Dialogs().ActiveWindowHandle(); }
+  [[noreturn]] void Fail(int message) const { FailWith(state_.messages, message); }
 
   void PlaceStamp() {
     MakeCacheFolder(system_, folder_);
@@ -167,7 +168,7 @@ class BlockFetch {
       request.proxyUser = settings_.proxy.user;
       request.proxyPassword = settings_.proxy.password;
       request.resume = settings_.resume;
-      request.progressPrefix = SetupMessage(kMessageDownloading) + title_;
+      request.progressPrefix = state_.messages.Text(kMessageDownloading) + title_;
       request.wakeWindow = Owner();
       request.maxSize = RecordedSize(state_.script, block_);
       request.timeLimitSeconds = state_.run.SilentMode ? kSilentDownloadLimitSeconds : 0;
@@ -218,7 +219,7 @@ class BlockFetch {
         request.webMediaFiles.push_back(state_.script.WebMediaFiles[n]);
       request.copyWebBlock = GetVariable("COPYWEBLOCK");
       request.compressCopy = CompressCache();
-      request.progressPrefix = SetupMessage(kMessageExtracting) + title_;
+      request.progressPrefix = state_.messages.Text(kMessageExtracting) + title_;
       request.wakeWindow = Owner();
       const auto thread = host_.Media().StartExtractMedia(request);
       const bool cancelled = WaitForMediaThread(host_, state_.run.SilentMode, *thread, MediaWatchdog::Extraction);

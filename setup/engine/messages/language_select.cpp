@@ -171,7 +171,7 @@ void CheckLanguageChange(EngineState& state, ILanguageSystem& system, IFiles& fi
       state.translations.TranslationTexts = std::move(texts);
       state.translations.TranslationOriginals = std::move(originals);
       state.translations.TranslationKeys = std::move(keys);
-      if (messages) ReplaceSetupMessages(*messages);
+      if (messages) state.messages.Replace(*messages);
       winlib::LockGuard hold(g_lock);
       state.translations.LastLoadedLanguage = language;
     }

@@ -29,8 +29,8 @@ void WaitOrPump(IHost& host, bool silent, WorkerHandle worker) {
     host.WaitForWorker(worker);
 }
 
-std::string StatementErrorText(int statementNumber, std::string_view message) {
-  std::string text = SetupMessage(kMessageScriptRuntimeError);
+std::string StatementErrorText(const MessageState& messages, int statementNumber, std::string_view message) {
+  std::string text = messages.Text(kMessageScriptRuntimeError);
   text += "\r\rLine ";
   text += std::to_string(statementNumber);
   text += ": ";
@@ -212,7 +212,7 @@ class TStatementLoop {
   void RefreshSettings() {
     run_.state.paths.LogFileName = GetVariable("LOGGED");
     run_.state.run.SilentMode = run_.state.run.SilentSwitch || TextToBool(GetVariable("SILENT"));
-    SetCaptionState(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE");
+    RefreshCaptionState(run_.state.messages);
     RefreshClock();
     DefineVariable("DATE", date_, kInit);
     DefineVariable("TIME", time_, kInit);
@@ -240,14 +240,14 @@ class TStatementLoop {
 };
 
 void ReportStatementError(TScriptRun& run, std::string_view message) {
-  std::string text = StatementErrorText(run.i, message);
+  std::string text = StatementErrorText(run.state.messages, run.i, message);
   if (run.state.run.SilentMode) {
     std::string line = text;
     for (char& c : line)
       if (c == '\r') c = ' ';
     run.host.Log("    " + line);
   } else {
-    run.host.MessageBox(0, text, WindowCaption(), kMbOk | kMbIconError);
+    run.host.MessageBox(0, text, run.state.messages.WindowCaption(), kMbOk | kMbIconError);
   }
 }
 

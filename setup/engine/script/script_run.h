@@ -102,7 +102,7 @@ void ExitScript(TScriptRun& run);
 
 // The text of the statement-error box: "Runtime error in setup script:", CR CR, "Line ", the
 // statement number, ": " and the message.
-std::string StatementErrorText(int statementNumber, std::string_view message);
+std::string StatementErrorText(const MessageState& messages, int statementNumber, std::string_view message);
 
 // Exit code of a script that fails the script check.
 inline constexpr int kScriptCheckExitCode = 314;

@@ -127,7 +127,7 @@ std::string MediaLibraryPath(const SetupPaths& paths, std::string_view block, st
 bool BrowseForSources(IHost& host, EngineState& state) {
   while (!state.run.SilentMode) {
     std::string folder;
-    if (!host.Dialogs().BrowseForFolder(host.Dialogs().ActiveWindowHandle(), SetupMessage(kMessageLocateSources),
+    if (!host.Dialogs().BrowseForFolder(host.Dialogs().ActiveWindowHandle(), state.messages.Text(kMessageLocateSources),
                                         folder))
       return false;
     folder = IncludeBackslash(folder);
@@ -152,7 +152,7 @@ std::string InstalledSourcesLibraryPath(IHost& host, EngineState& state, std::st
   if (!paths.InstalledSetupDir.empty()) paths.SetupDataDir = paths.MediaRootDir = paths.InstalledSetupDir;
   std::string path = MediaLibraryPath(paths, block, library);
   if (host.Files().FileExists(path)) return path;
-  if (!BrowseForSources(host, state)) throw Exception(SetupMessage(kMessageSourcesNotFound));
+  if (!BrowseForSources(host, state)) throw Exception(state.messages.Text(kMessageSourcesNotFound));
   return MediaLibraryPath(paths, block, library);
 }
 
@@ -176,7 +176,7 @@ void ReportMissingLibrary(TScriptRun& run) {
     run.host.Log("    " + line);
     return;
   }
-  run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), kMissingLibraryText, WindowCaption(),
+  run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), kMissingLibraryText, run.state.messages.WindowCaption(),
                       kMbOk | kMbIconError);
 }
 
@@ -232,7 +232,7 @@ void RunPluginCommand(TScriptRun& run) {
   RunOnWorker(run, call);
   // An empty or garbled answer keeps the store as it was.
   if (call.PluginOutput.empty() || !ImportVariables(call.PluginOutput))
-    throw Exception(SetupMessage(kMessageGeneralFailure));
+    throw Exception(run.state.messages.Text(kMessageGeneralFailure));
 }
 
 void RegisterPluginStatements() { RegisterPluginCommandHandler(RunPluginCommand); }

@@ -12,7 +12,6 @@
 #include "core/path_text.h"
 #include "media/archive_wrap_win.h"
 #include "media/media_files_win.h"
-#include "messages/messages.h"
 #include "portable/scope_exit.h"
 #include "portable/string_list.h"
 #include "portable/threads.h"
@@ -124,8 +123,8 @@ int32_t PKW_CALL ExtractionFileCallback(const char* FileName, int64_t Done, int6
 
 class MediaThread : public winlib::Thread {
  public:
-  explicit MediaThread(std::shared_ptr<MediaThreadState> state)
-      : state_(std::move(state)), percentText_(SetupMessage(kMessagePercentComplete)) {}
+  MediaThread(std::shared_ptr<MediaThreadState> state, const MessageState& messages)
+      : state_(std::move(state)), percentText_(messages.Text(kMessagePercentComplete)) {}
 
  protected:
   bool Terminated() const { return state_->terminated; }
@@ -165,8 +164,9 @@ class MediaThread : public winlib::Thread {
 
 class TGrabMedia : public MediaThread {
  public:
-  TGrabMedia(std::shared_ptr<MediaThreadState> state, IDownloads& downloads, GrabMediaRequest request)
-      : MediaThread(std::move(state)), downloads_(downloads), request_(std::move(request)) {}
+  TGrabMedia(std::shared_ptr<MediaThreadState> state, const MessageState& messages, IDownloads& downloads,
+             GrabMediaRequest request)
+      : MediaThread(std::move(state), messages), downloads_(downloads), request_(std::move(request)) {}
 
  protected:
   void Execute() override {
@@ -241,8 +241,8 @@ std::string MakeOwnFolder(const std::string& parent) {
 
 class TExtractMedia : public MediaThread {
  public:
-  TExtractMedia(std::shared_ptr<MediaThreadState> state, ExtractMediaRequest request)
-      : MediaThread(std::move(state)), request_(std::move(request)) {}
+  TExtractMedia(std::shared_ptr<MediaThreadState> state, const MessageState& messages, ExtractMediaRequest request)
+      : MediaThread(std::move(state), messages), request_(std::move(request)) {}
 
  protected:
   void Execute() override {
@@ -328,8 +328,9 @@ class TExtractMedia : public MediaThread {
 
 class TDirectExtractMedia : public MediaThread {
  public:
-  TDirectExtractMedia(std::shared_ptr<MediaThreadState> state, DirectExtractRequest request)
-      : MediaThread(std::move(state)), request_(std::move(request)) {}
+  TDirectExtractMedia(std::shared_ptr<MediaThreadState> state, const MessageState& messages,
+                      DirectExtractRequest request)
+      : MediaThread(std::move(state), messages), request_(std::move(request)) {}
 
  protected:
   void Execute() override {
@@ -348,8 +349,8 @@ class TDirectExtractMedia : public MediaThread {
 
 class TCopyMedia : public MediaThread {
  public:
-  TCopyMedia(std::shared_ptr<MediaThreadState> state, CopyMediaRequest request)
-      : MediaThread(std::move(state)), request_(std::move(request)) {}
+  TCopyMedia(std::shared_ptr<MediaThreadState> state, const MessageState& messages, CopyMediaRequest request)
+      : MediaThread(std::move(state), messages), request_(std::move(request)) {}
 
  protected:
   void Execute() override {
@@ -411,9 +412,10 @@ std::shared_ptr<MediaThreadState> NewState(std::uintptr_t wakeWindow, IDialogs& 
 }
 
 template <class Thread, class... Args>
-std::unique_ptr<WinMediaThread> Start(std::uintptr_t wakeWindow, IDialogs& dialogs, Args&&... args) {
+std::unique_ptr<WinMediaThread> Start(std::uintptr_t wakeWindow, IDialogs& dialogs, const MessageState& messages,
+                                      Args&&... args) {
   auto state = NewState(wakeWindow, dialogs);
-  auto thread = std::make_unique<Thread>(state, std::forward<Args>(args)...);
+  auto thread = std::make_unique<Thread>(state, messages, std::forward<Args>(args)...);
   thread->Start(true);
   thread.release();  // frees itself when done
   return std::make_unique<WinMediaThread>(std::move(state));
@@ -421,18 +423,21 @@ std::unique_ptr<WinMediaThread> Start(std::uintptr_t wakeWindow, IDialogs& dialo
 
 }  // namespace
 
-std::unique_ptr<WinMediaThread> StartGrabMedia(IDialogs& dialogs, IDownloads& downloads,
+std::unique_ptr<WinMediaThread> StartGrabMedia(IDialogs& dialogs, const MessageState& messages, IDownloads& downloads,
                                                const GrabMediaRequest& request) {
-  return Start<TGrabMedia>(request.wakeWindow, dialogs, downloads, request);
+  return Start<TGrabMedia>(request.wakeWindow, dialogs, messages, downloads, request);
 }
-std::unique_ptr<WinMediaThread> StartExtractMedia(IDialogs& dialogs, const ExtractMediaRequest& request) {
-  return Start<TExtractMedia>(request.wakeWindow, dialogs, request);
+std::unique_ptr<WinMediaThread> StartExtractMedia(IDialogs& dialogs, const MessageState& messages,
+                                                  const ExtractMediaRequest& request) {
+  return Start<TExtractMedia>(request.wakeWindow, dialogs, messages, request);
 }
-std::unique_ptr<WinMediaThread> StartCopyMedia(IDialogs& dialogs, const CopyMediaRequest& request) {
-  return Start<TCopyMedia>(request.wakeWindow, dialogs, request);
+std::unique_ptr<WinMediaThread> StartCopyMedia(IDialogs& dialogs, const MessageState& messages,
+                                               const CopyMediaRequest& request) {
+  return Start<TCopyMedia>(request.wakeWindow, dialogs, messages, request);
 }
-std::unique_ptr<WinMediaThread> StartDirectExtract(IDialogs& dialogs, const DirectExtractRequest& request) {
-  return Start<TDirectExtractMedia>(request.wakeWindow, dialogs, request);
+std::unique_ptr<WinMediaThread> StartDirectExtract(IDialogs& dialogs, const MessageState& messages,
+                                                   const DirectExtractRequest& request) {
+  return Start<TDirectExtractMedia>(request.wakeWindow, dialogs, messages, request);
 }
 
 }  // namespace pkw

@@ -6,6 +6,7 @@
 // and at its end publishes its result, sets its done flag and wakes the waiting thread.
 #include <memory>
 
+#include "core/message_state.h"
 #include "seams/dialogs.h"
 #include "seams/downloads.h"
 #include "seams/media.h"
@@ -33,10 +34,14 @@ class WinMediaThread : public IMediaThread {
   std::shared_ptr<MediaThreadState> state_;
 };
 
-std::unique_ptr<WinMediaThread> StartGrabMedia(IDialogs& dialogs, IDownloads& downloads,
+// The progress texts come from messages, read when the thread starts.
+std::unique_ptr<WinMediaThread> StartGrabMedia(IDialogs& dialogs, const MessageState& messages, IDownloads& downloads,
                                                const GrabMediaRequest& request);
-std::unique_ptr<WinMediaThread> StartExtractMedia(IDialogs& dialogs, const ExtractMediaRequest& request);
-std::unique_ptr<WinMediaThread> StartCopyMedia(IDialogs& dialogs, const CopyMediaRequest& request);
-std::unique_ptr<WinMediaThread> StartDirectExtract(IDialogs& dialogs, const DirectExtractRequest& request);
+std::unique_ptr<WinMediaThread> StartExtractMedia(IDialogs& dialogs, const MessageState& messages,
+                                                  const ExtractMediaRequest& request);
+std::unique_ptr<WinMediaThread> StartCopyMedia(IDialogs& dialogs, const MessageState& messages,
+                                               const CopyMediaRequest& request);
+std::unique_ptr<WinMediaThread> StartDirectExtract(IDialogs& dialogs, const MessageState& messages,
+                                                   const DirectExtractRequest& request);
 
 }  // namespace pkw

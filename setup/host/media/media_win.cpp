@@ -16,16 +16,16 @@ HWND Owner(std::uintptr_t owner) { return reinterpret_cast<HWND>(owner); }
 }  // namespace
 
 std::unique_ptr<IMediaThread> WinMedia::StartGrabMedia(const GrabMediaRequest& request) {
-  return pkw::StartGrabMedia(host_.Dialogs(), downloads_, request);
+  return pkw::StartGrabMedia(host_.Dialogs(), messages_, downloads_, request);
 }
 std::unique_ptr<IMediaThread> WinMedia::StartExtractMedia(const ExtractMediaRequest& request) {
-  return pkw::StartExtractMedia(host_.Dialogs(), request);
+  return pkw::StartExtractMedia(host_.Dialogs(), messages_, request);
 }
 std::unique_ptr<IMediaThread> WinMedia::StartCopyMedia(const CopyMediaRequest& request) {
-  return pkw::StartCopyMedia(host_.Dialogs(), request);
+  return pkw::StartCopyMedia(host_.Dialogs(), messages_, request);
 }
 std::unique_ptr<IMediaThread> WinMedia::StartDirectExtract(const DirectExtractRequest& request) {
-  return pkw::StartDirectExtract(host_.Dialogs(), request);
+  return pkw::StartDirectExtract(host_.Dialogs(), messages_, request);
 }
 
 void WinMedia::EnableWatchdog(MediaWatchdog watchdog, IMediaThread& thread) {
@@ -55,13 +55,13 @@ std::vector<std::string> WinMedia::Subfolders(std::string_view folder) {
 }
 
 bool WinMedia::AskRetryWithProxy(std::uintptr_t owner, ProxySettings& proxy) {
-  return ShowProxyDialog(Owner(owner), proxy);
+  return ShowProxyDialog(Owner(owner), messages_, proxy);
 }
 bool WinMedia::AskRetryDownload(std::uintptr_t owner, bool& resume) {
-  return ShowProxyExDialog(Owner(owner), resume, retryTimeoutMs_);
+  return ShowProxyExDialog(Owner(owner), messages_, resume, retryTimeoutMs_);
 }
 bool WinMedia::AskRetryExtract(std::uintptr_t owner, bool& freshCopy) {
-  return ShowExtractDialog(Owner(owner), freshCopy, retryTimeoutMs_);
+  return ShowExtractDialog(Owner(owner), messages_, freshCopy, retryTimeoutMs_);
 }
 
 }  // namespace pkw

@@ -16,7 +16,9 @@ namespace pkw {
 
 class WinMedia : public IMedia {
  public:
-  WinMedia(IHost& host, WebDownloads& downloads) : host_(host), downloads_(downloads) {}
+  // The threads' and dialogs' texts come from messages, which must outlive the media.
+  WinMedia(IHost& host, WebDownloads& downloads, const MessageState& messages)
+      : host_(host), downloads_(downloads), messages_(messages) {}
 
   std::unique_ptr<IMediaThread> StartGrabMedia(const GrabMediaRequest& request) override;
   std::unique_ptr<IMediaThread> StartExtractMedia(const ExtractMediaRequest& request) override;
@@ -42,6 +44,7 @@ class WinMedia : public IMedia {
  private:
   IHost& host_;
   WebDownloads& downloads_;
+  const MessageState& messages_;
   WatchdogTimers timers_;
   WinMediaThread* watched_[3] = {};
   unsigned retryTimeoutMs_ = 0;

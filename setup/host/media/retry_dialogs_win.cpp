@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "messages/messages.h"
+#include "core/message_state.h"
 #include "win32/handle.h"
 #include "win32/window.h"
 
@@ -74,7 +74,7 @@ const std::vector<Item> kExtractItems = {
 
 class RetryDialog : public winlib::Window {
  public:
-  RetryDialog(Kind kind, UINT timeoutMs) : kind_(kind), timeoutMs_(timeoutMs) {
+  RetryDialog(Kind kind, UINT timeoutMs, const MessageState& messages) : kind_(kind), timeoutMs_(timeoutMs) {
     RegisterClassOnce(kRetryDialogClass, nullptr);
     const SIZE client = kind == Kind::Proxy ? SIZE{310, 290} : kind == Kind::ProxyEx ? SIZE{435, 207} : SIZE{354, 200};
     // Not clipping its children: the group box is transparent and shows the white behind it.
@@ -94,14 +94,14 @@ class RetryDialog : public winlib::Window {
     for (const Item& item : items) {
       HWND control = winlib::CreateControl(hwnd(), item.className, "", item.style, item.x, item.y, item.width,
                                            item.height, item.id, font_.get());
-      if (item.message) SetWindowTextA(control, SetupMessage(item.message).c_str());
+      if (item.message) SetWindowTextA(control, messages.Text(item.message).c_str());
       if (item.style & SS_ICON) {
         const bool question = item.width == 24 && kind == Kind::Proxy;
         SendMessageA(control, STM_SETICON,
                      reinterpret_cast<WPARAM>(LoadIconA(nullptr, question ? IDI_QUESTION : IDI_INFORMATION)), 0);
       }
     }
-    SetWindowTextA(hwnd(), SetupMessage(kind == Kind::Extract ? 76 : 68).c_str());
+    SetWindowTextA(hwnd(), messages.Text(kind == Kind::Extract ? 76 : 68).c_str());
     CheckDlgButton(hwnd(), kIdFirstChoice, BST_CHECKED);
   }
 
@@ -206,8 +206,8 @@ class RetryDialog : public winlib::Window {
 
 }  // namespace
 
-bool ShowProxyDialog(HWND owner, ProxySettings& proxy) {
-  RetryDialog dialog(Kind::Proxy, 0);
+bool ShowProxyDialog(HWND owner, const MessageState& messages, ProxySettings& proxy) {
+  RetryDialog dialog(Kind::Proxy, 0, messages);
   dialog.SetText(kIdServer, proxy.server);
   dialog.SetText(kIdPort, proxy.port);
   dialog.SetText(kIdUser, proxy.user);
@@ -217,15 +217,15 @@ bool ShowProxyDialog(HWND owner, ProxySettings& proxy) {
   return true;
 }
 
-bool ShowProxyExDialog(HWND owner, bool& resume, UINT timeoutMs) {
-  RetryDialog dialog(Kind::ProxyEx, timeoutMs ? timeoutMs : kRetryTimeoutMs);
+bool ShowProxyExDialog(HWND owner, const MessageState& messages, bool& resume, UINT timeoutMs) {
+  RetryDialog dialog(Kind::ProxyEx, timeoutMs ? timeoutMs : kRetryTimeoutMs, messages);
   if (dialog.ShowModal(owner) != IDOK) return false;
   resume = dialog.FirstChosen();
   return true;
 }
 
-bool ShowExtractDialog(HWND owner, bool& freshCopy, UINT timeoutMs) {
-  RetryDialog dialog(Kind::Extract, timeoutMs ? timeoutMs : kRetryTimeoutMs);
+bool ShowExtractDialog(HWND owner, const MessageState& messages, bool& freshCopy, UINT timeoutMs) {
+  RetryDialog dialog(Kind::Extract, timeoutMs ? timeoutMs : kRetryTimeoutMs, messages);
   if (dialog.ShowModal(owner) != IDOK) return false;
   freshCopy = dialog.FirstChosen();
   return true;

@@ -6,6 +6,7 @@
 // an unattended setup goes on.
 #include <windows.h>
 
+#include "core/message_state.h"
 #include "seams/media.h"
 
 namespace pkw {
@@ -14,8 +15,9 @@ inline constexpr char kRetryDialogClass[] = "TpkwRetryDialog";
 inline constexpr UINT kRetryTimeoutMs = 60000;
 
 // Each answers false for give-up (No, Cancel, Esc, the close box). timeoutMs 0 keeps the default.
-bool ShowProxyDialog(HWND owner, ProxySettings& proxy);
-bool ShowProxyExDialog(HWND owner, bool& resume, UINT timeoutMs = kRetryTimeoutMs);
-bool ShowExtractDialog(HWND owner, bool& freshCopy, UINT timeoutMs = kRetryTimeoutMs);
+// The texts come from messages.
+bool ShowProxyDialog(HWND owner, const MessageState& messages, ProxySettings& proxy);
+bool ShowProxyExDialog(HWND owner, const MessageState& messages, bool& resume, UINT timeoutMs = kRetryTimeoutMs);
+bool ShowExtractDialog(HWND owner, const MessageState& messages, bool& freshCopy, UINT timeoutMs = kRetryTimeoutMs);
 
 }  // namespace pkw

@@ -106,8 +106,9 @@ bool WritePrivateFile(const std::string& path, std::string_view bytes) {
 INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
   try {
     auto* run = static_cast<InstallerRun*>(context);
+    if (!run) return 0;  // registered with its run only
     const MsiMessageHandler::ShowBox box = [run](std::string_view text, std::string_view caption, unsigned style) {
-      return run ? run->host->MessageBox(run->boxOwner, text, caption, style) : 0;
+      return run->host->MessageBox(run->boxOwner, text, caption, style);
     };
     const MsiMessageHandler::ProgressCallback progress = MsiProgressCallback;
     const MsiMessageHandler::ProgressCallback undoProgress = [](std::string_view text, int64_t position, int64_t max,
@@ -115,8 +116,8 @@ INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
       MsiProgressCallback(text, position, max, min);
       return true;
     };
-    return InstallerMessageHandler().Handle(messageType, message ? message : "", box,
-                                            run ? (run->undoing ? &undoProgress : &progress) : nullptr);
+    return InstallerMessageHandler().Handle(run->state->messages, messageType, message ? message : "", box,
+                                            run->undoing ? &undoProgress : &progress);
   } catch (...) {
     return 0;  // nothing may unwind into msi.dll
   }
@@ -172,7 +173,7 @@ bool AdminCacheExists(const InstallerRun& run, bool advertise) {
 
 void WriteRunHeader(const InstallerRun& run) {
   InstallerRunHeader header;
-  header.caption = WindowCaption();
+  header.caption = run.state->messages.WindowCaption();
   header.now = run.host->DateText() + " " + run.host->TimeText();
   header.variables = winlib::ParseCommaText(run.request.variables).items;
   header.properties = winlib::ParseCommaText(run.request.parLines).items;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "seams/host.h"
-#include "messages/messages.h"
 #include "core/variables.h"
 
 namespace pkw {
@@ -87,41 +86,41 @@ void MsiMessageHandler::Progress(std::string_view message) {
   }
 }
 
-int MsiMessageHandler::Box(const ShowBox& box, int prefixEntry, std::string_view message, unsigned style,
-                           int answerWithoutBox) {
+int MsiMessageHandler::Box(const MessageState& messages, const ShowBox& box, int prefixEntry, std::string_view message,
+                           unsigned style, int answerWithoutBox) {
   if (suppressBoxes || silentRun || !box) return answerWithoutBox;
   std::string text;
-  if (prefixEntry != 0) text = SetupMessage(prefixEntry) + "\r\r";
+  if (prefixEntry != 0) text = messages.Text(prefixEntry) + "\r\r";
   text.append(message);
   return box(text, boxCaption, style);
 }
 
-int MsiMessageHandler::Handle(uint32_t messageType, std::string_view message, const ShowBox& box,
-                              const ProgressCallback* callback) {
+int MsiMessageHandler::Handle(const MessageState& messages, uint32_t messageType, std::string_view message,
+                              const ShowBox& box, const ProgressCallback* callback) {
   const uint32_t kind = messageType & 0xFF000000u;
   const unsigned style = messageType & 0x00FFFFFFu;
   int answer = kIdOk;
   switch (kind) {
     case kInstallMessageFatalExit:
       lastInstallerError = std::string(message);
-      answer = Box(box, kMessageFatalError, message, style | kMbIconError, 0);
+      answer = Box(messages, box, kMessageFatalError, message, style | kMbIconError, 0);
       break;
     case kInstallMessageError:
       lastInstallerError = std::string(message);
-      answer = Box(box, kMessageError, message, style | kMbIconError, kIdOk);
+      answer = Box(messages, box, kMessageError, message, style | kMbIconError, kIdOk);
       break;
     case kInstallMessageWarning:
-      answer = Box(box, kMessageWarning, message, style | kMbIconWarning, kIdOk);
+      answer = Box(messages, box, kMessageWarning, message, style | kMbIconWarning, kIdOk);
       break;
     case kInstallMessageUser:
-      answer = Box(box, 0, message, style | kMbIconQuestion, kIdOk);
+      answer = Box(messages, box, 0, message, style | kMbIconQuestion, kIdOk);
       break;
     case kInstallMessageFilesInUse:
     case kInstallMessageRmFilesInUse:
-      answer = Box(box, kMessageFilesInUse, message, style | kMbIconWarning, kIdOk);
+      answer = Box(messages, box, kMessageFilesInUse, message, style | kMbIconWarning, kIdOk);
       break;
     case kInstallMessageOutOfDiskSpace:
-      answer = Box(box, kMessageOutOfDiskSpace, message, style | kMbIconError, kIdOk);
+      answer = Box(messages, box, kMessageOutOfDiskSpace, message, style | kMbIconError, kIdOk);
       break;
     case kInstallMessageResolveSource:
       answer = 0;

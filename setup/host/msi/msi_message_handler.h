@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_state.h"
+
 namespace pkw {
 
 // Message kinds: the top byte of the installer's message type.
@@ -45,9 +47,11 @@ class MsiMessageHandler {
   // Receives the action text and position, total and minimum; false cancels the run.
   using ProgressCallback = std::function<bool(std::string_view text, int64_t position, int64_t max, int64_t min)>;
 
-  // One installer message. The answer is the box's button, the table's answer when no box is
-  // shown, 0 for a message not handled, or IDCANCEL when the callback asks to cancel.
-  int Handle(uint32_t messageType, std::string_view message, const ShowBox& box, const ProgressCallback* callback);
+  // One installer message; the boxes' prefixes come from messages. The answer is the box's
+  // button, the table's answer when no box is shown, 0 for a message not handled, or IDCANCEL
+  // when the callback asks to cancel.
+  int Handle(const MessageState& messages, uint32_t messageType, std::string_view message, const ShowBox& box,
+             const ProgressCallback* callback);
 
   std::string boxCaption;      // the run's TITLE
   bool suppressBoxes = false;  // the run's SILENT
@@ -64,7 +68,8 @@ class MsiMessageHandler {
 
  private:
   void Progress(std::string_view message);
-  int Box(const ShowBox& box, int prefixEntry, std::string_view message, unsigned style, int answerWithoutBox);
+  int Box(const MessageState& messages, const ShowBox& box, int prefixEntry, std::string_view message, unsigned style,
+          int answerWithoutBox);
 };
 
 // The one handler of the installer runs.

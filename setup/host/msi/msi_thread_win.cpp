@@ -65,7 +65,7 @@ void TMSIThread::Execute() {
   }
   if (run.runFailed)
     run.runErrorText = FailedRunErrorText(run.runErrorText, InstallerMessageHandler().lastInstallerError,
-                                          SetupMessage(kMessageGeneralFailure));
+                                          run.state->messages.Text(kMessageGeneralFailure));
   SetInstallerFinished(run);
 }
 

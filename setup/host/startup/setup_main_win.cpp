@@ -93,7 +93,7 @@ void LogOneLine(std::string_view text) {
 void ReportStartupError(const EngineState& state, std::string_view text, HWND owner, std::string_view detail = {}) {
   LogOneLine(detail.empty() ? std::string(text) : std::string(text) + ": " + std::string(detail));
   if (state.run.SilentMode) return;
-  const std::string body(text), caption = WindowCaption();
+  const std::string body(text), caption = state.messages.WindowCaption();
   MessageBoxA(owner, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -171,7 +171,7 @@ void CheckRequestedLog(const EngineState& state) {
   if (UsableSetupLog(log, reason)) return;
   const std::string text = "Unable to write the setup log \"" + log + "\": " + reason;
   if (!state.run.SilentMode) {
-    const std::string caption = WindowCaption();
+    const std::string caption = state.messages.WindowCaption();
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
   }
   ExitProcess(static_cast<UINT>(kExitLogUnusable));
@@ -184,15 +184,15 @@ std::string TempFolder() {
 }
 
 // The language file travels behind pkw.lib's image; the user's language picks its block.
-void LoadAppendedLanguageFile(const EngineState& state) {
+void LoadAppendedLanguageFile(EngineState& state) {
   const std::string library = SetupExeDir + "pkw.lib";
   const winlib::unique_hmodule module(LoadLibraryA(library.c_str()));
   if (!module) return;
   const std::string langFile = state.paths.SetupTempDir + "lang.loc";
   if (CopyAppendedData(library, langFile, module.get(), 0)) {
-    Win32LanguageSystem system;
+    Win32LanguageSystem system(state.messages);
     try {
-      LoadLanguageFile(langFile, LCIDToLanguageName(system.DefaultLangID(true, true), system));
+      LoadLanguageFile(state.messages, langFile, LCIDToLanguageName(system.DefaultLangID(true, true), system));
     } catch (const EInOutError&) {
       // Unreadable right after writing it: the English texts stay.
     }
@@ -215,7 +215,7 @@ bool ApplyCommandLine(EngineState& state) {
   return !c.silent && !c.update;
 }
 
-void OpenStartupWindows() {
+void OpenStartupWindows(const EngineState& state) {
   const std::string picture = SetupExeDir + "setup.bmp";
   if (FileExistsA(picture)) {
     try {
@@ -226,7 +226,7 @@ void OpenStartupWindows() {
       Windows.splash.reset();
     }
   }
-  Windows.init = std::make_unique<TSetupInit>();
+  Windows.init = std::make_unique<TSetupInit>(state.messages);
   if (Windows.splash)
     Windows.init->PlaceBelow(*Windows.splash);
   else
@@ -263,7 +263,6 @@ void LoadStartupDialogs(const EngineState& state, forms::DialogRuntime& dialogs)
   }
 }
 
-// Steps up to and including the script run; every error here ends the setup with 11.
 // A properties file that a killed run of this product left holds recorded values, passwords
 // among them: it goes as soon as the product code is known.
 void RemoveStalePropertiesFile(const EngineState& state) {
@@ -271,7 +270,8 @@ void RemoveStalePropertiesFile(const EngineState& state) {
     DeleteFileA(stale->c_str());
 }
 
-void PrepareAndRun(EngineState& state, WinHost& host) {
+// The install script appended to the program, read into the engine state.
+void ReadInstallScript(EngineState& state) {
   WriteSetupLog("    <StubSize>");
   const std::string program = ParamStrSafe(0);
   const std::string overlay = ReadAppendedData(program, GetModuleHandleA(nullptr));
@@ -286,7 +286,10 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   OverlayFillScriptModel(OverlayRead(overlay), state);
   WriteSetupLog("    </GlobalLists>");
   RemoveStalePropertiesFile(state);
+}
 
+// A support folder of this run's own in the temporary folder.
+void MakeSupportDir(EngineState& state) {
   WriteSetupLog("    <SupportDir>");
   DWORD createError = ERROR_SUCCESS;
   std::string failed;
@@ -305,19 +308,22 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   if (dir.empty()) throw Exception("No free support folder in " + state.paths.SetupTempDir);
   state.paths.SupportDir = dir;
   WriteSetupLog("    </SupportDir>");
+}
 
+// The support archive unpacked into the support folder and the package copied beside it.
+void FillSupportDir(EngineState& state) {
   WriteSetupLog("    <ExtractArchive>");
-  if (!FileExistsA(SupportArchive)) EndStartup(state, kExitNoSupportArchive, SetupMessage(kMsgResourceNotFound));
+  if (!FileExistsA(SupportArchive)) EndStartup(state, kExitNoSupportArchive, state.messages.Text(kMsgResourceNotFound));
   SupportArchiveError.clear();
   if (!ExtractArchiveEx(SupportArchive, "", state.paths.SupportDir, true, true, SupportArchiveError))
-    EndStartup(state, kExitSupportArchiveBroken, SetupMessage(kMsgResourceDecompression),
+    EndStartup(state, kExitSupportArchiveBroken, state.messages.Text(kMsgResourceDecompression),
                ArchiveFailureDetail(SupportArchiveError));
   WriteSetupLog("    </ExtractArchive>");
 
   WriteSetupLog("    <ExtractResource>");
   const std::string package = SetupExeDir + SetupExeName;
   if (!FileExistsA(package + ".msi") && !FileExistsA(package + ".msp"))
-    EndStartup(state, kExitNoPackage, SetupMessage(kMsgDatabaseNotFound));
+    EndStartup(state, kExitNoPackage, state.messages.Text(kMsgDatabaseNotFound));
   WriteSetupLog("    </ExtractResource>");
   WriteSetupLog("    <ResourcePath>");
   for (const char* ext : {".msi", ".msp"}) {
@@ -327,7 +333,10 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   WriteSetupLog("    </ResourcePath>");
 
   state.paths.SetupDataDir = SetupExeDir + "data\\";
+}
 
+// The wizard's pages loaded, then the script run with them; the pages go before the run ends.
+void RunWithDialogs(EngineState& state, WinHost& host) {
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs(state, host.Files(),
                                {state.paths.SupportDir, [&state] { return static_cast<bool>(state.run.SilentMode); },
@@ -362,6 +371,14 @@ void PrepareAndRun(EngineState& state, WinHost& host) {
   WriteSetupLog("  <Free>");
   OverlayFillScriptModel(InstallScript{}, state);
   WriteSetupLog("  </Free>");
+}
+
+// Steps up to and including the script run; every error here ends the setup with 11.
+void PrepareAndRun(EngineState& state, WinHost& host) {
+  ReadInstallScript(state);
+  MakeSupportDir(state);
+  FillSupportDir(state);
+  RunWithDialogs(state, host);
 }
 
 void RemoveSupportDir(const EngineState& state) {
@@ -400,7 +417,7 @@ void SetupMain() {
 
   WriteSetupLog("<Pakworth>");
   WriteSetupLog("  <SetupSplash>");
-  if (interactive) OpenStartupWindows();
+  if (interactive) OpenStartupWindows(state);
 
   int exitCode = 0;
   try {
@@ -408,11 +425,11 @@ void SetupMain() {
     exitCode = state.run.ProcessExitCode;
   } catch (const std::exception& e) {
     Windows.Close();
-    ReportStartupError(state, SetupMessage(kMsgRuntimeErrorInInstall) + e.what(), nullptr);
+    ReportStartupError(state, state.messages.Text(kMsgRuntimeErrorInInstall) + e.what(), nullptr);
     exitCode = kExitInstallError;
   } catch (...) {
     Windows.Close();
-    ReportStartupError(state, SetupMessage(kMsgRuntimeErrorInInstall) + "unknown error", nullptr);
+    ReportStartupError(state, state.messages.Text(kMsgRuntimeErrorInInstall) + "unknown error", nullptr);
     exitCode = kExitInstallError;
   }
   RemoveSupportDir(state);

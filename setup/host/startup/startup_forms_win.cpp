@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/errors.h"
-#include "messages/messages.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -114,7 +113,7 @@ RECT TSetupSplash::Bounds() const {
 
 // ---- TSetupInit ---------------------------------------------------------------------------
 
-TSetupInit::TSetupInit() {
+TSetupInit::TSetupInit(const MessageState& messages) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
   RegisterClassOnce(kInitClass, DefWindowProcA);
@@ -122,7 +121,7 @@ TSetupInit::TSetupInit() {
   const DWORD style = WS_POPUP | WS_CAPTION;  // single border, no border icons
   RECT frame = {0, 0, kInitClient.cx, kInitClient.cy};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
-  window_.reset(CreateWindowExA(0, kInitClass, SetupMessage(kMsgWizardCaption).c_str(), style, 0, 0,
+  window_.reset(CreateWindowExA(0, kInitClass, messages.Text(kMsgWizardCaption).c_str(), style, 0, 0,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr));
   if (!window_) return;
@@ -136,7 +135,7 @@ TSetupInit::TSetupInit() {
   HWND icon = Child(window_.get(), "STATIC", "", SS_ICON, kIcon, nullptr);
   SendMessageA(icon, STM_SETICON,
                reinterpret_cast<WPARAM>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
-  Child(window_.get(), "STATIC", SetupMessage(kMsgPreparing), SS_LEFT, kLabel, font_.get());
+  Child(window_.get(), "STATIC", messages.Text(kMsgPreparing), SS_LEFT, kLabel, font_.get());
   progress_ = Child(window_.get(), PROGRESS_CLASSA, "", 0, kProgress, nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/message_state.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -35,7 +36,8 @@ class TSetupSplash {
 
 class TSetupInit {
  public:
-  TSetupInit();
+  // Its caption and text come from messages.
+  explicit TSetupInit(const MessageState& messages);
   ~TSetupInit();
   TSetupInit(const TSetupInit&) = delete;
   TSetupInit& operator=(const TSetupInit&) = delete;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/engine_state.h"
 #include "media/media_win.h"
 #include "seams/host.h"
 #include "msi/assemblies_win.h"
@@ -145,7 +146,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   Options options_;
   DWORD mainThread_;  // the thread that made the host: the one that waits for the workers
   WinRegistry registry_;
-  Win32LanguageSystem languageSystem_;
+  Win32LanguageSystem languageSystem_{state_.messages};
   WinProcesses processes_;
   WinSystemProbes probes_;
   WinFiles files_;
@@ -154,8 +155,8 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   WinAssemblies assemblies_;
   WinSecurity security_;
   WinAutomation automation_;
-  WebDownloads downloads_;
-  WinMedia media_{*this, downloads_};
+  WebDownloads downloads_{state_.messages};
+  WinMedia media_{*this, downloads_, state_.messages};
   WinPlugins plugins_;
   std::uintptr_t activeWindow_ = 0;
   IDialogs* dialogs_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "messages/messages.h"
 #include "win32/application.h"
 
 namespace pkw {
@@ -28,7 +27,7 @@ HWND CreateIconImage(HWND parent, int id, LPCSTR icon, bool visible) {
 
 }  // namespace
 
-TSetLanguage::TSetLanguage() {
+TSetLanguage::TSetLanguage(const MessageState& messages) : messages_(messages) {
   RegisterClassOnce(kSetLanguageClass, nullptr);
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
@@ -59,10 +58,10 @@ void TSetLanguage::SetItemIndex(int index) { SendMessageA(LangCombo, CB_SETCURSE
 int TSetLanguage::ItemIndex() const { return static_cast<int>(SendMessageA(LangCombo, CB_GETCURSEL, 0, 0)); }
 
 void TSetLanguage::ApplyTexts() {
-  SetWindowTextA(hwnd(), SetupMessage(90).c_str());
-  SetWindowTextA(Label1, SetupMessage(91).c_str());
-  SetWindowTextA(BitBtn1, SetupMessage(81).c_str());
-  SetWindowTextA(BitBtn2, SetupMessage(82).c_str());
+  SetWindowTextA(hwnd(), messages_.Text(90).c_str());
+  SetWindowTextA(Label1, messages_.Text(91).c_str());
+  SetWindowTextA(BitBtn1, messages_.Text(81).c_str());
+  SetWindowTextA(BitBtn2, messages_.Text(82).c_str());
 }
 
 int TSetLanguage::ShowModal(HWND owner) {

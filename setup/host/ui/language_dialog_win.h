@@ -1,10 +1,11 @@
 #pragma once
 // TSetLanguage: the small dialog that asks which language the setup should speak. Its texts
-// are SetupMessages entries 90 (caption), 91 (prompt), 81 (OK) and 82 (Cancel).
+// are message-table entries 90 (caption), 91 (prompt), 81 (OK) and 82 (Cancel).
 #include <windows.h>
 
 #include <string_view>
 
+#include "core/message_state.h"
 #include "win32/window.h"
 
 namespace pkw {
@@ -20,7 +21,8 @@ class TSetLanguage : public winlib::Window {
 
   // Creates the window hidden, with its controls; the icon that suits the Windows version is
   // shown.
-  TSetLanguage();
+  // Its texts come from messages, read when it is shown.
+  explicit TSetLanguage(const MessageState& messages);
 
   void AddItem(std::string_view language);
   void SetItemIndex(int index);
@@ -44,6 +46,7 @@ class TSetLanguage : public winlib::Window {
  private:
   void ApplyTexts();
   void EndModal(int result);
+  const MessageState& messages_;
   int modalResult_ = 0;
 };
 

@@ -33,7 +33,7 @@ std::string Win32LanguageSystem::LocaleEnglishLanguageName(int lcid) {
 }
 
 std::optional<int> Win32LanguageSystem::ChooseLanguage(const std::vector<std::string>& items, int preselected) {
-  TSetLanguage dialog;
+  TSetLanguage dialog(messages_);
   for (const std::string& item : items) dialog.AddItem(item);
   dialog.SetItemIndex(preselected);
   if (dialog.ShowModal(nullptr) != kModalResultOk) return std::nullopt;

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "messages/messages.h"
 #include "portable/number_text.h"
 
 namespace pkw {
@@ -92,18 +91,19 @@ int ProgressPercent::Next(uint64_t position, uint64_t max) {
   return percent;
 }
 
-std::string BytesReceivedText(uint64_t received, uint64_t expected, int percent) {
-  std::string text = winlib::GroupedDecimalText(received) + " " + SetupMessage(kMessageBytesReceived);
-  if (expected != 0) text += ", " + std::to_string(percent) + SetupMessage(kMessagePercentComplete);
+std::string BytesReceivedText(const MessageState& messages, uint64_t received, uint64_t expected, int percent) {
+  std::string text = winlib::GroupedDecimalText(received) + " " + messages.Text(kMessageBytesReceived);
+  if (expected != 0) text += ", " + std::to_string(percent) + messages.Text(kMessagePercentComplete);
   return text;
 }
 
-std::string BindStatusText(int status, std::string_view extra, uint64_t position, uint64_t max, int percent) {
+std::string BindStatusText(const MessageState& messages, int status, std::string_view extra, uint64_t position,
+                           uint64_t max, int percent) {
   if (status < 0 || status > kBindStatusLast) status = 0;
-  std::string text = SetupMessage(kStatusMessageBase + status);
-  const std::string transferring = SetupMessage(kMessageTransferringData);
+  std::string text = messages.Text(kStatusMessageBase + status);
+  const std::string transferring = messages.Text(kMessageTransferringData);
   if (!transferring.empty() && text.compare(0, transferring.size(), transferring) == 0)
-    return BytesReceivedText(position, max, percent);
+    return BytesReceivedText(messages, position, max, percent);
   if (text.empty()) return std::string(extra);
   if (!extra.empty()) text += " " + std::string(extra);
   return text;

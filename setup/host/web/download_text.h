@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_state.h"
+
 namespace pkw {
 
 struct UrlCredentials {
@@ -69,9 +71,10 @@ inline constexpr int kBindStatusLast = 33;
 // The status text of a system download report: the setup message of the bind state with the
 // report's own text after it; while data is transferring, the bytes received (and the
 // percentage when the size is known) instead.
-std::string BindStatusText(int status, std::string_view extra, uint64_t position, uint64_t max, int percent);
+std::string BindStatusText(const MessageState& messages, int status, std::string_view extra, uint64_t position,
+                           uint64_t max, int percent);
 // The text of a fallback client report: bytes received, and the percentage when the size is
 // known (expected not 0).
-std::string BytesReceivedText(uint64_t received, uint64_t expected, int percent);
+std::string BytesReceivedText(const MessageState& messages, uint64_t received, uint64_t expected, int percent);
 
 }  // namespace pkw

@@ -18,7 +18,7 @@ DownloadOutcome WebDownloads::DownloadFile(const DownloadRequest& request, const
   if (system) {
     // A fresh download must not be served from what the last one left in the cache.
     if (!request.resume && !lastCacheFile.empty()) DeleteFileA(lastCacheFile.c_str());
-    UrlDownloadOutcome fetched = UrlMonDownload(request, progress);
+    UrlDownloadOutcome fetched = UrlMonDownload(request, progress, messages_);
     winlib::LockGuard guard(lock_);
     if (fetched.available) {
       if (!fetched.cacheFile.empty()) cacheFileName_ = fetched.cacheFile;
@@ -26,7 +26,7 @@ DownloadOutcome WebDownloads::DownloadFile(const DownloadRequest& request, const
     }
     systemDownloadAvailable_ = false;
   }
-  return HttpClientDownload(request, progress);
+  return HttpClientDownload(request, progress, messages_);
 }
 
 bool WebDownloads::SystemDownloadAvailable() const {

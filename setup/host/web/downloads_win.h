@@ -4,6 +4,7 @@
 // asks for it only.
 #include <string>
 
+#include "core/message_state.h"
 #include "portable/threads.h"
 #include "seams/downloads.h"
 
@@ -12,8 +13,9 @@ namespace pkw {
 class WebDownloads : public IDownloads {
  public:
   enum class Clients { SystemFirst, FallbackOnly };
-  explicit WebDownloads(Clients clients = Clients::SystemFirst)
-      : systemDownloadAvailable_(clients == Clients::SystemFirst) {}
+  // Progress texts come from messages, which must outlive the downloads.
+  explicit WebDownloads(const MessageState& messages, Clients clients = Clients::SystemFirst)
+      : messages_(messages), systemDownloadAvailable_(clients == Clients::SystemFirst) {}
 
   DownloadOutcome DownloadFile(const DownloadRequest& request, const DownloadProgress& progress) override;
 
@@ -22,6 +24,7 @@ class WebDownloads : public IDownloads {
   std::string CacheFileName() const;
 
  private:
+  const MessageState& messages_;
   mutable winlib::Lock lock_;
   bool systemDownloadAvailable_;
   std::string cacheFileName_;

@@ -150,8 +150,8 @@ bool Report(const DownloadRequest& request, const DownloadProgress& progress, in
 // Writes the body of a 2xx answer to file; the partial file is kept for a resume unless the
 // download was cancelled.
 DownloadOutcome ReceiveBody(const WinInetApi& api, const DownloadRequest& request, const DownloadProgress& progress,
-                            const std::string& url, HINTERNET get, winlib::unique_file& file, uint64_t offset,
-                            uint64_t expected, TransferBounds& bounds) {
+                            const MessageState& messages, const std::string& url, HINTERNET get,
+                            winlib::unique_file& file, uint64_t offset, uint64_t expected, TransferBounds& bounds) {
   // Where the body goes: a 206 continues at the offset it names, only when that is the one
   // asked for; anything else is the whole file, written from the start.
   uint64_t writeFrom = 0;
@@ -198,7 +198,7 @@ DownloadOutcome ReceiveBody(const WinInetApi& api, const DownloadRequest& reques
     const std::string bounded = bounds.Check(received, GetTickCount64());
     if (!bounded.empty()) return discard(Failed(bounded + " (" + url + ")"));
     const int p = percent.Next(received, expected);
-    if (!Report(request, progress, p, BytesReceivedText(received, expected, p)))
+    if (!Report(request, progress, p, BytesReceivedText(messages, received, expected, p)))
       return discard({DownloadResult::Cancelled, "The download of " + url + " was cancelled"});
   }
   if (length && received - writeFrom < *length)
@@ -242,7 +242,8 @@ struct Fetch {
 };
 
 Fetch FetchOnce(const WinInetApi& api, const DownloadRequest& request, const DownloadProgress& progress,
-                const std::string& url, const UrlCredentials& user, TransferBounds& bounds) {
+                const MessageState& messages, const std::string& url, const UrlCredentials& user,
+                TransferBounds& bounds) {
   const std::optional<UrlParts> parts = CrackUrl(api, url);
   if (!parts) return {Failed("Not an http:// or https:// address: " + url), {}};
   Session session(api, request, *parts, user);
@@ -279,12 +280,13 @@ Fetch FetchOnce(const WinInetApi& api, const DownloadRequest& request, const Dow
   winlib::unique_file file(CreateFileA(request.fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return {Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError())), {}};
-  return {ReceiveBody(api, request, progress, url, get.get(), file, offset, expected, bounds), {}};
+  return {ReceiveBody(api, request, progress, messages, url, get.get(), file, offset, expected, bounds), {}};
 }
 
 }  // namespace
 
-DownloadOutcome HttpClientDownload(const DownloadRequest& request, const DownloadProgress& progress) {
+DownloadOutcome HttpClientDownload(const DownloadRequest& request, const DownloadProgress& progress,
+                                   const MessageState& messages) {
   const WinInetApi* api = WinInet();
   if (!api) return Failed("WinINet (wininet.dll) is not available");
   std::string url = request.url;
@@ -293,7 +295,8 @@ DownloadOutcome HttpClientDownload(const DownloadRequest& request, const Downloa
   TransferBounds bounds(request.maxSize, request.stallSeconds, request.stallBytes, request.timeLimitSeconds,
                         GetTickCount64());
   for (int redirects = 0;; ++redirects) {
-    Fetch fetch = FetchOnce(*api, request, progress, url, CredentialsFor(*api, url, first, credentials), bounds);
+    Fetch fetch =
+        FetchOnce(*api, request, progress, messages, url, CredentialsFor(*api, url, first, credentials), bounds);
     if (fetch.outcome) {
       if (fetch.outcome->Fetched()) fetch.outcome->finalUrl = url;
       return *fetch.outcome;

@@ -12,7 +12,9 @@
 
 namespace pkw {
 
-DownloadOutcome HttpClientDownload(const DownloadRequest& request, const DownloadProgress& progress);
+// Progress texts come from messages.
+DownloadOutcome HttpClientDownload(const DownloadRequest& request, const DownloadProgress& progress,
+                                   const MessageState& messages);
 
 // Where url (without credentials; user goes to its own server only) leads after its redirects,
 // asked with HEAD requests that follow none by themselves: for a client that follows redirects

@@ -107,8 +107,9 @@ std::string HResultText(HRESULT hr) {
 // keeps its own reference, so the object outlives the call.
 class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, public IAuthenticate {
  public:
-  BindCallback(const DownloadRequest& request, const DownloadProgress& progress, UrlCredentials user)
-      : request_(request), progress_(progress), user_(std::move(user)) {}
+  BindCallback(const DownloadRequest& request, const DownloadProgress& progress, const MessageState& messages,
+               UrlCredentials user)
+      : request_(request), progress_(progress), messages_(messages), user_(std::move(user)) {}
 
   unsigned status = 0;  // the HTTP status, 0 until a response arrived
   std::string reason;
@@ -182,7 +183,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
       Stop("The server sent more than the " + winlib::GroupedDecimalText(request_.maxSize) + " bytes expected");
     if (!Stopped().empty()) return E_ABORT;
     const int p = percent_.Next(progress, max);
-    if (progress_ && !progress_(p, BindStatusText(bindStatus, extra, progress, max, p))) {
+    if (progress_ && !progress_(p, BindStatusText(messages_, bindStatus, extra, progress, max, p))) {
       cancelled = true;
       return E_ABORT;
     }
@@ -238,6 +239,7 @@ class BindCallback final : public IBindStatusCallback, public IHttpNegotiate, pu
  private:
   const DownloadRequest& request_;
   const DownloadProgress& progress_;
+  const MessageState& messages_;
   UrlCredentials user_;
   ProgressPercent percent_;
   std::atomic<ULONG> references_{1};
@@ -297,7 +299,8 @@ void DeleteCacheCopy(const std::string& url, const std::string& cacheFile) {
   if (!cacheFile.empty()) DeleteFileWhenFree(cacheFile);
 }
 
-UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const DownloadProgress& progress) {
+UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const DownloadProgress& progress,
+                                  const MessageState& messages) {
   UrlDownloadOutcome out;
   const UrlMonApi* api = UrlMon();
   if (!api) {
@@ -319,7 +322,7 @@ UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const Download
     return out;
   }
   url = *resolved;
-  const winlib::ComPtr<BindCallback> callback(new BindCallback(request, progress, std::move(user)));
+  const winlib::ComPtr<BindCallback> callback(new BindCallback(request, progress, messages, std::move(user)));
   char cacheName[MAX_PATH] = {};
   HRESULT hr = S_OK;
   {

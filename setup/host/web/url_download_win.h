@@ -5,6 +5,7 @@
 // IHttpNegotiate::OnResponse and a status of 400 or above fails the download.
 #include <string>
 
+#include "core/message_state.h"
 #include "seams/downloads.h"
 
 namespace pkw {
@@ -15,7 +16,9 @@ struct UrlDownloadOutcome {
   std::string cacheFile;  // the URL-cache copy of the file, when one was named
 };
 
-UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const DownloadProgress& progress);
+// Progress texts come from messages.
+UrlDownloadOutcome UrlMonDownload(const DownloadRequest& request, const DownloadProgress& progress,
+                                  const MessageState& messages);
 
 // Removes the URL's entry from the URL cache and the cache file itself.
 void DeleteCacheCopy(const std::string& url, const std::string& cacheFile);

@@ -220,7 +220,7 @@ TEST_F(ApplyChanges, RegistryWriteErrorIsReportedAndTheEarlierWritesStay) {
   host.registry.failRegistryWrites = true;
   Run({"Set Variable|TARGETDIR|C:\\App", kInstallLine, "Set Variable|AFTER|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0], SetupMessage(20) + "\r\rLine 2: Access is denied");
+  EXPECT_EQ(host.boxes[0], Engine().messages.Text(20) + "\r\rLine 2: Access is denied");
   EXPECT_EQ(FileLines(Cache() + "pkwstub.par"), (Lines{"MSINTEMP", "C:\\temp\\pkw\\"}));
   EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat"), 0u);
   EXPECT_FALSE(IsVariableDefined("AFTER"));

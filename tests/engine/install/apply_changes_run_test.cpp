@@ -119,7 +119,7 @@ TEST_F(ApplyChanges, SilentMaintenanceWithoutSourcesCancelsWithoutRun) {
     EXPECT_TRUE(host.system.runs.empty()) << statement;
     EXPECT_TRUE(host.browseTitles.empty()) << statement;
     EXPECT_TRUE(host.boxes.empty()) << statement;
-    EXPECT_EQ(GetVariable("LASTERROR"), SetupMessage(18)) << statement;
+    EXPECT_EQ(GetVariable("LASTERROR"), Engine().messages.Text(18)) << statement;
     EXPECT_EQ(GetVariable("RESULT"), "CANCEL") << statement;
   }
 }
@@ -138,7 +138,7 @@ TEST_F(ApplyChanges, BrowserAsksUntilTheIdentityFileIsFound) {
     host.fileSystem.files[std::string(c.identity) + kProduct] = {};
     host.browseAnswers = {"E:\\wrong", c.answer};
     Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
-    EXPECT_EQ(host.browseTitles, Lines(2, SetupMessage(17))) << c.answer;
+    EXPECT_EQ(host.browseTitles, Lines(2, Engine().messages.Text(17))) << c.answer;
     EXPECT_EQ(OnlyRun().dataDir, c.dataDir) << c.answer;
     EXPECT_EQ(Engine().paths.SetupDataDir, c.dataDir);
     EXPECT_EQ(Engine().paths.MediaRootDir, c.dataDir);
@@ -152,7 +152,7 @@ TEST_F(ApplyChanges, CancelledBrowserEndsWithoutRun) {
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_EQ(host.browseTitles.size(), 2u);
   EXPECT_TRUE(host.system.runs.empty());
-  EXPECT_EQ(GetVariable("LASTERROR"), SetupMessage(18));
+  EXPECT_EQ(GetVariable("LASTERROR"), Engine().messages.Text(18));
   EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
 }
 

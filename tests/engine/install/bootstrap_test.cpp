@@ -79,7 +79,7 @@ TEST_F(Bootstrap, ThePackagesFilesAreTheSpaceAFirstInstallNeeds) {
   Boot();
   EXPECT_EQ(GetComponentSize(Engine().components, "QARN-PREDEF-COMPONENT"), 8400000);
   EXPECT_EQ(GetRequiredSpace(Engine().components), 8400000);
-  EXPECT_NE(FormatRequiredSpace(Engine().components), FormatSize(0));
+  EXPECT_NE(FormatRequiredSpace(Engine()), FormatSize(Engine().messages, 0));
 }
 
 TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {

@@ -160,8 +160,8 @@ TEST_F(ComponentTest, RequiredSpaceCountsSelectedNotDeletedComponentsLessTheInst
   // A maintenance run that selects nothing new: what is installed already needs no space.
   Engine().components.InstalledSize = 5048;
   EXPECT_EQ(GetRequiredSpace(Engine().components), -2048);
-  EXPECT_EQ(FormatRequiredSpace(Engine().components), "-2,048 bytes");
-  EXPECT_EQ(FormatComponentSize(Engine().components, "b"), "4,000 bytes");
+  EXPECT_EQ(FormatRequiredSpace(Engine()), "-2,048 bytes");
+  EXPECT_EQ(FormatComponentSize(Engine(), "b"), "4,000 bytes");
 }
 
 TEST_F(ComponentTest, RequiredSpaceRaisesForABrokenSizeOfASelectedComponent) {
@@ -187,7 +187,7 @@ TEST_F(ComponentTest, FormatSize) {
       {INT64_MAX, "8,796,093,022,207 MB"},
       {INT64_MIN, "-9,223,372,036,854,775,808 bytes"},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatSize(bytes), text) << bytes;
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatSize(Engine().messages, bytes), text) << bytes;
 }
 
 TEST_F(ComponentTest, SizeUnitsFollowTheMessageTable) {
@@ -195,10 +195,10 @@ TEST_F(ComponentTest, SizeUnitsFollowTheMessageTable) {
   table[6 - 1] = "Byte";
   table[7 - 1] = "kB";
   table[8 - 1] = "Mo";
-  ReplaceSetupMessages(table);
-  EXPECT_EQ(FormatSize(12), "12 Byte");
-  EXPECT_EQ(FormatSize(2097152), "2,048 kB");
-  EXPECT_EQ(FormatSize(2147483648), "2,048 Mo");
+  Engine().messages.Replace(table);
+  EXPECT_EQ(FormatSize(Engine().messages, 12), "12 Byte");
+  EXPECT_EQ(FormatSize(Engine().messages, 2097152), "2,048 kB");
+  EXPECT_EQ(FormatSize(Engine().messages, 2147483648), "2,048 Mo");
 }
 
 struct FreeSpaceQuery {
@@ -216,15 +216,15 @@ TEST_F(ComponentTest, FreeAndRemainingSpaceOfTheTargetFolder) {
   DefineVariable("TARGETDIR", "", "Test");
   EXPECT_EQ(GetTargetFreeSpace(FreeSpaceQuery::Answer), -1);
   EXPECT_EQ(FreeSpaceQuery::asked, "");  // no folder, no question
-  EXPECT_EQ(FormatRemainingSpace(Engine().components, FreeSpaceQuery::Answer), "-2,097,153 bytes");
+  EXPECT_EQ(FormatRemainingSpace(Engine(), FreeSpaceQuery::Answer), "-2,097,153 bytes");
 
   DefineVariable("DRIVE", "D:", "Test");
   SetVariable("TARGETDIR", "$DRIVE$\\App", "Test");
   EXPECT_EQ(GetTargetFreeSpace(FreeSpaceQuery::Answer), 10485760);
   EXPECT_EQ(FreeSpaceQuery::asked, "D:\\App");
   EXPECT_EQ(GetRemainingSpace(Engine().components, FreeSpaceQuery::Answer), 8388608);
-  EXPECT_EQ(FormatFreeSpace(FreeSpaceQuery::Answer), "10,240 KB");
-  EXPECT_EQ(FormatRemainingSpace(Engine().components, FreeSpaceQuery::Answer), "8,192 KB");
+  EXPECT_EQ(FormatFreeSpace(Engine(), FreeSpaceQuery::Answer), "10,240 KB");
+  EXPECT_EQ(FormatRemainingSpace(Engine(), FreeSpaceQuery::Answer), "8,192 KB");
 }
 
 TEST_F(ComponentTest, ClearingKeepsTheSizes) {

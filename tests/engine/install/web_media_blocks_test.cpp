@@ -40,7 +40,7 @@ TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   const GrabMediaRequest& grab = host.media.grabs[0];
   EXPECT_EQ(grab.urls, settings.urls);
   EXPECT_EQ(grab.fileName, kArchive);
-  EXPECT_EQ(grab.progressPrefix, SetupMessage(13) + "DATA");
+  EXPECT_EQ(grab.progressPrefix, Engine().messages.Text(13) + "DATA");
   ASSERT_EQ(host.media.extracts.size(), 1u);
   const ExtractMediaRequest& extract = host.media.extracts[0];
   EXPECT_EQ(extract.archive, kArchive);
@@ -48,7 +48,7 @@ TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   EXPECT_EQ(extract.tempDir, "C:\\temp\\qarn\\");
   EXPECT_FALSE(extract.keepArchive);
   EXPECT_EQ(extract.password, "pw");
-  EXPECT_EQ(extract.progressPrefix, SetupMessage(15) + "DATA");
+  EXPECT_EQ(extract.progressPrefix, Engine().messages.Text(15) + "DATA");
   EXPECT_EQ(extract.copyWebBlock, "D:\\keep");
   EXPECT_TRUE(extract.compressCopy);
   EXPECT_TRUE(Stamped());
@@ -91,7 +91,7 @@ TEST_F(WebMedia, OfflineBlockIsCopiedFromTheLocalMedia) {
   host = FakeHost();
   SetUp();
   host.media.answers = {Failed("disk full")};
-  EXPECT_EQ(Prepare("OFFLINE\\"), SetupMessage(12));
+  EXPECT_EQ(Prepare("OFFLINE\\"), Engine().messages.Text(12));
   EXPECT_FALSE(host.fileSystem.FolderExists("C:\\data\\OFFLINE"));
   EXPECT_EQ(host.fileSystem.files.count(stamp), 0u);
 }

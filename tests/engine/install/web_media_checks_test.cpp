@@ -55,7 +55,7 @@ TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
       EXPECT_EQ(host.media.extracts[0].keepArchive, local) << c.what;
       EXPECT_EQ(error, "") << c.what;
     } else {
-      EXPECT_EQ(error, SetupMessage(16)) << c.what;
+      EXPECT_EQ(error, Engine().messages.Text(16)) << c.what;
       EXPECT_EQ(host.fileSystem.files.count(kArchive), 0u) << c.what << ": the unchecked download is deleted";
       EXPECT_FALSE(Stamped()) << c.what;
       ASSERT_FALSE(host.log.empty());
@@ -71,7 +71,7 @@ TEST_F(WebMedia, HashMismatchFailsLikeADamagedArchive) {
   // Silent: an error at once, with the reason in the log and the block folder gone.
   Engine().run.SilentMode = true;
   host.media.answers = {MediaAnswer{}, mismatch};
-  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
   EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
   ASSERT_FALSE(host.log.empty());
   EXPECT_NE(host.log.back().find("does not match its recorded SHA-256"), std::string::npos);
@@ -139,7 +139,7 @@ TEST_F(WebMedia, SilentRunFetchesAStalePartialArchiveAgainOnce) {
     MediaAnswer mismatch = Failed("");
     mismatch.hashMismatch = true;
     host.media.answers = {MediaAnswer{}, mismatch, MediaAnswer{}, MediaAnswer{}};
-    EXPECT_EQ(Prepare(), std::string(c.error).empty() ? "" : SetupMessage(16)) << c.what;
+    EXPECT_EQ(Prepare(), std::string(c.error).empty() ? "" : Engine().messages.Text(16)) << c.what;
     EXPECT_EQ(Calls(), c.calls) << c.what;
     if (host.media.grabs.size() == 2) {
       EXPECT_TRUE(host.media.grabs[0].resume) << c.what;
@@ -174,7 +174,7 @@ TEST_F(WebMedia, FailedBlockEndsASilentRunWithAFailureCode) {
     EXPECT_EQ(Engine().run.ProcessExitCode, c.exitCode) << c.what;
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    HTTP 404"), host.log.end()) << c.what;
     if (c.silent) {
-      EXPECT_EQ(host.log.back(), "    " + SetupMessage(14)) << c.what;
+      EXPECT_EQ(host.log.back(), "    " + Engine().messages.Text(14)) << c.what;
     }
   }
 }
@@ -207,7 +207,7 @@ TEST_F(WebMedia, FailedDownloadByTheAnswers) {
     host.media.resumeChoices.assign(c.resumeChoice.begin(), c.resumeChoice.end());
     host.media.proxyEntered = {"proxy.test", "8080", "ann", "secret"};
     const std::string error = Prepare();
-    EXPECT_EQ(error, std::string(c.error).empty() ? "" : SetupMessage(14)) << c.what;
+    EXPECT_EQ(error, std::string(c.error).empty() ? "" : Engine().messages.Text(14)) << c.what;
     EXPECT_EQ(Calls(), c.calls) << c.what;
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    HTTP 404"), host.log.end()) << c.what;
     if (host.media.grabs.size() == 2) {
@@ -247,7 +247,7 @@ TEST_F(WebMedia, CancelDuringEachStage) {
     answers[c.failingStart].steps = 3;
     if (c.failingStart == 1) answers[0].steps = 0;
     host.media.answers = answers;
-    EXPECT_EQ(Prepare(c.block), SetupMessage(c.message)) << c.what;
+    EXPECT_EQ(Prepare(c.block), Engine().messages.Text(c.message)) << c.what;
     const std::string watchdog = std::to_string(c.watchdog);
     const std::vector<std::string>& calls = Calls();
     const std::vector<std::string> tail(calls.end() - 3, calls.end());
@@ -279,7 +279,7 @@ TEST_F(WebMedia, WrongPasswordSilentlyFailsAfterTenAttempts) {
   wrong.wrongPassword = true;
   host.media.answers.push_back(MediaAnswer{});
   for (int n = 0; n < 12; ++n) host.media.answers.push_back(wrong);
-  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
   EXPECT_EQ(host.media.extracts.size(), 10u);
   EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
 }

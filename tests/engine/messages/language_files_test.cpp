@@ -31,8 +31,8 @@ std::string Expected(const std::string& tag, int entry) {
 
 class LanguageFiles : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSetupMessages(); }
-  void TearDown() override { ResetSetupMessages(); }
+  std::string Text(int entry) const { return messages.Text(entry); }
+  MessageState messages;
   pkw::testing::ScratchFolder folder{"files"};
 };
 
@@ -53,22 +53,6 @@ TEST(TextLines, LineEnds) {
       {std::string("n\0ul\n", 5), {std::string("n\0ul", 4)}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << ::testing::PrintToString(c.text);
-}
-
-TEST(SetupMessageTable, EnglishDefaults) {
-  const SetupMessageTable table = CurrentSetupMessages();
-  EXPECT_EQ(table[0],
-            "Please install the common controls update from Microsoft before attempting to install this product.");
-  EXPECT_EQ(SetupMessage(5), "Runtime error in install: ");
-  EXPECT_EQ(SetupMessage(20), "Runtime error in setup script:");
-  EXPECT_EQ(SetupMessage(21), "% complete");
-  EXPECT_EQ(SetupMessage(30), "");
-  EXPECT_EQ(SetupMessage(66), "Pakworth Wizard");
-  EXPECT_EQ(SetupMessage(70), " Proxy Information (optional) ");
-  EXPECT_EQ(SetupMessage(90), "Select Setup Language");
-  EXPECT_EQ(SetupMessage(94), "Entire feature will be &unavailable");
-  EXPECT_EQ(SetupMessage(0), "");
-  EXPECT_EQ(SetupMessage(95), "");
 }
 
 TEST(SetupMessageTable, BlockLinesOfEntries) {
@@ -100,16 +84,16 @@ TEST_F(LanguageFiles, GeneratedFileWithTwoNamedBlocks) {
       {"", "F"},        // a language Windows does not name: every block is read
   };
   for (const auto& c : cases) {
-    ResetSetupMessages();
-    LoadLanguageFile(path, c.userLanguage);
+    messages = MessageState{};
+    LoadLanguageFile(messages, path, c.userLanguage);
     for (int entry = 1; entry <= kSetupMessageCount; ++entry)
-      ASSERT_EQ(SetupMessage(entry), Expected(c.tag, entry)) << c.userLanguage << " entry " << entry;
+      ASSERT_EQ(Text(entry), Expected(c.tag, entry)) << c.userLanguage << " entry " << entry;
   }
 }
 
 TEST_F(LanguageFiles, OnlyTheDefaultBlock) {
-  LoadLanguageFile(folder.Write("lang.loc", Block("D")), "German");
-  for (int entry = 1; entry <= kSetupMessageCount; ++entry) ASSERT_EQ(SetupMessage(entry), Expected("D", entry));
+  LoadLanguageFile(messages, folder.Write("lang.loc", Block("D")), "German");
+  for (int entry = 1; entry <= kSetupMessageCount; ++entry) ASSERT_EQ(Text(entry), Expected("D", entry));
 }
 
 TEST_F(LanguageFiles, LinesAreTakenByteForByte) {
@@ -120,30 +104,30 @@ TEST_F(LanguageFiles, LinesAreTakenByteForByte) {
   lines[53] = "%s \\n $NEWLINE$ \"quoted\"";              // no escapes of any kind
   std::string text;
   for (const auto& line : lines) text += line + "\n";
-  LoadLanguageFile(folder.Write("lang.loc", text), "");
-  EXPECT_EQ(SetupMessage(1), lines[0]);
-  EXPECT_EQ(SetupMessage(23), lines[39]);
-  EXPECT_EQ(SetupMessage(66), lines[22]);
-  EXPECT_EQ(SetupMessage(30), lines[53]);
+  LoadLanguageFile(messages, folder.Write("lang.loc", text), "");
+  EXPECT_EQ(Text(1), lines[0]);
+  EXPECT_EQ(Text(23), lines[39]);
+  EXPECT_EQ(Text(66), lines[22]);
+  EXPECT_EQ(Text(30), lines[53]);
 }
 
 TEST_F(LanguageFiles, MissingLinesReadAsEmpty) {
   // The default block ends after 30 lines; a named block with 2 lines follows nothing.
-  LoadLanguageFile(folder.Write("lang.loc", Block("D", 30)), "German");
+  LoadLanguageFile(messages, folder.Write("lang.loc", Block("D", 30)), "German");
   for (int entry = 1; entry <= kSetupMessageCount; ++entry) {
     const int line = SetupMessageBlockLine(entry);
-    ASSERT_EQ(SetupMessage(entry), line <= 30 ? Expected("D", entry) : "") << "entry " << entry;
+    ASSERT_EQ(Text(entry), line <= 30 ? Expected("D", entry) : "") << "entry " << entry;
   }
-  LoadLanguageFile(folder.Write("lang2.loc", Block("D") + "German\n" + Block("G", 2)), "German");
-  EXPECT_EQ(SetupMessage(2), "G002");
-  EXPECT_EQ(SetupMessage(3), "");
-  EXPECT_EQ(SetupMessage(94), "");
+  LoadLanguageFile(messages, folder.Write("lang2.loc", Block("D") + "German\n" + Block("G", 2)), "German");
+  EXPECT_EQ(Text(2), "G002");
+  EXPECT_EQ(Text(3), "");
+  EXPECT_EQ(Text(94), "");
 }
 
 TEST_F(LanguageFiles, UnreadableFileKeepsTheTable) {
-  LoadLanguageFile(folder.Write("lang.loc", Block("D")), "");
-  EXPECT_THROW(LoadLanguageFile(folder.Dir() + "absent.loc", ""), EInOutError);
-  EXPECT_EQ(SetupMessage(1), "D001");
+  LoadLanguageFile(messages, folder.Write("lang.loc", Block("D")), "");
+  EXPECT_THROW(LoadLanguageFile(messages, folder.Dir() + "absent.loc", ""), EInOutError);
+  EXPECT_EQ(Text(1), "D001");
 }
 
 TEST(Captions, WindowCaption) {
@@ -159,24 +143,16 @@ TEST(Captions, WindowCaption) {
       {"", "FALSE", "Pakworth Wizard"},
       {"", "TRUE", ""},
   };
+  MessageState messages;
   for (const auto& c : cases) {
     ClearVariables();
     DefineVariable("TITLE", c.title, kContextInitialization);
     DefineVariable("QARNLOGO", c.qarnlogo, kContextInitialization);
-    RefreshCaptionState();
-    EXPECT_EQ(WindowCaption(), c.caption) << c.title << "/" << c.qarnlogo;
+    RefreshCaptionState(messages);
+    EXPECT_EQ(messages.WindowCaption(), c.caption) << c.title << "/" << c.qarnlogo;
   }
   ClearVariables();
   EXPECT_EQ(ProductCaptionSuffix(), " - Pakworth Wizard");
-}
-
-TEST(Captions, FinalizeClearsEverything) {
-  SetCaptionState("Demo", true);
-  FinalizeTrans();
-  EXPECT_EQ(CaptionTitle(), "");
-  for (int entry = 1; entry <= kSetupMessageCount; ++entry) ASSERT_EQ(SetupMessage(entry), "");
-  ResetSetupMessages();
-  SetCaptionState("", false);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class Translations : public ::testing::Test {
   void SetUp() override {
     InitializeScriptExec(Engine());
     ResetLanguageState(Engine());
-    ResetSetupMessages();
+    Engine().messages = MessageState{};
     Engine().paths.SupportDir = folder.Dir();
     Engine().product.ProductTitle = "Demo";
     WriteFiles();
@@ -48,7 +48,7 @@ class Translations : public ::testing::Test {
     folder.Write("shared.translations.German", LanguageBlock("de"));
   }
   void TearDown() override {
-    ResetSetupMessages();
+    Engine().messages = MessageState{};
     ResetLanguageState(Engine());
     Engine().paths.SupportDir.clear();
     Engine().product.ProductTitle.clear();
@@ -80,12 +80,12 @@ TEST_F(Translations, ChangeLoadsTheListsAndTheSharedLanguageFile) {
   EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
   EXPECT_EQ(Engine().translations.TranslationOriginals[3], "Last");
   EXPECT_EQ(Engine().translations.TranslationMap[0], "map v1");
-  EXPECT_EQ(SetupMessage(23), "de40");  // the shared file's default block
-  EXPECT_EQ(SetupMessage(90), "de89");
+  EXPECT_EQ(Engine().messages.Text(23), "de40");  // the shared file's default block
+  EXPECT_EQ(Engine().messages.Text(90), "de89");
 
   SwitchTo("French");  // no shared file: the messages stay
   EXPECT_EQ(Engine().translations.TranslationTexts[0], "Bonjour");
-  EXPECT_EQ(SetupMessage(23), "de40");
+  EXPECT_EQ(Engine().messages.Text(23), "de40");
 
   folder.Write("translations.French", Lines({"Salut"}));
   SwitchTo("French");  // the same language again: nothing is read
@@ -104,7 +104,7 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
   EXPECT_EQ(ActiveLanguage(Engine()), "");
   EXPECT_EQ(Engine().translations.TranslationMap[0], "map v1");
   EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
-  EXPECT_EQ(SetupMessage(23), "de40");
+  EXPECT_EQ(Engine().messages.Text(23), "de40");
   EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hello");  // translation is off
 
   // The failed language counts as not loaded: naming it again, now complete, loads it.
@@ -112,7 +112,7 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
   SwitchTo("Dutch");
   EXPECT_EQ(GetVariable("LANGUAGE"), "Dutch");
   EXPECT_EQ(Engine().translations.TranslationMap[0], "map v2");
-  EXPECT_EQ(SetupMessage(23), "nl40");
+  EXPECT_EQ(Engine().messages.Text(23), "nl40");
   EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hallo NL");
 }
 

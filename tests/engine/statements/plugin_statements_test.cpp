@@ -178,7 +178,7 @@ TEST_F(PluginStatements, AnUnusableAnswerIsAGeneralFailureAndKeepsTheStore) {
     Run({"Set Variable|A|before", "Call Plugin||p.dll"});
     EXPECT_EQ(GetVariable("A"), "before") << c.what;
     ASSERT_EQ(host.boxes.size(), 1u) << c.what;
-    EXPECT_EQ(host.boxes[0], StatementErrorText(2, SetupMessage(19))) << c.what;
+    EXPECT_EQ(host.boxes[0], StatementErrorText(Engine().messages, 2, Engine().messages.Text(19))) << c.what;
   }
 }
 
@@ -296,9 +296,10 @@ TEST_F(PluginStatements, SourcesNotFoundIsARunTimeError) {
     RunInBlock({"Set Variable|A|before", "Call Plugin||Plugins\\p.dll"}, "Block1\\");
     EXPECT_EQ(GetVariable("A"), "before") << silent;
     EXPECT_EQ(host.browseTitles.size(), silent ? 0u : 2u) << silent;
-    const std::string error = StatementErrorText(2, SetupMessage(18));
+    const std::string error = StatementErrorText(Engine().messages, 2, Engine().messages.Text(18));
     bool reported = !host.boxes.empty() && host.boxes[0] == error;
-    for (const std::string& line : host.log) reported = reported || line.find(SetupMessage(18)) != std::string::npos;
+    for (const std::string& line : host.log)
+      reported = reported || line.find(Engine().messages.Text(18)) != std::string::npos;
     EXPECT_TRUE(reported) << silent;
   }
 }
@@ -310,7 +311,7 @@ TEST_F(PluginStatements, AMissingLibraryIsReportedAndSkipped) {
   Run({"Display Dialog|D1|R1|FALSE||TRUE|FALSE", "Call Plugin||missing.dll", "Set Variable|AFTER|went on"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], text + "\r\rAction skipped");
-  EXPECT_EQ(host.boxCaptions[0], WindowCaption());
+  EXPECT_EQ(host.boxCaptions[0], Engine().messages.WindowCaption());
   EXPECT_EQ(host.boxStyles[0], kMbOk | kMbIconError);
   EXPECT_EQ(host.boxOwners[0], 0x1234u);
   EXPECT_EQ(GetVariable("AFTER"), "went on");

@@ -18,11 +18,12 @@ int main(int argc, char** argv) {
     pkw::test::WriteDesktopShot(out);
     if (dialog) PostMessageA(dialog, WM_CLOSE, 0, 0);
   });
+  const pkw::MessageState messages;
   bool choice = true;
   pkw::ProxySettings proxy{"proxy.example", "8080", "", ""};
-  if (which == "proxy") pkw::ShowProxyDialog(nullptr, proxy);
-  if (which == "proxyex") pkw::ShowProxyExDialog(nullptr, choice, 60000);
-  if (which == "extract") pkw::ShowExtractDialog(nullptr, choice, 60000);
+  if (which == "proxy") pkw::ShowProxyDialog(nullptr, messages, proxy);
+  if (which == "proxyex") pkw::ShowProxyExDialog(nullptr, messages, choice, 60000);
+  if (which == "extract") pkw::ShowExtractDialog(nullptr, messages, choice, 60000);
   shooter.Join();
   return 0;
 }

@@ -61,6 +61,7 @@ void PressEscape(HWND dialog) {
 }
 
 TEST(RetryDialogs, ExtractionQuestionTimesOutToAFreshDownload) {
+  const MessageState messages;
   bool freshCopy = false;
   std::string extractText;
   {
@@ -69,44 +70,47 @@ TEST(RetryDialogs, ExtractionQuestionTimesOutToAFreshDownload) {
       Click(dialog, kSecond);  // picked, never confirmed
       TimeOut(dialog);
     });
-    EXPECT_TRUE(ShowExtractDialog(nullptr, freshCopy, 60000));
-    EXPECT_EQ(driver.caption, SetupMessage(76));
+    EXPECT_TRUE(ShowExtractDialog(nullptr, messages, freshCopy, 60000));
+    EXPECT_EQ(driver.caption, messages.Text(76));
   }
   EXPECT_TRUE(freshCopy);
-  EXPECT_EQ(extractText, SetupMessage(79));
+  EXPECT_EQ(extractText, messages.Text(79));
 }
 
 TEST(RetryDialogs, DownloadQuestionTimesOutKeepingTheChoiceShown) {
+  const MessageState messages;
   for (const bool pickNewCopy : {false, true}) {
     bool resume = !pickNewCopy;
     Driver driver([&](HWND dialog) {
       if (pickNewCopy) Click(dialog, kSecond);
       TimeOut(dialog);
     });
-    EXPECT_TRUE(ShowProxyExDialog(nullptr, resume, 60000)) << pickNewCopy;
+    EXPECT_TRUE(ShowProxyExDialog(nullptr, messages, resume, 60000)) << pickNewCopy;
     EXPECT_EQ(resume, !pickNewCopy);
-    EXPECT_EQ(driver.caption, SetupMessage(68));
+    EXPECT_EQ(driver.caption, messages.Text(68));
   }
 }
 
 TEST(RetryDialogs, EscapeGivesUpInEach) {
+  const MessageState messages;
   bool choice = true;
   ProxySettings proxy;
   {
     Driver driver(PressEscape);
-    EXPECT_FALSE(ShowExtractDialog(nullptr, choice, 60000));
+    EXPECT_FALSE(ShowExtractDialog(nullptr, messages, choice, 60000));
   }
   {
     Driver driver(PressEscape);
-    EXPECT_FALSE(ShowProxyExDialog(nullptr, choice, 60000));
+    EXPECT_FALSE(ShowProxyExDialog(nullptr, messages, choice, 60000));
   }
   {
     Driver driver(PressEscape);
-    EXPECT_FALSE(ShowProxyDialog(nullptr, proxy));
+    EXPECT_FALSE(ShowProxyDialog(nullptr, messages, proxy));
   }
 }
 
 TEST(RetryDialogs, ProxyQuestionShowsAndHandsBackTheProxyValues) {
+  const MessageState messages;
   ProxySettings proxy{"old.proxy", "80", "ann", "s3cret"};
   std::string shownServer, yesText, passwordStyle;
   Driver driver([&](HWND dialog) {
@@ -118,9 +122,9 @@ TEST(RetryDialogs, ProxyQuestionShowsAndHandsBackTheProxyValues) {
     SendMessageA(GetDlgItem(dialog, kUser), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("bob"));
     Click(dialog, IDYES);
   });
-  ASSERT_TRUE(ShowProxyDialog(nullptr, proxy));
+  ASSERT_TRUE(ShowProxyDialog(nullptr, messages, proxy));
   EXPECT_EQ(shownServer, "old.proxy");
-  EXPECT_EQ(yesText, SetupMessage(74));
+  EXPECT_EQ(yesText, messages.Text(74));
   EXPECT_EQ(passwordStyle, "masked");
   EXPECT_EQ(proxy.server, "proxy.test");
   EXPECT_EQ(proxy.port, "8080");

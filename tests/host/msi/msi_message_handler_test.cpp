@@ -25,15 +25,13 @@ struct Box {
 // A handler with a recording box and callback.
 class Handler : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ScriptVariables.Clear();
-    ResetSetupMessages();
-  }
+  void SetUp() override { ScriptVariables.Clear(); }
   void TearDown() override { ScriptVariables.Clear(); }
 
-  int Send(uint32_t type, std::string_view message) { return handler.Handle(type, message, box, &callback); }
+  int Send(uint32_t type, std::string_view message) { return handler.Handle(messages, type, message, box, &callback); }
   int Progress(std::string_view fields) { return Send(kInstallMessageProgress, fields); }
 
+  MessageState messages;
   MsiMessageHandler handler;
   std::vector<Box> boxes;
   int boxAnswer = kIdOk;
@@ -190,9 +188,8 @@ TEST_F(Handler, ErrorsAreRememberedEvenWithoutBox) {
 TEST_F(Handler, TranslatedPrefixes) {
   SetupMessageTable table = DefaultSetupMessages();
   table[25 - 1] = "Fehler";
-  ReplaceSetupMessages(table);
+  messages.Replace(table);
   Send(kInstallMessageError, "x");
-  ResetSetupMessages();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Fehler\r\rx");
 }
@@ -203,7 +200,7 @@ TEST_F(Handler, CallbackCancelsAnyMessage) {
                         kInstallMessageResolveSource})
     EXPECT_EQ(Send(kind, "Action 1:00:00: A. B"), kIdCancel) << std::hex << kind;
   // Without a callback nothing cancels.
-  EXPECT_EQ(handler.Handle(kInstallMessageInfo, "x", box, nullptr), kIdOk);
+  EXPECT_EQ(handler.Handle(messages, kInstallMessageInfo, "x", box, nullptr), kIdOk);
 }
 
 TEST_F(Handler, ProgressCallbackPublishesTheVariables) {
@@ -220,7 +217,7 @@ TEST_F(Handler, ProgressCallbackPublishesTheVariables) {
   // The installer's next message is answered with a cancel.
   DefineVariable("QARN_thCancelled", "TRUE", kContextInitialization);
   const MsiMessageHandler::ProgressCallback published = MsiProgressCallback;
-  EXPECT_EQ(handler.Handle(kInstallMessageActionData, "File: x", box, &published), kIdCancel);
+  EXPECT_EQ(handler.Handle(messages, kInstallMessageActionData, "File: x", box, &published), kIdCancel);
   EXPECT_EQ(GetVariable("QARN_thProgressText"), "File: x");
 }
 

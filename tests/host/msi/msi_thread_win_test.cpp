@@ -202,7 +202,7 @@ class InstallerRun : public ::testing::Test {
     DefineVariable("USERPIN", "4711-secret", kContextInitialization);
     DefineVariable("ADDLOCAL", "never in the file", kContextInitialization);
     DefineVariable("NOTE", "line one\r\n$ex\r\nline three", kContextInitialization);
-    SetCaptionState("Run Test", false);
+    Engine().messages.SetCaption("Run Test", false);
     InstallerMessageHandler() = MsiMessageHandler();
   }
 

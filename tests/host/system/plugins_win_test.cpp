@@ -85,7 +85,7 @@ TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
     Run(host, {"Set Variable|A|before", "Crash||crash.dll", "Set Variable|AFTER|went on"});
     EXPECT_EQ(GetVariable("A"), "before");
     EXPECT_EQ(GetVariable("AFTER"), "went on");
-    EXPECT_FALSE(Logged(SetupMessage(19)));
+    EXPECT_FALSE(Logged(Engine().messages.Text(19)));
   }
   Fresh();
   {
@@ -94,7 +94,7 @@ TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|before", "Crash|second|crash.dll", "Set Variable|AFTER|went on"});
     EXPECT_EQ(GetVariable("A"), "before");
-    EXPECT_TRUE(Logged(SetupMessage(19)));
+    EXPECT_TRUE(Logged(Engine().messages.Text(19)));
   }
   // The library was unloaded after each call.
   EXPECT_EQ(GetModuleHandleA((PluginDir() + "crash.dll").c_str()), nullptr);
@@ -114,7 +114,7 @@ TEST_F(WinPluginCommands, APluginWritingPastItsClaimIsRefused) {
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|before", std::string("Liar|") + c.size + "|liar.dll"});
     EXPECT_EQ(GetVariable("A"), "before") << c.what;
-    EXPECT_TRUE(Logged(SetupMessage(19))) << c.what;
+    EXPECT_TRUE(Logged(Engine().messages.Text(19))) << c.what;
   }
   EXPECT_EQ(GetModuleHandleA((PluginDir() + "liar.dll").c_str()), nullptr);
 }

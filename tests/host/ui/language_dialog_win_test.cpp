@@ -43,7 +43,8 @@ struct Seen {
 };
 
 // Runs the dialog for {French, German, Italian} preselecting German while 'user' acts on it.
-std::optional<int> RunDialog(const std::function<void(HWND dialog, HWND combo)>& user, Seen& seen) {
+std::optional<int> RunDialog(const std::function<void(HWND dialog, HWND combo)>& user, Seen& seen,
+                             const MessageState& messages = MessageState()) {
   winlib::WorkerThread helper([&] {
     HWND dialog = WaitForDialog();
     if (!dialog) return;
@@ -63,7 +64,7 @@ std::optional<int> RunDialog(const std::function<void(HWND dialog, HWND combo)>&
                    std::abs((r.top + r.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2) <= 1;
     user(dialog, combo);
   });
-  Win32LanguageSystem system;
+  Win32LanguageSystem system(messages);
   std::optional<int> result = system.ChooseLanguage({"French", "German", "Italian"}, 1);
   helper.Join();
   return result;
@@ -93,10 +94,10 @@ TEST(LanguageDialog, TextsFollowTheMessageTable) {
   SetupMessageTable table = DefaultSetupMessages();
   table[89] = "Setup-Sprache w\xE4hlen";
   table[80] = "O&K";
-  ReplaceSetupMessages(table);
+  MessageState messages;
+  messages.Replace(table);
   Seen seen;
-  RunDialog([](HWND dialog, HWND) { Command(dialog, IDCANCEL); }, seen);
-  ResetSetupMessages();
+  RunDialog([](HWND dialog, HWND) { Command(dialog, IDCANCEL); }, seen, messages);
   EXPECT_EQ(seen.caption, "Setup-Sprache w\xE4hlen");
   EXPECT_EQ(seen.ok, "O&K");
 }
@@ -133,7 +134,8 @@ TEST(LanguageDialog, SelectAndCancel) {
 }
 
 TEST(LanguageSystem, WindowsAnswers) {
-  Win32LanguageSystem system;
+  const MessageState messages;
+  Win32LanguageSystem system(messages);
   EXPECT_GT(system.DefaultLangID(true, false), 0);
   EXPECT_GT(system.DefaultLangID(false, true), 0);
   EXPECT_EQ(LCIDToLanguageName(2055, system), "German");  // Swiss German, by way of Windows

@@ -68,22 +68,24 @@ TEST(DownloadText, PercentWithoutASizeCyclesThroughZero) {
 }
 
 TEST(DownloadText, ReportTexts) {
-  ResetSetupMessages();
+  const MessageState messages;
   struct Row {
     const char* what;
     std::string text;
     const char* expected;
   };
   const std::vector<Row> rows = {
-      {"bytes with a known size", BytesReceivedText(1234567, 2000000, 62), "1,234,567 bytes received, 62% complete"},
-      {"bytes without a size", BytesReceivedText(4096, 0, 7), "4,096 bytes received"},
-      {"bind state with its text", BindStatusText(2, "127.0.0.1", 0, 0, 1), "Connecting to 127.0.0.1"},
-      {"bind state without a text", BindStatusText(1, "", 0, 0, 1), "Locating resource"},
-      {"state 0 shows the report's text", BindStatusText(0, "what urlmon said", 0, 0, 1), "what urlmon said"},
-      {"unknown state counts as 0", BindStatusText(77, "x", 0, 0, 1), "x"},
-      {"transferring shows the bytes", BindStatusText(5, "http://h/f", 3000, 6000, 51),
+      {"bytes with a known size", BytesReceivedText(messages, 1234567, 2000000, 62),
+       "1,234,567 bytes received, 62% complete"},
+      {"bytes without a size", BytesReceivedText(messages, 4096, 0, 7), "4,096 bytes received"},
+      {"bind state with its text", BindStatusText(messages, 2, "127.0.0.1", 0, 0, 1), "Connecting to 127.0.0.1"},
+      {"bind state without a text", BindStatusText(messages, 1, "", 0, 0, 1), "Locating resource"},
+      {"state 0 shows the report's text", BindStatusText(messages, 0, "what urlmon said", 0, 0, 1), "what urlmon said"},
+      {"unknown state counts as 0", BindStatusText(messages, 77, "x", 0, 0, 1), "x"},
+      {"transferring shows the bytes", BindStatusText(messages, 5, "http://h/f", 3000, 6000, 51),
        "3,000 bytes received, 51% complete"},
-      {"cache file name", BindStatusText(14, "C:\\cache\\f", 0, 0, 1), "Saving download information C:\\cache\\f"},
+      {"cache file name", BindStatusText(messages, 14, "C:\\cache\\f", 0, 0, 1),
+       "Saving download information C:\\cache\\f"},
   };
   for (const Row& r : rows) EXPECT_EQ(r.text, r.expected) << r.what;
 }

@@ -48,7 +48,7 @@ void WriteAll(const std::string& path, const std::string& data) {
 std::vector<std::string> ServerLog(const std::string& key) {
   const std::string file = std::string(std::getenv("TEMP") ? std::getenv("TEMP") : ".") + "\\pkw-web-log.txt";
   std::vector<std::string> lines;
-  if (!HttpClientDownload({HttpUrl("/log/" + key), file}, {}).Fetched()) return {"<log not fetched>"};
+  if (!HttpClientDownload({HttpUrl("/log/" + key), file}, {}, MessageState()).Fetched()) return {"<log not fetched>"};
   std::string text = ReadAll(file);
   DeleteFileA(file.c_str());
   for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -104,7 +104,8 @@ class Download : public ::testing::TestWithParam<Client> {
     });
   }
 
-  WebDownloads downloads{GetParam().clients};
+  const MessageState messages;
+  WebDownloads downloads{messages, GetParam().clients};
   std::vector<Report> reports;
   std::string target;
   std::string folder_;

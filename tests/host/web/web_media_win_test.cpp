@@ -46,7 +46,7 @@ std::string ReadAll(const std::string& path) { return pkwtest::ReadFileText(path
 
 // The server's own SHA-256 of a served file.
 std::string ServedSha256(const std::string& name) {
-  WebDownloads downloads(WebDownloads::Clients::FallbackOnly);
+  WebDownloads downloads(Engine().messages, WebDownloads::Clients::FallbackOnly);
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string file = std::string(temp) + "pkw-sha-" + name + ".txt";
@@ -171,14 +171,14 @@ TEST_F(WebMediaWin, BlockIsDownloadedCheckedExtractedAndPlaced) {
   EXPECT_FALSE(PathExists(data + "stray")) << "only the block's folder is placed";
   // Nothing stays behind: the ended run's folder, this extraction's own, the stray entry.
   EXPECT_FALSE(PathExists(host.TempDir() + "qarn"));
-  EXPECT_NE(GetVariable("QARN_thProgressText").find(SetupMessage(15) + "DATA\r"), std::string::npos);
+  EXPECT_NE(GetVariable("QARN_thProgressText").find(Engine().messages.Text(15) + "DATA\r"), std::string::npos);
 }
 
 TEST_F(WebMediaWin, WrongHashIsRefusedAndNothingIsExtracted) {
   ServeArchive();
   RecordSha(std::string(64, '0'));
   settings.urls = {HttpUrl("/served/DATA.7zip")};
-  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
   EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "the refused download is deleted";
   EXPECT_FALSE(PathExists(data + "DATA")) << "nothing of the block is left";
   EXPECT_FALSE(PathExists(data + "program"));
@@ -187,7 +187,7 @@ TEST_F(WebMediaWin, WrongHashIsRefusedAndNothingIsExtracted) {
 TEST_F(WebMediaWin, PlainHttpWithoutRecordedHashIsRefused) {
   ServeArchive();
   settings.urls = {HttpUrl("/served/DATA.7zip")};
-  EXPECT_EQ(Prepare(), SetupMessage(16));
+  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
   EXPECT_FALSE(PathExists(data + "DATA.7zip"));
   EXPECT_FALSE(PathExists(data + "DATA\\readme.txt"));
 }
@@ -208,7 +208,7 @@ TEST_F(WebMediaWin, CancelInTheMiddleOfADownloadLeavesNothingBehind) {
   const std::string error = Prepare();
   stop = true;
   canceller.Join();
-  EXPECT_EQ(error, SetupMessage(14));
+  EXPECT_EQ(error, Engine().messages.Text(14));
   EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "no half-written archive";
   EXPECT_FALSE(PathExists(data + "DATA"));
 }
@@ -234,9 +234,9 @@ TEST_F(WebMediaWin, RetryExtractionQuestionCancelledGivesUp) {
   settings.archivePath = data + "BROKEN.7zip";
   settings.urls = {HttpUrl("/served/BROKEN.7zip")};
   RetryAnswerer answerer(IDCANCEL, false);
-  EXPECT_EQ(Prepare("BROKEN\\"), SetupMessage(16));
+  EXPECT_EQ(Prepare("BROKEN\\"), Engine().messages.Text(16));
   EXPECT_EQ(answerer.shown.load(), 1);
-  EXPECT_EQ(answerer.lastCaption, SetupMessage(76));
+  EXPECT_EQ(answerer.lastCaption, Engine().messages.Text(76));
   EXPECT_FALSE(PathExists(data + "BROKEN"));
 }
 
@@ -253,12 +253,12 @@ TEST_F(WebMediaWin, WrongPasswordIsRetriedThenAsked) {
   settings.archivePath = data + "SECRET.7zip";
   settings.urls = {HttpUrl("/served/SECRET.7zip")};
   settings.password = "wrong";
-  EXPECT_EQ(Prepare("SECRET\\"), SetupMessage(16));
+  EXPECT_EQ(Prepare("SECRET\\"), Engine().messages.Text(16));
   EXPECT_FALSE(PathExists(data + "SECRET"));
   Engine().run.SilentMode = false;
   {
     RetryAnswerer answerer(IDCANCEL, false);
-    EXPECT_EQ(Prepare("SECRET\\"), SetupMessage(16));
+    EXPECT_EQ(Prepare("SECRET\\"), Engine().messages.Text(16));
     EXPECT_EQ(answerer.shown.load(), 1);
   }
   // The right password: the same block is extracted.
@@ -302,13 +302,14 @@ TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
   const std::string key = "watchdog" + std::to_string(GetTickCount64());
   settings.urls = {HttpUrl("/stall/8000000/" + key + "/DATA.7zip")};
   std::vector<std::string> logged;
-  forms::TImageListPool pool({/*watchdogPeriodMs=*/300, {}, [&](std::string_view line) { logged.emplace_back(line); }});
+  forms::TImageListPool pool(Engine().messages,
+                             {/*watchdogPeriodMs=*/300, {}, [&](std::string_view line) { logged.emplace_back(line); }});
   UseHelperFormWatchdogs(host.WebMedia(), &pool);
   const DWORD mainThread = GetCurrentThreadId();
   std::atomic<bool> stop{false};
   winlib::WorkerThread canceller([&] {
     // Cancelled once the server has the request: the body has started and then stalls.
-    WebDownloads downloads(WebDownloads::Clients::FallbackOnly);
+    WebDownloads downloads(Engine().messages, WebDownloads::Clients::FallbackOnly);
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     DownloadRequest request;
@@ -327,7 +328,7 @@ TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
   stop = true;
   canceller.Join();
   UseHelperFormWatchdogs(host.WebMedia(), nullptr);
-  EXPECT_EQ(error, SetupMessage(14));
+  EXPECT_EQ(error, Engine().messages.Text(14));
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("no longer waited for"), std::string::npos) << logged[0];
   EXPECT_FALSE(PathExists(data + "DATA"));
@@ -357,7 +358,7 @@ TEST_F(WebMediaWin, ListedFilesAreConfinedToTheirFolders) {
     settings.urls = {HttpUrl("/served/DATA.7zip")};
     Engine().script.WebMediaFiles.Clear();
     for (const char* field : {"DATA", c.source, c.folder}) Engine().script.WebMediaFiles.Add(field);
-    EXPECT_EQ(Prepare(), SetupMessage(16)) << c.what;
+    EXPECT_EQ(Prepare(), Engine().messages.Text(16)) << c.what;
     EXPECT_FALSE(PathExists(Root() + "\\" + c.notWritten)) << c.what;
     EXPECT_FALSE(PathExists(data + "DATA\\" + kRevision)) << c.what;
     EXPECT_FALSE(PathExists(host.TempDir() + "qarn")) << c.what;
@@ -407,12 +408,12 @@ TEST_F(WebMediaWin, AnAbandonedDownloadReachesNoDialogsAndLeavesNoArchive) {
   };
   for (const Case& c : cases) {
     pkwtest::ProgressCounter dialogs;
-    WebDownloads downloads(WebDownloads::Clients::FallbackOnly);
+    WebDownloads downloads(Engine().messages, WebDownloads::Clients::FallbackOnly);
     GrabMediaRequest request;
     request.urls = {HttpUrl(c.path + std::to_string(GetTickCount64()) + "/DATA.7zip")};
     request.fileName = data + "DATA.7zip";
     request.resume = false;
-    const auto thread = StartGrabMedia(dialogs, downloads, request);
+    const auto thread = StartGrabMedia(dialogs, Engine().messages, downloads, request);
     // Given up on once its body has started (a stalled one sends no more reports).
     for (int wait = 0; wait < 1000 && dialogs.reports < 1; ++wait) Sleep(10);
     ASSERT_TRUE(PathExists(request.fileName)) << c.what << ": the body has started";
