@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : pkw::forms::RuleLines(bytes)) (void)pkw::forms::ParseDialogRule(line);
 
   static NoSystem system;
-  pkw::ClearVariables();
+  pkw::ClearVariables(pkw::Engine());
   pkw::forms::DialogShared shared;
   pkw::forms::PageExchange exchange(shared, system, pkw::Engine());
   pkw::forms::UseDialogRules(shared, exchange, [](std::string_view) {});

@@ -47,7 +47,7 @@ void SwitchOnOnce() {
     std::ofstream(dir / name) << "k\n";
   pkw::Engine().paths.SupportDir = dir.string() + "/";
   pkw::Engine().product.ProductTitle = "F";
-  pkw::DefineVariable("LANGUAGE", "X", pkw::kContextInitialization);
+  pkw::DefineVariable(pkw::Engine(), "LANGUAGE", "X", pkw::kContextInitialization);
   NoSystem system;
   pkw::CheckLanguageChange(pkw::Engine(), system);
   if (pkw::ActiveLanguage(pkw::Engine()) != "X") std::abort();

@@ -116,14 +116,14 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
     state.product.RevisionCode = LineOf(identity, 1);
     state.product.ProductTitle = LineOf(identity, 2);
   }
-  DefineVariable("PRODUCTCODE", state.product.ProductCode, kBootstrapContext);
-  DefineVariable("REVISIONCODE", state.product.RevisionCode, kBootstrapContext);
+  DefineVariable(state, "PRODUCTCODE", state.product.ProductCode, kBootstrapContext);
+  DefineVariable(state, "REVISIONCODE", state.product.RevisionCode, kBootstrapContext);
   const std::string defaultTargetDir = GetDefaultProgramFolder(host) + state.product.ProductTitle + "\\";
 
   const std::string allUsersRoot = GetEngineCacheRoot(host.SystemProbes(), allUsers);
   const std::string cache = allUsersRoot + state.product.RevisionCode + "\\";
-  DefineVariable("UNINSTALLLINK", cache + std::string(ExtractFileNamePart(program)), kBootstrapContext);
-  DefineVariable("ENGINECACHE", cache, kBootstrapContext);
+  DefineVariable(state, "UNINSTALLLINK", cache + std::string(ExtractFileNamePart(program)), kBootstrapContext);
+  DefineVariable(state, "ENGINECACHE", cache, kBootstrapContext);
 
   state.paths.MediaRootDir = state.paths.SetupDataDir;
   if (state.script.MediaMode == Media::Web) {
@@ -134,7 +134,7 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
       state.paths.MediaRootDir = folder;
     }
   }
-  DefineVariable("DATADIR", state.paths.SetupDataDir, kBootstrapContext);
+  DefineVariable(state, "DATADIR", state.paths.SetupDataDir, kBootstrapContext);
 
   // One answer from the installer serves both questions; an error counts as not installed.
   bool installed = false;
@@ -149,12 +149,12 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   } catch (const std::exception&) {
     needsUpgrade = "FALSE";
   }
-  DefineVariable("NEEDSUPGRADE", needsUpgrade, kBootstrapContext);
+  DefineVariable(state, "NEEDSUPGRADE", needsUpgrade, kBootstrapContext);
 
   std::string maintenance = "FALSE";
   bool loadPrevious = false;
   try {
-    if (GetVariable("NEEDSUPGRADE") == "FALSE") {
+    if (GetVariable(state, "NEEDSUPGRADE") == "FALSE") {
       if (installed) maintenance = "TRUE";
     } else {
       loadPrevious = ExpandCompilerVariables(state.script, "#LOADOLDDATA#") == "TRUE";
@@ -162,12 +162,12 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   } catch (const std::exception&) {
     maintenance = "FALSE";
   }
-  DefineVariable("MAINTENANCE", maintenance, kBootstrapContext);
+  DefineVariable(state, "MAINTENANCE", maintenance, kBootstrapContext);
 
   state.components.InstalledSize = 0;
   const std::string stateFolder = CacheFolderOf(StateLookupRoot(host, state, packagePath), state.product.RevisionCode);
   const std::string stateFile = stateFolder.empty() ? std::string() : stateFolder + setupName + ".dat";
-  if (TextToBool(GetVariable("MAINTENANCE"))) {
+  if (TextToBool(GetVariable(state, "MAINTENANCE"))) {
     if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
     state.components.InstalledSize = GetSelectedSize(state.components);
     if (!stateFolder.empty()) LoadParLines(host.Files(), state, stateFolder + setupName + ".par");
@@ -180,9 +180,9 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
       SetComponentSize(state.components, kPredefinedComponent, system.PackageFilesSize(packagePath));
     state.components.InstalledSize = 0;
     state.recorded.ParLines.Clear();
-    DefineVariable("TARGETDIR", defaultTargetDir, kBootstrapContext);
-    DefineVariable("STARTMENU", state.product.ProductTitle, kBootstrapContext);
-    DefineVariable("ALLUSERS", BoolToText(allUsers), kBootstrapContext);
+    DefineVariable(state, "TARGETDIR", defaultTargetDir, kBootstrapContext);
+    DefineVariable(state, "STARTMENU", state.product.ProductTitle, kBootstrapContext);
+    DefineVariable(state, "ALLUSERS", BoolToText(allUsers), kBootstrapContext);
     // A state of this revision without an installed product (left by an advertise).
     if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
   }
@@ -193,8 +193,8 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   }
 
   const bool newInstance =
-      !fromCache && (TextToBool(GetVariable("MAINTENANCE")) || TextToBool(GetVariable("NEEDSUPGRADE")));
-  DefineVariable("NEWINSTANCE", BoolToText(newInstance), kContextInitialization);
+      !fromCache && (TextToBool(GetVariable(state, "MAINTENANCE")) || TextToBool(GetVariable(state, "NEEDSUPGRADE")));
+  DefineVariable(state, "NEWINSTANCE", BoolToText(newInstance), kContextInitialization);
 }
 
 void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view packagePath) {
@@ -203,7 +203,7 @@ void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view p
   try {
     state.product.RevisionCode.clear();
     std::string command;
-    if (const std::string title = GetVariable("TITLE"); !title.empty()) {
+    if (const std::string title = GetVariable(state, "TITLE"); !title.empty()) {
       const std::string key = UninstallKey(title);
       try {
         if (!ReadStateKeyString(registry, RegistryRoot::CurrentUser, key, "UninstallString", command) ||
@@ -241,7 +241,7 @@ void SaveInstalledState(IHost& host, const EngineState& state, std::string_view 
   IFiles& files = host.Files();
   const std::string folder = RunStateFolder(host, state, packagePath);
   if (folder.empty()) return;
-  const bool compressed = TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE"));
+  const bool compressed = TextToBool(GetVariable(state, "QARN_COMPRESS_INSTALLER_CACHE"));
   if (files.FolderExists(folder)) {
     files.SetHidden(folder);
     files.CompressPath(folder, compressed);

@@ -158,14 +158,14 @@ int64_t GetSelectedSize(const ComponentState& c) {
 
 int64_t GetRequiredSpace(const ComponentState& c) { return WrappingSub(GetSelectedSize(c), c.InstalledSize); }
 
-int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes) {
-  std::string target = GetVariableValue("TARGETDIR");
+int64_t GetTargetFreeSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+  std::string target = GetVariableValue(state, "TARGETDIR");
   if (target.empty() || freeBytes == nullptr) return -1;
   return freeBytes(target);
 }
 
-int64_t GetRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes) {
-  return WrappingSub(GetTargetFreeSpace(freeBytes), GetRequiredSpace(c));
+int64_t GetRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+  return WrappingSub(GetTargetFreeSpace(state, freeBytes), GetRequiredSpace(state.components));
 }
 
 std::string FormatSize(int64_t bytes) {
@@ -187,9 +187,11 @@ std::string FormatComponentSize(const ComponentState& c, std::string_view name) 
   return FormatSize(GetComponentSize(c, name));
 }
 std::string FormatRequiredSpace(const ComponentState& c) { return FormatSize(GetRequiredSpace(c)); }
-std::string FormatFreeSpace(FreeBytesQuery freeBytes) { return FormatSize(GetTargetFreeSpace(freeBytes)); }
-std::string FormatRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes) {
-  return FormatSize(GetRemainingSpace(c, freeBytes));
+std::string FormatFreeSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+  return FormatSize(GetTargetFreeSpace(state, freeBytes));
+}
+std::string FormatRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+  return FormatSize(GetRemainingSpace(state, freeBytes));
 }
 
 std::vector<FeatureNode> FillFeatureTree(const ComponentState& c) {

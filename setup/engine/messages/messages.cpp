@@ -232,7 +232,9 @@ void SetCaptionState(std::string_view setupTitle, bool hideProductCaption) {
   g_hideProductCaption = hideProductCaption;
 }
 
-void RefreshCaptionState() { SetCaptionState(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE"); }
+void RefreshCaptionState(const EngineState& state) {
+  SetCaptionState(GetVariable(state, "TITLE"), GetVariable(state, "QARNLOGO") == "TRUE");
+}
 
 std::string CaptionTitle() {
   winlib::LockGuard hold(g_lock);

@@ -18,6 +18,8 @@
 
 namespace pkw {
 
+struct EngineState;
+
 inline constexpr int kSetupMessageCount = 94;
 inline constexpr int kLanguageBlockLines = 115;
 
@@ -72,8 +74,8 @@ inline constexpr std::string_view kWizardResourceText = " Wizard";
 // Kept current by the interpreter before every statement: TITLE, and whether QARNLOGO is
 // exactly "TRUE".
 void SetCaptionState(std::string_view setupTitle, bool hideProductCaption);
-// Reads TITLE and QARNLOGO from the variable store into the caption state.
-void RefreshCaptionState();
+// Reads TITLE and QARNLOGO from the state's variable store into the caption state.
+void RefreshCaptionState(const EngineState& state);
 // The title part of the caption state.
 std::string CaptionTitle();
 // Whether the caption state hides the product caption (QARNLOGO was "TRUE").

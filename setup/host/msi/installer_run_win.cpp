@@ -109,10 +109,13 @@ INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
     const MsiMessageHandler::ShowBox box = [run](std::string_view text, std::string_view caption, unsigned style) {
       return run ? run->host->MessageBox(run->boxOwner, text, caption, style) : 0;
     };
-    const MsiMessageHandler::ProgressCallback progress = MsiProgressCallback;
-    const MsiMessageHandler::ProgressCallback undoProgress = [](std::string_view text, int64_t position, int64_t max,
-                                                                int64_t min) {
-      MsiProgressCallback(text, position, max, min);
+    const MsiMessageHandler::ProgressCallback progress = [run](std::string_view text, int64_t position, int64_t max,
+                                                               int64_t min) {
+      return MsiProgressCallback(*run->state, text, position, max, min);
+    };
+    const MsiMessageHandler::ProgressCallback undoProgress = [run](std::string_view text, int64_t position, int64_t max,
+                                                                   int64_t min) {
+      MsiProgressCallback(*run->state, text, position, max, min);
       return true;
     };
     return InstallerMessageHandler().Handle(messageType, message ? message : "", box,
@@ -166,7 +169,8 @@ class InstallerLogScope {
 bool AdminCacheExists(const InstallerRun& run, bool advertise) {
   const std::string& revision = run.state->product.RevisionCode;
   if (advertise || !IsBracedGuid(revision)) return false;
-  const std::string root = GetEngineCacheRoot(run.host->SystemProbes(), TextToBool(GetVariable("ALLUSERS")));
+  const std::string root =
+      GetEngineCacheRoot(run.host->SystemProbes(), TextToBool(GetVariable(*run.state, "ALLUSERS")));
   return !root.empty() && run.host->Files().FolderExists(root + revision + "\\__ad");
 }
 
@@ -176,7 +180,7 @@ void WriteRunHeader(const InstallerRun& run) {
   header.now = run.host->DateText() + " " + run.host->TimeText();
   header.variables = winlib::ParseCommaText(run.request.variables).items;
   header.properties = winlib::ParseCommaText(run.request.parLines).items;
-  header.hiddenProperties = HiddenPropertyNames(run.state->run);
+  header.hiddenProperties = HiddenPropertyNames(*run.state);
   header.packagePath = run.request.packagePath;
   header.productCode = run.request.productCode;
   header.dataDir = run.dataDir;
@@ -187,7 +191,7 @@ void WriteRunHeader(const InstallerRun& run) {
 
 }  // namespace
 
-bool CancelledFlag() { return GetVariable("QARN_thCancelled") == "TRUE"; }
+bool CancelledFlag(const EngineState& state) { return GetVariable(state, "QARN_thCancelled") == "TRUE"; }
 
 void ExecuteRun(InstallerRun& run) {
   const InstallerRunRequest& rq = run.request;
@@ -233,7 +237,7 @@ void ExecuteRun(InstallerRun& run) {
   fileInput.patchSourceDir = run.patchSourceDir;
   fileInput.parLines = rq.parLines;
   fileInput.variables = rq.variables;
-  const PropertiesFile properties = BuildPropertiesFile(fileInput);
+  const PropertiesFile properties = BuildPropertiesFile(*run.state, fileInput);
   MsiMessageHandler& handler = InstallerMessageHandler();
   if (properties.suppressBoxes) handler.suppressBoxes = *properties.suppressBoxes;
   if (properties.boxCaption) handler.boxCaption = *properties.boxCaption;
@@ -252,13 +256,13 @@ void ExecuteRun(InstallerRun& run) {
     std::vector<std::string> names(recorded.PropertyQueueNames.begin(), recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
-    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(run.state->run), names);
+    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(*run.state), names);
   }
   EditPackageForRun(*run.state, rq.packagePath, edits);
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
 
   const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
-  if (CancelledFlag()) return;
+  if (CancelledFlag(*run.state)) return;
 
   std::unique_ptr<InstallerLogScope> log;
   if (!run.state->paths.LogFileName.empty()) {
@@ -268,9 +272,9 @@ void ExecuteRun(InstallerRun& run) {
   const InstallerUiScope ui(run);
 
   InstallerCommandInput input;
-  input.allUsers = GetVariable("ALLUSERS");
-  input.disableRollback = GetVariable("QARN_DISABLE_ROLLBACK");
-  input.disableRestartManager = GetVariable("QARN_DISABLE_VISTA_RESTART_MANAGER");
+  input.allUsers = GetVariable(*run.state, "ALLUSERS");
+  input.disableRollback = GetVariable(*run.state, "QARN_DISABLE_ROLLBACK");
+  input.disableRestartManager = GetVariable(*run.state, "QARN_DISABLE_VISTA_RESTART_MANAGER");
   input.dataDir = run.dataDir;
   input.msiDir = run.msiDir;
   input.mediaFolder = run.mediaFolder;

@@ -152,9 +152,9 @@ TEST_F(ApplyChanges, ResultTextsAndTheVariablesBesideThem) {
     SetUp();
     host.system.runResults.push_back({c.result, c.errorText});
     Apply(kInstallLine);
-    EXPECT_EQ(GetVariable("RESULT"), c.text);
-    EXPECT_EQ(GetVariable("LASTERROR"), c.lastError) << c.text;
-    EXPECT_EQ(GetVariable("REBOOTCOMPUTER"), c.reboot) << c.text;
+    EXPECT_EQ(GetVariable(Engine(), "RESULT"), c.text);
+    EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), c.lastError) << c.text;
+    EXPECT_EQ(GetVariable(Engine(), "REBOOTCOMPUTER"), c.reboot) << c.text;
     EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat") == 1, c.cacheWritten) << c.text;
     EXPECT_EQ(host.registry.KeyExists(kMachine, kIdentCache + kProduct), c.cacheWritten) << c.text;
     EXPECT_EQ(Engine().run.FullStateWritten, c.cacheWritten) << c.text;
@@ -191,8 +191,8 @@ TEST_F(ApplyChanges, SilentMaintenanceWithoutSourcesCancelsWithoutRun) {
     EXPECT_TRUE(host.system.runs.empty()) << statement;
     EXPECT_TRUE(host.browseTitles.empty()) << statement;
     EXPECT_TRUE(host.boxes.empty()) << statement;
-    EXPECT_EQ(GetVariable("LASTERROR"), SetupMessage(18)) << statement;
-    EXPECT_EQ(GetVariable("RESULT"), "CANCEL") << statement;
+    EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), SetupMessage(18)) << statement;
+    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL") << statement;
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(ApplyChanges, BrowserAsksUntilTheIdentityFileIsFound) {
     EXPECT_EQ(OnlyRun().dataDir, c.dataDir) << c.answer;
     EXPECT_EQ(Engine().paths.SetupDataDir, c.dataDir);
     EXPECT_EQ(Engine().paths.MediaRootDir, c.dataDir);
-    EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
+    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
   }
 }
 
@@ -224,8 +224,8 @@ TEST_F(ApplyChanges, CancelledBrowserEndsWithoutRun) {
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_EQ(host.browseTitles.size(), 2u);
   EXPECT_TRUE(host.system.runs.empty());
-  EXPECT_EQ(GetVariable("LASTERROR"), SetupMessage(18));
-  EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
+  EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), SetupMessage(18));
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL");
 }
 
 TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
@@ -270,7 +270,7 @@ TEST_F(ApplyChanges, SuccessfulInstallKeepsCacheStateFilesAndRegistryEntries) {
   Apply(kInstallLine);
   const std::string cache = Cache();
   EXPECT_EQ(cache, "C:\\ProgramData\\" + std::string(kRevision) + "\\");
-  EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
   for (const char* name : {"pkwstub.exe", "pkwstub.msi", "pkwstub.res", "pkw.lib", "setup.bmp"})
     EXPECT_EQ(FileLines(cache + name), Lines{name});
   EXPECT_EQ(host.fileSystem.files.count(cache + "pkwstub.dat"), 1u);
@@ -366,22 +366,22 @@ TEST_F(ApplyChanges, EmptyResultVariableStillRunsAndWrites) {
   Apply("Apply Changes|progress||TRUE|FALSE");
   EXPECT_EQ(host.system.runs.size(), 1u);
   EXPECT_EQ(FileLines(Cache() + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
-  EXPECT_FALSE(IsVariableDefined(""));
+  EXPECT_FALSE(IsVariableDefined(Engine(), ""));
   // The reboot request goes with the result variable.
-  EXPECT_EQ(GetVariable("REBOOTCOMPUTER"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "REBOOTCOMPUTER"), "FALSE");
 }
 
 TEST_F(ApplyChanges, ResultNameLosesItsMarksOnlyWhenTheSourcesAreMissing) {
   Apply("Apply Patch|$RESULT$");
-  EXPECT_EQ(GetVariable("$RESULT$"), "COMPLETE");
-  EXPECT_FALSE(IsVariableDefined("RESULT"));
+  EXPECT_EQ(GetVariable(Engine(), "$RESULT$"), "COMPLETE");
+  EXPECT_FALSE(IsVariableDefined(Engine(), "RESULT"));
 
   host = FakeHost();
   SetUp();
   host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
   Apply("Apply Patch|$RESULT$", {"Set Variable|SILENT|TRUE"});
-  EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
-  EXPECT_FALSE(IsVariableDefined("$RESULT$"));
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL");
+  EXPECT_FALSE(IsVariableDefined(Engine(), "$RESULT$"));
 }
 
 TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
@@ -396,7 +396,7 @@ TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
       host.registry.registry[{root, key}]["x"] = "1";
   }
   Apply(kRemoveLine);
-  EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
   EXPECT_FALSE(host.fileSystem.FolderExists(cache));
   EXPECT_TRUE(FilesIn(cache).empty());
   EXPECT_TRUE(host.fileSystem.rebootDeletes.empty());
@@ -446,7 +446,7 @@ TEST_F(ApplyChanges, RemoveTakesTheEngineKeysAboveTheEntryOnlyWhenNothingElseIsT
       if (c.value) values["x"] = "1";
     }
     Apply(kRemoveLine);
-    EXPECT_EQ(GetVariable("RESULT"), "COMPLETE") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE") << c.what;
     for (RegistryRoot root : {kMachine, kUser}) {
       const std::string hive = root == kMachine ? " (machine)" : " (user)";
       for (const std::string& key : {identCache, engineKey, vendorKey}) {
@@ -499,7 +499,7 @@ TEST_F(ApplyChanges, MalformedCodesOrTitleTouchNothingOutsideTheInstance) {
           host.registry.registry[{root, key}]["x"] = "1";
       Apply(statement);
       const std::string label = std::string(c.product) + "|" + c.revision + "|" + c.title + "|" + statement;
-      EXPECT_EQ(GetVariable("RESULT"), "COMPLETE") << label;
+      EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE") << label;
       EXPECT_TRUE(host.boxes.empty()) << label;
       EXPECT_EQ(host.fileSystem.files.count(Root() + "keep.txt"), 1u) << label;
       for (const auto& [path, lines] : host.fileSystem.files)
@@ -523,7 +523,7 @@ TEST_F(ApplyChanges, RegistryWriteErrorIsReportedAndTheEarlierWritesStay) {
   EXPECT_EQ(host.boxes[0], SetupMessage(20) + "\r\rLine 2: Access is denied");
   EXPECT_EQ(FileLines(Cache() + "pkwstub.par"), (Lines{"MSINTEMP", "C:\\temp\\pkw\\"}));
   EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat"), 0u);
-  EXPECT_FALSE(IsVariableDefined("AFTER"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER"));
 }
 
 TEST_F(ApplyChanges, ApplyPatchRunsTheMspFromTheDataFolderAndWritesNothing) {
@@ -537,7 +537,7 @@ TEST_F(ApplyChanges, ApplyPatchRunsTheMspFromTheDataFolderAndWritesNothing) {
   EXPECT_EQ(run.patchSourceDir, "D:\\media\\data\\");
   EXPECT_EQ(Engine().paths.InstalledSetupDir, "D:\\media\\data\\");
   EXPECT_EQ(ParPairs(run.parLines), Lines{"MSINTEMP=C:\\temp\\pkw\\"});
-  EXPECT_EQ(GetVariable("PATCHED"), "COMPLETE");
+  EXPECT_EQ(GetVariable(Engine(), "PATCHED"), "COMPLETE");
   EXPECT_TRUE(FilesIn(Root()).empty());
   EXPECT_TRUE(host.registry.registry.empty());
   EXPECT_FALSE(Engine().run.FullStateWritten);

@@ -36,7 +36,7 @@ class WebMedia : public ScriptTest {
     ScriptTest::SetUp();
     Engine().product.RevisionCode = kRevision;
     Engine().paths.SetupDataDir = kData;
-    ScriptVariables.Define("EXEDIR", "C:\\setup\\");
+    Engine().variables.Define("EXEDIR", "C:\\setup\\");
     settings.urls = {"https://example.test/DATA.7zip"};
     settings.archivePath = kArchive;
     settings.password = "pw";
@@ -76,7 +76,7 @@ TEST_F(WebMedia, StampedBlockIsNotFetchedAgain) {
 }
 
 TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
-  ScriptVariables.Define("REMOVE", "TRUE");
+  Engine().variables.Define("REMOVE", "TRUE");
   EXPECT_EQ(Prepare(), "");
   EXPECT_TRUE(Calls().empty());
   EXPECT_FALSE(Stamped());
@@ -85,8 +85,8 @@ TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
 TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   host.fileSystem.folders.insert(kBlockFolder);
   host.fileSystem.files[kData + kBlock + "stale.txt"] = {};
-  ScriptVariables.Define("COPYWEBLOCK", "D:\\keep");
-  ScriptVariables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
+  Engine().variables.Define("COPYWEBLOCK", "D:\\keep");
+  Engine().variables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
   EXPECT_EQ(Prepare(), "");
   EXPECT_EQ(host.fileSystem.files.count(kData + kBlock + "stale.txt"), 0u) << "left by an interrupted fetch";
   EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract"}));
@@ -392,7 +392,7 @@ TEST_F(WebMedia, LocalArchiveFirstThenDownloadedOnceRejected) {
   ResetEngine();
   host = FakeHost();
   SetUp();
-  ScriptVariables.Define("SFXPATH", "D:\\media");
+  Engine().variables.Define("SFXPATH", "D:\\media");
   host.fileSystem.files["D:\\media\\DATA.7zip"] = {};
   EXPECT_EQ(Prepare(), "");
   ASSERT_EQ(host.media.extracts.size(), 1u);
@@ -421,7 +421,7 @@ TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
   Engine().script.MediaMode = Media::Web;
   host.probes.folders[0x23] = "C:\\ProgramData";  // all users
   host.probes.folders[0x1C] = "C:\\Users\\ann\\AppData\\Local";
-  ScriptVariables.Define("ALLUSERS", "FALSE");
+  Engine().variables.Define("ALLUSERS", "FALSE");
   host.fileSystem.files["C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\" + kBlock + kRevision] = {};
   host.fileSystem.folders.insert("C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\DATA");
   EXPECT_EQ(Prepare(), "");
@@ -430,7 +430,7 @@ TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
   EXPECT_EQ(Engine().paths.MediaRootDir, perUser);
   EXPECT_EQ(Engine().paths.LastDataDir, perUser);
   // ALLUSERS changed: the blocks placed so far move over, the last found first.
-  ScriptVariables.Define("ALLUSERS", "TRUE");
+  Engine().variables.Define("ALLUSERS", "TRUE");
   host.media.subfolders = {"DATA", "OFFLINE"};
   host.fileSystem.files["C:\\ProgramData\\" + kRevision + "\\" + kBlock + kRevision] = {};
   host.fileSystem.folders.insert("C:\\ProgramData\\" + kRevision + "\\DATA");
@@ -462,7 +462,7 @@ TEST(WebMediaPasswords, UnscrambleAndLookUp) {
 
 TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
   for (const char* entry : {"DATA", "1705", "offline", "1735"}) Engine().script.WebMediaPasswords.Add(entry);
-  ScriptVariables.Define("HOST", "example.test");
+  Engine().variables.Define("HOST", "example.test");
   LoadScript({"Web Media Block|DATA|http://$HOST$/a.7zip$NEWLINE$https://$HOST$/b.7zip"});
   TScriptRun run(host, Engine());
   run.i = 1;
@@ -509,8 +509,8 @@ TEST_F(WebMedia, Extract7ZipArchiveReportsThroughItsVariable) {
   EXPECT_TRUE(first.overwriteAll);
   EXPECT_FALSE(first.flag);
   EXPECT_TRUE(host.media.directExtracts[1].flag);
-  EXPECT_EQ(GetVariable("RESULT"), "SUCCESS");
-  EXPECT_EQ(GetVariable("RESULT2"), "#1003");
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "SUCCESS");
+  EXPECT_EQ(GetVariable(Engine(), "RESULT2"), "#1003");
   EXPECT_FALSE(host.busy);
 }
 

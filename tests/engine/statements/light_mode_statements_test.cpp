@@ -53,7 +53,7 @@ TEST_F(LightModeStatements, TheGivenFileRunsAsTheProgramAndComesBack) {
     host.lightMode.exitCode = c.exitCode;
     Run({"Set Variable|DIR|C:\\dl", "Set Variable|PROGRESSTEXT|Updating", "Set Variable|PROGRESS|40",
          std::string("Run Light Mode Setup|$DIR$\\\\light.pks|res|/s /l=$DIR$\\\\x.log|") + c.wait});
-    EXPECT_EQ(GetVariable("RES"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "RES"), c.result) << c.what;
     EXPECT_EQ(host.lightMode.runs, std::vector<std::string>{std::string(kGiven) + " /s /l=C:\\dl\\x.log"}) << c.what;
     const Files during = {
         {kGiven, LightProgram()}, {Moved(), kScript}, {"C:\\dl\\pkw.lib", kLibrary}, {"C:\\setup\\pkw.lib", kLibrary}};
@@ -87,7 +87,7 @@ TEST_F(LightModeStatements, AFailedBuildRunsNothingAndLeavesTheFileAsItWas) {
     host.lightMode.failing.insert(c.failing.begin(), c.failing.end());
     const Files before = host.lightMode.files;
     Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
-    EXPECT_EQ(GetVariable("RES"), "-1") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "RES"), "-1") << c.what;
     EXPECT_TRUE(host.lightMode.runs.empty()) << c.what;
     EXPECT_EQ(host.lightMode.files, before) << c.what;
     EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
@@ -108,7 +108,7 @@ TEST_F(LightModeStatements, ALibraryAlreadyBesideTheFileIsUsedAndKept) {
     host.lightMode.files = {{c.given, kScript}, {"C:\\setup\\pkw.lib", kLibrary}, {"C:\\dl\\pkw.lib", "older library"}};
     const Files before = host.lightMode.files;
     Run({std::string("Run Light Mode Setup|") + c.given + "|RES||TRUE"});
-    EXPECT_EQ(GetVariable("RES"), "0") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "RES"), "0") << c.what;
     EXPECT_EQ(host.lightMode.files, before) << c.what;
   }
 }
@@ -139,7 +139,7 @@ TEST_F(LightModeStatements, AFileLeftMovedAsideByAKilledRunComesBackFirst) {
     host.lightMode.files = c.left;
     host.lightMode.files["C:\\setup\\pkw.lib"] = kLibrary;
     Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
-    EXPECT_EQ(GetVariable("RES"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "RES"), c.result) << c.what;
     Files after = c.after;
     after["C:\\setup\\pkw.lib"] = kLibrary;
     EXPECT_EQ(host.lightMode.files, after) << c.what;
@@ -149,7 +149,7 @@ TEST_F(LightModeStatements, AFileLeftMovedAsideByAKilledRunComesBackFirst) {
 TEST_F(LightModeStatements, AProgramFileThatCannotGoKeepsTheFileAsideForTheNextRun) {
   host.lightMode.failing.insert(std::string("delete ") + kGiven);
   Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
-  EXPECT_EQ(GetVariable("RES"), "0");
+  EXPECT_EQ(GetVariable(Engine(), "RES"), "0");
   EXPECT_EQ(host.lightMode.files[Moved()], kScript);
   const std::string kept = "    Run Light Mode Setup: \"C:\\dl\\light.pks\" stays as \"C:\\dl\\light.pks.nox\" until "
                            "the next light-mode run of it";
