@@ -193,24 +193,34 @@ void WriteRunHeader(const InstallerRun& run) {
 
 bool CancelledFlag(const EngineState& state) { return GetVariable(state, "QARN_thCancelled") == "TRUE"; }
 
-void ExecuteRun(InstallerRun& run) {
-  const InstallerRunRequest& rq = run.request;
-  // The properties file and the installer's log go into the temporary folder, never into a
-  // folder relative to whatever the current folder happens to be.
+namespace {
+
+// The properties file's path: in the temporary folder, never relative to whatever the current
+// folder happens to be, and named after the product code (which also selects the temporary
+// packages to purge).
+std::string CheckedPropertiesPath(const InstallerRun& run) {
   if (run.tempDir.empty()) throw winlib::RuntimeError("The temporary folder cannot be found");
   if (!IsFullFolderPath(run.tempDir))
     throw winlib::RuntimeError("The temporary folder \"" + run.tempDir + "\" is not a full path");
-  // The product code names the properties file and selects the temporary packages to purge.
-  const std::optional<std::string> propertiesPath = PropertiesFilePath(run.tempDir, rq.productCode);
-  if (!propertiesPath)
-    throw winlib::RuntimeError("The product code \"" + rq.productCode + "\" is not a GUID in braces");
-  PurgeTempPackages(rq.productCode);
+  const std::optional<std::string> path = PropertiesFilePath(run.tempDir, run.request.productCode);
+  if (!path) throw winlib::RuntimeError("The product code \"" + run.request.productCode + "\" is not a GUID in braces");
+  return *path;
+}
 
-  bool quoteMsiDir = false;
-  run.msiDir = ShortFolderPath(ExtractFolderPart(rq.packagePath), quoteMsiDir);
-  quoteMsiDir = quoteMsiDir || HoldsBlank(run.msiDir);
+// Which folders the command line must quote.
+struct QuotedFolders {
+  bool msiDir = false;
+  bool dataDirs = false;
+};
 
-  bool quoteDataDirs = false;
+// The package's, the data and the patch source folder in their short forms; the data folder
+// is created first.
+QuotedFolders PrepareFolders(InstallerRun& run) {
+  const InstallerRunRequest& rq = run.request;
+  QuotedFolders quoted;
+  run.msiDir = ShortFolderPath(ExtractFolderPart(rq.packagePath), quoted.msiDir);
+  quoted.msiDir = quoted.msiDir || HoldsBlank(run.msiDir);
+
   run.dataDir = rq.dataDir;
   run.patchSourceDir = rq.patchSourceDir;
   if (!IsPatchFile(rq.packagePath)) {
@@ -218,18 +228,21 @@ void ExecuteRun(InstallerRun& run) {
   } else if (!run.patchSourceDir.empty() && FolderExists(run.patchSourceDir)) {
     bool failed = false;
     run.patchSourceDir = ShortFolderPath(run.patchSourceDir, failed);
-    quoteDataDirs = failed || HoldsBlank(run.patchSourceDir);
+    quoted.dataDirs = failed || HoldsBlank(run.patchSourceDir);
   }
   if (!run.dataDir.empty() && FolderExists(run.dataDir)) {
     bool failed = false;
     run.dataDir = ShortFolderPath(run.dataDir, failed);
-    quoteDataDirs = quoteDataDirs || failed || HoldsBlank(run.dataDir);
+    quoted.dataDirs = quoted.dataDirs || failed || HoldsBlank(run.dataDir);
   }
   run.mediaFolder = MediaFolderOf(run.dataDir);
+  return quoted;
+}
 
-  IHost& host = *run.host;
-  host.Dialogs().SetProgressVariables(kInstallerProgressText, 0, 100, 0);
-
+// The properties file written, and the handler told whether boxes are suppressed and their
+// caption.
+void WritePropertiesFile(const InstallerRun& run, const RunFile& file) {
+  const InstallerRunRequest& rq = run.request;
   PropertiesFileInput fileInput;
   fileInput.patchMode = rq.applyPatch;
   fileInput.dataDir = run.dataDir;
@@ -241,11 +254,14 @@ void ExecuteRun(InstallerRun& run) {
   MsiMessageHandler& handler = InstallerMessageHandler();
   if (properties.suppressBoxes) handler.suppressBoxes = *properties.suppressBoxes;
   if (properties.boxCaption) handler.boxCaption = *properties.boxCaption;
-  const RunFile propertiesFile(*propertiesPath);
-  if (!WritePrivateFile(propertiesFile.Path(), properties.text))
-    throw winlib::RuntimeError("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
+  if (!WritePrivateFile(file.Path(), properties.text))
+    throw winlib::RuntimeError("Unable to write " + file.Path() + ": " + SystemErrorText(GetLastError()));
+}
 
-  host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
+// The package's platform and, unless a patch runs, the properties the installer keeps out of
+// its log.
+void EditPackage(const InstallerRun& run) {
+  const InstallerRunRequest& rq = run.request;
   RunPackageEdits edits;
   edits.properties = !rq.applyPatch;
   RecordedState& recorded = run.state->recorded;
@@ -259,18 +275,10 @@ void ExecuteRun(InstallerRun& run) {
     edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(*run.state), names);
   }
   EditPackageForRun(*run.state, rq.packagePath, edits);
-  host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
+}
 
-  const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
-  if (CancelledFlag(*run.state)) return;
-
-  std::unique_ptr<InstallerLogScope> log;
-  if (!run.state->paths.LogFileName.empty()) {
-    WriteRunHeader(run);
-    log = std::make_unique<InstallerLogScope>(*propertiesPath + ".log");
-  }
-  const InstallerUiScope ui(run);
-
+InstallerCommandInput CommandInput(const InstallerRun& run, QuotedFolders quoted, bool installedForUser) {
+  const InstallerRunRequest& rq = run.request;
   InstallerCommandInput input;
   input.allUsers = GetVariable(*run.state, "ALLUSERS");
   input.disableRollback = GetVariable(*run.state, "QARN_DISABLE_ROLLBACK");
@@ -280,11 +288,41 @@ void ExecuteRun(InstallerRun& run) {
   input.mediaFolder = run.mediaFolder;
   input.patchSourceDir = run.patchSourceDir;
   input.installLocation = rq.targetDir;
-  input.quoteDataDirs = quoteDataDirs;
-  input.quoteMsiDir = quoteMsiDir;
+  input.quoteDataDirs = quoted.dataDirs;
+  input.quoteMsiDir = quoted.msiDir;
   input.installedForUser = installedForUser;
   input.adminCacheExists = installedForUser && AdminCacheExists(run, rq.advertise);
   input.advertise = rq.advertise;
+  return input;
+}
+
+}  // namespace
+
+void ExecuteRun(InstallerRun& run) {
+  const InstallerRunRequest& rq = run.request;
+  const std::string propertiesPath = CheckedPropertiesPath(run);
+  PurgeTempPackages(rq.productCode);
+  const QuotedFolders quoted = PrepareFolders(run);
+
+  IHost& host = *run.host;
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 0, 100, 0);
+  const RunFile propertiesFile(propertiesPath);
+  WritePropertiesFile(run, propertiesFile);
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
+  EditPackage(run);
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
+
+  const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
+  if (CancelledFlag(*run.state)) return;
+
+  std::unique_ptr<InstallerLogScope> log;
+  if (!run.state->paths.LogFileName.empty()) {
+    WriteRunHeader(run);
+    log = std::make_unique<InstallerLogScope>(propertiesPath + ".log");
+  }
+  const InstallerUiScope ui(run);
+
+  const InstallerCommandInput input = CommandInput(run, quoted, installedForUser);
   const bool firstInstall = rq.install && !rq.advertise && !rq.applyPatch && !installedForUser;
   if (firstInstall && RefusedForSpace(run)) return;
   run.targetExisted = rq.targetDir.empty() || run.host->Files().FolderExists(rq.targetDir);
