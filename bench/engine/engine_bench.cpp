@@ -83,12 +83,13 @@ BENCHMARK(BM_UnorderedMapGet)->Arg(200)->Arg(10000)->Arg(100000);
 
 // The store's real size: a few hundred variables, every read through its lock.
 void BM_GetVariable(benchmark::State& state) {
-  pkw::Engine().variables.Clear();
+  pkw::EngineState& engine = pkw::Engine();
+  engine.variables.Clear();
   auto keys = MakeKeys(300);
-  for (const auto& k : keys) pkw::Engine().variables.Define(k, "C:\\Program Files\\Tarvell\\");
+  for (const auto& k : keys) engine.variables.Define(k, "C:\\Program Files\\Tarvell\\");
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pkw::GetVariable(pkw::Engine(), keys[i]));
+    benchmark::DoNotOptimize(pkw::GetVariable(engine, keys[i]));
     i = (i + 1) % keys.size();
   }
   state.SetItemsProcessed(state.iterations());
@@ -107,7 +108,8 @@ void BM_ExpandVariables(benchmark::State& state) {
   pkw::Engine().variables.Define("LEAF", "x");
   std::string text;
   for (int i = 0; i < state.range(0); ++i) text += "$DIR" + std::to_string(i % 300) + "$;";
-  for (auto _ : state) benchmark::DoNotOptimize(pkw::ExpandVariables(pkw::Engine(), text));
+  const pkw::EngineState& engine = pkw::Engine();
+  for (auto _ : state) benchmark::DoNotOptimize(pkw::ExpandVariables(engine, text));
   state.SetComplexityN(state.range(0));
   pkw::Engine().variables.Clear();
 }
