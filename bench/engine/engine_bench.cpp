@@ -83,33 +83,35 @@ BENCHMARK(BM_UnorderedMapGet)->Arg(200)->Arg(10000)->Arg(100000);
 
 // The store's real size: a few hundred variables, every read through its lock.
 void BM_GetVariable(benchmark::State& state) {
-  pkw::ScriptVariables.Clear();
+  pkw::EngineState& engine = pkw::Engine();
+  engine.variables.Clear();
   auto keys = MakeKeys(300);
-  for (const auto& k : keys) pkw::ScriptVariables.Define(k, "C:\\Program Files\\Tarvell\\");
+  for (const auto& k : keys) engine.variables.Define(k, "C:\\Program Files\\Tarvell\\");
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pkw::GetVariable(keys[i]));
+    benchmark::DoNotOptimize(pkw::GetVariable(engine, keys[i]));
     i = (i + 1) % keys.size();
   }
   state.SetItemsProcessed(state.iterations());
-  pkw::ScriptVariables.Clear();
+  pkw::Engine().variables.Clear();
 }
 BENCHMARK(BM_GetVariable)->ThreadRange(1, 4);
 
 // A text of n references to the store's few hundred variables, each value holding one more
 // reference: time linear in n.
 void BM_ExpandVariables(benchmark::State& state) {
-  pkw::ScriptVariables.Clear();
+  pkw::Engine().variables.Clear();
   for (int i = 0; i < 300; ++i) {
     std::string n = std::to_string(i);
-    pkw::ScriptVariables.Define("DIR" + n, "C:\\d" + n + "\\$LEAF$");
+    pkw::Engine().variables.Define("DIR" + n, "C:\\d" + n + "\\$LEAF$");
   }
-  pkw::ScriptVariables.Define("LEAF", "x");
+  pkw::Engine().variables.Define("LEAF", "x");
   std::string text;
   for (int i = 0; i < state.range(0); ++i) text += "$DIR" + std::to_string(i % 300) + "$;";
-  for (auto _ : state) benchmark::DoNotOptimize(pkw::ExpandVariables(text));
+  const pkw::EngineState& engine = pkw::Engine();
+  for (auto _ : state) benchmark::DoNotOptimize(pkw::ExpandVariables(engine, text));
   state.SetComplexityN(state.range(0));
-  pkw::ScriptVariables.Clear();
+  pkw::Engine().variables.Clear();
 }
 BENCHMARK(BM_ExpandVariables)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 

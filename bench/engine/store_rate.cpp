@@ -10,15 +10,17 @@
 #include "figures.h"
 
 int main(int argc, char** argv) {
+  pkw::EngineState& engine = pkw::Engine();
   std::vector<std::string> names;
   for (int i = 0; i < 300; ++i) {
     names.push_back("VAR_" + std::to_string(i * 7919));
-    pkw::ScriptVariables.Define(names.back(), "C:\\Program Files\\Tarvell\\");
+    engine.variables.Define(names.back(), "C:\\Program Files\\Tarvell\\");
   }
   const int calls = 5000000;
   size_t total = 0;
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < calls; ++i) total += pkw::GetVariable(names[static_cast<size_t>(i) % names.size()]).size();
+  for (int i = 0; i < calls; ++i)
+    total += pkw::GetVariable(engine, names[static_cast<size_t>(i) % names.size()]).size();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (total == 0) return 1;  // keeps the reads from being optimised away
   bench::PrintFigures({{"GetVariable, 300 variables", calls / seconds / 1e6, "M calls/s"}},

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   test::LoadScript(LongScript(10000));
   std::string message;
   auto start = std::chrono::steady_clock::now();
-  int r = CompileScript(Engine().script, message);
+  int r = CompileScript(Engine(), message);
   const double checkMs = Seconds(start) * 1000;
   if (r != -1) {  // -1: the script passed
     std::fprintf(stderr, "script check failed: %d, %s\n", r, message.c_str());

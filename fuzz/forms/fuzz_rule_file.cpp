@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static NoSystem system;
   static pkw::test::FakeFiles files;
-  pkw::ClearVariables();
+  pkw::ClearVariables(pkw::Engine());
   pkw::forms::DialogShared shared;
   pkw::forms::PageExchange exchange(shared, system, files, pkw::Engine());
   pkw::forms::UseDialogRules(shared, exchange, [](std::string_view) {});

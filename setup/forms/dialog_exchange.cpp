@@ -25,9 +25,9 @@ std::string HintName(std::string_view hint) {
 }
 
 // The bound value, or nothing when the variable is undefined.
-std::optional<std::string> BoundValue(const FormComponent& c) {
+std::optional<std::string> BoundValue(const EngineState& state, const FormComponent& c) {
   if (c.hint.empty()) return std::nullopt;
-  std::string v = GetVariableValueNX(c.hint);
+  std::string v = GetVariableValueNX(state, c.hint);
   if (v == kUndefinedValueNX) return std::nullopt;
   return v;
 }
@@ -66,7 +66,7 @@ void PageExchange::Rules(Page& page) {
 
 void PageExchange::Write(const FormComponent& c, std::string_view value, std::string_view handler) {
   if (c.hint.empty()) return;
-  DefineVariable(HintName(c.hint), value, handler);
+  DefineVariable(state_, HintName(c.hint), value, handler);
 }
 
 // ---- Texts ----
@@ -82,9 +82,9 @@ void PageExchange::TextRoutine(Page& page, FormComponent& c, bool expand, bool t
   if (!shared_.language.empty()) {
     std::string t = translated(formKey, name);
     if (t.empty()) t = c.caption;
-    c.caption = translateOnly ? t : ExpandVariables(t);
+    c.caption = translateOnly ? t : ExpandVariables(state_, t);
   } else if (expand) {
-    c.caption = ExpandVariables(c.caption);
+    c.caption = ExpandVariables(state_, c.caption);
   }
 }
 
@@ -200,7 +200,7 @@ void PageExchange::FillForm(Page& page) {
 
 void PageExchange::Fill(Page& page) {
   if (shared_.silent) return;
-  const std::string existingTarget = ExistingFolderPart(CollapseDoubleBackslashes(GetVariable("TARGETDIR")),
+  const std::string existingTarget = ExistingFolderPart(CollapseDoubleBackslashes(GetVariable(state_, "TARGETDIR")),
                                                         [this](std::string_view p) { return files_.FolderExists(p); });
   {
     BusyScope busy(shared_.busy);
@@ -209,7 +209,7 @@ void PageExchange::Fill(Page& page) {
       FormComponent& c = page.model.components[k];
       if (c.name == kFormDesigner) continue;
       if (const auto fill = ExchangeOf(*c.cls).fill) {
-        FillStep step{*this, page, c, static_cast<int>(k), existingTarget, BoundValue(c)};
+        FillStep step{*this, page, c, static_cast<int>(k), existingTarget, BoundValue(state_, c)};
         fill(step);
       }
       if (c.scrollGate && !c.scrollBars.empty() && c.scrollBars != "ssBoth" && c.scrollBars != "ssVertical")
@@ -236,7 +236,8 @@ void PageExchange::Detach(Page& page) {
 }
 
 void PageExchange::PageShown(Page&) {
-  shared_.shownTargetDir = IsVariableDefined("TARGETDIR") ? ExpandPath(GetVariable("TARGETDIR")) : std::string();
+  shared_.shownTargetDir =
+      IsVariableDefined(state_, "TARGETDIR") ? ExpandPath(state_, GetVariable(state_, "TARGETDIR")) : std::string();
   shared_.missingTargetTail =
       MissingTail(shared_.shownTargetDir, [this](std::string_view p) { return !p.empty() && files_.FolderExists(p); });
 }

@@ -391,17 +391,17 @@ void DialogRuntime::SetProgressVariables(std::string_view textIn, int64_t positi
   std::string text(textIn);
   int64_t position = positionIn, max = maxIn, min = minIn;
   if (text == "$QARN$") {
-    text = GetVariable("QARN_thProgressText");
-    position = StrToInt64(GetVariable("QARN_thProgress"));
-    max = StrToInt64(GetVariable("QARN_thMax"));
-    min = StrToInt64(GetVariable("QARN_thMin"));
+    text = GetVariable(exchange_.state(), "QARN_thProgressText");
+    position = StrToInt64(GetVariable(exchange_.state(), "QARN_thProgress"));
+    max = StrToInt64(GetVariable(exchange_.state(), "QARN_thMax"));
+    min = StrToInt64(GetVariable(exchange_.state(), "QARN_thMin"));
   }
   if (position != -1) {
-    DefineVariable("QARN_thMax", std::to_string(max), "Progress");
-    DefineVariable("QARN_thMin", std::to_string(min), "Progress");
-    DefineVariable("QARN_thProgress", std::to_string(position), "Progress");
+    DefineVariable(exchange_.state(), "QARN_thMax", std::to_string(max), "Progress");
+    DefineVariable(exchange_.state(), "QARN_thMin", std::to_string(min), "Progress");
+    DefineVariable(exchange_.state(), "QARN_thProgress", std::to_string(position), "Progress");
   }
-  if (text != "$IGNORE$") DefineVariable("QARN_thProgressText", text, "Progress");
+  if (text != "$IGNORE$") DefineVariable(exchange_.state(), "QARN_thProgressText", text, "Progress");
 }
 
 void DialogRuntime::RefreshDialogProgress(std::string_view text, int64_t position, int64_t max, int64_t min) {

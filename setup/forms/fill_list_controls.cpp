@@ -13,16 +13,16 @@ namespace pkw::forms {
 
 namespace {
 
-void ExpandNodeTexts(std::vector<TreeNode>& nodes) {
+void ExpandNodeTexts(const EngineState& state, std::vector<TreeNode>& nodes) {
   for (TreeNode& n : nodes) {
-    n.text = ExpandVariables(n.text);
-    ExpandNodeTexts(n.children);
+    n.text = ExpandVariables(state, n.text);
+    ExpandNodeTexts(state, n.children);
   }
 }
 
 // The check list's items checked by the lines of the bound value.
-void CheckBoundLines(FormComponent& c, const std::string& value) {
-  const std::string lines = ExpandVariables(value);
+void CheckBoundLines(const EngineState& state, FormComponent& c, const std::string& value) {
+  const std::string lines = ExpandVariables(state, value);
   size_t p = 0;
   while (p <= lines.size()) {
     size_t e = lines.find("\r\n", p);
@@ -97,7 +97,7 @@ void FillCheckListBox(FillStep& s) {
   c.Hook("OnClick", "CheckListBox1Click");
   if (c.tag == 1 || !c.hint.empty()) c.Hook("OnClickCheck", "CheckListBox1ClickCheck");
   s.exchange.ItemsRoutine(s.page, c);
-  if (s.value) CheckBoundLines(c, *s.value);
+  if (s.value) CheckBoundLines(s.exchange.state(), c, *s.value);
   if (c.tag != 1) return;
   c.items.clear();
   c.itemChecked.clear();
@@ -114,7 +114,7 @@ void FillTreeView(FillStep& s) {
   FormComponent& c = s.c;
   c.Hook("OnChange", "TreeView1Change");
   c.readOnly = true;
-  ExpandNodeTexts(c.nodes);
+  ExpandNodeTexts(s.exchange.state(), c.nodes);
   if (c.tag != 1) return;
   c.nodes.clear();
   for (const FeatureNode& f : FillFeatureTree(s.exchange.state().components)) c.nodes.push_back(FromFeature(f));
@@ -134,13 +134,15 @@ void FillTrackBar(FillStep& s) {
 // With Tag 1 the bars show the progress; the gauge counts an empty value too.
 void FillGauge(FillStep& s) {
   int percent = 0;
-  if (s.c.tag == 1 && IsVariableDefined("PROGRESS") && ProgressPercent(GetVariable("PROGRESS"), true, percent))
+  if (s.c.tag == 1 && IsVariableDefined(s.exchange.state(), "PROGRESS") &&
+      ProgressPercent(GetVariable(s.exchange.state(), "PROGRESS"), true, percent))
     s.c.position = percent;
 }
 
 void FillProgressBar(FillStep& s) {
   int percent = 0;
-  if (s.c.tag == 1 && ProgressPercent(GetVariable("PROGRESS"), false, percent)) s.c.position = percent;
+  if (s.c.tag == 1 && ProgressPercent(GetVariable(s.exchange.state(), "PROGRESS"), false, percent))
+    s.c.position = percent;
 }
 
 void FillFileListBox(FillStep& s) { FillFiles(s, "FileListBox1Change"); }

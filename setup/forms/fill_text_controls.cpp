@@ -36,7 +36,7 @@ void FillLines(FillStep& s, bool rich) {
   if (s.value)
     c.caption = NewlineMarkersToCrLf(CollapseDoubleBackslashes(*s.value));
   else if (c.hint.empty())
-    c.caption = NewlineMarkersToCrLf(ExpandVariables(c.caption));
+    c.caption = NewlineMarkersToCrLf(ExpandVariables(s.exchange.state(), c.caption));
   if (c.tag == 1) s.exchange.LoadSupportText(c, rich ? SupportFile::ReadmeRich : SupportFile::ReadmeText);
   if (c.tag == 2) s.exchange.LoadSupportText(c, rich ? SupportFile::LicenceRich : SupportFile::LicenceText);
   int& slot = rich ? s.page.gatedRichEdit : s.page.gatedMemo;
@@ -63,7 +63,7 @@ void FillEditText(FillStep& s, bool masked) {
   if (s.value) c.caption = masked ? *s.value : CollapseDoubleBackslashes(*s.value);
   static constexpr std::string_view kDefaults[] = {"$STARTMENU$", "$TARGETDIR$", "$USERNAME$", "$USERCOMPANY$"};
   if (c.caption.empty() && c.tag >= 1 && c.tag <= 4) {
-    c.caption = ExpandVariables(kDefaults[c.tag - 1]);
+    c.caption = ExpandVariables(s.exchange.state(), kDefaults[c.tag - 1]);
     if (!masked) c.caption = CollapseDoubleBackslashes(c.caption);
   }
 }
@@ -76,7 +76,7 @@ void FillLabel(FillStep& s) { FillClickable(s, "Label1Click"); }
 
 void FillStaticText(FillStep& s) {
   s.exchange.TextRoutine(s.page, s.c, true);
-  if (s.c.tag == 1) s.c.caption = ExpandVariables("$PROGRESSTEXT$");
+  if (s.c.tag == 1) s.c.caption = ExpandVariables(s.exchange.state(), "$PROGRESSTEXT$");
 }
 
 void FillButton(FillStep& s) { FillClickable(s, "Button1Click"); }

@@ -98,7 +98,7 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
       break;
     case 6:
       if (std::optional<std::string> folder = system_.BrowseForFolder(); folder && !folder->empty()) {
-        DefineVariable(winlib::AsciiUpperCase(c.name), IncludeBackslash(*folder), "SetCustomDirectoryEditText");
+        DefineVariable(state_, winlib::AsciiUpperCase(c.name), IncludeBackslash(*folder), "SetCustomDirectoryEditText");
         RefreshFeatureTexts(page);
         RefreshBoundControls(page);
       }

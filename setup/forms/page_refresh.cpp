@@ -51,7 +51,8 @@ void PageExchange::RefreshBoundControls(Page& page) {
   BusyScope busy(shared_.busy);
   for (FormComponent& c : page.model.components) {
     if (c.tag != 100 || c.hint.empty()) continue;
-    if (const auto bound = ExchangeOf(*c.cls).bound) bound(*this, c, ExpandPath(GetVariableValue(c.hint)));
+    if (const auto bound = ExchangeOf(*c.cls).bound)
+      bound(*this, c, ExpandPath(state_, GetVariableValue(state_, c.hint)));
   }
 }
 
@@ -74,15 +75,15 @@ void ShowBoundDrive(PageExchange& exchange, FormComponent& c, const std::string&
 void PageExchange::RefreshProgress(Page* current, std::string_view textIn, bool publishCancel, int64_t position,
                                    int64_t max, int64_t min) {
   const bool cancelled = shared_.cancelFlag;
-  if (publishCancel) DefineVariable("QARN_thCancelled", BoolToText(cancelled), "Progress");
+  if (publishCancel) DefineVariable(state_, "QARN_thCancelled", BoolToText(cancelled), "Progress");
   if (shared_.silent || !current) return;
   std::string text(textIn);
   // A published number that is no integer shows the main bar full.
   bool numbers = true;
   if (text == "$QARN$") {
-    text = GetVariable("QARN_thProgressText");
-    numbers = ParseInt(GetVariable("QARN_thProgress"), position) && ParseInt(GetVariable("QARN_thMax"), max) &&
-              ParseInt(GetVariable("QARN_thMin"), min);
+    text = GetVariable(state_, "QARN_thProgressText");
+    numbers = ParseInt(GetVariable(state_, "QARN_thProgress"), position) &&
+              ParseInt(GetVariable(state_, "QARN_thMax"), max) && ParseInt(GetVariable(state_, "QARN_thMin"), min);
   }
   Page& page = *current;
   BusyScope busy(shared_.busy);
@@ -101,7 +102,8 @@ void ProgressStep::RefreshText() const {
   const std::string& form = page.model.form.hint;
   const std::string t = exchange.shared().texts.Lookup(form, c.name);
   if (t.empty()) return;
-  if (std::string expanded = ExpandVariables(t); expanded != c.caption) c.caption = std::move(expanded);
+  if (std::string expanded = ExpandVariables(exchange.state(), t); expanded != c.caption)
+    c.caption = std::move(expanded);
 }
 
 void RefreshLabel(ProgressStep& s) {
@@ -127,10 +129,10 @@ void RefreshStaticText(ProgressStep& s) {
 namespace {
 
 // A bar bound to a percentage (Tag 100): full when its variable holds no integer.
-void ShowBoundPercent(FormComponent& c) {
+void ShowBoundPercent(const EngineState& state, FormComponent& c) {
   c.max = 100, c.min = 0;
   int64_t n = 0;
-  c.position = ParseInt(ExpandVariables("$" + c.hint + "$"), n) ? n : c.max;
+  c.position = ParseInt(ExpandVariables(state, "$" + c.hint + "$"), n) ? n : c.max;
 }
 
 }  // namespace
@@ -138,9 +140,9 @@ void ShowBoundPercent(FormComponent& c) {
 // The main bar (Tag 1) shows the progress, scaled to fit its range, or runs as a marquee.
 void RefreshProgressBar(ProgressStep& s) {
   FormComponent& c = s.c;
-  if (c.tag == 100) return ShowBoundPercent(c);
+  if (c.tag == 100) return ShowBoundPercent(s.exchange.state(), c);
   if (c.tag != 1) return;
-  if (GetVariable("PROGRESSMODE") == "MARQUEE") {
+  if (GetVariable(s.exchange.state(), "PROGRESSMODE") == "MARQUEE") {
     c.style = "marquee";
     return;
   }
@@ -156,7 +158,7 @@ void RefreshProgressBar(ProgressStep& s) {
 // The main gauge (Tag 1) takes the figures' low 32 bits, unscaled.
 void RefreshGauge(ProgressStep& s) {
   FormComponent& c = s.c;
-  if (c.tag == 100) return ShowBoundPercent(c);
+  if (c.tag == 100) return ShowBoundPercent(s.exchange.state(), c);
   if (c.tag != 1) return;
   if (!s.numbers) {
     c.position = c.max;

@@ -92,9 +92,9 @@ end
 class PageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearVariables();
+    ClearVariables(Engine());
     ClearComponents(Engine().components);
-    DefineVariable("TITLE", "TvDraft", "test");
+    DefineVariable(Engine(), "TITLE", "TvDraft", "test");
     shared.supportDir = "C:\\support\\";
     page.model = LoadFormModel(kPage, "page.dfm");
   }
@@ -109,9 +109,9 @@ class PageTest : public ::testing::Test {
 };
 
 TEST_F(PageTest, FillTakesTextsFromTheCacheAndValuesOnlyFromDefinedVariables) {
-  DefineVariable("WANTDOCS", "true", "test");
-  DefineVariable("MODE", "fast", "test");
-  DefineVariable("TARGETDIR", "C:\\\\Program Files\\\\Tarvell\\", "test");
+  DefineVariable(Engine(), "WANTDOCS", "true", "test");
+  DefineVariable(Engine(), "MODE", "fast", "test");
+  DefineVariable(Engine(), "TARGETDIR", "C:\\\\Program Files\\\\Tarvell\\", "test");
   exchange.Fill(page);
   EXPECT_EQ(page.model.form.caption, "Setup of TvDraft - Pakworth Wizard");
   EXPECT_EQ(C("Check").caption, "Docs for TvDraft");
@@ -127,7 +127,7 @@ TEST_F(PageTest, FillTakesTextsFromTheCacheAndValuesOnlyFromDefinedVariables) {
   EXPECT_EQ(C("Quit").Hooked("OnClick"), "BitBtn1Click") << "a TBitBtn is a TButton, its own row comes last";
 
   // Filled again after a change of TITLE: the cache keeps the template, not the expansion.
-  DefineVariable("TITLE", "Other", "test");
+  DefineVariable(Engine(), "TITLE", "Other", "test");
   exchange.Fill(page);
   EXPECT_EQ(C("Check").caption, "Docs for Other");
   EXPECT_EQ(page.model.form.caption, "Setup of Other - Pakworth Wizard") << "the suffix is added once";
@@ -171,18 +171,18 @@ TEST_F(PageTest, ControlsWriteTheirVariablesAtOnce) {
   exchange.Fill(page);
   C("Check").checked = true;
   exchange.Fire(page, I("Check"), "OnClick");
-  EXPECT_EQ(GetVariable("WANTDOCS"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "WANTDOCS"), "TRUE");
   C("R1").checked = false;
   C("R2").checked = true;
   exchange.Fire(page, I("R2"), "OnClick");
-  EXPECT_EQ(GetVariable("R1"), "FALSE");
-  EXPECT_EQ(GetVariable("R2"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "R1"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "R2"), "TRUE");
   C("List").itemSelected = {true, true};
   exchange.Fire(page, I("List"), "OnClick");
-  EXPECT_EQ(GetVariable("PICK"), "A$NEWLINE$B$NEWLINE$");
+  EXPECT_EQ(GetVariable(Engine(), "PICK"), "A$NEWLINE$B$NEWLINE$");
   C("Name").caption = "Ann";
   exchange.Fire(page, I("Name"), "OnChange");
-  EXPECT_EQ(GetVariable("USER"), "Ann");
+  EXPECT_EQ(GetVariable(Engine(), "USER"), "Ann");
   EXPECT_EQ(page.focusRequest, -1);
   C("Name").caption = "Annie";
   exchange.Fire(page, I("Name"), "OnChange");
@@ -203,15 +203,15 @@ TEST_F(PageTest, BrowsingKeepsTheProductsSubfolders) {
   };
   files.folders = {"C:\\", "C:\\Program Files", "D:\\"};
   for (const Row& row : rows) {
-    ClearVariables();
-    if (row.targetDefined) DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+    ClearVariables(Engine());
+    if (row.targetDefined) DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
     exchange.Fill(page);
     exchange.PageShown(page);
     if (row.targetDefined) EXPECT_EQ(shared.missingTargetTail, "Tarvell\\TvDraft\\") << row.what;
     system.browseAnswer = row.choice;
     exchange.Fire(page, I("Browse"), "OnClick");
     EXPECT_EQ(C("Target").caption, row.edit) << row.what;
-    EXPECT_EQ(GetVariable("TARGETDIR"), row.edit) << row.what;
+    EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), row.edit) << row.what;
   }
 }
 

@@ -107,7 +107,7 @@ end
 class RulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearVariables();
+    ClearVariables(Engine());
     log.clear();
     page = Page{};
     page.model = LoadFormModel(kPage, "page.dfm");
@@ -251,17 +251,17 @@ TEST_F(RulesTest, AWriteThatChangesNothingFiresNoHandler) {
   // Name's text copied into Copy: Copy's change handler writes COPY each time Copy changes.
   page.rules = "0001Name.Text <> Copy.Text)  THEN  Copy.Text := Name.Text;";
   C("Copy").Hook("OnChange", "Edit1Change");
-  DefineVariable("COPY", "untouched", "test");
+  DefineVariable(Engine(), "COPY", "untouched", "test");
   C("Name").caption = "Ann";
   exchange.RunHandler(page, "Edit1Change", page.model.IndexOf("Name"));
-  EXPECT_EQ(GetVariable("USER"), "Ann");
-  EXPECT_EQ(GetVariable("COPY"), "Ann") << "the rule's write fired Copy's handler";
-  DefineVariable("COPY", "untouched", "test");
+  EXPECT_EQ(GetVariable(Engine(), "USER"), "Ann");
+  EXPECT_EQ(GetVariable(Engine(), "COPY"), "Ann") << "the rule's write fired Copy's handler";
+  DefineVariable(Engine(), "COPY", "untouched", "test");
   exchange.RunHandler(page, "Edit1Change", page.model.IndexOf("Name"));
-  EXPECT_EQ(GetVariable("COPY"), "untouched") << "Copy already held the text: no handler ran";
+  EXPECT_EQ(GetVariable(Engine(), "COPY"), "untouched") << "Copy already held the text: no handler ran";
   page.rules = "0001Name.Text = Ann)  THEN  Copy.Text := Ann;";
   exchange.RunHandler(page, "Edit1Change", page.model.IndexOf("Name"));
-  EXPECT_EQ(GetVariable("COPY"), "untouched");
+  EXPECT_EQ(GetVariable(Engine(), "COPY"), "untouched");
 }
 
 TEST_F(RulesTest, RulesThatChaseEachOtherEnd) {
@@ -274,7 +274,7 @@ TEST_F(RulesTest, RulesThatChaseEachOtherEnd) {
   exchange.RunHandler(page, "Edit1Change", page.model.IndexOf("Name"));
   const std::string text = C("Name").caption;
   EXPECT_TRUE(text == "a" || text == "b") << text;
-  EXPECT_EQ(GetVariable("USER"), text) << "the variable follows the last write";
+  EXPECT_EQ(GetVariable(Engine(), "USER"), text) << "the variable follows the last write";
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log[0].find("nested more than 8 deep"), std::string::npos) << log[0];
   EXPECT_EQ(page.ruleDepth, 0);
@@ -314,16 +314,16 @@ TEST_F(RulesTest, RulesRunAfterEveryChangeTheRuntimeMakes) {
                "0005Bar.Position = 100)  THEN  Info.Caption := complete;\r\n";
   exchange.Fill(page);
   EXPECT_EQ(C("Next").enabled, false) << "fill";
-  EXPECT_FALSE(IsVariableDefined("COPY")) << "handlers stay quiet while the page is filled";
+  EXPECT_FALSE(IsVariableDefined(Engine(), "COPY")) << "handlers stay quiet while the page is filled";
 
   exchange.GateReachedEnd(page, page.model.IndexOf("Licence"));
   EXPECT_EQ(C("Info").caption, "read") << "scroll gate";
-  EXPECT_EQ(GetVariable("COPY"), "False") << "a rule's write fired Copy's handler";
+  EXPECT_EQ(GetVariable(Engine(), "COPY"), "False") << "a rule's write fired Copy's handler";
 
   C("Accept").checked = true;
   exchange.Fire(page, page.model.IndexOf("Accept"), "OnClick");
-  EXPECT_EQ(GetVariable("ACCEPT"), "TRUE");
-  EXPECT_EQ(GetVariable("COPY"), "True") << "check box handler";
+  EXPECT_EQ(GetVariable(Engine(), "ACCEPT"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "COPY"), "True") << "check box handler";
   // Nothing undoes Next's state: a rule that enables it is the page's business.
   page.rules += "0006Accept.Checked = True)  THEN  Next.Enabled := True;\r\n";
   exchange.Fire(page, page.model.IndexOf("Accept"), "OnClick");
@@ -336,10 +336,10 @@ TEST_F(RulesTest, RulesRunAfterEveryChangeTheRuntimeMakes) {
 
   C("Info").caption = "read";
   C("Copy").caption = "";
-  DefineVariable("COPY", "", "test");
+  DefineVariable(Engine(), "COPY", "", "test");
   exchange.Detach(page);
   EXPECT_EQ(C("Copy").caption, "True") << "detach";
-  EXPECT_EQ(GetVariable("COPY"), "") << "handlers stay quiet while the page is detached";
+  EXPECT_EQ(GetVariable(Engine(), "COPY"), "") << "handlers stay quiet while the page is detached";
 }
 
 }  // namespace

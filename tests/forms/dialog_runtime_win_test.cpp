@@ -149,7 +149,7 @@ TEST_F(RuntimeTest, NavigationAndTheCancelQuestionFromAnotherProcess) {
 }
 
 TEST_F(RuntimeTest, ControlsWriteTheirVariablesTheMomentTheyChange) {
-  DefineVariable("USERNAME", "", "test");
+  DefineVariable(Engine(), "USERNAME", "", "test");
   DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("3", file);
   runtime.FillDialogFromVariables("3");
@@ -158,10 +158,10 @@ TEST_F(RuntimeTest, ControlsWriteTheirVariablesTheMomentTheyChange) {
   const auto result = static_cast<int>(runtime.ShowDialogWindow("3", "page", true, control));
   EXPECT_EQ(Finish(driver), 0u);
   EXPECT_EQ(result, 6);
-  EXPECT_EQ(GetVariable("WANTDOCS"), "TRUE");
-  EXPECT_EQ(GetVariable("FULL"), "TRUE");
-  EXPECT_EQ(GetVariable("TYPICAL"), "FALSE");
-  EXPECT_EQ(GetVariable("USERNAME"), "Ann");
+  EXPECT_EQ(GetVariable(Engine(), "WANTDOCS"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "FULL"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "TYPICAL"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "USERNAME"), "Ann");
 }
 
 TEST_F(RuntimeTest, RulesFollowClicksAndTypingFromAnotherProcess) {

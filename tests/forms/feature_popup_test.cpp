@@ -69,7 +69,7 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
        {true, false, true, false}},
   };
   for (const Row& row : rows) {
-    ClearVariables();
+    ClearVariables(Engine());
     ClearComponents(Engine().components);
     DefineComponent(Engine().components, "Main", "", row.before.main);
     DefineComponent(Engine().components, "Main\\Drivers", "", row.before.drivers);
@@ -99,7 +99,7 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
 
 TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
   // Main {Drivers, Help (locked) {Pdf}}, and a path part "Extras" that is no feature.
-  ClearVariables();
+  ClearVariables(Engine());
   ClearComponents(Engine().components);
   DefineComponent(Engine().components, "Main", "", true);
   DefineComponent(Engine().components, "Main\\Drivers", "", true);

@@ -26,10 +26,10 @@ end
 )";
 
 TEST(FolderControls, FilledNavigableAndTheChoiceWritten) {
-  ClearVariables();
-  DefineVariable("DIRS", "C:\\Program Files\\", "test");
-  DefineVariable("TREE", "C:\\Program Files\\", "test");
-  DefineVariable("COMBO", "C:\\Program Files\\", "test");
+  ClearVariables(Engine());
+  DefineVariable(Engine(), "DIRS", "C:\\Program Files\\", "test");
+  DefineVariable(Engine(), "TREE", "C:\\Program Files\\", "test");
+  DefineVariable(Engine(), "COMBO", "C:\\Program Files\\", "test");
   FakeSystem system;  // every folder holds one folder, "sub"; drives C and D
   pkw::test::FakeFiles files;
   files.folders = {"C:\\", "C:\\Program Files", "C:\\Program Files\\sub"};
@@ -72,7 +72,7 @@ TEST(FolderControls, FilledNavigableAndTheChoiceWritten) {
   for (const Row& row : rows) {
     row.choose();
     exchange.Fire(page, page.model.IndexOf(row.control.name), "OnChange");
-    EXPECT_EQ(GetVariable(row.variable), row.folder) << row.what;
+    EXPECT_EQ(GetVariable(Engine(), row.variable), row.folder) << row.what;
     EXPECT_EQ(row.control.directory, row.folder) << row.what << ": the control shows the chosen folder";
   }
   EXPECT_EQ(dirs.items, (std::vector<std::string>{"..", "sub"})) << "the list shows the folder it went up to";

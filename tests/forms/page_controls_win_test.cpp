@@ -116,7 +116,7 @@ TEST_F(ControlsTest, TheLicenceInARichEditOpensItsGateOnceScrolledToTheEnd) {
   Page(PageWith(kRichEdit), kRules);
   DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   EXPECT_EQ(ShowModal(runtime, "enabled:Accept:no scroll:Text enabled:Accept:yes click:Accept click:Next"), 6);
-  EXPECT_EQ(GetVariable("ACCEPTED"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "ACCEPTED"), "TRUE");
 }
 
 TEST_F(ControlsTest, TheMaskedEditTakesOnlyWhatItsMaskAllowsAndMovesOnWhenComplete) {
@@ -124,7 +124,7 @@ TEST_F(ControlsTest, TheMaskedEditTakesOnlyWhatItsMaskAllowsAndMovesOnWhenComple
                 "    Hint = 'CODE'\n    EditMask = '000-000;1;_'\n    TabOrder = 0\n  end\n"
                 "  object After: TEdit\n    Left = 10\n    Top = 40\n    Width = 100\n    Height = 21\n"
                 "    TabOrder = 1\n  end\n"));
-  DefineVariable("CODE", "", "test");
+  DefineVariable(Engine(), "CODE", "", "test");
   DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
@@ -135,7 +135,7 @@ TEST_F(ControlsTest, TheMaskedEditTakesOnlyWhatItsMaskAllowsAndMovesOnWhenComple
                                                             "text:Code:123-456");
   PumpUntil([&driver] { return !driver.hProcess || WaitForSingleObject(driver.hProcess, 0) == WAIT_OBJECT_0; });
   EXPECT_EQ(FinishDriver(driver), 0u) << "letters refused, the literal kept";
-  EXPECT_EQ(GetVariable("CODE"), "123-456");
+  EXPECT_EQ(GetVariable(Engine(), "CODE"), "123-456");
   EXPECT_TRUE(PumpUntil([page] { return GetFocus() == ControlNamed(page, "After"); }))
       << "a complete mask moves the focus on when the key is released";
   runtime.HideDialog("1");
@@ -147,7 +147,7 @@ TEST_F(ControlsTest, AFolderChosenInEachFolderControlLandsInItsVariable) {
   CreateDirectoryA((base + "beta").c_str(), nullptr);
   std::string parent = base.substr(0, base.size() - 1);
   parent = parent.substr(0, parent.find_last_of('\\') + 1);
-  for (const char* name : {"DIRS", "TREE", "COMBO"}) DefineVariable(name, base, "test");
+  for (const char* name : {"DIRS", "TREE", "COMBO"}) DefineVariable(Engine(), name, base, "test");
   Page(PageWith("  object Dirs: TDirectoryListBox\n    Left = 10\n    Top = 10\n    Width = 120\n    Height = 150\n"
                 "    Hint = 'DIRS'\n  end\n"
                 "  object Tree: TPTShellTree\n    Left = 140\n    Top = 10\n    Width = 120\n    Height = 150\n"
@@ -166,9 +166,9 @@ TEST_F(ControlsTest, AFolderChosenInEachFolderControlLandsInItsVariable) {
   std::string control;
   EXPECT_EQ(runtime.ShowDialogWindow("1", "page", true, control), 6u);
   EXPECT_EQ(FinishDriver(driver), 0u);
-  EXPECT_EQ(GetVariable("DIRS"), base + "alpha\\") << "the directory list";
-  EXPECT_EQ(GetVariable("TREE"), base + "alpha\\") << "the shell tree";
-  EXPECT_EQ(GetVariable("COMBO"), parent) << "the shell combo box";
+  EXPECT_EQ(GetVariable(Engine(), "DIRS"), base + "alpha\\") << "the directory list";
+  EXPECT_EQ(GetVariable(Engine(), "TREE"), base + "alpha\\") << "the shell tree";
+  EXPECT_EQ(GetVariable(Engine(), "COMBO"), parent) << "the shell combo box";
 }
 
 // A clip of two 16 x 16 frames, uncompressed, as an animation control plays it.

@@ -42,11 +42,11 @@ std::set<std::string> DisplayedPages(const std::string& script) {
 class HandlerNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearVariables();
+    ClearVariables(Engine());
     shared.supportDir = "C:\\support\\";
     files.folders = {"C:\\", "C:\\Program Files"};
-    DefineVariable("TARGETDIR", "C:\\Program Files\\TvDraft\\", "test");
-    DefineVariable("PROGRESS", "50", "test");
+    DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\TvDraft\\", "test");
+    DefineVariable(Engine(), "PROGRESS", "50", "test");
   }
 
   // The page filled, refreshed and detached as a setup does; each handler name it met that is
@@ -106,8 +106,8 @@ TEST_F(HandlerNames, EveryHandlerAClassHooksInAnyRoleIsPublished) {
               "\n    Tag = " + std::to_string(tag) + "\n    Hint = '" + bound + "'\n  end\n";
     }
     text += "end\n";
-    DefineVariable("FOLDER", "C:\\Program Files\\", "test");
-    DefineVariable("NUMBER", "5", "test");
+    DefineVariable(Engine(), "FOLDER", "C:\\Program Files\\", "test");
+    DefineVariable(Engine(), "NUMBER", "5", "test");
     for (const std::string& u : UnlistedHandlers(text, "Every.dfm")) ADD_FAILURE() << "Tag " << tag << ": " << u;
   }
 }

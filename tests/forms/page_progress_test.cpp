@@ -32,8 +32,8 @@ end
 class ProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearVariables();
-    DefineVariable("TITLE", "TvDraft", "test");
+    ClearVariables(Engine());
+    DefineVariable(Engine(), "TITLE", "TvDraft", "test");
     page.model = LoadFormModel(kProgressPage, "Progress.dfm");
     exchange.Fill(page);
   }
@@ -68,12 +68,12 @@ TEST_F(ProgressTest, PublishedProgressReachesTheBarsAndTheCaptionKeepsItsSuffix)
   };
   for (const Row& row : rows) {
     C("Bar").max = 100, C("Bar").position = 0;
-    DefineVariable("QARN_thProgressText", "Copying new files", "test");
-    DefineVariable("QARN_thProgress", row.position, "test");
-    DefineVariable("QARN_thMax", row.max, "test");
-    DefineVariable("QARN_thMin", "0", "test");
-    DefineVariable("PROGRESSMODE", row.mode, "test");
-    DefineVariable("PERCENT", row.percent, "test");
+    DefineVariable(Engine(), "QARN_thProgressText", "Copying new files", "test");
+    DefineVariable(Engine(), "QARN_thProgress", row.position, "test");
+    DefineVariable(Engine(), "QARN_thMax", row.max, "test");
+    DefineVariable(Engine(), "QARN_thMin", "0", "test");
+    DefineVariable(Engine(), "PROGRESSMODE", row.mode, "test");
+    DefineVariable(Engine(), "PERCENT", row.percent, "test");
     exchange.RefreshProgress(&page, "$QARN$", true, 0, 0, 0);
     EXPECT_EQ(page.model.form.caption, "Installing TvDraft - Pakworth Wizard") << row.what;
     EXPECT_EQ(C("Status").caption, "Copying new files") << row.what;
@@ -83,7 +83,7 @@ TEST_F(ProgressTest, PublishedProgressReachesTheBarsAndTheCaptionKeepsItsSuffix)
       EXPECT_EQ(C("Bar").position, row.barPosition) << row.what;
     }
     EXPECT_EQ(C("Bound").position, row.bound) << row.what;
-    EXPECT_EQ(GetVariable("QARN_thCancelled"), "FALSE") << row.what;
+    EXPECT_EQ(GetVariable(Engine(), "QARN_thCancelled"), "FALSE") << row.what;
   }
 }
 

@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string file = argv[1];
   const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
-  pkw::DefineVariable("TITLE", "TvDraft", "shot");
-  pkw::DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "shot");
-  pkw::DefineVariable("PROGRESS", "40", "shot");
+  pkw::DefineVariable(pkw::Engine(), "TITLE", "TvDraft", "shot");
+  pkw::DefineVariable(pkw::Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "shot");
+  pkw::DefineVariable(pkw::Engine(), "PROGRESS", "40", "shot");
   pkw::DefineComponent(pkw::Engine().components, "Program", "The draft printer", true);
   pkw::DefineComponent(pkw::Engine().components, "Program\\Help", "Help files", false);
   pkw::DefineComponent(pkw::Engine().components, "Samples", "Sample drafts", true);
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     const std::string given = argv[k];
     const size_t eq = given.find('=');
     if (eq == std::string::npos) return 2;
-    pkw::DefineVariable(given.substr(0, eq), given.substr(eq + 1), "shot");
+    pkw::DefineVariable(pkw::Engine(), given.substr(0, eq), given.substr(eq + 1), "shot");
   }
   pkw::forms::DialogRuntime runtime(pkw::Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("0", file);

@@ -181,9 +181,9 @@ TEST_F(PageStatesTest, TheSupportFolderIsCurrentWhileAPageIsUp) {
 }
 
 TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundControls) {
-  DefineVariable("TITLE", "TvDraft", "test");
-  RefreshCaptionState(Engine().messages);
-  DefineVariable("TARGETDIR", "C:\\Tarvell\\", "test");
+  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+  RefreshCaptionState(Engine());
+  DefineVariable(Engine(), "TARGETDIR", "C:\\Tarvell\\", "test");
   DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   HWND page = Show(runtime, "1", "page.dfm");
   HWND bar = ControlNamed(page, "Bar");
@@ -203,11 +203,11 @@ TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundCont
       {"marquee", "MARQUEE", "30", "60", true, -1, -1},
   };
   for (const Row& row : rows) {
-    DefineVariable("PROGRESSMODE", row.mode, "test");
-    DefineVariable("QARN_thProgressText", std::string("Copying ") + row.what, "test");
-    DefineVariable("QARN_thProgress", row.position, "test");
-    DefineVariable("QARN_thMax", row.max, "test");
-    DefineVariable("QARN_thMin", "0", "test");
+    DefineVariable(Engine(), "PROGRESSMODE", row.mode, "test");
+    DefineVariable(Engine(), "QARN_thProgressText", std::string("Copying ") + row.what, "test");
+    DefineVariable(Engine(), "QARN_thProgress", row.position, "test");
+    DefineVariable(Engine(), "QARN_thMax", row.max, "test");
+    DefineVariable(Engine(), "QARN_thMin", "0", "test");
     runtime.Refresh("$QARN$", true, 0, 0, 0);
     char caption[256] = {};
     GetWindowTextA(page, caption, sizeof caption);
@@ -220,7 +220,7 @@ TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundCont
   }
   // A bound edit (Tag 100) follows its variable as another control writes it.
   EXPECT_EQ(Drive("retype:Dest:D:\\Other text:Shown:D:\\Other"), 0u);
-  EXPECT_EQ(GetVariable("TARGETDIR"), "D:\\Other");
+  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "D:\\Other");
   runtime.HideDialog("1");
 }
 

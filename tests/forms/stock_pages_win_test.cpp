@@ -28,8 +28,8 @@ std::string PagesFolder() {
 
 TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
   ResetEngineState(Engine());
-  DefineVariable("TITLE", "TvDraft", "test");
-  DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
   DefineComponent(Engine().components, "Program", "The draft printer", true);
   std::vector<std::string> log;
   DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
@@ -48,8 +48,8 @@ TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
 // logo.
 TEST(StockPages, TheLogoShowsOnTheBanner) {
   ResetEngineState(Engine());
-  DefineVariable("TITLE", "TvDraft", "test");
-  DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
   DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {PagesFolder(), [] { return false; }, {}});
   for (const char* page : kPages) {
     runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
@@ -70,7 +70,7 @@ TEST(StockPages, TheLogoShowsOnTheBanner) {
 
 TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
   ResetEngineState(Engine());
-  DefineVariable("TITLE", "TvDraft", "test");
+  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string support = std::string(temp) + "pkw_stock_pages\\";
@@ -91,7 +91,7 @@ TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
   const auto result = static_cast<int>(runtime.ShowDialogWindow("1", "licence", true, control));
   EXPECT_EQ(test::FinishDriver(driver), 0u) << "a step did not see the state it waited for";
   EXPECT_EQ(result, 6);
-  EXPECT_EQ(GetVariable("LICENSEACCEPTED"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "LICENSEACCEPTED"), "TRUE");
   DeleteFileA((support + "license.txt").c_str());
 }
 
@@ -119,10 +119,10 @@ TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
   };
   for (const Row& row : rows) {
     ResetEngineState(Engine());
-    DefineVariable("TITLE", "TvDraft", "test");
-    DefineVariable("TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
-    DefineVariable("REMOVE", row.remove, "test");
-    if (row.repair) DefineVariable("REPAIR", row.repair, "test");
+    DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+    DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+    DefineVariable(Engine(), "REMOVE", row.remove, "test");
+    if (row.repair) DefineVariable(Engine(), "REPAIR", row.repair, "test");
     std::vector<std::string> log;
     DialogRuntime runtime(
         Engine(), pkw::test::SystemFiles(),

@@ -62,8 +62,8 @@ TEST(MsiSetupPlugin, RemovesTheProductByEitherCodeAndReportsTheResult) {
     LoadScript({"Set Variable|KEPT|yes", std::string("Set Variable|PRODUCT|") + kProduct,
                 "(Un)Install MSI Setup|" + c.input + "|Plugins\\msisetup.dll"});
     RunScript(host, Engine(), nullptr, host.ProgramPath());
-    EXPECT_EQ(GetVariable(c.variable), c.result) << c.what;
-    EXPECT_EQ(GetVariable("KEPT"), "yes") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), c.variable), c.result) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "KEPT"), "yes") << c.what;
     EXPECT_EQ(MsiQueryProductStateA(kProduct), INSTALLSTATE_UNKNOWN) << c.what;
     ResetEngine();
   }

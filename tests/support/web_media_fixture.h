@@ -32,7 +32,7 @@ class WebMedia : public ScriptTest {
     ScriptTest::SetUp();
     Engine().product.RevisionCode = kRevision;
     Engine().paths.SetupDataDir = kData;
-    ScriptVariables.Define("EXEDIR", "C:\\setup\\");
+    Engine().variables.Define("EXEDIR", "C:\\setup\\");
     settings.urls = {"https://example.test/DATA.7zip"};
     settings.archivePath = kArchive;
     settings.password = "pw";

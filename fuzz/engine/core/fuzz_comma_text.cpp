@@ -16,7 +16,7 @@ namespace {
 // entries that share a bucket.
 std::vector<std::string> SortedPairs() {
   winlib::TStringList list;
-  pkw::ScriptVariables.ExportPairs(list);
+  pkw::Engine().variables.ExportPairs(list);
   std::vector<std::string> pairs;
   for (int i = 0; i + 1 < list.Count(); i += 2) pairs.push_back(list[i] + '\0' + list[i + 1]);
   std::sort(pairs.begin(), pairs.end());
@@ -37,15 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto any = winlib::ParseCommaText(raw);
   if (winlib::ParseCommaText(winlib::ToCommaText(any.items)).items != any.items) std::abort();
 
-  pkw::ScriptVariables.Clear();
-  for (size_t i = 0; i + 1 < items.size(); i += 2) pkw::ScriptVariables.Define(items[i], items[i + 1]);
-  std::string exported = pkw::ExportVariables();
+  pkw::Engine().variables.Clear();
+  for (size_t i = 0; i + 1 < items.size(); i += 2) pkw::Engine().variables.Define(items[i], items[i + 1]);
+  std::string exported = pkw::ExportVariables(pkw::Engine());
   std::vector<std::string> before = SortedPairs();
-  pkw::ScriptVariables.Clear();
-  pkw::ScriptVariables.Define("STALE", "x");
-  bool taken = pkw::ImportVariables(exported);
+  pkw::Engine().variables.Clear();
+  pkw::Engine().variables.Define("STALE", "x");
+  bool taken = pkw::ImportVariables(pkw::Engine(), exported);
   if (exported.empty()) {
-    if (taken || !pkw::IsVariableDefined("STALE")) std::abort();  // nothing returned: store kept
+    if (taken || !pkw::IsVariableDefined(pkw::Engine(), "STALE")) std::abort();  // nothing returned: store kept
   } else if (!taken || SortedPairs() != before) {
     std::abort();
   }

@@ -19,7 +19,7 @@ void Reset() {
   pkw::ClearComponents(pkw::Engine().components);
   pkw::Engine().components.Sizes.clear();
   pkw::Engine().run.PersistentVariables.Clear();
-  pkw::ClearVariables();
+  pkw::ClearVariables(pkw::Engine());
   pkw::Engine().recorded.PackagePlatformMode = "Win32";
 }
 

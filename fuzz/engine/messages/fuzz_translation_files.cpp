@@ -46,7 +46,7 @@ void SwitchOnOnce() {
     std::ofstream(dir / name) << "k\n";
   pkw::Engine().paths.SupportDir = dir.string() + "/";
   pkw::Engine().product.ProductTitle = "F";
-  pkw::DefineVariable("LANGUAGE", "X", pkw::kContextInitialization);
+  pkw::DefineVariable(pkw::Engine(), "LANGUAGE", "X", pkw::kContextInitialization);
   NoSystem system;
   pkw::test::FakeFiles files;  // no shared language file
   pkw::CheckLanguageChange(pkw::Engine(), system, files);

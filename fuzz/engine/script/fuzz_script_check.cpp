@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pkw::test::LoadScript(lines);
   std::string message;
   try {
-    int r = pkw::CompileScript(pkw::Engine().script, message);
+    int r = pkw::CompileScript(pkw::Engine(), message);
     if (r != -1 && r != pkw::kBlockBalanceFailure && (r < 0 || r >= static_cast<int>(lines.size()))) std::abort();
     if (message.empty()) std::abort();
   } catch (const winlib::EStringListError&) {

@@ -1,11 +1,8 @@
 #include "core/engine_state.h"
 
 #include "core/int_text.h"
-#include "core/variables.h"
 
 namespace pkw {
-
-TVariableManager ScriptVariables(false, true);
 
 namespace {
 
@@ -18,11 +15,7 @@ EngineState& Engine() {
   return state;
 }
 
-void ResetEngineState(EngineState& state) {
-  state = EngineState{};
-  ScriptVariables.Clear();
-  BindVariableWrites(&state.run);
-}
+void ResetEngineState(EngineState& state) { state = EngineState{}; }
 
 void InitializeScriptExec(EngineState& state) {
   if (startCount++ == 0) ResetEngineState(state);

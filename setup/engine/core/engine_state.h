@@ -4,7 +4,8 @@
 // translations, the recorded installer actions, what statements keep and the message table.
 // The program's entry owns it and hands it to the run, which hands it on; resetting it is one
 // assignment (ResetEngineState), by start-up and every test fixture alike. The variable store
-// stays apart: it is the one store that worker threads share, under its own lock.
+// and the message table are part of it: worker threads share them under their own locks, and
+// assigning the state copies their entries, not the locks.
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -17,9 +18,6 @@
 #include "portable/string_list.h"
 
 namespace pkw {
-
-// The one variable store: names not case-sensitive, reads locked too.
-extern TVariableManager ScriptVariables;
 
 // A value that worker threads read while the main thread writes it; copied by value, so that
 // the state that holds it can be reset by assignment.
@@ -223,6 +221,8 @@ void AppendComponentSizeLines(ComponentState& c, const std::vector<std::string>&
 std::vector<std::string> ComponentSizeLines(const ComponentState& c);
 
 struct EngineState {
+  // The script's variables: names not case-sensitive, reads locked too.
+  TVariableManager variables{false, true};
   ScriptModel script;
   ProductIdentity product;
   SetupPaths paths;
@@ -239,8 +239,7 @@ struct EngineState {
 // the engine reaches for it.
 EngineState& Engine();
 
-// Back to a fresh engine: the state assigned anew, the variable store emptied and its writes
-// bound to this state's run.
+// Back to a fresh engine: the state assigned anew, its variable store emptied with it.
 void ResetEngineState(EngineState& state);
 
 // Starts the engine with a fresh state. Only the first of nested start-ups acts, and only the

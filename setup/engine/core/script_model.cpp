@@ -100,10 +100,10 @@ std::string StripVariableMarks(std::string_view text) {
   return std::string(rest.substr(0, rest.size() - 1));
 }
 
-bool CheckVariableReference(std::string_view text, bool referenceOnly) {
+bool CheckVariableReference(const EngineState& state, std::string_view text, bool referenceOnly) {
   std::string name = StripVariableMarks(text);
-  if (name.empty()) return referenceOnly || IsVariableDefined(text);
-  return IsVariableDefined(name);
+  if (name.empty()) return referenceOnly || IsVariableDefined(state, text);
+  return IsVariableDefined(state, name);
 }
 
 }  // namespace pkw

@@ -37,6 +37,6 @@ std::string StripVariableMarks(std::string_view text);
 
 // Whether a parameter names a defined variable: as $NAME$, or (referenceOnly false) as the
 // plain name. With referenceOnly, a text that is no $NAME$ reference passes.
-bool CheckVariableReference(std::string_view text, bool referenceOnly);
+bool CheckVariableReference(const EngineState& state, std::string_view text, bool referenceOnly);
 
 }  // namespace pkw

@@ -8,6 +8,22 @@ namespace pkw {
 TVariableManager::TVariableManager(bool caseSensitive, bool lockReads)
     : lockReads_(lockReads), table_(caseSensitive, 2.0, 0) {}
 
+TVariableManager::TVariableManager(const TVariableManager& other)
+    : lockReads_(other.lockReads_), table_(other.CaseSensitive(), 2.0, 0) {
+  TVariableLock lock(other, true);
+  table_.Assign(&other.table_);
+  limits_ = other.limits_;
+}
+
+TVariableManager& TVariableManager::operator=(const TVariableManager& other) {
+  if (this == &other) return *this;
+  const TVariableManager copy(other);
+  TVariableLock lock(*this, true);
+  table_.Assign(&copy.table_);
+  limits_ = copy.limits_;
+  return *this;
+}
+
 void TVariableManager::Lock(bool write) const {
   if (write || lockReads_) cs_.Acquire();
 }

@@ -24,6 +24,12 @@ class TVariableManager {
  public:
   // One lock, re-entrant for its owner. Writes always take it; reads only with lockReads.
   TVariableManager(bool caseSensitive, bool lockReads);
+  // A copy takes the entries and limits, read under the source's lock, never the lock itself;
+  // assigning keeps this store's own letter-case and read-locking rules. Worker threads may
+  // write either store meanwhile: the source is read under its lock, this one written under
+  // its own, and the two are never held together.
+  TVariableManager(const TVariableManager& other);
+  TVariableManager& operator=(const TVariableManager& other);
 
   void Define(std::string_view name, std::string_view value);
   void SetValue(std::string_view name, std::string_view value);

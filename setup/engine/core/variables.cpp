@@ -1,7 +1,5 @@
 #include "core/variables.h"
 
-#include <atomic>
-
 #include "core/engine_state.h"
 #include "core/int_text.h"
 #include "portable/string_list.h"
@@ -9,9 +7,6 @@
 namespace pkw {
 
 namespace {
-
-// The run whose switches writes follow; set once by the start-up, read by every writer.
-std::atomic<const RunState*> g_writeRun{nullptr};
 
 bool IsCommandLineOverride(const RunState& run, std::string_view name) {
   for (int i = 0; i < run.CommandLineOverrides.Count(); i += 2) {
@@ -28,45 +23,44 @@ std::string ReduceReference(std::string_view reference) {
 
 }  // namespace
 
-void BindVariableWrites(const RunState* run) { g_writeRun = run; }
-
-std::string GetVariable(std::string_view name) {
+std::string GetVariable(const EngineState& state, std::string_view name) {
   std::string value;
-  ScriptVariables.TryGetValue(name, value);
+  state.variables.TryGetValue(name, value);
   return value;
 }
 
-void DefineVariable(std::string_view name, std::string_view value, std::string_view context) {
+void DefineVariable(EngineState& state, std::string_view name, std::string_view value, std::string_view context) {
   if (name.empty()) return;
-  if (ScriptVariables.IsDefined(name))
-    SetVariable(name, value, context);
+  if (state.variables.IsDefined(name))
+    SetVariable(state, name, value, context);
   else
-    ScriptVariables.Define(name, value);
+    state.variables.Define(name, value);
 }
 
-void SetVariable(std::string_view name, std::string_view value, std::string_view context) {
+void SetVariable(EngineState& state, std::string_view name, std::string_view value, std::string_view context) {
   std::string key(name);
-  const RunState* run = g_writeRun.load();
-  if (run && run->SilentMode) {
+  if (state.run.SilentMode) {
     key = winlib::AnsiUpperCase(name);
-    if (context != kContextInjectOverride && IsCommandLineOverride(*run, key)) return;
+    if (context != kContextInjectOverride && IsCommandLineOverride(state.run, key)) return;
   }
-  if (ScriptVariables.IsDefined(key))
-    ScriptVariables.SetValue(key, value);
+  if (state.variables.IsDefined(key))
+    state.variables.SetValue(key, value);
   else if (!key.empty())
-    ScriptVariables.Define(key, value);
+    state.variables.Define(key, value);
 }
 
-bool IsVariableDefined(std::string_view name) { return ScriptVariables.IsDefined(name); }
+bool IsVariableDefined(const EngineState& state, std::string_view name) { return state.variables.IsDefined(name); }
 
-void ClearVariables() { ScriptVariables.Clear(); }
+void ClearVariables(EngineState& state) { state.variables.Clear(); }
 
-std::string ExpandVariables(std::string_view text) { return ScriptVariables.Expand(text); }
+std::string ExpandVariables(const EngineState& state, std::string_view text) { return state.variables.Expand(text); }
 
-std::string ExpandVariablesQuoted(std::string_view text) { return ScriptVariables.ExpandQuoted(text); }
+std::string ExpandVariablesQuoted(const EngineState& state, std::string_view text) {
+  return state.variables.ExpandQuoted(text);
+}
 
-std::string ExpandPath(std::string_view text) {
-  std::string t = ExpandVariables(text);
+std::string ExpandPath(const EngineState& state, std::string_view text) {
+  std::string t = ExpandVariables(state, text);
   const bool unc = t.size() >= 2 && t[0] == '\\' && t[1] == '\\';
   std::string out;
   out.reserve(t.size() + 1);
@@ -78,16 +72,16 @@ std::string ExpandPath(std::string_view text) {
   return out;
 }
 
-std::string GetVariableValue(std::string_view reference) {
+std::string GetVariableValue(const EngineState& state, std::string_view reference) {
   std::string value;
-  if (!ScriptVariables.TryGetValue(ReduceReference(reference), value)) return std::string();
-  return ExpandVariables(value);
+  if (!state.variables.TryGetValue(ReduceReference(reference), value)) return std::string();
+  return ExpandVariables(state, value);
 }
 
-std::string GetVariableValueNX(std::string_view reference) {
+std::string GetVariableValueNX(const EngineState& state, std::string_view reference) {
   std::string value;
-  if (!ScriptVariables.TryGetValue(ReduceReference(reference), value)) return std::string(kUndefinedValueNX);
-  return ExpandVariables(value);
+  if (!state.variables.TryGetValue(ReduceReference(reference), value)) return std::string(kUndefinedValueNX);
+  return ExpandVariables(state, value);
 }
 
 bool TextToBool(std::string_view text) { return text == "-1" || winlib::AnsiUpperCase(text) == "TRUE"; }
@@ -122,13 +116,13 @@ std::string CrLfToNewlineMarkers(std::string_view text) {
   return out;
 }
 
-std::string ExportVariables() {
+std::string ExportVariables(const EngineState& state) {
   winlib::TStringList pairs;
-  ScriptVariables.ExportPairs(pairs);
+  state.variables.ExportPairs(pairs);
   return pairs.CommaText();
 }
 
-bool ImportVariables(std::string_view text) {
+bool ImportVariables(EngineState& state, std::string_view text) {
   winlib::CommaTextItems parsed = winlib::ParseCommaText(text);
   const auto& items = parsed.items;
   if (!parsed.wellFormed || items.empty() || items.size() % 2 != 0) return false;
@@ -136,15 +130,15 @@ bool ImportVariables(std::string_view text) {
     if (items[i].empty()) return false;
   }
   // One lock for the whole exchange: no reader sees the store half replaced.
-  TVariableLock lock(ScriptVariables, true);
-  ScriptVariables.Clear();
-  for (size_t i = 0; i < items.size(); i += 2) ScriptVariables.Define(items[i], items[i + 1]);
+  TVariableLock lock(state.variables, true);
+  state.variables.Clear();
+  for (size_t i = 0; i < items.size(); i += 2) state.variables.Define(items[i], items[i + 1]);
   return true;
 }
 
-std::string HiddenPropertyNames(const RunState& run) {
-  std::string names = GetVariable("MSIHIDDENPROPERTIES");
-  for (const std::string& name : run.SecretVariableNames) {
+std::string HiddenPropertyNames(const EngineState& state) {
+  std::string names = GetVariable(state, "MSIHIDDENPROPERTIES");
+  for (const std::string& name : state.run.SecretVariableNames) {
     if (!names.empty()) names += ';';
     names += name;
   }

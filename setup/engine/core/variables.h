@@ -1,6 +1,6 @@
 #pragma once
-// The engine's access to its variable store, ScriptVariables: reads and writes with a context
-// text, expansion of references, text booleans, the "$NEWLINE$" marker and the comma text in
+// The engine's access to the variable store of the state it is handed: reads and writes with a
+// context text, expansion of references, text booleans, the "$NEWLINE$" marker and the comma text in
 // which the whole store crosses to plug-ins and the installer thread.
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace pkw {
 
-struct RunState;
+struct EngineState;
 struct SetupPaths;
 
 // Writers name themselves: statements pass their command name followed by " Action".
@@ -20,34 +20,29 @@ inline constexpr std::string_view kNewlineMarker = "$NEWLINE$";
 
 // The names whose values stay out of logs: MSIHIDDENPROPERTIES, then the run's secret
 // variable names, ";" between them.
-std::string HiddenPropertyNames(const RunState& run);
-
-// The run whose switches the store's writes follow (its silent mode and the command line's
-// names); none: no silent rule. The store is shared by every thread, so the rule goes with it:
-// resetting an engine state binds that state's run.
-void BindVariableWrites(const RunState* run);
+std::string HiddenPropertyNames(const EngineState& state);
 
 // '' when undefined.
-std::string GetVariable(std::string_view name);
+std::string GetVariable(const EngineState& state, std::string_view name);
 // An empty name does nothing; a defined name is written through SetVariable (so the silent
 // override lock applies), an undefined one is defined.
-void DefineVariable(std::string_view name, std::string_view value, std::string_view context);
-// In silent mode the name is upper-cased, and a name given on the command line keeps its value
-// against every write whose context is not "Inject Override Command Line".
-void SetVariable(std::string_view name, std::string_view value, std::string_view context);
-bool IsVariableDefined(std::string_view name);
-void ClearVariables();
+void DefineVariable(EngineState& state, std::string_view name, std::string_view value, std::string_view context);
+// In the state's silent mode the name is upper-cased, and a name given on its command line keeps
+// its value against every write whose context is not "Inject Override Command Line".
+void SetVariable(EngineState& state, std::string_view name, std::string_view value, std::string_view context);
+bool IsVariableDefined(const EngineState& state, std::string_view name);
+void ClearVariables(EngineState& state);
 
-std::string ExpandVariables(std::string_view text);
+std::string ExpandVariables(const EngineState& state, std::string_view text);
 // Values inserted in double quotes; for expressions.
-std::string ExpandVariablesQuoted(std::string_view text);
+std::string ExpandVariablesQuoted(const EngineState& state, std::string_view text);
 // Expansion, then doubled backslashes made single (a run of n becomes ceil(n/2)), keeping the
 // two leading backslashes of a UNC path.
-std::string ExpandPath(std::string_view text);
+std::string ExpandPath(const EngineState& state, std::string_view text);
 
 // The variable named by NAME or $NAME$, expanded; '' (or "$QARNNX$") when undefined.
-std::string GetVariableValue(std::string_view reference);
-std::string GetVariableValueNX(std::string_view reference);
+std::string GetVariableValue(const EngineState& state, std::string_view reference);
+std::string GetVariableValueNX(const EngineState& state, std::string_view reference);
 
 // True for "TRUE" in any letter case and for "-1"; every other text is false.
 bool TextToBool(std::string_view text);
@@ -58,11 +53,11 @@ std::string NewlineMarkersToCrLf(std::string_view text);
 std::string CrLfToNewlineMarkers(std::string_view text);
 
 // The whole store as the comma text name, value, name, value ... in table order.
-std::string ExportVariables();
+std::string ExportVariables(const EngineState& state);
 // Replaces the whole store by the pairs of a comma text, under the store's lock. A text that
 // holds no pair, has an unclosed quote or junk after a closing quote, an odd number of items
 // or an empty name is refused and the store is kept; the result says whether it was taken.
-bool ImportVariables(std::string_view text);
+bool ImportVariables(EngineState& state, std::string_view text);
 
 // SupportDir + name + ".dfm".
 std::string DialogFilePath(const SetupPaths& paths, std::string_view dialogName);

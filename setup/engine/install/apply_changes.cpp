@@ -55,8 +55,8 @@ constexpr int kMaxParkingFolders = 1000;
 
 enum class ApplyMode { Install, Remove, Advertise, Patch };
 
-RegistryRoot InstanceRoot() {
-  return TextToBool(GetVariable("ALLUSERS")) ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
+RegistryRoot InstanceRoot(const EngineState& state) {
+  return TextToBool(GetVariable(state, "ALLUSERS")) ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
 }
 
 // A title that names one key below Uninstall: never the Uninstall key itself or a path.
@@ -75,11 +75,11 @@ bool IsAbsoluteFolder(std::string_view path) {
 
 void FindInstalledSetupDir(EngineState& state, IRegistry& registry) {
   state.paths.InstalledSetupDir.clear();
-  const std::string title = GetVariable("TITLE");
+  const std::string title = GetVariable(state, "TITLE");
   if (IsUsableTitle(title)) {
     try {
       std::string value;
-      if (registry.ReadRegistryString(InstanceRoot(), UninstallKey(title), "UninstallString", value))
+      if (registry.ReadRegistryString(InstanceRoot(state), UninstallKey(title), "UninstallString", value))
         state.paths.InstalledSetupDir = FolderOfUninstallString(value);
     } catch (const std::exception&) {
       state.paths.InstalledSetupDir.clear();
@@ -111,10 +111,11 @@ class TApply {
   void Run() {
     FindInstalledSetupDir(run_.state, registry_);
     if (!LocateSources()) {
-      DefineVariable("LASTERROR", run_.state.messages.Text(kMessageSourcesNotFound), kApplyChangesContext);
+      DefineVariable(run_.state, "LASTERROR", run_.state.messages.Text(kMessageSourcesNotFound), kApplyChangesContext);
       // Here alone a result variable written as a $NAME$ reference names NAME.
       const std::string name = StripVariableMarks(resultVariable_);
-      WriteResultVariable(name.empty() ? resultVariable_ : name, InstallerResultText(kInstallerCancelled), context_);
+      WriteResultVariable(run_.state, name.empty() ? resultVariable_ : name, InstallerResultText(kInstallerCancelled),
+                          context_);
       return;
     }
     if (run_.script.MediaMode == Media::Web && !PrepareWebMediaForRun(run_, "OFFLINE\\")) return;
@@ -122,10 +123,10 @@ class TApply {
 
     std::string errorText;
     const int result = system_.RunWindowsInstaller(Request(), errorText);
-    if (!errorText.empty()) DefineVariable("LASTERROR", errorText, context_);
+    if (!errorText.empty()) DefineVariable(run_.state, "LASTERROR", errorText, context_);
     if (!resultVariable_.empty()) {
-      if (result == kInstallerRebootNeeded) DefineVariable("REBOOTCOMPUTER", "TRUE", context_);
-      WriteResultVariable(resultVariable_, InstallerResultText(result), context_);
+      if (result == kInstallerRebootNeeded) DefineVariable(run_.state, "REBOOTCOMPUTER", "TRUE", context_);
+      WriteResultVariable(run_.state, resultVariable_, InstallerResultText(result), context_);
     }
     if (mode_ == ApplyMode::Patch || (result != kInstallerComplete && result != kInstallerRebootNeeded)) return;
     KeepInstalledState();
@@ -149,7 +150,7 @@ class TApply {
       return true;
     }
     const bool patch = mode_ == ApplyMode::Patch;
-    const bool maintenanceInstall = mode_ == ApplyMode::Install && TextToBool(GetVariable("MAINTENANCE"));
+    const bool maintenanceInstall = mode_ == ApplyMode::Install && TextToBool(GetVariable(run_.state, "MAINTENANCE"));
     if (!patch && !maintenanceInstall) return true;
     if (run_.script.MediaMode == Media::Web) return true;
     while (!run_.state.run.SilentMode) {
@@ -186,10 +187,10 @@ class TApply {
       request.install = mode_ != ApplyMode::Remove;
       request.advertise = mode_ == ApplyMode::Advertise;
     }
-    request.variables = ExportVariables();
+    request.variables = ExportVariables(run_.state);
     request.parLines = run_.state.recorded.ParLines.CommaText();
     request.productCode = run_.state.product.ProductCode;
-    request.targetDir = ExpandPath(GetVariable("TARGETDIR"));
+    request.targetDir = ExpandPath(run_.state, GetVariable(run_.state, "TARGETDIR"));
     request.dataDir = run_.state.paths.SetupDataDir;
     request.patchSourceDir = run_.state.paths.InstalledSetupDir;
     return request;
@@ -197,7 +198,7 @@ class TApply {
 
   // The cache folder, state files and registry entries after a successful run.
   void KeepInstalledState() {
-    const std::string root = GetEngineCacheRoot(host_.SystemProbes(), TextToBool(GetVariable("ALLUSERS")));
+    const std::string root = GetEngineCacheRoot(host_.SystemProbes(), TextToBool(GetVariable(run_.state, "ALLUSERS")));
     // Only <root><GUID>\ is ever created or emptied here.
     const std::string cache =
         IsAbsoluteFolder(root) ? CacheFolderOf(root, run_.state.product.RevisionCode) : std::string();
@@ -224,7 +225,7 @@ class TApply {
     }
   }
 
-  static bool CompressCache() { return TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE")); }
+  bool CompressCache() const { return TextToBool(GetVariable(run_.state, "QARN_COMPRESS_INSTALLER_CACHE")); }
 
   std::string ProgramName() { return std::string(ExtractFileNamePart(host_.ProgramPath())); }
 
@@ -261,21 +262,21 @@ class TApply {
     run_.state.run.StateSaveSuppressed = false;
 
     WriteRegistryEntries(cache, setupName, programName);
-    files_.WriteLines(
-        cache + "instance.dat",
-        winlib::TStringList{run_.state.product.ProductCode, run_.state.product.RevisionCode, GetVariable("TITLE")});
+    files_.WriteLines(cache + "instance.dat",
+                      winlib::TStringList{run_.state.product.ProductCode, run_.state.product.RevisionCode,
+                                          GetVariable(run_.state, "TITLE")});
   }
 
   // A registry error passes on to the interpreter's runtime-error report; what was written
   // before stays.
   void WriteRegistryEntries(const std::string& cache, const std::string& setupName, const std::string& programName) {
-    const RegistryRoot root = InstanceRoot();
+    const RegistryRoot root = InstanceRoot(run_.state);
     const bool productKeys = IsBracedGuid(run_.state.product.ProductCode);
     if (productKeys && host_.SystemProbes().OsVersion().major >= 5)
       registry_.WriteRegistryString(root, UninstallKey(run_.state.product.ProductCode), "UninstallString",
                                     cache + setupName + ".exe");
 
-    const std::string title = GetVariable("TITLE");
+    const std::string title = GetVariable(run_.state, "TITLE");
     if (IsUsableTitle(title)) {
       const std::string key = UninstallKey(title);
       const std::string cachedProgram = cache + programName;
@@ -291,7 +292,7 @@ class TApply {
       write("HelpLink", run_.script.ArpHelpLink);
       write("URLUpdateInfo", run_.script.ArpUpdateInfo);
       write("Comments", run_.script.ArpComments);
-      write("InstallLocation", ExpandPath(GetVariable("TARGETDIR")));
+      write("InstallLocation", ExpandPath(run_.state, GetVariable(run_.state, "TARGETDIR")));
     }
 
     if (productKeys) registry_.WriteRegistryString(root, IdentCacheKey(run_.state.product.ProductCode), "", cache);
@@ -317,7 +318,7 @@ class TApply {
   }
 
   void DeleteRegistryEntries() {
-    const std::string title = GetVariable("TITLE");
+    const std::string title = GetVariable(run_.state, "TITLE");
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
       if (IsUsableTitle(title)) registry_.DeleteRegistryTree(root, UninstallKey(title));
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})

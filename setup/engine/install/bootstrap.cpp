@@ -99,43 +99,37 @@ void LoadParLines(IFiles& files, EngineState& state, std::string_view file) {
   if (ReadTextLines(files, file, lines)) state.recorded.ParLines = lines;
 }
 
-}  // namespace
-
-void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
-  IInstallSystem& system = host.InstallSystem();
-  const std::string program = host.ProgramPath();
-  const std::string programDir(ExtractFolderPart(program));
-  const std::string setupName = SetupNameOf(packagePath);
-  const bool allUsers = host.SystemInfo().MayInstallForAllUsers();
-
-  // Run from an engine cache: the instance it belongs to.
+// Run from an engine cache: the product the instance file there names. False when there is none.
+bool TakeCachedIdentity(IHost& host, EngineState& state, const std::string& programDir) {
   winlib::TStringList identity;
-  const bool fromCache = host.Files().ReadLines(programDir + std::string(kInstanceFileName), identity);
-  if (fromCache) {
-    state.product.ProductCode = LineOf(identity, 0);
-    state.product.RevisionCode = LineOf(identity, 1);
-    state.product.ProductTitle = LineOf(identity, 2);
-  }
-  DefineVariable("PRODUCTCODE", state.product.ProductCode, kBootstrapContext);
-  DefineVariable("REVISIONCODE", state.product.RevisionCode, kBootstrapContext);
-  const std::string defaultTargetDir = GetDefaultProgramFolder(host) + state.product.ProductTitle + "\\";
+  if (!host.Files().ReadLines(programDir + std::string(kInstanceFileName), identity)) return false;
+  state.product.ProductCode = LineOf(identity, 0);
+  state.product.RevisionCode = LineOf(identity, 1);
+  state.product.ProductTitle = LineOf(identity, 2);
+  return true;
+}
 
-  const std::string allUsersRoot = GetEngineCacheRoot(host.SystemProbes(), allUsers);
+// The engine cache of this revision and the data folder, which web media moves into that cache.
+void DefineCacheFolders(EngineState& state, const std::string& program, const std::string& allUsersRoot) {
   const std::string cache = allUsersRoot + state.product.RevisionCode + "\\";
-  DefineVariable("UNINSTALLLINK", cache + std::string(ExtractFileNamePart(program)), kBootstrapContext);
-  DefineVariable("ENGINECACHE", cache, kBootstrapContext);
+  DefineVariable(state, "UNINSTALLLINK", cache + std::string(ExtractFileNamePart(program)), kBootstrapContext);
+  DefineVariable(state, "ENGINECACHE", cache, kBootstrapContext);
 
   state.paths.MediaRootDir = state.paths.SetupDataDir;
   if (state.script.MediaMode == Media::Web) {
-    state.paths.LocalDataDir = IncludeBackslash(programDir) + "data\\";
+    state.paths.LocalDataDir = IncludeBackslash(ExtractFolderPart(program)) + "data\\";
     // The data folder moves into the instance's cache folder, which needs a proper code.
     if (std::string folder = CacheFolderOf(allUsersRoot, state.product.RevisionCode); !folder.empty()) {
       state.paths.SetupDataDir = folder;
       state.paths.MediaRootDir = folder;
     }
   }
-  DefineVariable("DATADIR", state.paths.SetupDataDir, kBootstrapContext);
+  DefineVariable(state, "DATADIR", state.paths.SetupDataDir, kBootstrapContext);
+}
 
+// NEEDSUPGRADE and MAINTENANCE from what the installer knows of the product; true when the
+// choices of the previous instance are to be loaded (an upgrade that asks for its old data).
+bool DefineInstalledState(IInstallSystem& system, EngineState& state) {
   // One answer from the installer serves both questions; an error counts as not installed.
   bool installed = false;
   try {
@@ -149,12 +143,12 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   } catch (const std::exception&) {
     needsUpgrade = "FALSE";
   }
-  DefineVariable("NEEDSUPGRADE", needsUpgrade, kBootstrapContext);
+  DefineVariable(state, "NEEDSUPGRADE", needsUpgrade, kBootstrapContext);
 
   std::string maintenance = "FALSE";
   bool loadPrevious = false;
   try {
-    if (GetVariable("NEEDSUPGRADE") == "FALSE") {
+    if (GetVariable(state, "NEEDSUPGRADE") == "FALSE") {
       if (installed) maintenance = "TRUE";
     } else {
       loadPrevious = ExpandCompilerVariables(state.script, "#LOADOLDDATA#") == "TRUE";
@@ -162,30 +156,57 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   } catch (const std::exception&) {
     maintenance = "FALSE";
   }
-  DefineVariable("MAINTENANCE", maintenance, kBootstrapContext);
+  DefineVariable(state, "MAINTENANCE", maintenance, kBootstrapContext);
+  return loadPrevious;
+}
+
+// Maintenance: the installed choices, their size and the recorded properties ('' files: none).
+void LoadInstalledChoices(IHost& host, EngineState& state, const std::string& stateFile, const std::string& parFile) {
+  if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
+  state.components.InstalledSize = GetSelectedSize(state.components);
+  if (!parFile.empty()) LoadParLines(host.Files(), state, parFile);
+}
+
+// A first install: the predefined component and the default folders, then a state of this
+// revision without an installed product (left by an advertise).
+void StartFreshChoices(IHost& host, EngineState& state, std::string_view packagePath, const std::string& stateFile,
+                       const std::string& defaultTargetDir, bool allUsers) {
+  ClearComponents(state.components);
+  DefineComponent(state.components, kPredefinedComponent, "", true);
+  // The package's own files are what every install needs, whatever features the script adds;
+  // a size the setup was built with stays.
+  if (GetComponentSize(state.components, kPredefinedComponent) == 0)
+    SetComponentSize(state.components, kPredefinedComponent, host.InstallSystem().PackageFilesSize(packagePath));
+  state.components.InstalledSize = 0;
+  state.recorded.ParLines.Clear();
+  DefineVariable(state, "TARGETDIR", defaultTargetDir, kBootstrapContext);
+  DefineVariable(state, "STARTMENU", state.product.ProductTitle, kBootstrapContext);
+  DefineVariable(state, "ALLUSERS", BoolToText(allUsers), kBootstrapContext);
+  if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
+}
+
+}  // namespace
+
+void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
+  const std::string program = host.ProgramPath();
+  const std::string setupName = SetupNameOf(packagePath);
+  const bool allUsers = host.SystemInfo().MayInstallForAllUsers();
+
+  const bool fromCache = TakeCachedIdentity(host, state, std::string(ExtractFolderPart(program)));
+  DefineVariable(state, "PRODUCTCODE", state.product.ProductCode, kBootstrapContext);
+  DefineVariable(state, "REVISIONCODE", state.product.RevisionCode, kBootstrapContext);
+  const std::string defaultTargetDir = GetDefaultProgramFolder(host) + state.product.ProductTitle + "\\";
+  DefineCacheFolders(state, program, GetEngineCacheRoot(host.SystemProbes(), allUsers));
+  const bool loadPrevious = DefineInstalledState(host.InstallSystem(), state);
 
   state.components.InstalledSize = 0;
   const std::string stateFolder = CacheFolderOf(StateLookupRoot(host, state, packagePath), state.product.RevisionCode);
   const std::string stateFile = stateFolder.empty() ? std::string() : stateFolder + setupName + ".dat";
-  if (TextToBool(GetVariable("MAINTENANCE"))) {
-    if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
-    state.components.InstalledSize = GetSelectedSize(state.components);
-    if (!stateFolder.empty()) LoadParLines(host.Files(), state, stateFolder + setupName + ".par");
-  } else {
-    ClearComponents(state.components);
-    DefineComponent(state.components, kPredefinedComponent, "", true);
-    // The package's own files are what every install needs, whatever features the script adds;
-    // a size the setup was built with stays.
-    if (GetComponentSize(state.components, kPredefinedComponent) == 0)
-      SetComponentSize(state.components, kPredefinedComponent, system.PackageFilesSize(packagePath));
-    state.components.InstalledSize = 0;
-    state.recorded.ParLines.Clear();
-    DefineVariable("TARGETDIR", defaultTargetDir, kBootstrapContext);
-    DefineVariable("STARTMENU", state.product.ProductTitle, kBootstrapContext);
-    DefineVariable("ALLUSERS", BoolToText(allUsers), kBootstrapContext);
-    // A state of this revision without an installed product (left by an advertise).
-    if (!stateFile.empty()) LoadStateFile(host, state, stateFile, false, false);
-  }
+  const std::string parFile = stateFolder.empty() ? std::string() : stateFolder + setupName + ".par";
+  if (TextToBool(GetVariable(state, "MAINTENANCE")))
+    LoadInstalledChoices(host, state, stateFile, parFile);
+  else
+    StartFreshChoices(host, state, packagePath, stateFile, defaultTargetDir, allUsers);
 
   if (loadPrevious) {
     if (std::string file = PreviousInstanceStateFile(host, state); !file.empty())
@@ -193,8 +214,8 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   }
 
   const bool newInstance =
-      !fromCache && (TextToBool(GetVariable("MAINTENANCE")) || TextToBool(GetVariable("NEEDSUPGRADE")));
-  DefineVariable("NEWINSTANCE", BoolToText(newInstance), kContextInitialization);
+      !fromCache && (TextToBool(GetVariable(state, "MAINTENANCE")) || TextToBool(GetVariable(state, "NEEDSUPGRADE")));
+  DefineVariable(state, "NEWINSTANCE", BoolToText(newInstance), kContextInitialization);
 }
 
 void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view packagePath) {
@@ -203,7 +224,7 @@ void TakeOverPatchedInstance(IHost& host, EngineState& state, std::string_view p
   try {
     state.product.RevisionCode.clear();
     std::string command;
-    if (const std::string title = GetVariable("TITLE"); !title.empty()) {
+    if (const std::string title = GetVariable(state, "TITLE"); !title.empty()) {
       const std::string key = UninstallKey(title);
       try {
         if (!ReadStateKeyString(registry, RegistryRoot::CurrentUser, key, "UninstallString", command) ||
@@ -241,7 +262,7 @@ void SaveInstalledState(IHost& host, const EngineState& state, std::string_view 
   IFiles& files = host.Files();
   const std::string folder = RunStateFolder(host, state, packagePath);
   if (folder.empty()) return;
-  const bool compressed = TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE"));
+  const bool compressed = TextToBool(GetVariable(state, "QARN_COMPRESS_INSTALLER_CACHE"));
   if (files.FolderExists(folder)) {
     files.SetHidden(folder);
     files.CompressPath(folder, compressed);

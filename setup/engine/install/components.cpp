@@ -158,14 +158,14 @@ int64_t GetSelectedSize(const ComponentState& c) {
 
 int64_t GetRequiredSpace(const ComponentState& c) { return WrappingSub(GetSelectedSize(c), c.InstalledSize); }
 
-int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes) {
-  std::string target = GetVariableValue("TARGETDIR");
+int64_t GetTargetFreeSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+  std::string target = GetVariableValue(state, "TARGETDIR");
   if (target.empty() || freeBytes == nullptr) return -1;
   return freeBytes(target);
 }
 
-int64_t GetRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes) {
-  return WrappingSub(GetTargetFreeSpace(freeBytes), GetRequiredSpace(c));
+int64_t GetRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+  return WrappingSub(GetTargetFreeSpace(state, freeBytes), GetRequiredSpace(state.components));
 }
 
 std::string FormatSize(const MessageState& messages, int64_t bytes) {
@@ -190,10 +190,10 @@ std::string FormatRequiredSpace(const EngineState& state) {
   return FormatSize(state.messages, GetRequiredSpace(state.components));
 }
 std::string FormatFreeSpace(const EngineState& state, FreeBytesQuery freeBytes) {
-  return FormatSize(state.messages, GetTargetFreeSpace(freeBytes));
+  return FormatSize(state.messages, GetTargetFreeSpace(state, freeBytes));
 }
 std::string FormatRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes) {
-  return FormatSize(state.messages, GetRemainingSpace(state.components, freeBytes));
+  return FormatSize(state.messages, GetRemainingSpace(state, freeBytes));
 }
 
 std::vector<FeatureNode> FillFeatureTree(const ComponentState& c) {

@@ -53,8 +53,8 @@ int64_t GetRequiredSpace(const ComponentState& c);
 // Free bytes available to the caller on a path's drive (system/file_utils_win.h: GetDiskFreeBytes).
 using FreeBytesQuery = int64_t (*)(std::string_view path);
 // -1 when TARGETDIR (expanded) is empty; else what freeBytes answers for it.
-int64_t GetTargetFreeSpace(FreeBytesQuery freeBytes);
-int64_t GetRemainingSpace(const ComponentState& c, FreeBytesQuery freeBytes);
+int64_t GetTargetFreeSpace(const EngineState& state, FreeBytesQuery freeBytes);
+int64_t GetRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes);
 
 // "0 bytes", "1,048,575 bytes", "5,120 KB", "-2,048 bytes"; units from the message table.
 std::string FormatSize(const MessageState& messages, int64_t bytes);

@@ -53,7 +53,7 @@ void AddVariablePairs(const EngineState& state, winlib::TStringList& out) {
   for (const std::string& name : state.run.PersistentVariables) {
     if (name.empty() || HasLineBreak(name)) continue;
     out.Add(name);
-    out.Add(ValueLine(GetVariable(name)));
+    out.Add(ValueLine(GetVariable(state, name)));
   }
 }
 
@@ -150,9 +150,9 @@ winlib::TStringList StateFileLines(const EngineState& state, std::string_view da
     out.Add(sizes[k + 1]);
   }
   out.Add(kSeparator);
-  out.Add(ValueLine(GetVariable("TARGETDIR")));
-  out.Add(ValueLine(GetVariable("ALLUSERS")));
-  out.Add(ValueLine(GetVariable("STARTMENU")));
+  out.Add(ValueLine(GetVariable(state, "TARGETDIR")));
+  out.Add(ValueLine(GetVariable(state, "ALLUSERS")));
+  out.Add(ValueLine(GetVariable(state, "STARTMENU")));
   out.Add(ValueLine(dataDirLine));
   AddVariablePairs(state, out);
   out.Add(kPlatformPairName);
@@ -188,7 +188,7 @@ void LoadStateLines(EngineState& state, const winlib::TStringList& lines, bool s
   if (separators == kListSections) {
     static constexpr std::array<std::string_view, 3> kFixedVariables{"TARGETDIR", "ALLUSERS", "STARTMENU"};
     for (std::string_view name : kFixedVariables) {
-      if (pos < count) DefineVariable(name, lines[pos], kLoadContext);
+      if (pos < count) DefineVariable(state, name, lines[pos], kLoadContext);
       ++pos;
     }
     ++pos;  // the data folder line: informational only
@@ -199,7 +199,7 @@ void LoadStateLines(EngineState& state, const winlib::TStringList& lines, bool s
         state.recorded.PackagePlatformMode = value;
       } else if (!name.empty()) {
         if (state.run.PersistentVariables.IndexOf(name) < 0) state.run.PersistentVariables.Add(name);
-        DefineVariable(name, value, kLoadContext);
+        DefineVariable(state, name, value, kLoadContext);
       }
     }
   }

@@ -36,16 +36,16 @@ class InstallRunSteps : public IRunSteps {
   }
 
   void RefreshCache(TScriptRun& run) override {
-    const bool allUsers = TextToBool(GetVariable("ALLUSERS"));
+    const bool allUsers = TextToBool(GetVariable(run.state, "ALLUSERS"));
     if (run.script.MediaMode != Media::InstalledSources) {
       std::string cache = GetEngineCacheRoot(run.host.SystemProbes(), allUsers) + run.state.product.RevisionCode + "\\";
-      DefineVariable("UNINSTALLLINK", cache + programName_, kInit);
-      DefineVariable("ENGINECACHE", cache, kInit);
+      DefineVariable(run.state, "UNINSTALLLINK", cache + programName_, kInit);
+      DefineVariable(run.state, "ENGINECACHE", cache, kInit);
     } else {
-      std::string link = ReadUninstallString(run.host, GetVariable("TITLE"), allUsers);
+      std::string link = ReadUninstallString(run.host, GetVariable(run.state, "TITLE"), allUsers);
       std::erase(link, '"');
-      DefineVariable("UNINSTALLLINK", link, kInit);
-      DefineVariable("ENGINECACHE", IncludeBackslash(ExtractFolderPart(link)), kInit);
+      DefineVariable(run.state, "UNINSTALLLINK", link, kInit);
+      DefineVariable(run.state, "ENGINECACHE", IncludeBackslash(ExtractFolderPart(link)), kInit);
     }
   }
 

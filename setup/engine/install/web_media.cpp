@@ -27,11 +27,11 @@ constexpr unsigned kSilentDownloadLimitSeconds = 2 * 60 * 60;
 
 [[noreturn]] void FailWith(const MessageState& messages, int message) { throw Exception(messages.Text(message)); }
 
-bool CompressCache() { return TextToBool(GetVariable("QARN_COMPRESS_INSTALLER_CACHE")); }
+bool CompressCache(const EngineState& state) { return TextToBool(GetVariable(state, "QARN_COMPRESS_INSTALLER_CACHE")); }
 
-void MakeCacheFolder(IFiles& system, const std::string& folder) {
+void MakeCacheFolder(const EngineState& state, IFiles& system, const std::string& folder) {
   system.ForceFolders(folder);
-  system.CompressPath(folder, CompressCache());
+  system.CompressPath(folder, CompressCache(state));
 }
 
 bool IsPlainHttp(std::string_view url) { return winlib::AsciiSameText(url.substr(0, 7), "http://"); }
@@ -63,8 +63,8 @@ uint64_t RecordedSize(const ScriptModel& script, std::string_view block) {
 void EnterCacheDataFolder(IHost& host, EngineState& state) {
   IFiles& system = host.Files();
   SetupPaths& paths = state.paths;
-  const std::string folder = CacheFolderOf(GetEngineCacheRoot(host.SystemProbes(), TextToBool(GetVariable("ALLUSERS"))),
-                                           state.product.RevisionCode);
+  const std::string folder = CacheFolderOf(
+      GetEngineCacheRoot(host.SystemProbes(), TextToBool(GetVariable(state, "ALLUSERS"))), state.product.RevisionCode);
   // Without a well-formed revision code the data folder would be the cache root itself.
   if (folder.empty()) FailWith(state.messages, kMessageCopyFailed);
   paths.SetupDataDir = paths.MediaRootDir = folder;
@@ -73,7 +73,7 @@ void EnterCacheDataFolder(IHost& host, EngineState& state) {
     return;
   }
   if (winlib::AnsiSameText(paths.LastDataDir, folder)) return;
-  MakeCacheFolder(system, folder);
+  MakeCacheFolder(state, system, folder);
   const std::vector<std::string> subfolders = host.Media().Subfolders(paths.LastDataDir);
   for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
     host.Media().MoveFolderTree(paths.LastDataDir + *it, folder + *it, true);
@@ -94,7 +94,7 @@ class BlockFetch {
   enum class Outcome { Ready, FetchAgain };
 
   Outcome Acquire() {
-    if (TextToBool(GetVariable("REMOVE"))) return Outcome::Ready;  // an uninstall needs no media
+    if (TextToBool(GetVariable(state_, "REMOVE"))) return Outcome::Ready;  // an uninstall needs no media
     if (system_.FolderExists(folder_)) {
       if (host_.Files().FileExists(Stamp())) return Outcome::Ready;
       system_.RemoveFolderTree(folder_);  // left by an interrupted earlier fetch
@@ -120,21 +120,22 @@ class BlockFetch {
   [[noreturn]] void Fail(int message) const { FailWith(state_.messages, message); }
 
   void PlaceStamp() {
-    MakeCacheFolder(system_, folder_);
+    MakeCacheFolder(state_, system_, folder_);
     system_.WriteLines(Stamp(), winlib::TStringList());
   }
 
   void CopyOfflineBlock() {
-    MakeCacheFolder(system_, folder_);
+    MakeCacheFolder(state_, system_, folder_);
     CopyMediaRequest request;
-    request.compress = CompressCache();
+    request.compress = CompressCache(state_);
     request.wakeWindow = Owner();
     request.sourceDir = state_.paths.LocalDataDir;
     request.targetDir = state_.paths.SetupDataDir;
-    request.copyWebBlock = GetVariable("COPYWEBLOCK");
+    request.copyWebBlock = GetVariable(state_, "COPYWEBLOCK");
     if (!request.copyWebBlock.empty())
-      request.setupFile = ExpandLongPathName(IncludeBackslash(GetVariable("SFXPATH")) + GetVariable("SFXFILE"),
-                                             [this](std::string_view path) { return host_.Files().FoundName(path); });
+      request.setupFile =
+          ExpandLongPathName(IncludeBackslash(GetVariable(state_, "SFXPATH")) + GetVariable(state_, "SFXFILE"),
+                             [this](std::string_view path) { return host_.Files().FoundName(path); });
     const auto thread = host_.Media().StartCopyMedia(request);
     if (WaitForMediaThread(host_, state_.run.SilentMode, *thread, MediaWatchdog::Copy)) Fail(kMessageCopyFailed);
     if (!thread->Result()) {
@@ -147,8 +148,8 @@ class BlockFetch {
 
   // The block's archive beside the setup program, unless the user rejected it in this run.
   std::string LocalArchive() {
-    std::string dir = GetVariable("SFXPATH");
-    if (dir.empty()) dir = GetVariable("EXEDIR");
+    std::string dir = GetVariable(state_, "SFXPATH");
+    if (dir.empty()) dir = GetVariable(state_, "EXEDIR");
     const std::string_view name = ExtractFileNamePart(settings_.archivePath);
     if (name.empty()) return std::string();
     const std::string path = IncludeBackslash(dir) + std::string(name);
@@ -205,8 +206,8 @@ class BlockFetch {
 
   Outcome Extract(const std::string& archive, bool local, const std::string& sha256) {
     const std::string tempDir = IncludeBackslash(host_.TempDir()) + "qarn\\";
-    MakeCacheFolder(system_, folder_);
-    MakeCacheFolder(system_, tempDir);
+    MakeCacheFolder(state_, system_, folder_);
+    MakeCacheFolder(state_, system_, tempDir);
     for (int attempts = 0;;) {
       ExtractMediaRequest request;
       request.archive = archive;
@@ -217,8 +218,8 @@ class BlockFetch {
       request.sha256 = sha256;
       for (int n = 0; n < state_.script.WebMediaFiles.Count(); ++n)
         request.webMediaFiles.push_back(state_.script.WebMediaFiles[n]);
-      request.copyWebBlock = GetVariable("COPYWEBLOCK");
-      request.compressCopy = CompressCache();
+      request.copyWebBlock = GetVariable(state_, "COPYWEBLOCK");
+      request.compressCopy = CompressCache(state_);
       request.progressPrefix = state_.messages.Text(kMessageExtracting) + title_;
       request.wakeWindow = Owner();
       const auto thread = host_.Media().StartExtractMedia(request);

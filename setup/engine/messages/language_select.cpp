@@ -115,7 +115,7 @@ void ResetLanguageState(EngineState& state) {
 LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSelectionInput& input,
                                           ILanguageSystem& system, IFiles& files) {
   ResetLanguageState(state);
-  DefineVariable("LANGUAGE", "", kContextInitialization);
+  DefineVariable(state, "LANGUAGE", "", kContextInitialization);
   if (!files.FileExists(MtxPath(state))) return LanguageSelection::Continue;
 
   const ScriptModel& script = state.script;
@@ -126,7 +126,7 @@ LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSele
     if (!script.DefaultLanguage.empty() && winlib::AnsiSameText(language, script.DefaultLanguage))
       active = script.DefaultLanguage;
 
-  const bool maintenance = TextToBool(GetVariable("MAINTENANCE"));
+  const bool maintenance = TextToBool(GetVariable(state, "MAINTENANCE"));
   const bool patch = !input.patchFile.empty() && files.FileExists(input.patchFile);
   if (script.ShowLanguageDialog && !maintenance && !patch) {
     int selected = PreselectedLanguage(script, languages, system);
@@ -145,12 +145,12 @@ LanguageSelection SelectLanguageBeforeRun(EngineState& state, const LanguageSele
     }
   }
   SetActive(state.translations, active);
-  DefineVariable("LANGUAGE", active, kContextInitialization);
+  DefineVariable(state, "LANGUAGE", active, kContextInitialization);
   return LanguageSelection::Continue;
 }
 
 void CheckLanguageChange(EngineState& state, ILanguageSystem& system, IFiles& files) {
-  std::string language = GetVariable("LANGUAGE");
+  std::string language = GetVariable(state, "LANGUAGE");
   const std::string& support = state.paths.SupportDir;
   try {
     if (!language.empty() && language != LastLoadedLanguage(state)) {
@@ -179,7 +179,7 @@ void CheckLanguageChange(EngineState& state, ILanguageSystem& system, IFiles& fi
     language.clear();
   }
   SetActive(state.translations, language);
-  DefineVariable("LANGUAGE", language, kContextInitialization);
+  DefineVariable(state, "LANGUAGE", language, kContextInitialization);
 }
 
 std::string LocalizeParam(const EngineState& state, std::string_view value, std::string_view key, int item) {
@@ -200,14 +200,15 @@ std::string LocalizeParam(const EngineState& state, std::string_view value, std:
   return ExpandCompilerVariables(state.script, translations.TranslationTexts[line]);
 }
 
-void LocalizationVariable(const EngineState& state, std::string_view nameParam, std::string_view valueParam) {
+void LocalizationVariable(EngineState& state, std::string_view nameParam, std::string_view valueParam) {
   std::string name = StripVariableMarks(nameParam);
   if (name.empty()) name.assign(nameParam);
-  if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", kLocalizationVariableContext);
-  std::string value = ExpandVariables(valueParam);
+  if (!IsVariableDefined(state, name))
+    DefineVariable(state, winlib::AnsiUpperCase(name), "", kLocalizationVariableContext);
+  std::string value = ExpandVariables(state, valueParam);
   if (!ActiveLanguage(state).empty())
-    value = ExpandVariables(LocalizeParam(state, value, "KESTRAVO$" + name + "$KESTRAVO", 1));
-  SetVariable(name, value, kLocalizationVariableContext);
+    value = ExpandVariables(state, LocalizeParam(state, value, "KESTRAVO$" + name + "$KESTRAVO", 1));
+  SetVariable(state, name, value, kLocalizationVariableContext);
 }
 
 }  // namespace pkw

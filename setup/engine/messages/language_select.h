@@ -60,7 +60,7 @@ std::string LocalizeParam(const EngineState& state, std::string_view value, std:
 // The "Localization Variable" statement: name as NAME or $NAME$, value with variable
 // references. Defines the variable when needed and writes the value, translated under the key
 // "KESTRAVO$<name>$KESTRAVO" while a language is active.
-void LocalizationVariable(const EngineState& state, std::string_view nameParam, std::string_view valueParam);
+void LocalizationVariable(EngineState& state, std::string_view nameParam, std::string_view valueParam);
 
 // Test and engine-start helper: no active language, last loaded "ZILCH".
 void ResetLanguageState(EngineState& state);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "portable/string_list.h"
+#include "core/engine_state.h"
 #include "core/variables.h"
 
 namespace pkw {
@@ -70,8 +71,8 @@ void LoadLanguageFile(MessageState& messages, const std::string& path, std::stri
 
 // ---- Captions -------------------------------------------------------------------------------
 
-void RefreshCaptionState(MessageState& messages) {
-  messages.SetCaption(GetVariable("TITLE"), GetVariable("QARNLOGO") == "TRUE");
+void RefreshCaptionState(EngineState& state) {
+  state.messages.SetCaption(GetVariable(state, "TITLE"), GetVariable(state, "QARNLOGO") == "TRUE");
 }
 
 std::string ProductCaptionSuffix() {

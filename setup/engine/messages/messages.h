@@ -17,6 +17,8 @@
 
 namespace pkw {
 
+struct EngineState;
+
 inline constexpr int kLanguageBlockLines = 115;
 
 // ---- Text files -----------------------------------------------------------------------------
@@ -44,8 +46,8 @@ void LoadLanguageFile(MessageState& messages, const std::string& path, std::stri
 
 // ---- Captions -------------------------------------------------------------------------------
 
-// Reads TITLE and QARNLOGO from the variable store into the caption state.
-void RefreshCaptionState(MessageState& messages);
+// Reads TITLE and QARNLOGO from the state's variable store into its caption state.
+void RefreshCaptionState(EngineState& state);
 // " - Pakworth Wizard": what the dialog loader adds to or strips from a dialog's caption.
 std::string ProductCaptionSuffix();
 

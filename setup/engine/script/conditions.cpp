@@ -52,15 +52,15 @@ bool CompareByForm(std::string_view form, std::string_view v, std::string_view c
   }
 }
 
-bool EvaluateCondition(std::string_view variable, std::string_view form, std::string_view comparison,
-                       std::string_view negate) {
+bool EvaluateCondition(const EngineState& state, std::string_view variable, std::string_view form,
+                       std::string_view comparison, std::string_view negate) {
   bool result;
   if (form == "5") {
-    result = IsVariableDefined(variable);
+    result = IsVariableDefined(state, variable);
   } else {
     std::string name = StripVariableMarks(variable);
     if (name.empty()) name = variable;
-    result = CompareByForm(form, GetVariable(name), comparison);
+    result = CompareByForm(form, GetVariable(state, name), comparison);
   }
   return result != TextToBool(negate);
 }
@@ -190,8 +190,8 @@ bool IsExpressionValid(std::string_view text) {
 
 void RegisterConditionStatements() {
   RegisterStatement("Evaluate Expression", [](TScriptRun& run) {
-    WriteResultVariable(run.Param(kEvaluateExpressionResultVariable),
-                        EvaluateExpression(ExpandVariablesQuoted(run.Param(kEvaluateExpressionExpression))),
+    WriteResultVariable(run.state, run.Param(kEvaluateExpressionResultVariable),
+                        EvaluateExpression(ExpandVariablesQuoted(run.state, run.Param(kEvaluateExpressionExpression))),
                         ActionContext(run));
   });
 }

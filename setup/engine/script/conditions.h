@@ -8,6 +8,8 @@
 
 namespace pkw {
 
+struct EngineState;
+
 // Integers as script texts write them: leading blanks, an optional sign, then decimal digits,
 // or hexadecimal digits after "$", "x", "X", "0x" or "0X". Nothing may follow; the value must
 // fit 32 bits. Empty otherwise.
@@ -21,8 +23,8 @@ bool CompareByForm(std::string_view form, std::string_view v, std::string_view c
 
 // The condition of an "If" / "Else If": variable name (as $NAME$ or NAME; form "5" takes it as
 // written), form, the comparison value already expanded, negate (a text boolean).
-bool EvaluateCondition(std::string_view variable, std::string_view form, std::string_view comparison,
-                       std::string_view negate);
+bool EvaluateCondition(const EngineState& state, std::string_view variable, std::string_view form,
+                       std::string_view comparison, std::string_view negate);
 
 // Expressions nested deeper than this many parentheses are a syntax error.
 inline constexpr int kMaxExpressionDepth = 200;

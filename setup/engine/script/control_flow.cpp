@@ -58,8 +58,8 @@ void IfStatement(TScriptRun& run) {
   }
   // The value is expanded with or without a language: a multilingual setup compares against
   // variables just as a single-language one does.
-  value = ExpandVariables(value);
-  if (!EvaluateCondition(variable, run.Param(kIfForm), value, run.Param(kIfNegate)))
+  value = ExpandVariables(run.state, value);
+  if (!EvaluateCondition(run.state, variable, run.Param(kIfForm), value, run.Param(kIfNegate)))
     run.pendingSkip = PendingSkip::ToElse;
 }
 

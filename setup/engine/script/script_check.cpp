@@ -113,18 +113,18 @@ constexpr Declaration kDeclarations[] = {{"Get Folder Location", 1, 0},
                                          {"Get Component Space", 2, 0},
                                          {"IIS Anonymous User", 1, 0}};
 
-void Declare(std::string_view name) {
-  if (!name.empty()) DefineVariable(winlib::AnsiUpperCase(name), "", kCompilation);
+void Declare(EngineState& state, std::string_view name) {
+  if (!name.empty()) DefineVariable(state, winlib::AnsiUpperCase(name), "", kCompilation);
 }
 
 class TScriptCheck {
  public:
-  TScriptCheck(const ScriptModel& script, std::string& message) : s_(script), message_(message) {}
+  TScriptCheck(EngineState& state, std::string& message) : state_(state), s_(state.script), message_(message) {}
 
   int Run() {
-    ClearVariables();
+    ClearVariables(state_);
     for (std::string_view name : kPredeclared)
-      DefineVariable(name, "", name == "PROGRESSMODE" ? kContextInitialization : kCompilation);
+      DefineVariable(state_, name, "", name == "PROGRESSMODE" ? kContextInitialization : kCompilation);
     message_ = "Script compiled successfully";
     int r = BlockBalance();
     if (r < 0) r = Labels();
@@ -178,7 +178,7 @@ class TScriptCheck {
       size_t marker = p.find(kPersistenceMarker);
       if (marker == std::string::npos || p.substr(marker + kPersistenceMarker.size()) != "TRUE") continue;
       std::string name = p.substr(0, marker);
-      if (!IsVariableDefined(name)) Declare(name);
+      if (!IsVariableDefined(state_, name)) Declare(state_, name);
     }
   }
 
@@ -199,8 +199,8 @@ class TScriptCheck {
 
     for (const Declaration& d : kDeclarations) {
       if (c != d.command) continue;
-      Declare(p(d.first));
-      if (d.second) Declare(p(d.second));
+      Declare(state_, p(d.first));
+      if (d.second) Declare(state_, p(d.second));
       return -1;
     }
 
@@ -210,7 +210,7 @@ class TScriptCheck {
       if (HasIllegalNameChar(name)) return Fail(k, "Web Media Block name must be a legal file name");
     } else if (c == "Is MSI Setup Installed") {
       if (p(2).empty()) return Fail(k, "Variable required");
-      Declare(p(2));
+      Declare(state_, p(2));
     } else if (c == "Delete Files") {
       if (!TextToBool(p(3)) && !TextToBool(p(4))) return Fail(k, "At least one delete mode must be selected");
     } else if (c == "Install Files") {
@@ -218,9 +218,9 @@ class TScriptCheck {
         return Fail(k, "A target folder must be specified for files that are being installed.\rThe value $TARGETDIR$ "
                        "represents the destination folder chosen by the user.");
     } else if (c == "Convert Path" || c == "Convert Case" || c == "Extract Path" || c == "Replace String") {
-      if (!IsVariableDefined(p(1))) return undefined(p(1));
+      if (!IsVariableDefined(state_, p(1))) return undefined(p(1));
     } else if (c == "Evaluate Expression") {
-      Declare(p(2));
+      Declare(state_, p(2));
       if (!IsExpressionValid(p(1)))
         return Fail(k, "Syntax error in expression. Please review the help topic \"Evaluate Expression\" for the "
                        "correct syntax.");
@@ -228,24 +228,24 @@ class TScriptCheck {
       std::string name = p(1);
       size_t marker = name.find(kPersistenceMarker);
       if (marker != std::string::npos) name.resize(marker);
-      Declare(name);
+      Declare(state_, name);
     } else if (c == "GoTo Label") {
       if (labels_.IndexOf(winlib::AnsiUpperCase(p(1))) < 0) return Fail(k, "LABEL undefined: " + p(1));
     } else if (c == "Find All Files" || c == "Check Disk Space") {
       int n = c == "Find All Files" ? 4 : 1;
       if (p(n).empty()) return Fail(k, "Variable required");
-      Declare(p(n));
+      Declare(state_, p(n));
     } else if (c == "If" || c == "Else If") {
       std::string variable = p(1), value = p(3);
       if (variable.empty()) return Fail(k, "Variable required");
-      bool variableOk = CheckVariableReference(variable, false);
-      if (!CheckVariableReference(value, true)) return undefined(value);
+      bool variableOk = CheckVariableReference(state_, variable, false);
+      if (!CheckVariableReference(state_, value, true)) return undefined(value);
       if (!variableOk) return undefined(variable);
     } else if (c == "Display Dialog") {
       if (p(1).empty()) return Fail(k, "Dialog name not specified");
-      Declare(p(2));
+      Declare(state_, p(2));
       std::string variable = p(4);
-      if (!variable.empty() && !CheckVariableReference(variable, false)) return undefined(variable);
+      if (!variable.empty() && !CheckVariableReference(state_, variable, false)) return undefined(variable);
     }
     return -1;
   }
@@ -266,6 +266,7 @@ class TScriptCheck {
     return -1;
   }
 
+  EngineState& state_;
   const ScriptModel& s_;
   // The upper-cased label names seen so far.
   winlib::TStringList labels_;
@@ -274,8 +275,8 @@ class TScriptCheck {
 
 }  // namespace
 
-int CompileStatements(const ScriptModel& script, std::string& message) { return TScriptCheck(script, message).Run(); }
+int CompileStatements(EngineState& state, std::string& message) { return TScriptCheck(state, message).Run(); }
 
-int CompileScript(const ScriptModel& script, std::string& message) { return CompileStatements(script, message); }
+int CompileScript(EngineState& state, std::string& message) { return CompileStatements(state, message); }
 
 }  // namespace pkw

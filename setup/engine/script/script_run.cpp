@@ -87,10 +87,10 @@ class TStatementLoop {
     KeepRunOwnValues();
     for (int p = 0; p + 1 < run_.state.run.CommandLineOverrides.Count(); p += 2) {
       std::string name = winlib::AnsiUpperCase(run_.state.run.CommandLineOverrides[p]);
-      if (IsVariableDefined(name))
-        SetVariable(name, run_.state.run.CommandLineOverrides[p + 1], kContextInjectOverride);
+      if (IsVariableDefined(run_.state, name))
+        SetVariable(run_.state, name, run_.state.run.CommandLineOverrides[p + 1], kContextInjectOverride);
       else
-        DefineVariable(name, run_.state.run.CommandLineOverrides[p + 1], kContextInjectOverride);
+        DefineVariable(run_.state, name, run_.state.run.CommandLineOverrides[p + 1], kContextInjectOverride);
     }
     return true;
   }
@@ -106,7 +106,7 @@ class TStatementLoop {
       RunPendingSkip(run_);
       if (!FetchNextStatement(run_) || run_.i > s.Count()) break;
       if (s.Disabled(run_.Index())) continue;
-      SetVariable("ABORT", BoolToText(host_.Dialogs().CancelRequested()), "Cancel State");
+      SetVariable(run_.state, "ABORT", BoolToText(host_.Dialogs().CancelRequested()), "Cancel State");
       PublishModelessProgress();
       if (callback_ && !callback_(run_.i)) return false;
       run_.command = s.Command(run_.Index());
@@ -146,7 +146,9 @@ class TStatementLoop {
 
   void DefineInitializationVariables() {
     const std::string program = host_.ProgramPath();
-    const auto define = [](std::string_view name, std::string_view value) { DefineVariable(name, value, kInit); };
+    const auto define = [this](std::string_view name, std::string_view value) {
+      DefineVariable(run_.state, name, value, kInit);
+    };
     define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
     define("QARN_DISABLE_ROLLBACK", "FALSE");
     define("QARN_DISABLE_VISTA_RESTART_MANAGER", "FALSE");
@@ -210,18 +212,18 @@ class TStatementLoop {
   }
 
   void RefreshSettings() {
-    run_.state.paths.LogFileName = GetVariable("LOGGED");
-    run_.state.run.SilentMode = run_.state.run.SilentSwitch || TextToBool(GetVariable("SILENT"));
-    RefreshCaptionState(run_.state.messages);
+    run_.state.paths.LogFileName = GetVariable(run_.state, "LOGGED");
+    run_.state.run.SilentMode = run_.state.run.SilentSwitch || TextToBool(GetVariable(run_.state, "SILENT"));
+    RefreshCaptionState(run_.state);
     RefreshClock();
-    DefineVariable("DATE", date_, kInit);
-    DefineVariable("TIME", time_, kInit);
+    DefineVariable(run_.state, "DATE", date_, kInit);
+    DefineVariable(run_.state, "TIME", time_, kInit);
   }
 
   void PublishModelessProgress() {
     if (host_.Dialogs().ActiveWindowHandle() == 0) return;
-    std::string text = GetVariable("PROGRESSTEXT");
-    int32_t number = ScriptInt(GetVariable("PROGRESS"));
+    std::string text = GetVariable(run_.state, "PROGRESSTEXT");
+    int32_t number = ScriptInt(GetVariable(run_.state, "PROGRESS"));
     if (text == run_.lastProgressText && number == run_.lastProgressNumber) return;
     run_.lastProgressText = text;
     run_.lastProgressNumber = number;
@@ -266,7 +268,7 @@ void RunStatements(IHost& host, EngineState& state, IRunSteps& steps, const Stat
 
   host.Log("    <CompileScript>");
   std::string message;
-  if (CompileScript(state.script, message) != -1) {
+  if (CompileScript(state, message) != -1) {
     // The process ends here: the log is the one place an unattended run can say why.
     host.Log("    " + (message.empty() ? std::string("The install script failed its check") : message));
     host.EndProcess(kScriptCheckExitCode);
@@ -274,16 +276,16 @@ void RunStatements(IHost& host, EngineState& state, IRunSteps& steps, const Stat
   }
   host.Log("    </CompileScript>");
 
-  ClearVariables();
-  ScriptVariables.Define("QARN_thProgress", "0");
-  ScriptVariables.Define("QARN_thMax", "100");
-  ScriptVariables.Define("QARN_thMin", "0");
-  ScriptVariables.Define("QARN_thProgressText", "");
-  ScriptVariables.Define("QARN_thFinished", "FALSE");
-  ScriptVariables.Define("QARN_thCancelled", "FALSE");
-  DefineVariable("TARGETDIR", "", "Pre-Initialization");
-  DefineVariable("STARTMENU", state.product.ProductTitle, "Pre-Initialization");
-  DefineVariable("ALLUSERS", BoolToText(host.SystemInfo().MayInstallForAllUsers()), "Pre-Initialization");
+  ClearVariables(state);
+  state.variables.Define("QARN_thProgress", "0");
+  state.variables.Define("QARN_thMax", "100");
+  state.variables.Define("QARN_thMin", "0");
+  state.variables.Define("QARN_thProgressText", "");
+  state.variables.Define("QARN_thFinished", "FALSE");
+  state.variables.Define("QARN_thCancelled", "FALSE");
+  DefineVariable(state, "TARGETDIR", "", "Pre-Initialization");
+  DefineVariable(state, "STARTMENU", state.product.ProductTitle, "Pre-Initialization");
+  DefineVariable(state, "ALLUSERS", BoolToText(host.SystemInfo().MayInstallForAllUsers()), "Pre-Initialization");
 
   host.Log("    <BootStrap>");
   steps.Start(host, state, packagePath);

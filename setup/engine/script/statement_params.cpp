@@ -9,29 +9,33 @@ namespace pkw {
 
 std::string ActionContext(const TScriptRun& run) { return run.command + " Action"; }
 
-std::string ExpandedParam(const TScriptRun& run, int n) { return ExpandVariables(run.Param(n)); }
+std::string ExpandedParam(const TScriptRun& run, int n) { return ExpandVariables(run.state, run.Param(n)); }
 
 std::string TranslatedParam(const TScriptRun& run, int n, int slot) {
-  std::string value = ExpandVariables(run.Param(n));
-  if (!ActiveLanguage(run.state).empty()) value = ExpandVariables(LocalizeParam(run.state, value, run.Id(), slot));
+  std::string value = ExpandVariables(run.state, run.Param(n));
+  if (!ActiveLanguage(run.state).empty())
+    value = ExpandVariables(run.state, LocalizeParam(run.state, value, run.Id(), slot));
   return value;
 }
 
-std::string PathParam(const TScriptRun& run, int n) { return ExpandPath(ExpandVariables(run.Param(n))); }
-
-void DefineResultVariable(std::string_view name, std::string_view defineContext) {
-  if (!name.empty() && !IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", defineContext);
+std::string PathParam(const TScriptRun& run, int n) {
+  return ExpandPath(run.state, ExpandVariables(run.state, run.Param(n)));
 }
 
-void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context,
+void DefineResultVariable(EngineState& state, std::string_view name, std::string_view defineContext) {
+  if (!name.empty() && !IsVariableDefined(state, name))
+    DefineVariable(state, winlib::AnsiUpperCase(name), "", defineContext);
+}
+
+void WriteResultVariable(EngineState& state, std::string_view name, std::string_view value, std::string_view context,
                          std::string_view defineContext) {
   if (name.empty()) return;
-  DefineResultVariable(name, defineContext);
-  SetVariable(name, value, context);
+  DefineResultVariable(state, name, defineContext);
+  SetVariable(state, name, value, context);
 }
 
-void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context) {
-  WriteResultVariable(name, value, context, context);
+void WriteResultVariable(EngineState& state, std::string_view name, std::string_view value, std::string_view context) {
+  WriteResultVariable(state, name, value, context, context);
 }
 
 }  // namespace pkw

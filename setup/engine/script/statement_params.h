@@ -5,6 +5,7 @@
 
 namespace pkw {
 
+struct EngineState;
 struct TScriptRun;
 
 // The context text of a statement's variable writes: its command name followed by " Action".
@@ -21,9 +22,9 @@ std::string PathParam(const TScriptRun& run, int n);
 // A result variable, named as written; nothing for an empty name. A missing one is first
 // defined under its upper-case name with an empty value (defineContext), then it is set
 // (context; the three-argument form uses it for both).
-void DefineResultVariable(std::string_view name, std::string_view defineContext);
-void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context,
+void DefineResultVariable(EngineState& state, std::string_view name, std::string_view defineContext);
+void WriteResultVariable(EngineState& state, std::string_view name, std::string_view value, std::string_view context,
                          std::string_view defineContext);
-void WriteResultVariable(std::string_view name, std::string_view value, std::string_view context);
+void WriteResultVariable(EngineState& state, std::string_view name, std::string_view value, std::string_view context);
 
 }  // namespace pkw

@@ -45,8 +45,8 @@ void CreateShortcut(TScriptRun& run) {
 }
 
 void CreateFileType(TScriptRun& run) {
-  const std::string first = ExpandPath(TranslatedParam(run, kCreateFileTypeFirstText, 1));
-  const std::string second = ExpandPath(TranslatedParam(run, kCreateFileTypeSecondText, 2));
+  const std::string first = ExpandPath(run.state, TranslatedParam(run, kCreateFileTypeFirstText, 1));
+  const std::string second = ExpandPath(run.state, TranslatedParam(run, kCreateFileTypeSecondText, 2));
   const std::string header = HeaderOf(run);
   RecordActionReached(run.state, header);
   RecordActionValues(run.state, header,
@@ -73,7 +73,7 @@ void Set64BitMode(TScriptRun& run) {
 // A setup that runs again from the installation media installs a second, independent instance.
 // A patch run always targets the installed instance.
 void TransformInstance(TScriptRun& run) {
-  if (!TextToBool(GetVariable("NEWINSTANCE"))) return;
+  if (!TextToBool(GetVariable(run.state, "NEWINSTANCE"))) return;
   if (run.host.Files().FileExists(PatchPathOf(run.packagePath))) return;
   ISystemProbes& system = run.host.SystemProbes();
   run.state.product.ProductCode = system.NewGuidUpper();
@@ -86,8 +86,8 @@ void TransformInstance(TScriptRun& run) {
 void IsMsiSetupInstalled(TScriptRun& run) {
   const std::string product = PathParam(run, kIsMSISetupInstalledProductCode);
   const bool installed = run.host.InstallSystem().QueryProductState(product) == kInstallStateDefault;
-  WriteResultVariable(run.Param(kIsMSISetupInstalledResultVariable), BoolToText(installed), kProductStateContext,
-                      ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kIsMSISetupInstalledResultVariable), BoolToText(installed),
+                      kProductStateContext, ActionContext(run));
 }
 
 }  // namespace

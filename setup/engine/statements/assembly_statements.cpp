@@ -43,7 +43,7 @@ std::string Tool(TScriptRun& run, std::string_view framework, std::string_view n
 void RunAssemblyTool(TScriptRun& run, std::string_view name, std::string_view before, std::string_view after,
                      std::string_view before11) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
-  const std::string assembly = ExpandVariables(run.Param(kGenerateNativeImagesAssembly));
+  const std::string assembly = ExpandVariables(run.state, run.Param(kGenerateNativeImagesAssembly));
   const auto quoted = QuotedArgument(assembly);
   if (!quoted) {
     run.host.Log("    " + run.command + ": \"" + assembly + "\" cannot be quoted; no tool runs");
@@ -93,7 +93,7 @@ void RegisterLibrary(TScriptRun& run) {
   const bool done = run.host.Assemblies().RegisterLibrary(PathParam(run, kRegisterLibraryFile),
                                                           TextToBool(run.Param(kRegisterLibraryRegister)));
   if (!run.Param(kRegisterLibraryResultVariable).empty())
-    WriteResultVariable(run.Param(kRegisterLibraryResultVariable), BoolToText(done), ActionContext(run));
+    WriteResultVariable(run.state, run.Param(kRegisterLibraryResultVariable), BoolToText(done), ActionContext(run));
 }
 
 void InstallAssembly(TScriptRun& run) { RecordActionWithMedia(run, {PathParam(run, kInstallAssemblyAssembly)}); }

@@ -35,7 +35,7 @@ void DefineComponentStatement(TScriptRun& run) {
 void GetComponentStateStatement(TScriptRun& run) {
   const std::string result = run.Param(kGetComponentStateResultVariable);
   if (result.empty()) return;
-  WriteResultVariable(result, BoolToText(IsComponentSelected(run.state.components, ComponentParam(run))),
+  WriteResultVariable(run.state, result, BoolToText(IsComponentSelected(run.state.components, ComponentParam(run))),
                       ActionContext(run));
 }
 
@@ -49,7 +49,7 @@ void GetComponentSpaceStatement(TScriptRun& run) {
   const std::string name = ComponentParam(run);
   const int64_t space =
       name.empty() ? GetRequiredSpace(run.state.components) : GetComponentSize(run.state.components, name);
-  WriteResultVariable(result, std::to_string(space), ActionContext(run));
+  WriteResultVariable(run.state, result, std::to_string(space), ActionContext(run));
 }
 
 void SetComponentSpaceStatement(TScriptRun& run) {

@@ -57,18 +57,18 @@ namespace {
 
 void SetActiveWindow(TScriptRun& run, std::uintptr_t window) {
   run.host.Dialogs().SetActiveWindowHandle(window);
-  DefineVariable("WINDOWHANDLE", std::to_string(window), run.command);
+  DefineVariable(run.state, "WINDOWHANDLE", std::to_string(window), run.command);
 }
 
 // The caption (or title) and the text of "MessageBox" and "MessageBalloon", expanded and, while
 // a language is active, translated under the statement's id.
 static_assert(kMessageBoxCaption == kMessageBalloonTitle && kMessageBoxText == kMessageBalloonText);
 std::pair<std::string, std::string> TranslatedTexts(const TScriptRun& run) {
-  std::string caption = ExpandVariables(run.Param(kMessageBoxCaption));
-  std::string text = ExpandVariables(run.Param(kMessageBoxText));
+  std::string caption = ExpandVariables(run.state, run.Param(kMessageBoxCaption));
+  std::string text = ExpandVariables(run.state, run.Param(kMessageBoxText));
   if (!ActiveLanguage(run.state).empty()) {
-    caption = ExpandVariables(LocalizeParam(run.state, caption, run.Id(), 1));
-    text = ExpandVariables(LocalizeParam(run.state, text, run.Id(), 2));
+    caption = ExpandVariables(run.state, LocalizeParam(run.state, caption, run.Id(), 1));
+    text = ExpandVariables(run.state, LocalizeParam(run.state, text, run.Id(), 2));
   }
   return {caption, text};
 }
@@ -88,7 +88,7 @@ void DisplayDialogStatement(TScriptRun& run) {
   if (!condition.empty()) {
     std::string name = StripVariableMarks(condition);
     if (name.empty()) name = condition;
-    if (TextToBool(GetVariable(name)) == TextToBool(run.Param(kDisplayDialogSkipValue))) return;
+    if (TextToBool(GetVariable(run.state, name)) == TextToBool(run.Param(kDisplayDialogSkipValue))) return;
   }
   const std::string key = std::to_string(run.Index());
   IHost& host = run.host;
@@ -114,7 +114,8 @@ void DisplayDialogStatement(TScriptRun& run) {
     SetActiveWindow(run, window);
     code = 0;
   }
-  WriteResultVariable(run.Param(kDisplayDialogResultVariable), DialogResultText(code, control), ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kDisplayDialogResultVariable), DialogResultText(code, control),
+                      ActionContext(run));
   // The direction follows the code, so a control that happens to be named "Next" or "Back"
   // keeps the direction like any other control.
   if (run.wizardMode) {
@@ -140,7 +141,8 @@ void MessageBoxStatement(TScriptRun& run) {
     return;
   }
   const int answer = run.host.MessageBox(run.host.Dialogs().ActiveWindowHandle(), text, caption, style);
-  WriteResultVariable(run.Param(kMessageBoxResultVariable), MessageBoxResultText(answer), ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kMessageBoxResultVariable), MessageBoxResultText(answer),
+                      ActionContext(run));
 }
 
 void MessageBalloonStatement(TScriptRun& run) {
@@ -160,7 +162,7 @@ void MessageBalloonStatement(TScriptRun& run) {
   }
   const int seconds = BalloonTimeoutSeconds(run.Param(kMessageBalloonTimeOut));
   if (run.state.run.SilentMode) return;
-  run.host.Tray().ShowBalloon(title, text, run.lastBalloonIcon, seconds * 1000, GetVariable("TITLE"));
+  run.host.Tray().ShowBalloon(title, text, run.lastBalloonIcon, seconds * 1000, GetVariable(run.state, "TITLE"));
 }
 
 void SystemTrayStatement(TScriptRun& run) {
@@ -171,11 +173,11 @@ void SystemTrayStatement(TScriptRun& run) {
     host.Tray().SetMinimizedToTray(false);
   };
   if (on(kSystemTrayMinimize)) {
-    if (!run.state.run.SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
+    if (!run.state.run.SilentMode) host.Tray().ShowTrayIcon(GetVariable(run.state, "TITLE"));
     host.Tray().HideWindow(host.Dialogs().ActiveWindowHandle());
     host.Tray().SetMinimizedToTray(true);
   }
-  if (on(kSystemTrayShowIcon) && !run.state.run.SilentMode) host.Tray().ShowTrayIcon(GetVariable("TITLE"));
+  if (on(kSystemTrayShowIcon) && !run.state.run.SilentMode) host.Tray().ShowTrayIcon(GetVariable(run.state, "TITLE"));
   if (on(kSystemTrayRestore)) restore();
   if (on(kSystemTrayHideIcon)) {
     try {

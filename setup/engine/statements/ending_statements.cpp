@@ -18,7 +18,8 @@ namespace {
 void EndRun(TScriptRun& run) { run.endRequested = true; }
 
 void TerminateWithExitCode(TScriptRun& run) {
-  run.state.run.ProcessExitCode = ExitCodeFromText(ExpandVariables(run.Param(kTerminateWithExitCodeExitCode)));
+  run.state.run.ProcessExitCode =
+      ExitCodeFromText(ExpandVariables(run.state, run.Param(kTerminateWithExitCodeExitCode)));
   EndRun(run);
 }
 
@@ -35,7 +36,7 @@ void RebootAndResume(TScriptRun& run) {
     const std::string program =
         run.state.paths.SfxPackagePath.empty() ? run.host.ProgramPath() : run.state.paths.SfxPackagePath;
     WriteResumeEntry(run.host, name, ResumeCommand(program, run.state.run.CommandLineTail),
-                     TextToBool(GetVariable("ALLUSERS")));
+                     TextToBool(GetVariable(run.state, "ALLUSERS")));
   }
   RebootComputer(run);
 }

@@ -62,63 +62,64 @@ std::string ReplaceDoubledBackslashes(std::string_view path) {
 void GetFileVersion(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const FileVersionParts v = run.host.SystemProbes().FileVersion(PathParam(run, kGetFileVersionFile));
-  DefineVariable(ResultName(run.Param(kGetFileVersionResultVariable)), VersionText(v), ActionContext(run));
+  DefineVariable(run.state, ResultName(run.Param(kGetFileVersionResultVariable)), VersionText(v), ActionContext(run));
 }
 
 void CheckFileVersion(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
-  DefineResultVariable(run.Param(kCheckFileVersionResultVariable), ActionContext(run));
+  DefineResultVariable(run.state, run.Param(kCheckFileVersionResultVariable), ActionContext(run));
   ISystemProbes& probes = run.host.SystemProbes();
   const FileVersionParts a = probes.FileVersion(PathParam(run, kCheckFileVersionFile));
   const FileVersionParts b = TextToBool(run.Param(kCheckFileVersionCompareWithAFile))
                                  ? probes.FileVersion(PathParam(run, kCheckFileVersionOtherFile))
-                                 : ParseVersionText(ExpandVariables(run.Param(kCheckFileVersionVersion)));
-  SetVariable(run.Param(kCheckFileVersionResultVariable), BoolToText(VersionIsNewer(a, b)), ActionContext(run));
+                                 : ParseVersionText(ExpandVariables(run.state, run.Param(kCheckFileVersionVersion)));
+  SetVariable(run.state, run.Param(kCheckFileVersionResultVariable), BoolToText(VersionIsNewer(a, b)),
+              ActionContext(run));
 }
 
 void GetTemporaryFile(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string path = run.host.Files().NewTempFile(run.state.paths.SetupTempDir);
-  DefineVariable(ResultName(run.Param(kGetTemporaryFileResultVariable)), path, ActionContext(run));
+  DefineVariable(run.state, ResultName(run.Param(kGetTemporaryFileResultVariable)), path, ActionContext(run));
 }
 
 void DoesFileFolderExist(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
-  DefineResultVariable(run.Param(kDoesFileFolderExistResultVariable), ActionContext(run));
+  DefineResultVariable(run.state, run.Param(kDoesFileFolderExistResultVariable), ActionContext(run));
   const std::string path = PathParam(run, kDoesFileFolderExistPath);
   IFiles& files = run.host.Files();
   const bool exists =
       TextToBool(run.Param(kDoesFileFolderExistFile)) ? files.FileExists(path) : files.FolderExists(path);
-  SetVariable(run.Param(kDoesFileFolderExistResultVariable), BoolToText(exists), ActionContext(run));
+  SetVariable(run.state, run.Param(kDoesFileFolderExistResultVariable), BoolToText(exists), ActionContext(run));
 }
 
 // A path whose short form cannot be had (it does not exist) is kept as it is.
 void ConvertPath(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
-  std::string value = ExpandPath(GetVariable(run.Param(kConvertPathVariable)));
+  std::string value = ExpandPath(run.state, GetVariable(run.state, run.Param(kConvertPathVariable)));
   if (TextToBool(run.Param(kConvertPathShortForm))) {
     const std::string shortForm = run.host.Files().ShortPath(value);
     if (!shortForm.empty()) value = shortForm;
   } else {
     value = ExpandLongPathName(value, [&run](std::string_view path) { return run.host.Files().FoundName(path); });
   }
-  SetVariable(run.Param(kConvertPathVariable), value, ActionContext(run));
+  SetVariable(run.state, run.Param(kConvertPathVariable), value, ActionContext(run));
 }
 
 void ExtractPath(TScriptRun& run) {
-  const std::string value = ExpandPath(GetVariable(run.Param(kExtractPathVariable)));
+  const std::string value = ExpandPath(run.state, GetVariable(run.state, run.Param(kExtractPathVariable)));
   const int part = StrToInt(run.Param(kExtractPathPart));
-  SetVariable(run.Param(kExtractPathVariable), ExtractPathPart(value, part), ActionContext(run));
+  SetVariable(run.state, run.Param(kExtractPathVariable), ExtractPathPart(value, part), ActionContext(run));
 }
 
 void CheckDiskSpace(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string name = ResultName(run.Param(kCheckDiskSpaceResultVariable));
-  DefineResultVariable(name, ActionContext(run));
+  DefineResultVariable(run.state, name, ActionContext(run));
   uint64_t freeBytes = 0, totalBytes = 0;
   if (!run.host.Files().DiskSpace(PathParam(run, kCheckDiskSpacePath), freeBytes, totalBytes))
     freeBytes = totalBytes = 0;
-  SetVariable(name, std::to_string(TextToBool(run.Param(kCheckDiskSpaceFreeSpace)) ? freeBytes : totalBytes),
+  SetVariable(run.state, name, std::to_string(TextToBool(run.Param(kCheckDiskSpaceFreeSpace)) ? freeBytes : totalBytes),
               ActionContext(run));
 }
 
@@ -199,8 +200,8 @@ void FindAllFilesStatement(TScriptRun& run) {
   const std::vector<std::string> found = worker.WaitFor();
   for (const std::string& deep : tooLong)
     run.host.Log("  Find All Files skipped \"" + deep + "\": the path is too long");
-  DefineResultVariable(name, ActionContext(run));
-  SetVariable(name, winlib::ToDelimitedText(found, '|'), ActionContext(run));
+  DefineResultVariable(run.state, name, ActionContext(run));
+  SetVariable(run.state, name, winlib::ToDelimitedText(found, '|'), ActionContext(run));
 }
 
 void CloseTextFile(TScriptRun& run) {
@@ -213,14 +214,14 @@ void ReadFromTextFile(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   std::string path = PathParam(run, kReadFromTextFileFile);
   const std::string eofName = run.Param(kReadFromTextFileEndOfFileVariable);
-  DefineResultVariable(run.Param(kReadFromTextFileResultVariable), ActionContext(run));
-  DefineResultVariable(eofName, ActionContext(run));
+  DefineResultVariable(run.state, run.Param(kReadFromTextFileResultVariable), ActionContext(run));
+  DefineResultVariable(run.state, eofName, ActionContext(run));
   const bool readAll = path.rfind(kReadAllPrefix, 0) == 0;
   if (readAll) path.erase(0, kReadAllPrefix.size());
   if (!winlib::AnsiSameText(path, run.openTextFile)) {
     CloseTextFile(run);
     if (!run.host.Files().ReadLines(path, run.openTextLines)) {
-      if (!eofName.empty()) SetVariable(eofName, "TRUE", ActionContext(run));
+      if (!eofName.empty()) SetVariable(run.state, eofName, "TRUE", ActionContext(run));
       return;
     }
     run.openTextFile = path;
@@ -229,11 +230,11 @@ void ReadFromTextFile(TScriptRun& run) {
   if (run.openTextNext < count) {
     std::string value = run.openTextLines[run.openTextNext++];
     while (readAll && run.openTextNext < count) (value += kNewlineMarker) += run.openTextLines[run.openTextNext++];
-    SetVariable(run.Param(kReadFromTextFileResultVariable), value, ActionContext(run));
+    SetVariable(run.state, run.Param(kReadFromTextFileResultVariable), value, ActionContext(run));
   }
   const bool atEnd = run.openTextNext >= count;
   if (atEnd) CloseTextFile(run);
-  if (!eofName.empty()) SetVariable(eofName, BoolToText(atEnd), ActionContext(run));
+  if (!eofName.empty()) SetVariable(run.state, eofName, BoolToText(atEnd), ActionContext(run));
 }
 
 // The file is replaced whole through a new file beside it, so that a failed write (a locked
@@ -241,13 +242,13 @@ void ReadFromTextFile(TScriptRun& run) {
 void WriteToTextFile(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string path = PathParam(run, kWriteToTextFileFile);
-  const std::string text = NewlineMarkersToCrLf(ExpandVariables(run.Param(kWriteToTextFileText)));
+  const std::string text = NewlineMarkersToCrLf(ExpandVariables(run.state, run.Param(kWriteToTextFileText)));
   if (winlib::AnsiSameText(path, run.openTextFile)) CloseTextFile(run);
   IFiles& files = run.host.Files();
   winlib::TStringList lines;
   if (!files.ReadLines(path, lines)) lines.Clear();
   // A text holding line breaks becomes several lines of the file.
-  if (TextToBool(ExpandVariables(run.Param(kWriteToTextFileFirstLine))))
+  if (TextToBool(ExpandVariables(run.state, run.Param(kWriteToTextFileFirstLine))))
     lines.Insert(0, text);
   else
     lines.Add(text);

@@ -34,13 +34,13 @@ void EditIniFile(TScriptRun& run) { RecordAction(run, {1, 4, 5, 6}); }
 // An empty section or key reads nothing: the profile call would list names instead.
 void GetIniFileSettings(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
-  DefineResultVariable(run.Param(kGetINIFileSettingsResultVariable), ActionContext(run));
-  const std::string section = ExpandPath(run.Param(kGetINIFileSettingsSection));
-  const std::string key = ExpandPath(run.Param(kGetINIFileSettingsKey));
+  DefineResultVariable(run.state, run.Param(kGetINIFileSettingsResultVariable), ActionContext(run));
+  const std::string section = ExpandPath(run.state, run.Param(kGetINIFileSettingsSection));
+  const std::string key = ExpandPath(run.state, run.Param(kGetINIFileSettingsKey));
   std::string value;
   if (!section.empty() && !key.empty())
-    value = run.host.Files().ReadIniEntry(ExpandPath(run.Param(kGetINIFileSettingsFile)), section, key);
-  SetVariable(run.Param(kGetINIFileSettingsResultVariable), value, ActionContext(run));
+    value = run.host.Files().ReadIniEntry(ExpandPath(run.state, run.Param(kGetINIFileSettingsFile)), section, key);
+  SetVariable(run.state, run.Param(kGetINIFileSettingsResultVariable), value, ActionContext(run));
 }
 
 }  // namespace

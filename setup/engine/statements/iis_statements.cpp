@@ -28,7 +28,7 @@ namespace {
 void WriteNamedResult(const TScriptRun& run, int n, std::string_view value) {
   std::string name = StripVariableMarks(run.Param(n));
   if (name.empty()) name = run.Param(n);
-  DefineVariable(winlib::AnsiUpperCase(name), value, ActionContext(run));
+  DefineVariable(run.state, winlib::AnsiUpperCase(name), value, ActionContext(run));
 }
 
 bool BoolParam(const TScriptRun& run, int n) { return TextToBool(PathParam(run, n)); }
@@ -43,7 +43,7 @@ std::pair<std::string, std::string> SplitAtBar(const std::string& text) {
 void GetSiteList(TScriptRun& run) { WriteNamedResult(run, 1, GetWebSiteList(run.host.Automation())); }
 
 void GetSiteIndex(TScriptRun& run) {
-  const std::string description = ExpandPath(TranslatedParam(run, kGetIISSiteIndexSiteDescription, 1));
+  const std::string description = ExpandPath(run.state, TranslatedParam(run, kGetIISSiteIndexSiteDescription, 1));
   WriteNamedResult(run, 2, std::to_string(FindWebSiteIndex(run.host.Automation(), description)));
 }
 
@@ -68,7 +68,7 @@ void SetProperty(TScriptRun& run) {
 void CreateSite(TScriptRun& run) {
   try {
     WebSiteSettings s;
-    s.description = ExpandPath(TranslatedParam(run, kCreateIISSiteDescription, 1));
+    s.description = ExpandPath(run.state, TranslatedParam(run, kCreateIISSiteDescription, 1));
     s.siteNumber = PathParam(run, kCreateIISSiteSiteNumber);
     s.ipAddress = PathParam(run, kCreateIISSiteIPAddress);
     s.hostHeader = PathParam(run, kCreateIISSiteHostHeader);
@@ -112,7 +112,7 @@ void CreateFolder(TScriptRun& run) {
     s.poolName = pool;
     s.executeLevel = StrToInt(level);
     const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
-    s.folderPath = ExpandPath(TranslatedParam(run, kCreateVirtualFolderFolderPath, 1));
+    s.folderPath = ExpandPath(run.state, TranslatedParam(run, kCreateVirtualFolderFolderPath, 1));
     s.physicalPath = PathParam(run, kCreateVirtualFolderPhysicalPath);
     s.readSource = BoolParam(run, kCreateVirtualFolderReadSource);
     s.read = BoolParam(run, kCreateVirtualFolderRead);
@@ -121,8 +121,8 @@ void CreateFolder(TScriptRun& run) {
     s.log = BoolParam(run, kCreateVirtualFolderLogVisits);
     s.index = BoolParam(run, kCreateVirtualFolderIndexContent);
     s.defaultDocumentOn = BoolParam(run, kCreateVirtualFolderDefaultDocumentOn);
-    s.defaultDocuments = ExpandPath(TranslatedParam(run, kCreateVirtualFolderDefaultDocuments, 2));
-    s.footer = ExpandPath(TranslatedParam(run, kCreateVirtualFolderDocumentFooter, 3));
+    s.defaultDocuments = ExpandPath(run.state, TranslatedParam(run, kCreateVirtualFolderDefaultDocuments, 2));
+    s.footer = ExpandPath(run.state, TranslatedParam(run, kCreateVirtualFolderDocumentFooter, 3));
     s.anonymous = BoolParam(run, kCreateVirtualFolderAnonymous);
     s.ntlm = BoolParam(run, kCreateVirtualFolderNTLM);
     s.basic = BoolParam(run, kCreateVirtualFolderBasic);
@@ -153,8 +153,8 @@ void ControlSite(TScriptRun& run) {
 
 void AnonymousUser(TScriptRun& run) {
   if (run.Param(kIISAnonymousUserResultVariable).empty()) return;
-  WriteResultVariable(run.Param(kIISAnonymousUserResultVariable), GetDefaultAnonymousUser(run.host.Automation()),
-                      ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kIISAnonymousUserResultVariable),
+                      GetDefaultAnonymousUser(run.host.Automation()), ActionContext(run));
 }
 
 }  // namespace

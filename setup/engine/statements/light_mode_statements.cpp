@@ -46,8 +46,8 @@ int RunLightModeProgram(TScriptRun& run, std::string_view file, std::string_view
   ILightMode& system = run.host.LightMode();
   IFiles& files = run.host.Files();
   // Read before anything is moved: a PROGRESS that is no number ends the statement here.
-  const std::string progressText = GetVariable("PROGRESSTEXT");
-  const int32_t progress = ScriptInt(GetVariable("PROGRESS"));
+  const std::string progressText = GetVariable(run.state, "PROGRESSTEXT");
+  const int32_t progress = ScriptInt(GetVariable(run.state, "PROGRESS"));
   if (!RestoreMovedAsideFile(files, system, file)) {
     run.host.Log("    Run Light Mode Setup: \"" + Beside(file, kLightModeMovedAside) + "\" is kept: \"" +
                  std::string(file) + "\" is another file, or is in use");
@@ -81,7 +81,8 @@ void RunLightModeSetup(TScriptRun& run) {
   const std::string file = PathParam(run, kRunLightModeSetupFile);
   const int result = RunLightModeProgram(run, file, PathParam(run, kRunLightModeSetupParameters),
                                          TextToBool(run.Param(kRunLightModeSetupWait)));
-  WriteResultVariable(run.Param(kRunLightModeSetupResultVariable), std::to_string(result), ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kRunLightModeSetupResultVariable), std::to_string(result),
+                      ActionContext(run));
 }
 
 }  // namespace

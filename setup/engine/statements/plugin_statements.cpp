@@ -221,7 +221,7 @@ void RunPluginCommand(TScriptRun& run) {
   PluginCall call;
   call.PluginDllPath = PluginLibraryPath(run);
   if (call.PluginDllPath.empty()) return;
-  call.PluginVariables = ExportVariables();
+  call.PluginVariables = ExportVariables(run.state);
   call.PluginInput = run.Param(kPluginInput);
   if (!run.host.Files().FileExists(call.PluginDllPath)) {
     ReportMissingLibrary(run);
@@ -231,7 +231,7 @@ void RunPluginCommand(TScriptRun& run) {
   call.PluginData = &run.state.memory.pluginData;
   RunOnWorker(run, call);
   // An empty or garbled answer keeps the store as it was.
-  if (call.PluginOutput.empty() || !ImportVariables(call.PluginOutput))
+  if (call.PluginOutput.empty() || !ImportVariables(run.state, call.PluginOutput))
     throw Exception(run.state.messages.Text(kMessageGeneralFailure));
 }
 

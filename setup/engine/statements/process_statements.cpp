@@ -59,9 +59,9 @@ std::string ServiceStateText(int state) {
 }
 
 void CheckProcess(TScriptRun& run) {
-  DefineResultVariable(run.Param(kCheckProcessResultVariable), ActionContext(run));
+  DefineResultVariable(run.state, run.Param(kCheckProcessResultVariable), ActionContext(run));
   const bool running = IsProcessRunning(run.host.Processes(), ExpandedParam(run, kCheckProcessProgramFileName));
-  WriteResultVariable(run.Param(kCheckProcessResultVariable), BoolToText(running), ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kCheckProcessResultVariable), BoolToText(running), ActionContext(run));
 }
 
 // Posted messages are not waited for, so the passes may all reach one slow window; at most
@@ -75,14 +75,14 @@ void TerminateProgram(TScriptRun& run) {
 void CheckService(TScriptRun& run) {
   const int state = run.host.Processes().ServiceState(ExpandedParam(run, kCheckServiceComputerName),
                                                       ExpandedParam(run, kCheckServiceServiceName));
-  WriteResultVariable(run.Param(kCheckServiceResultVariable), ServiceStateText(state), ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kCheckServiceResultVariable), ServiceStateText(state), ActionContext(run));
 }
 
 void ControlService(TScriptRun& run) {
   const std::string name = TranslatedParam(run, kControlServiceServiceName, 1);
   const std::string header = GetCommandHeader(run.state, run.Index());
   RecordActionReached(run.state, header);
-  RecordActionValues(run.state, header, {ExpandPath(name), PathParam(run, kControlServiceControl)});
+  RecordActionValues(run.state, header, {ExpandPath(run.state, name), PathParam(run, kControlServiceControl)});
 }
 
 void InstallService(TScriptRun& run) {
@@ -90,7 +90,8 @@ void InstallService(TScriptRun& run) {
   static const int kTextParams[] = {kInstallServiceText1, kInstallServiceText2, kInstallServiceText3,
                                     kInstallServiceText4, kInstallServiceText5};
   std::vector<std::string> texts;
-  for (int slot = 1; slot <= 5; ++slot) texts.push_back(ExpandPath(TranslatedParam(run, kTextParams[slot - 1], slot)));
+  for (int slot = 1; slot <= 5; ++slot)
+    texts.push_back(ExpandPath(run.state, TranslatedParam(run, kTextParams[slot - 1], slot)));
   RecordActionWithMedia(run, {PathParam(run, kInstallServiceServiceName), texts[0], texts[1], texts[3], texts[4],
                               PathParam(run, kInstallServiceValue6), PathParam(run, kInstallServiceValue7),
                               PathParam(run, kInstallServiceValue8), texts[2]});

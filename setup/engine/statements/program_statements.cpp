@@ -24,10 +24,10 @@ namespace pkw {
 
 int32_t WaitForProgram(TScriptRun& run, IProgramRun& program, ProgressReading reading) {
   do {
-    const std::string progress = GetVariable("PROGRESS");
+    const std::string progress = GetVariable(run.state, "PROGRESS");
     const int32_t position =
         reading == ProgressReading::Strict ? ScriptInt(progress) : TryScriptInt(progress).value_or(0);
-    run.host.Dialogs().SetProgressVariables(GetVariable("PROGRESSTEXT"), position, 100, 0);
+    run.host.Dialogs().SetProgressVariables(GetVariable(run.state, "PROGRESSTEXT"), position, 100, 0);
     WaitOrPump(run.host, run.state.run.SilentMode, program.Worker());
   } while (!program.Finished());
   return program.Result();
@@ -37,13 +37,13 @@ namespace {
 
 // The variables the password parameter refers to: their values are the password, so they stay
 // out of the logs from now on.
-void MarkSecretVariables(RunState& run, std::string_view rawPassword) {
-  winlib::TStringList& secrets = run.SecretVariableNames;
+void MarkSecretVariables(EngineState& state, std::string_view rawPassword) {
+  winlib::TStringList& secrets = state.run.SecretVariableNames;
   for (size_t open = rawPassword.find('$'); open != std::string_view::npos;) {
     const size_t close = rawPassword.find('$', open + 1);
     if (close == std::string_view::npos) break;
     const std::string_view name = rawPassword.substr(open + 1, close - open - 1);
-    if (!name.empty() && IsVariableDefined(name)) {
+    if (!name.empty() && IsVariableDefined(state, name)) {
       if (secrets.IndexOf(name) < 0) secrets.Add(std::string(name));
       open = rawPassword.find('$', close + 1);
     } else {
@@ -54,9 +54,9 @@ void MarkSecretVariables(RunState& run, std::string_view rawPassword) {
 
 }  // namespace
 
-std::string ExpandPassword(RunState& run, std::string_view rawPassword) {
-  MarkSecretVariables(run, rawPassword);
-  return ExpandVariables(rawPassword);
+std::string ExpandPassword(EngineState& state, std::string_view rawPassword) {
+  MarkSecretVariables(state, rawPassword);
+  return ExpandVariables(state, rawPassword);
 }
 
 namespace {
@@ -84,7 +84,7 @@ void RunProgram(TScriptRun& run) {
     const auto busy = WorkerBusyScope(run.host.Dialogs());
     result = WaitForProgram(run, *run.host.Processes().StartShellRun(request));
   }
-  WriteResultVariable(run.Param(kRunProgramResultVariable), std::to_string(result), ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kRunProgramResultVariable), std::to_string(result), ActionContext(run));
 }
 
 // The password is expanded without the path clean-up the other parameters get: a doubled
@@ -99,7 +99,7 @@ void RunProgramAs(TScriptRun& run) {
   request.folder = PathParam(run, kRunProgramAsWorkingFolder);
   request.showMode = StrToInt(PathParam(run, kRunProgramAsShowMode));
   request.userName = PathParam(run, kRunProgramAsUserName);
-  request.password = ExpandPassword(run.state.run, run.Param(kRunProgramAsPassword));
+  request.password = ExpandPassword(run.state, run.Param(kRunProgramAsPassword));
   request.domain = PathParam(run, kRunProgramAsDomain);
   request.wait = TextToBool(PathParam(run, kRunProgramAsWait));
   request.environment = RunAsEnvironmentBlock(PathParam(run, kRunProgramAsEnvironment));
@@ -112,7 +112,7 @@ void RunProgramAs(TScriptRun& run) {
     WipeText(request.password);
     result = WaitForProgram(run, *started);
   }
-  WriteResultVariable(run.Param(kRunProgramAsResultVariable), std::to_string(result), ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kRunProgramAsResultVariable), std::to_string(result), ActionContext(run));
 }
 
 }  // namespace

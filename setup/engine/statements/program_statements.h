@@ -9,6 +9,7 @@
 namespace pkw {
 
 struct TScriptRun;
+struct EngineState;
 struct RunState;
 class IProgramRun;
 
@@ -25,6 +26,6 @@ int32_t WaitForProgram(TScriptRun& run, IProgramRun& program, ProgressReading re
 // A password parameter expanded without the path clean-up of other parameters (a doubled
 // backslash is part of it); the variables it names join the secret names whose values the logs
 // and the installer-run header mask.
-std::string ExpandPassword(RunState& run, std::string_view rawPassword);
+std::string ExpandPassword(EngineState& state, std::string_view rawPassword);
 
 }  // namespace pkw

@@ -85,13 +85,13 @@ void ReadRegistry(TScriptRun& run) {
   std::string result;
   {
     const auto view = StatementRegistryViewScope(run.host.SystemProbes(), run.state);
-    DefineResultVariable(run.Param(kReadRegistryResultVariable), ActionContext(run));
+    DefineResultVariable(run.state, run.Param(kReadRegistryResultVariable), ActionContext(run));
     const int32_t index = StrToInt(run.Param(kReadRegistryRoot));
     result = ReadValueText(run.host.Registry(), run.state, index, PathParam(run, kReadRegistryKey),
                            PathParam(run, kReadRegistryValueName));
   }
   if (run.command == "Read Registry" && IsMarker(result)) result.clear();
-  WriteResultVariable(run.Param(kReadRegistryResultVariable), result, ActionContext(run));
+  WriteResultVariable(run.state, run.Param(kReadRegistryResultVariable), result, ActionContext(run));
 }
 
 void DeleteKey(IRegistry& registry, ISystemProbes& system, const EngineState& state, RegistryHive hive,

@@ -37,10 +37,10 @@ void CreateShare(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   auto [folder, server] = SplitAtBar(run.Param(kCreateShareFolderAndServer));
   ShareRequest request;
-  request.path = ExpandPath(folder);
-  request.server = ExpandPath(server);
-  request.name = ExpandPath(TranslatedParam(run, kCreateShareShareName, 1));
-  request.remark = ExpandPath(TranslatedParam(run, kCreateShareRemark, 2));
+  request.path = ExpandPath(run.state, folder);
+  request.server = ExpandPath(run.state, server);
+  request.name = ExpandPath(run.state, TranslatedParam(run, kCreateShareShareName, 1));
+  request.remark = ExpandPath(run.state, TranslatedParam(run, kCreateShareRemark, 2));
   // A path shares a folder, a bare name a printer.
   request.printer = request.path.find_first_of("\\:") == std::string::npos;
   if (!request.printer) {
@@ -56,8 +56,9 @@ void CreateShare(TScriptRun& run) {
 void DeleteShare(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const auto [name, server] = SplitAtBar(TranslatedParam(run, kDeleteShareShareNameAndServer, 1));
-  const std::string share = ExpandPath(name);
-  LogRefusal(run, "deleting share \"" + share + "\"", run.host.Security().DeleteShare(share, ExpandPath(server)));
+  const std::string share = ExpandPath(run.state, name);
+  LogRefusal(run, "deleting share \"" + share + "\"",
+             run.host.Security().DeleteShare(share, ExpandPath(run.state, server)));
 }
 
 class AccessEditor {
@@ -98,7 +99,7 @@ void SetAccessControl(TScriptRun& run) {
     run.host.Log("    " + run.command + ": no kind of object is named; nothing changed");
     return;
   }
-  std::string objectName = ExpandPath(name);
+  std::string objectName = ExpandPath(run.state, name);
   if (*kind == SecuredObject::RegistryKey) {
     const auto systemName = RegistrySecurityName(objectName);
     if (!systemName) {
@@ -122,7 +123,7 @@ void SetAccessControl(TScriptRun& run) {
     }
     if (flag(4)) sids.emplace_back(kAuthenticatedUsersSid);
     if (flag(5)) {
-      const std::string named = ExpandPath(account);
+      const std::string named = ExpandPath(run.state, account);
       if (auto sid = security.AccountSid(named))
         sids.push_back(std::move(*sid));
       else

@@ -144,37 +144,37 @@ std::string ResultName(std::string_view written) {
 
 void GetSystemSettings(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.SystemProbes(), run.state);
-  DefineResultVariable(run.Param(kGetSystemSettingsResultVariable), ActionContext(run));
+  DefineResultVariable(run.state, run.Param(kGetSystemSettingsResultVariable), ActionContext(run));
   const int kind = StrToInt(run.Param(kGetSystemSettingsKind));
-  SetVariable(run.Param(kGetSystemSettingsResultVariable), SystemSettingValue(run.host, run.state, kind),
+  SetVariable(run.state, run.Param(kGetSystemSettingsResultVariable), SystemSettingValue(run.host, run.state, kind),
               ActionContext(run));
 }
 
 void GetOsOrSpLevel(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.SystemProbes(), run.state);
-  DefineResultVariable(run.Param(kGetOSOrSPLevelResultVariable), ActionContext(run));
+  DefineResultVariable(run.state, run.Param(kGetOSOrSPLevelResultVariable), ActionContext(run));
   const OsVersionInfo version = OsVersionOf(run.host.SystemProbes());
   const std::string value = TextToBool(run.Param(kGetOSOrSPLevelVersionName))
                                 ? OsLevelName(version)
                                 : std::to_string(ServicePackNumber(version.servicePack));
-  SetVariable(run.Param(kGetOSOrSPLevelResultVariable), value, ActionContext(run));
+  SetVariable(run.state, run.Param(kGetOSOrSPLevelResultVariable), value, ActionContext(run));
 }
 
 void GetFolderLocation(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.SystemProbes(), run.state);
-  DefineResultVariable(run.Param(kGetFolderLocationResultVariable), ActionContext(run));
+  DefineResultVariable(run.state, run.Param(kGetFolderLocationResultVariable), ActionContext(run));
   const bool allUsers = TextToBool(run.Param(kGetFolderLocationAllUsers));
   const int kind = StrToInt(run.Param(kGetFolderLocationKind));
-  SetVariable(run.Param(kGetFolderLocationResultVariable), FolderLocation(run.host, run.state, kind, allUsers),
-              ActionContext(run));
+  SetVariable(run.state, run.Param(kGetFolderLocationResultVariable),
+              FolderLocation(run.host, run.state, kind, allUsers), ActionContext(run));
 }
 
 void GetEnvironment(TScriptRun& run) {
   const auto frame = SystemFrame(run.host.SystemProbes(), run.state, false);
-  const std::string name = ExpandVariables(run.Param(kGetEnvironmentName));
+  const std::string name = ExpandVariables(run.state, run.Param(kGetEnvironmentName));
   ISystemProbes& probes = run.host.SystemProbes();
   const std::string value = name.empty() ? probes.EnvironmentText() : probes.ExpandEnvironmentName(name);
-  DefineVariable(winlib::AnsiUpperCase(ResultName(run.Param(kGetEnvironmentResultVariable))), value,
+  DefineVariable(run.state, winlib::AnsiUpperCase(ResultName(run.Param(kGetEnvironmentResultVariable))), value,
                  ActionContext(run));
 }
 

@@ -109,7 +109,7 @@ std::string ResultText(int32_t code) { return "0x" + winlib::HexText(static_cast
 // The task's name (both statements): parameter 1, translated while a language is active, and
 // then expanded as a path.
 std::string TaskName(const TScriptRun& run) {
-  return ExpandPath(TranslatedParam(run, kDeleteScheduledTaskTaskName, 1));
+  return ExpandPath(run.state, TranslatedParam(run, kDeleteScheduledTaskTaskName, 1));
 }
 
 // The connection to the Task Scheduler of parameter 2's computer; nullptr when there is none.
@@ -138,7 +138,7 @@ void ScheduleTask(TScriptRun& run) {
   TaskSettings settings;
   // Expanded as "Run Program As" expands its password: never logged, wiped once the task has it.
   const auto wipe = winlib::ScopeExit([&settings] { WipeText(settings.password); });
-  settings.password = ExpandPassword(run.state.run, run.Param(kScheduleTaskPassword));
+  settings.password = ExpandPassword(run.state, run.Param(kScheduleTaskPassword));
   settings.program = PathParam(run, kScheduleTaskProgram);
   settings.folder = PathParam(run, kScheduleTaskWorkingFolder);
   settings.parameters = PathParam(run, kScheduleTaskParameters);

@@ -34,8 +34,9 @@ std::string Copy(const std::string& s, int64_t start, int64_t count) {
 
 void SetVariableStatement(TScriptRun& run) {
   const std::string context = ActionContext(run);
-  std::string value = ExpandVariables(run.Param(kSetVariableValue));
-  if (!ActiveLanguage(run.state).empty()) value = ExpandVariables(LocalizeParam(run.state, value, run.Id(), 1));
+  std::string value = ExpandVariables(run.state, run.Param(kSetVariableValue));
+  if (!ActiveLanguage(run.state).empty())
+    value = ExpandVariables(run.state, LocalizeParam(run.state, value, run.Id(), 1));
   std::string name = run.Param(kSetVariableVariable);
   bool persistent = false;
   if (size_t marker = name.find(kPersistenceMarker); marker != std::string::npos) {
@@ -43,41 +44,43 @@ void SetVariableStatement(TScriptRun& run) {
     name.resize(marker);
   }
   name = NameWithoutMarks(name);
-  WriteResultVariable(name, value, context);
+  WriteResultVariable(run.state, name, value, context);
   if (persistent && !name.empty() && run.state.run.PersistentVariables.IndexOf(name) < 0)
     run.state.run.PersistentVariables.Add(name);
 
   const auto busy = WorkerBusyScope(run.host.Dialogs());
   if (winlib::AnsiSameText(name, "PROGRESS") || winlib::AnsiSameText(name, "PROGRESSTEXT"))
-    run.host.Dialogs().RefreshDialogProgress(GetVariable("PROGRESSTEXT"), ScriptInt(GetVariable("PROGRESS")), 100, 0);
+    run.host.Dialogs().RefreshDialogProgress(GetVariable(run.state, "PROGRESSTEXT"),
+                                             ScriptInt(GetVariable(run.state, "PROGRESS")), 100, 0);
 }
 
 void ConvertCaseStatement(TScriptRun& run) {
   std::string name = run.Param(kConvertCaseVariable);
-  std::string v = ExpandPath(GetVariable(name));
-  SetVariable(name, TextToBool(run.Param(kConvertCaseUpperCase)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v),
+  std::string v = ExpandPath(run.state, GetVariable(run.state, name));
+  SetVariable(run.state, name,
+              TextToBool(run.Param(kConvertCaseUpperCase)) ? winlib::AnsiUpperCase(v) : winlib::AnsiLowerCase(v),
               ActionContext(run));
 }
 
 void ReplaceStringStatement(TScriptRun& run) {
   std::string name = NameWithoutMarks(run.Param(kReplaceStringVariable));
   std::string result =
-      ReplaceText(GetVariable(name), ExpandVariables(run.Param(kReplaceStringFind)),
-                  ExpandVariables(run.Param(kReplaceStringReplacement)),
+      ReplaceText(GetVariable(run.state, name), ExpandVariables(run.state, run.Param(kReplaceStringFind)),
+                  ExpandVariables(run.state, run.Param(kReplaceStringReplacement)),
                   TextToBool(run.Param(kReplaceStringIgnoreCase)), TextToBool(run.Param(kReplaceStringReplaceAll)));
-  DefineVariable(winlib::AnsiUpperCase(name), result, ActionContext(run));
+  DefineVariable(run.state, winlib::AnsiUpperCase(name), result, ActionContext(run));
 }
 
 void ParseStringStatement(TScriptRun& run) {
   const std::string context = ActionContext(run);
   std::string leftName = run.Param(kParseStringLeftVariable), rightName = run.Param(kParseStringRightVariable);
   const auto expanded = [&] {
-    return std::pair(ExpandPath(ExpandVariables(run.Param(kParseStringSource))),
-                     ExpandPath(ExpandVariables(run.Param(kParseStringDelimiter))));
+    return std::pair(ExpandPath(run.state, ExpandVariables(run.state, run.Param(kParseStringSource))),
+                     ExpandPath(run.state, ExpandVariables(run.state, run.Param(kParseStringDelimiter))));
   };
   auto [text, delimiter] = expanded();
-  DefineResultVariable(leftName, context);
-  DefineResultVariable(rightName, context);
+  DefineResultVariable(run.state, leftName, context);
+  DefineResultVariable(run.state, rightName, context);
   std::string searchText = text, searchDelimiter = delimiter;
   if (TextToBool(run.Param(kParseStringIgnoreCase))) {
     searchText = winlib::AnsiLowerCase(text);
@@ -89,19 +92,19 @@ void ParseStringStatement(TScriptRun& run) {
     parts.left = std::string(winlib::Trim(parts.left));
     parts.right = std::string(winlib::Trim(parts.right));
   }
-  if (!leftName.empty()) DefineVariable(winlib::AnsiUpperCase(leftName), parts.left, context);
-  if (!rightName.empty()) DefineVariable(winlib::AnsiUpperCase(rightName), parts.right, context);
+  if (!leftName.empty()) DefineVariable(run.state, winlib::AnsiUpperCase(leftName), parts.left, context);
+  if (!rightName.empty()) DefineVariable(run.state, winlib::AnsiUpperCase(rightName), parts.right, context);
 }
 
 void MathematicsStatement(TScriptRun& run) {
   const std::string context = ActionContext(run);
   std::string name = run.Param(kMathematicsResultVariable);
-  DefineResultVariable(name, context);
-  std::string result =
-      Calculate(run.state.memory.mathRandom, run.Param(kMathematicsOperation),
-                ExpandVariables(run.Param(kMathematicsOperandA)), ExpandVariables(run.Param(kMathematicsOperandB)))
-          .value_or(std::string());
-  if (!name.empty()) SetVariable(name, result, context);
+  DefineResultVariable(run.state, name, context);
+  std::string result = Calculate(run.state.memory.mathRandom, run.Param(kMathematicsOperation),
+                                 ExpandVariables(run.state, run.Param(kMathematicsOperandA)),
+                                 ExpandVariables(run.state, run.Param(kMathematicsOperandB)))
+                           .value_or(std::string());
+  if (!name.empty()) SetVariable(run.state, name, result, context);
 }
 
 }  // namespace

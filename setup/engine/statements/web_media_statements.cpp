@@ -21,7 +21,7 @@ void WebMediaBlock(TScriptRun& run) {
   if (!IsBlockName(name + "\\")) throw Exception("\"" + name + "\" is not the name of a web media block");
   WebMediaSettings& settings = run.webMedia;
   settings.urls.clear();
-  const std::string urls = NewlineMarkersToCrLf(ExpandVariables(run.Param(kWebMediaBlockURLs)));
+  const std::string urls = NewlineMarkersToCrLf(ExpandVariables(run.state, run.Param(kWebMediaBlockURLs)));
   for (size_t start = 0; start <= urls.size();) {
     size_t end = urls.find_first_of("\r\n", start);
     if (end == std::string::npos) end = urls.size();
@@ -40,11 +40,11 @@ void Extract7ZipArchive(TScriptRun& run) {
   constexpr std::string_view kContext = "Extract 7Zip Archive Action";
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   DirectExtractRequest request;
-  request.archive = ExpandPath(run.Param(kExtract7ZipArchiveArchive));
-  request.targetDir = ExpandPath(run.Param(kExtract7ZipArchiveTargetFolder));
-  request.password = ExpandVariables(run.Param(kExtract7ZipArchivePassword));
-  request.overwriteAll = TextToBool(ExpandVariables(run.Param(kExtract7ZipArchiveOverwriteAll)));
-  request.flag = TextToBool(ExpandVariables(run.Param(kExtract7ZipArchiveKeepFolders)));
+  request.archive = ExpandPath(run.state, run.Param(kExtract7ZipArchiveArchive));
+  request.targetDir = ExpandPath(run.state, run.Param(kExtract7ZipArchiveTargetFolder));
+  request.password = ExpandVariables(run.state, run.Param(kExtract7ZipArchivePassword));
+  request.overwriteAll = TextToBool(ExpandVariables(run.state, run.Param(kExtract7ZipArchiveOverwriteAll)));
+  request.flag = TextToBool(ExpandVariables(run.state, run.Param(kExtract7ZipArchiveKeepFolders)));
   request.wakeWindow = run.host.Dialogs().ActiveWindowHandle();
   bool extracted = false;
   std::string error;
@@ -57,8 +57,8 @@ void Extract7ZipArchive(TScriptRun& run) {
   }
   const std::string name = run.Param(kExtract7ZipArchiveResultVariable);
   if (name.empty()) return;
-  if (!IsVariableDefined(name)) DefineVariable(winlib::AnsiUpperCase(name), "", kContext);
-  SetVariable(name, extracted ? std::string("SUCCESS") : error, kContext);
+  if (!IsVariableDefined(run.state, name)) DefineVariable(run.state, winlib::AnsiUpperCase(name), "", kContext);
+  SetVariable(run.state, name, extracted ? std::string("SUCCESS") : error, kContext);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
   const InstallerRunRequest& rq = run.request;
   BusyInstallerRetry::Hooks hooks;
   hooks.sleep = [](int ms) { Sleep(static_cast<DWORD>(ms)); };
-  hooks.cancelled = CancelledFlag;
+  hooks.cancelled = [&run] { return CancelledFlag(*run.state); };
   hooks.progress = [&run](std::string_view text) { run.host->Dialogs().SetProgressVariables(text, 100, 100, 0); };
   BusyInstallerRetry retry(run.silent, std::move(hooks));
   unsigned code = ERROR_SUCCESS;
@@ -83,7 +83,7 @@ void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
         InstallerCommandLine(rq.install ? InstallerRunKind::Install : InstallerRunKind::Remove, input);
     do code = Msi().InstallProductA(rq.packagePath.c_str(), line.c_str());
     while (!retry.RetryBusyInstaller(code));
-    if (CancelledFlag()) code = UndoCancelledInstall(run, input, code);
+    if (CancelledFlag(*run.state)) code = UndoCancelledInstall(run, input, code);
   } else {
     code = LegacyRemove(run, input, retry);
     onlyZeroSucceeds = true;

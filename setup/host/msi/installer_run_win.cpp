@@ -110,10 +110,13 @@ INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
     const MsiMessageHandler::ShowBox box = [run](std::string_view text, std::string_view caption, unsigned style) {
       return run->host->MessageBox(run->boxOwner, text, caption, style);
     };
-    const MsiMessageHandler::ProgressCallback progress = MsiProgressCallback;
-    const MsiMessageHandler::ProgressCallback undoProgress = [](std::string_view text, int64_t position, int64_t max,
-                                                                int64_t min) {
-      MsiProgressCallback(text, position, max, min);
+    const MsiMessageHandler::ProgressCallback progress = [run](std::string_view text, int64_t position, int64_t max,
+                                                               int64_t min) {
+      return MsiProgressCallback(*run->state, text, position, max, min);
+    };
+    const MsiMessageHandler::ProgressCallback undoProgress = [run](std::string_view text, int64_t position, int64_t max,
+                                                                   int64_t min) {
+      MsiProgressCallback(*run->state, text, position, max, min);
       return true;
     };
     return InstallerMessageHandler().Handle(run->state->messages, messageType, message ? message : "", box,
@@ -167,7 +170,8 @@ class InstallerLogScope {
 bool AdminCacheExists(const InstallerRun& run, bool advertise) {
   const std::string& revision = run.state->product.RevisionCode;
   if (advertise || !IsBracedGuid(revision)) return false;
-  const std::string root = GetEngineCacheRoot(run.host->SystemProbes(), TextToBool(GetVariable("ALLUSERS")));
+  const std::string root =
+      GetEngineCacheRoot(run.host->SystemProbes(), TextToBool(GetVariable(*run.state, "ALLUSERS")));
   return !root.empty() && run.host->Files().FolderExists(root + revision + "\\__ad");
 }
 
@@ -177,7 +181,7 @@ void WriteRunHeader(const InstallerRun& run) {
   header.now = run.host->DateText() + " " + run.host->TimeText();
   header.variables = winlib::ParseCommaText(run.request.variables).items;
   header.properties = winlib::ParseCommaText(run.request.parLines).items;
-  header.hiddenProperties = HiddenPropertyNames(run.state->run);
+  header.hiddenProperties = HiddenPropertyNames(*run.state);
   header.packagePath = run.request.packagePath;
   header.productCode = run.request.productCode;
   header.dataDir = run.dataDir;
@@ -188,26 +192,36 @@ void WriteRunHeader(const InstallerRun& run) {
 
 }  // namespace
 
-bool CancelledFlag() { return GetVariable("QARN_thCancelled") == "TRUE"; }
+bool CancelledFlag(const EngineState& state) { return GetVariable(state, "QARN_thCancelled") == "TRUE"; }
 
-void ExecuteRun(InstallerRun& run) {
-  const InstallerRunRequest& rq = run.request;
-  // The properties file and the installer's log go into the temporary folder, never into a
-  // folder relative to whatever the current folder happens to be.
+namespace {
+
+// The properties file's path: in the temporary folder, never relative to whatever the current
+// folder happens to be, and named after the product code (which also selects the temporary
+// packages to purge).
+std::string CheckedPropertiesPath(const InstallerRun& run) {
   if (run.tempDir.empty()) throw winlib::RuntimeError("The temporary folder cannot be found");
   if (!IsFullFolderPath(run.tempDir))
     throw winlib::RuntimeError("The temporary folder \"" + run.tempDir + "\" is not a full path");
-  // The product code names the properties file and selects the temporary packages to purge.
-  const std::optional<std::string> propertiesPath = PropertiesFilePath(run.tempDir, rq.productCode);
-  if (!propertiesPath)
-    throw winlib::RuntimeError("The product code \"" + rq.productCode + "\" is not a GUID in braces");
-  PurgeTempPackages(rq.productCode);
+  const std::optional<std::string> path = PropertiesFilePath(run.tempDir, run.request.productCode);
+  if (!path) throw winlib::RuntimeError("The product code \"" + run.request.productCode + "\" is not a GUID in braces");
+  return *path;
+}
 
-  bool quoteMsiDir = false;
-  run.msiDir = ShortFolderPath(ExtractFolderPart(rq.packagePath), quoteMsiDir);
-  quoteMsiDir = quoteMsiDir || HoldsBlank(run.msiDir);
+// Which folders the command line must quote.
+struct QuotedFolders {
+  bool msiDir = false;
+  bool dataDirs = false;
+};
 
-  bool quoteDataDirs = false;
+// The package's, the data and the patch source folder in their short forms; the data folder
+// is created first.
+QuotedFolders PrepareFolders(InstallerRun& run) {
+  const InstallerRunRequest& rq = run.request;
+  QuotedFolders quoted;
+  run.msiDir = ShortFolderPath(ExtractFolderPart(rq.packagePath), quoted.msiDir);
+  quoted.msiDir = quoted.msiDir || HoldsBlank(run.msiDir);
+
   run.dataDir = rq.dataDir;
   run.patchSourceDir = rq.patchSourceDir;
   if (!IsPatchFile(rq.packagePath)) {
@@ -215,18 +229,21 @@ void ExecuteRun(InstallerRun& run) {
   } else if (!run.patchSourceDir.empty() && FolderExists(run.patchSourceDir)) {
     bool failed = false;
     run.patchSourceDir = ShortFolderPath(run.patchSourceDir, failed);
-    quoteDataDirs = failed || HoldsBlank(run.patchSourceDir);
+    quoted.dataDirs = failed || HoldsBlank(run.patchSourceDir);
   }
   if (!run.dataDir.empty() && FolderExists(run.dataDir)) {
     bool failed = false;
     run.dataDir = ShortFolderPath(run.dataDir, failed);
-    quoteDataDirs = quoteDataDirs || failed || HoldsBlank(run.dataDir);
+    quoted.dataDirs = quoted.dataDirs || failed || HoldsBlank(run.dataDir);
   }
   run.mediaFolder = MediaFolderOf(run.dataDir);
+  return quoted;
+}
 
-  IHost& host = *run.host;
-  host.Dialogs().SetProgressVariables(kInstallerProgressText, 0, 100, 0);
-
+// The properties file written, and the handler told whether boxes are suppressed and their
+// caption.
+void WritePropertiesFile(const InstallerRun& run, const RunFile& file) {
+  const InstallerRunRequest& rq = run.request;
   PropertiesFileInput fileInput;
   fileInput.patchMode = rq.applyPatch;
   fileInput.dataDir = run.dataDir;
@@ -234,15 +251,18 @@ void ExecuteRun(InstallerRun& run) {
   fileInput.patchSourceDir = run.patchSourceDir;
   fileInput.parLines = rq.parLines;
   fileInput.variables = rq.variables;
-  const PropertiesFile properties = BuildPropertiesFile(fileInput);
+  const PropertiesFile properties = BuildPropertiesFile(*run.state, fileInput);
   MsiMessageHandler& handler = InstallerMessageHandler();
   if (properties.suppressBoxes) handler.suppressBoxes = *properties.suppressBoxes;
   if (properties.boxCaption) handler.boxCaption = *properties.boxCaption;
-  const RunFile propertiesFile(*propertiesPath);
-  if (!WritePrivateFile(propertiesFile.Path(), properties.text))
-    throw winlib::RuntimeError("Unable to write " + propertiesFile.Path() + ": " + SystemErrorText(GetLastError()));
+  if (!WritePrivateFile(file.Path(), properties.text))
+    throw winlib::RuntimeError("Unable to write " + file.Path() + ": " + SystemErrorText(GetLastError()));
+}
 
-  host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
+// The package's platform and, unless a patch runs, the properties the installer keeps out of
+// its log.
+void EditPackage(const InstallerRun& run) {
+  const InstallerRunRequest& rq = run.request;
   RunPackageEdits edits;
   edits.properties = !rq.applyPatch;
   RecordedState& recorded = run.state->recorded;
@@ -253,35 +273,57 @@ void ExecuteRun(InstallerRun& run) {
     std::vector<std::string> names(recorded.PropertyQueueNames.begin(), recorded.PropertyQueueNames.end());
     const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
     for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
-    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(run.state->run), names);
+    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(*run.state), names);
   }
   EditPackageForRun(*run.state, rq.packagePath, edits);
-  host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
+}
 
-  const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
-  if (CancelledFlag()) return;
-
-  std::unique_ptr<InstallerLogScope> log;
-  if (!run.state->paths.LogFileName.empty()) {
-    WriteRunHeader(run);
-    log = std::make_unique<InstallerLogScope>(*propertiesPath + ".log");
-  }
-  const InstallerUiScope ui(run);
-
+InstallerCommandInput CommandInput(const InstallerRun& run, QuotedFolders quoted, bool installedForUser) {
+  const InstallerRunRequest& rq = run.request;
   InstallerCommandInput input;
-  input.allUsers = GetVariable("ALLUSERS");
-  input.disableRollback = GetVariable("QARN_DISABLE_ROLLBACK");
-  input.disableRestartManager = GetVariable("QARN_DISABLE_VISTA_RESTART_MANAGER");
+  input.allUsers = GetVariable(*run.state, "ALLUSERS");
+  input.disableRollback = GetVariable(*run.state, "QARN_DISABLE_ROLLBACK");
+  input.disableRestartManager = GetVariable(*run.state, "QARN_DISABLE_VISTA_RESTART_MANAGER");
   input.dataDir = run.dataDir;
   input.msiDir = run.msiDir;
   input.mediaFolder = run.mediaFolder;
   input.patchSourceDir = run.patchSourceDir;
   input.installLocation = rq.targetDir;
-  input.quoteDataDirs = quoteDataDirs;
-  input.quoteMsiDir = quoteMsiDir;
+  input.quoteDataDirs = quoted.dataDirs;
+  input.quoteMsiDir = quoted.msiDir;
   input.installedForUser = installedForUser;
   input.adminCacheExists = installedForUser && AdminCacheExists(run, rq.advertise);
   input.advertise = rq.advertise;
+  return input;
+}
+
+}  // namespace
+
+void ExecuteRun(InstallerRun& run) {
+  const InstallerRunRequest& rq = run.request;
+  const std::string propertiesPath = CheckedPropertiesPath(run);
+  PurgeTempPackages(rq.productCode);
+  const QuotedFolders quoted = PrepareFolders(run);
+
+  IHost& host = *run.host;
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 0, 100, 0);
+  const RunFile propertiesFile(propertiesPath);
+  WritePropertiesFile(run, propertiesFile);
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 50, 100, 0);
+  EditPackage(run);
+  host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
+
+  const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
+  if (CancelledFlag(*run.state)) return;
+
+  std::unique_ptr<InstallerLogScope> log;
+  if (!run.state->paths.LogFileName.empty()) {
+    WriteRunHeader(run);
+    log = std::make_unique<InstallerLogScope>(propertiesPath + ".log");
+  }
+  const InstallerUiScope ui(run);
+
+  const InstallerCommandInput input = CommandInput(run, quoted, installedForUser);
   const bool firstInstall = rq.install && !rq.advertise && !rq.applyPatch && !installedForUser;
   if (firstInstall && RefusedForSpace(run)) return;
   run.targetExisted = rq.targetDir.empty() || run.host->Files().FolderExists(rq.targetDir);

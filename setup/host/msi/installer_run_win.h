@@ -45,7 +45,7 @@ struct InstallerRun {
 };
 
 // The cancel the main thread published for the run.
-bool CancelledFlag();
+bool CancelledFlag(const EngineState& state);
 
 // The run, on the worker thread; raises what fails before the installer is called.
 void ExecuteRun(InstallerRun& run);

@@ -158,12 +158,12 @@ MsiMessageHandler& InstallerMessageHandler() {
   return handler;
 }
 
-bool MsiProgressCallback(std::string_view text, int64_t position, int64_t max, int64_t min) {
-  DefineVariable("QARN_thProgress", std::to_string(position), "Progress");
-  DefineVariable("QARN_thMax", std::to_string(max), "Progress");
-  DefineVariable("QARN_thMin", std::to_string(min), "Progress");
-  DefineVariable("QARN_thProgressText", text, "Progress");
-  return GetVariable("QARN_thCancelled") == "FALSE";
+bool MsiProgressCallback(EngineState& state, std::string_view text, int64_t position, int64_t max, int64_t min) {
+  DefineVariable(state, "QARN_thProgress", std::to_string(position), "Progress");
+  DefineVariable(state, "QARN_thMax", std::to_string(max), "Progress");
+  DefineVariable(state, "QARN_thMin", std::to_string(min), "Progress");
+  DefineVariable(state, "QARN_thProgressText", text, "Progress");
+  return GetVariable(state, "QARN_thCancelled") == "FALSE";
 }
 
 }  // namespace pkw

@@ -14,6 +14,8 @@
 
 namespace pkw {
 
+struct EngineState;
+
 // Message kinds: the top byte of the installer's message type.
 inline constexpr uint32_t kInstallMessageFatalExit = 0x00000000;
 inline constexpr uint32_t kInstallMessageError = 0x01000000;
@@ -76,8 +78,8 @@ class MsiMessageHandler {
 MsiMessageHandler& InstallerMessageHandler();
 
 // Writes the figures into "QARN_thProgress", "QARN_thMax", "QARN_thMin" and the text into
-// "QARN_thProgressText" through the locked variable store; true (go on) while
+// "QARN_thProgressText" through the state's locked variable store; true (go on) while
 // "QARN_thCancelled" is exactly "FALSE".
-bool MsiProgressCallback(std::string_view text, int64_t position, int64_t max, int64_t min);
+bool MsiProgressCallback(EngineState& state, std::string_view text, int64_t position, int64_t max, int64_t min);
 
 }  // namespace pkw

@@ -67,7 +67,7 @@ bool IsReservedProperty(std::string_view name) {
   return false;
 }
 
-std::string ExpandAndCollapsePath(std::string_view text) { return ExpandPath(text); }
+std::string ExpandAndCollapsePath(const EngineState& state, std::string_view text) { return ExpandPath(state, text); }
 
 // ---- Properties file --------------------------------------------------------------------------
 
@@ -102,7 +102,7 @@ void AppendPropertiesRecord(std::string& text, std::string_view name, std::strin
   AppendLine(text, kPropertiesRecordEnd);
 }
 
-PropertiesFile BuildPropertiesFile(const PropertiesFileInput& input) {
+PropertiesFile BuildPropertiesFile(const EngineState& state, const PropertiesFileInput& input) {
   PropertiesFile file;
   if (input.patchMode) {
     AppendPropertiesRecord(file.text, "SourceDir", input.patchSourceDir);
@@ -113,7 +113,7 @@ PropertiesFile BuildPropertiesFile(const PropertiesFileInput& input) {
   }
   const std::vector<std::string> par = CommaItems(input.parLines);
   for (size_t i = 0; i + 1 < par.size(); i += 2)
-    if (!HoldsLineBreak(par[i])) AppendPropertiesRecord(file.text, par[i], ExpandAndCollapsePath(par[i + 1]));
+    if (!HoldsLineBreak(par[i])) AppendPropertiesRecord(file.text, par[i], ExpandAndCollapsePath(state, par[i + 1]));
   const std::vector<std::string> vars = CommaItems(input.variables);
   for (size_t i = 0; i + 1 < vars.size(); i += 2) {
     const std::string& name = vars[i];
@@ -121,7 +121,7 @@ PropertiesFile BuildPropertiesFile(const PropertiesFileInput& input) {
     if (winlib::AnsiSameText(name, "SILENT")) file.suppressBoxes = winlib::AnsiSameText(value, "TRUE");
     if (winlib::AnsiSameText(name, "TITLE")) file.boxCaption = value;
     if (IsReservedProperty(name) || HoldsLineBreak(name)) continue;
-    AppendPropertiesRecord(file.text, name, ExpandAndCollapsePath(value));
+    AppendPropertiesRecord(file.text, name, ExpandAndCollapsePath(state, value));
   }
   return file;
 }

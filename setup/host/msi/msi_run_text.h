@@ -13,6 +13,8 @@
 
 namespace pkw {
 
+struct EngineState;
+
 // ---- Reserved property names ------------------------------------------------------------------
 
 // Names the installer sets itself or that steer the run; the empty name is one of them. Such
@@ -23,7 +25,7 @@ bool IsReservedProperty(std::string_view name);
 
 // Variables expanded, then every doubled backslash made single; the two backslashes of a
 // network path stay.
-std::string ExpandAndCollapsePath(std::string_view text);
+std::string ExpandAndCollapsePath(const EngineState& state, std::string_view text);
 
 // ---- Properties file --------------------------------------------------------------------------
 
@@ -57,9 +59,9 @@ struct PropertiesFile {
 
 // The records in their fixed order: SourceDir, MEDIAPACKAGEPATH (patch: SRCDIREX), the
 // recorded properties, then the variables that are not reserved names; the values of the last
-// two path-expanded. A name that holds a line break cannot be written as one line and is left
+// two path-expanded against the state's store. A name that holds a line break cannot be written as one line and is left
 // out.
-PropertiesFile BuildPropertiesFile(const PropertiesFileInput& input);
+PropertiesFile BuildPropertiesFile(const EngineState& state, const PropertiesFileInput& input);
 
 // The temporary folder (a trailing backslash added when missing) + productCode; nothing when
 // the product code is not a GUID in braces, so the name can never leave the folder.

@@ -49,7 +49,7 @@ void SetInstallerFinished(const InstallerRun& run) {
     SetEvent(run.finished.get());
     PostThreadMessageA(run.mainThreadId, WM_NULL, 0, 0);
   });
-  DefineVariable("QARN_thFinished", "TRUE", kContext);
+  DefineVariable(*run.state, "QARN_thFinished", "TRUE", kContext);
 }
 
 void TMSIThread::Execute() {
@@ -125,8 +125,8 @@ int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunReque
     return kInstallerFailed;
   }
 
-  DefineVariable("QARN_thFinished", "FALSE", kContext);
-  DefineVariable("QARN_thCancelled", "FALSE", kContext);
+  DefineVariable(state, "QARN_thFinished", "FALSE", kContext);
+  DefineVariable(state, "QARN_thCancelled", "FALSE", kContext);
   InstallerMessageHandler().lastInstallerError.clear();
   InstallerMessageHandler().silentRun = run->silent;
   host.Dialogs().SetProgressVariables("", -1, 0, 0);
@@ -154,13 +154,14 @@ int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunReque
     }
     WaitOrPump(host, run->silent, worker);
     // The cancel reaches the thread through the flag; the dialog timer publishes it as well.
-    if (host.Dialogs().CancelRequested()) DefineVariable("QARN_thCancelled", "TRUE", kContext);
-  } while (GetVariable("QARN_thFinished") != "TRUE" && WaitForSingleObject(run->finished.get(), 0) != WAIT_OBJECT_0);
+    if (host.Dialogs().CancelRequested()) DefineVariable(state, "QARN_thCancelled", "TRUE", kContext);
+  } while (GetVariable(state, "QARN_thFinished") != "TRUE" &&
+           WaitForSingleObject(run->finished.get(), 0) != WAIT_OBJECT_0);
   // The flag is published just before the event: this wait is over at once.
   WaitForSingleObject(run->finished.get(), INFINITE);
 
   errorText = run->runErrorText;
-  return InstallerRunResult(GetVariable("QARN_thCancelled") == "TRUE", run->runFailed, run->rebootNeeded);
+  return InstallerRunResult(GetVariable(state, "QARN_thCancelled") == "TRUE", run->runFailed, run->rebootNeeded);
 }
 
 }  // namespace pkw

@@ -225,12 +225,12 @@ void WinHost::WaitForWorker(WorkerHandle worker) {
 }
 
 void WinHost::SetProgressVariables(std::string_view text, int64_t position, int64_t max, int64_t min) {
-  DefineVariable("QARN_thProgressText", text, "Progress");
+  DefineVariable(state_, "QARN_thProgressText", text, "Progress");
   // Position -1 changes the text only.
   if (position == -1) return;
-  DefineVariable("QARN_thProgress", std::to_string(position), "Progress");
-  DefineVariable("QARN_thMax", std::to_string(max), "Progress");
-  DefineVariable("QARN_thMin", std::to_string(min), "Progress");
+  DefineVariable(state_, "QARN_thProgress", std::to_string(position), "Progress");
+  DefineVariable(state_, "QARN_thMax", std::to_string(max), "Progress");
+  DefineVariable(state_, "QARN_thMin", std::to_string(min), "Progress");
 }
 
 void WinHost::RefreshDialogProgress(std::string_view, int64_t, int64_t, int64_t) {}

@@ -126,7 +126,7 @@ TEST_F(ScriptModel, VariableMarks) {
                  {"$A$ ", ""}}) {
     EXPECT_EQ(StripVariableMarks(c.text), c.stripped) << c.text;
   }
-  DefineVariable("DEFINED", "", kContextInitialization);
+  DefineVariable(Engine(), "DEFINED", "", kContextInitialization);
   struct Check {
     const char* text;
     bool referenceOnly;
@@ -140,20 +140,20 @@ TEST_F(ScriptModel, VariableMarks) {
                   {"$MISSING$", true, false},
                   {"literal text", true, true},
                   {"MISSING", true, true}}) {
-    EXPECT_EQ(CheckVariableReference(c.text, c.referenceOnly), c.ok) << c.text << " " << c.referenceOnly;
+    EXPECT_EQ(CheckVariableReference(Engine(), c.text, c.referenceOnly), c.ok) << c.text << " " << c.referenceOnly;
   }
 }
 
 TEST(ScriptExecLifetime, OnlyOutermostStartAndEndAct) {
   InitializeScriptExec(Engine());
-  ScriptVariables.Define("A", "1");
+  Engine().variables.Define("A", "1");
   Engine().components.Sizes.push_back(ComponentSize{"A", 10, {}});
   InitializeScriptExec(Engine());  // nested start-up changes nothing
-  EXPECT_TRUE(ScriptVariables.IsDefined("A"));
+  EXPECT_TRUE(Engine().variables.IsDefined("A"));
   FinalizeScriptExec(Engine());
   EXPECT_EQ(Engine().components.Sizes.size(), 1u);
   FinalizeScriptExec(Engine());
-  EXPECT_FALSE(ScriptVariables.IsDefined("A"));
+  EXPECT_FALSE(Engine().variables.IsDefined("A"));
   EXPECT_TRUE(Engine().components.Sizes.empty());
 }
 

@@ -18,8 +18,7 @@ class Variables : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    ScriptVariables.Clear();
-    BindVariableWrites(&Engine().run);  // the run whose switches writes follow
+    Engine().variables.Clear();
     Engine().run.SilentMode = false;
     Engine().run.CommandLineOverrides.Clear();
     Engine().paths.SupportDir.clear();
@@ -27,20 +26,20 @@ class Variables : public ::testing::Test {
 };
 
 TEST_F(Variables, UndefinedDiffersFromEmpty) {
-  EXPECT_EQ(GetVariable("NOPE"), "");
-  EXPECT_FALSE(IsVariableDefined("NOPE"));
-  DefineVariable("EMPTY", "", kContextInitialization);
-  EXPECT_EQ(GetVariable("empty"), "");
-  EXPECT_TRUE(IsVariableDefined("Empty"));
-  EXPECT_FALSE(IsVariableDefined(""));
+  EXPECT_EQ(GetVariable(Engine(), "NOPE"), "");
+  EXPECT_FALSE(IsVariableDefined(Engine(), "NOPE"));
+  DefineVariable(Engine(), "EMPTY", "", kContextInitialization);
+  EXPECT_EQ(GetVariable(Engine(), "empty"), "");
+  EXPECT_TRUE(IsVariableDefined(Engine(), "Empty"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), ""));
 }
 
 TEST_F(Variables, DefineKeepsTheFirstSpelling) {
-  DefineVariable("", "x", "Set Variable Action");
-  EXPECT_EQ(ExportVariables(), "");
-  DefineVariable("PATH", "1", "Set Variable Action");
-  DefineVariable("Path", "2", "Set Variable Action");
-  EXPECT_EQ(ExportVariables(), "PATH,2");
+  DefineVariable(Engine(), "", "x", "Set Variable Action");
+  EXPECT_EQ(ExportVariables(Engine()), "");
+  DefineVariable(Engine(), "PATH", "1", "Set Variable Action");
+  DefineVariable(Engine(), "Path", "2", "Set Variable Action");
+  EXPECT_EQ(ExportVariables(Engine()), "PATH,2");
 }
 
 TEST_F(Variables, SilentModeLocksCommandLineValues) {
@@ -57,34 +56,34 @@ TEST_F(Variables, SilentModeLocksCommandLineValues) {
     Reset();
     Engine().run.CommandLineOverrides.Add("X");
     Engine().run.CommandLineOverrides.Add("5");
-    SetVariable("X", "5", kContextInjectOverride);
+    SetVariable(Engine(), "X", "5", kContextInjectOverride);
     Engine().run.SilentMode = c.silent;
-    SetVariable("x", "7", c.context);
-    EXPECT_EQ(GetVariable("X"), c.expected) << c.silent << " " << c.context;
-    DefineVariable("X", "8", c.context);  // an existing name goes through the same lock
-    EXPECT_EQ(GetVariable("X"), std::string(c.expected) == "5" ? "5" : "8");
+    SetVariable(Engine(), "x", "7", c.context);
+    EXPECT_EQ(GetVariable(Engine(), "X"), c.expected) << c.silent << " " << c.context;
+    DefineVariable(Engine(), "X", "8", c.context);  // an existing name goes through the same lock
+    EXPECT_EQ(GetVariable(Engine(), "X"), std::string(c.expected) == "5" ? "5" : "8");
   }
 }
 
 TEST_F(Variables, OverrideLockLooksOnlyAtNamePositions) {
   Engine().run.SilentMode = true;
   Engine().run.CommandLineOverrides = winlib::TStringList{"A", "X", "X", "1"};  // X is first seen as A's value
-  SetVariable("X", "1", kContextInjectOverride);
-  SetVariable("X", "2", "Set Variable Action");
-  EXPECT_EQ(GetVariable("X"), "1");
+  SetVariable(Engine(), "X", "1", kContextInjectOverride);
+  SetVariable(Engine(), "X", "2", "Set Variable Action");
+  EXPECT_EQ(GetVariable(Engine(), "X"), "1");
 
   Engine().run.CommandLineOverrides = winlib::TStringList{"B", "Y"};  // Y only as a value: not locked
-  SetVariable("Y", "2", "Set Variable Action");
-  EXPECT_EQ(GetVariable("Y"), "2");
+  SetVariable(Engine(), "Y", "2", "Set Variable Action");
+  EXPECT_EQ(GetVariable(Engine(), "Y"), "2");
 }
 
 TEST_F(Variables, SilentWriteCreatesUpperCaseName) {
   Engine().run.SilentMode = true;
-  SetVariable("MixedCase\xE9", "v", "Set Variable Action");
-  EXPECT_EQ(ExportVariables(), "MIXEDCASE\xC9,v");
+  SetVariable(Engine(), "MixedCase\xE9", "v", "Set Variable Action");
+  EXPECT_EQ(ExportVariables(Engine()), "MIXEDCASE\xC9,v");
   Engine().run.SilentMode = false;
-  SetVariable("Other", "w", "Set Variable Action");
-  EXPECT_TRUE(ExportVariables().find("Other,w") != std::string::npos);
+  SetVariable(Engine(), "Other", "w", "Set Variable Action");
+  EXPECT_TRUE(ExportVariables(Engine()).find("Other,w") != std::string::npos);
 }
 
 TEST_F(Variables, TextBooleans) {
@@ -95,8 +94,8 @@ TEST_F(Variables, TextBooleans) {
 }
 
 TEST_F(Variables, ExpandPath) {
-  DefineVariable("TARGETDIR", "C:\\Program Files\\", kContextInitialization);
-  DefineVariable("SHARE", "\\\\server\\share\\", kContextInitialization);
+  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\", kContextInitialization);
+  DefineVariable(Engine(), "SHARE", "\\\\server\\share\\", kContextInitialization);
   struct Case {
     const char* in;
     const char* out;
@@ -109,7 +108,7 @@ TEST_F(Variables, ExpandPath) {
                  {"$TARGETDIR$", "C:\\Program Files\\"},
                  {"plain/$UNDEF$", "plain/$UNDEF$"},
                  {"", ""}}) {
-    EXPECT_EQ(ExpandPath(c.in), c.out) << c.in;
+    EXPECT_EQ(ExpandPath(Engine(), c.in), c.out) << c.in;
   }
 }
 
@@ -121,9 +120,9 @@ TEST_F(Variables, NewlineMarkers) {
 }
 
 TEST_F(Variables, GetVariableValueByNameOrReference) {
-  DefineVariable("DIR", "$BASE$\\sub", kContextInitialization);
-  DefineVariable("BASE", "C:", kContextInitialization);
-  DefineVariable("EMPTY", "", kContextInitialization);
+  DefineVariable(Engine(), "DIR", "$BASE$\\sub", kContextInitialization);
+  DefineVariable(Engine(), "BASE", "C:", kContextInitialization);
+  DefineVariable(Engine(), "EMPTY", "", kContextInitialization);
   struct Case {
     const char* ref;
     const char* value;
@@ -137,16 +136,16 @@ TEST_F(Variables, GetVariableValueByNameOrReference) {
                  {"$MISSING$", "", "$QARNNX$"},
                  {"$$", "", "$QARNNX$"},
                  {"$DIR", "", "$QARNNX$"}}) {
-    EXPECT_EQ(GetVariableValue(c.ref), c.value) << c.ref;
-    EXPECT_EQ(GetVariableValueNX(c.ref), c.valueNX) << c.ref;
+    EXPECT_EQ(GetVariableValue(Engine(), c.ref), c.value) << c.ref;
+    EXPECT_EQ(GetVariableValueNX(Engine(), c.ref), c.valueNX) << c.ref;
   }
 }
 
 TEST_F(Variables, ExportOrderFollowsTheTable) {
   for (const char* name : {"TARGETDIR", "SILENT", "WINDIR", "SYSDIR", "REBOOT", "ALLUSERS"})
-    DefineVariable(name, "v", kContextInitialization);
+    DefineVariable(Engine(), name, "v", kContextInitialization);
   // Buckets 0, 6, 18 (SYSDIR after WINDIR, newest first), 20 (REBOOT after SILENT).
-  EXPECT_EQ(ExportVariables(), "ALLUSERS,v,TARGETDIR,v,SYSDIR,v,WINDIR,v,REBOOT,v,SILENT,v");
+  EXPECT_EQ(ExportVariables(Engine()), "ALLUSERS,v,TARGETDIR,v,SYSDIR,v,WINDIR,v,REBOOT,v,SILENT,v");
 }
 
 TEST_F(Variables, ImportOfExportRestoresTheStore) {
@@ -154,26 +153,26 @@ TEST_F(Variables, ImportOfExportRestoresTheStore) {
       {"PLAIN", "value"},   {"BLANK", "two words"},   {"QUOTE", "say \"hi\""},         {"COMMA", "a,b"},
       {"EMPTY", ""},        {"CRLF", "line\r\nnext"}, {"NUL", std::string("a\0b", 3)}, {"DOLLAR", "$TARGETDIR$"},
       {"HIGH", "\xE9t\xE9"}};
-  for (const auto& [n, v] : vars) DefineVariable(n, v, kContextInitialization);
-  std::string text = ExportVariables();
-  ScriptVariables.Clear();
-  DefineVariable("STALE", "x", kContextInitialization);
-  ASSERT_TRUE(ImportVariables(text));
-  EXPECT_FALSE(IsVariableDefined("STALE"));
-  for (const auto& [n, v] : vars) EXPECT_EQ(GetVariable(n), v) << n;
-  EXPECT_EQ(ExportVariables(), text);
+  for (const auto& [n, v] : vars) DefineVariable(Engine(), n, v, kContextInitialization);
+  std::string text = ExportVariables(Engine());
+  Engine().variables.Clear();
+  DefineVariable(Engine(), "STALE", "x", kContextInitialization);
+  ASSERT_TRUE(ImportVariables(Engine(), text));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "STALE"));
+  for (const auto& [n, v] : vars) EXPECT_EQ(GetVariable(Engine(), n), v) << n;
+  EXPECT_EQ(ExportVariables(Engine()), text);
 }
 
 TEST_F(Variables, GarbledImportKeepsTheStore) {
-  DefineVariable("KEEP", "me", kContextInitialization);
+  DefineVariable(Engine(), "KEEP", "me", kContextInitialization);
   for (const char* text : {"", "   ", "\"A,1", "A", "A,1,B", ",x", "A,1,,2", "\"A\"B,1", "A,\"1\"x"}) {
-    EXPECT_FALSE(ImportVariables(text)) << text;
-    EXPECT_EQ(ExportVariables(), "KEEP,me") << text;
+    EXPECT_FALSE(ImportVariables(Engine(), text)) << text;
+    EXPECT_EQ(ExportVariables(Engine()), "KEEP,me") << text;
   }
-  EXPECT_TRUE(ImportVariables("A, 1 B \"\""));  // blanks separate items too
-  EXPECT_EQ(GetVariable("A"), "1");
-  EXPECT_EQ(GetVariable("B"), "");
-  EXPECT_FALSE(IsVariableDefined("KEEP"));
+  EXPECT_TRUE(ImportVariables(Engine(), "A, 1 B \"\""));  // blanks separate items too
+  EXPECT_EQ(GetVariable(Engine(), "A"), "1");
+  EXPECT_EQ(GetVariable(Engine(), "B"), "");
+  EXPECT_FALSE(IsVariableDefined(Engine(), "KEEP"));
 }
 
 TEST_F(Variables, DialogFilePathAndVersionParts) {
@@ -207,16 +206,16 @@ TEST_F(Variables, ConcurrentWritesReadsAndExports) {
           std::string name = "V" + std::to_string((i * 7 + t) % 300);
           switch ((i + t) % 4) {
             case 0:
-              SetVariable(name, std::to_string(i), "Worker Action");
+              SetVariable(Engine(), name, std::to_string(i), "Worker Action");
               break;
             case 1:
-              GetVariable(name);
+              GetVariable(Engine(), name);
               break;
             case 2:
-              ExpandVariables("$" + name + "$/$V1$");
+              ExpandVariables(Engine(), "$" + name + "$/$V1$");
               break;
             case 3:
-              if (i % 50 == 3) ExportVariables();
+              if (i % 50 == 3) ExportVariables(Engine());
               break;
           }
         }
@@ -227,7 +226,92 @@ TEST_F(Variables, ConcurrentWritesReadsAndExports) {
   }
   for (auto& th : threads) th.Join();
   EXPECT_FALSE(failed);
-  EXPECT_LE(ScriptVariables.ExportPairs(*std::make_unique<winlib::TStringList>()), 600);
+  EXPECT_LE(Engine().variables.ExportPairs(*std::make_unique<winlib::TStringList>()), 600);
+}
+
+// Every state carries its own store, and a write follows the switches of the state it is
+// handed: two states side by side, one silent and one not, each with X given on the command
+// line.
+TEST(StateStore, WritesFollowTheSwitchesOfTheStateHandedIn) {
+  EngineState silent;
+  EngineState plain;
+  for (EngineState* state : {&silent, &plain}) {
+    state->run.CommandLineOverrides.Add("X");
+    state->run.CommandLineOverrides.Add("5");
+    SetVariable(*state, "X", "5", kContextInjectOverride);
+  }
+  silent.run.SilentMode = true;
+  for (EngineState* state : {&silent, &plain}) {
+    SetVariable(*state, "x", "7", "Set Variable Action");
+    SetVariable(*state, "Fresh", "1", "Set Variable Action");
+  }
+  struct Case {
+    const char* what;
+    const EngineState& state;
+    const char* x;
+    const char* exported;
+  };
+  for (const Case& c :
+       {Case{"silent: the command line's value stays, new names upper case", silent, "5", "FRESH,1,X,5"},
+        Case{"not silent: the write lands as written", plain, "7", "Fresh,1,X,7"}}) {
+    EXPECT_EQ(GetVariable(c.state, "X"), c.x) << c.what;
+    EXPECT_EQ(ExportVariables(c.state), c.exported) << c.what;
+  }
+}
+
+// A reset is one assignment: the store empties with the rest of the state, and the switches
+// that guarded it are gone too.
+TEST(StateStore, AResetEmptiesTheStore) {
+  EngineState state;
+  state.run.SilentMode = true;
+  state.run.CommandLineOverrides.Add("X");
+  state.run.CommandLineOverrides.Add("5");
+  SetVariable(state, "X", "5", kContextInjectOverride);
+  DefineVariable(state, "TITLE", "Demo", kContextInitialization);
+  ResetEngineState(state);
+  EXPECT_FALSE(IsVariableDefined(state, "TITLE"));
+  EXPECT_EQ(ExportVariables(state), "");
+  SetVariable(state, "x", "7", "Set Variable Action");
+  EXPECT_EQ(ExportVariables(state), "x,7");
+}
+
+// Copies of a state taken while worker threads write its store: each copy holds whole pairs
+// only, its store is its own, and a copy taken once the writers stop equals the source.
+TEST(StateStore, CopiesTakenWhileWorkersWrite) {
+  EngineState source;
+  std::atomic<bool> stop{false};
+  std::list<winlib::WorkerThread> writers;  // a list: a thread never moves
+  for (int t = 0; t < 3; ++t) {
+    writers.emplace_back([t, &source, &stop] {
+      // Every writer fills the store before it looks at the stop flag.
+      for (int i = 0; i < 500 || !stop; ++i)
+        SetVariable(source, "V" + std::to_string((i * 7 + t) % 100), "value " + std::to_string(i), "Worker Action");
+    });
+  }
+  auto wholePairs = [](const EngineState& state) {
+    winlib::TStringList pairs;
+    state.variables.ExportPairs(pairs);
+    for (int k = 0; k + 1 < pairs.Count(); k += 2)
+      if (pairs[k].rfind('V', 0) != 0 || pairs[k + 1].rfind("value ", 0) != 0) return false;
+    return pairs.Count() % 2 == 0;
+  };
+  for (int k = 0; k < 200; ++k) {
+    EngineState assigned;
+    assigned = source;
+    const EngineState constructed(source);
+    EXPECT_TRUE(wholePairs(assigned)) << "assigned copy " << k;
+    EXPECT_TRUE(wholePairs(constructed)) << "constructed copy " << k;
+    DefineVariable(assigned, "ONLY_IN_COPY", "1", kContextInitialization);
+  }
+  stop = true;
+  for (auto& writer : writers) writer.Join();
+  EXPECT_FALSE(IsVariableDefined(source, "ONLY_IN_COPY"));
+  EngineState last;
+  last = source;
+  winlib::TStringList pairs;
+  EXPECT_EQ(source.variables.ExportPairs(pairs), 200);
+  EXPECT_EQ(last.variables.ExportPairs(*std::make_unique<winlib::TStringList>()), 200);
+  for (int k = 0; k + 1 < pairs.Count(); k += 2) EXPECT_EQ(GetVariable(last, pairs[k]), pairs[k + 1]) << pairs[k];
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST_F(ApplyChanges, SuccessfulInstallKeepsCacheStateFilesAndRegistryEntries) {
   Apply(kInstallLine);
   const std::string cache = Cache();
   EXPECT_EQ(cache, "C:\\ProgramData\\" + std::string(kRevision) + "\\");
-  EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
   for (const char* name : {"pkwstub.exe", "pkwstub.msi", "pkwstub.res", "pkw.lib", "setup.bmp"})
     EXPECT_EQ(FileLines(cache + name), Lines{name});
   EXPECT_EQ(host.fileSystem.files.count(cache + "pkwstub.dat"), 1u);
@@ -96,7 +96,7 @@ TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
       host.registry.registry[{root, key}]["x"] = "1";
   }
   Apply(kRemoveLine);
-  EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
   EXPECT_FALSE(host.fileSystem.FolderExists(cache));
   EXPECT_TRUE(FilesIn(cache).empty());
   EXPECT_TRUE(host.fileSystem.rebootDeletes.empty());
@@ -146,7 +146,7 @@ TEST_F(ApplyChanges, RemoveTakesTheEngineKeysAboveTheEntryOnlyWhenNothingElseIsT
       if (c.value) values["x"] = "1";
     }
     Apply(kRemoveLine);
-    EXPECT_EQ(GetVariable("RESULT"), "COMPLETE") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE") << c.what;
     for (RegistryRoot root : {kMachine, kUser}) {
       const std::string hive = root == kMachine ? " (machine)" : " (user)";
       for (const std::string& key : {identCache, engineKey, vendorKey}) {
@@ -199,7 +199,7 @@ TEST_F(ApplyChanges, MalformedCodesOrTitleTouchNothingOutsideTheInstance) {
           host.registry.registry[{root, key}]["x"] = "1";
       Apply(statement);
       const std::string label = std::string(c.product) + "|" + c.revision + "|" + c.title + "|" + statement;
-      EXPECT_EQ(GetVariable("RESULT"), "COMPLETE") << label;
+      EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE") << label;
       EXPECT_TRUE(host.boxes.empty()) << label;
       EXPECT_EQ(host.fileSystem.files.count(Root() + "keep.txt"), 1u) << label;
       for (const auto& [path, lines] : host.fileSystem.files)
@@ -223,7 +223,7 @@ TEST_F(ApplyChanges, RegistryWriteErrorIsReportedAndTheEarlierWritesStay) {
   EXPECT_EQ(host.boxes[0], Engine().messages.Text(20) + "\r\rLine 2: Access is denied");
   EXPECT_EQ(FileLines(Cache() + "pkwstub.par"), (Lines{"MSINTEMP", "C:\\temp\\pkw\\"}));
   EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat"), 0u);
-  EXPECT_FALSE(IsVariableDefined("AFTER"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER"));
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ TEST_F(ApplyChanges, ResultTextsAndTheVariablesBesideThem) {
     SetUp();
     host.system.runResults.push_back({c.result, c.errorText});
     Apply(kInstallLine);
-    EXPECT_EQ(GetVariable("RESULT"), c.text);
-    EXPECT_EQ(GetVariable("LASTERROR"), c.lastError) << c.text;
-    EXPECT_EQ(GetVariable("REBOOTCOMPUTER"), c.reboot) << c.text;
+    EXPECT_EQ(GetVariable(Engine(), "RESULT"), c.text);
+    EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), c.lastError) << c.text;
+    EXPECT_EQ(GetVariable(Engine(), "REBOOTCOMPUTER"), c.reboot) << c.text;
     EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat") == 1, c.cacheWritten) << c.text;
     EXPECT_EQ(host.registry.KeyExists(kMachine, kIdentCache + kProduct), c.cacheWritten) << c.text;
     EXPECT_EQ(Engine().run.FullStateWritten, c.cacheWritten) << c.text;
@@ -119,8 +119,8 @@ TEST_F(ApplyChanges, SilentMaintenanceWithoutSourcesCancelsWithoutRun) {
     EXPECT_TRUE(host.system.runs.empty()) << statement;
     EXPECT_TRUE(host.browseTitles.empty()) << statement;
     EXPECT_TRUE(host.boxes.empty()) << statement;
-    EXPECT_EQ(GetVariable("LASTERROR"), Engine().messages.Text(18)) << statement;
-    EXPECT_EQ(GetVariable("RESULT"), "CANCEL") << statement;
+    EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), Engine().messages.Text(18)) << statement;
+    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL") << statement;
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(ApplyChanges, BrowserAsksUntilTheIdentityFileIsFound) {
     EXPECT_EQ(OnlyRun().dataDir, c.dataDir) << c.answer;
     EXPECT_EQ(Engine().paths.SetupDataDir, c.dataDir);
     EXPECT_EQ(Engine().paths.MediaRootDir, c.dataDir);
-    EXPECT_EQ(GetVariable("RESULT"), "COMPLETE");
+    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
   }
 }
 
@@ -152,8 +152,8 @@ TEST_F(ApplyChanges, CancelledBrowserEndsWithoutRun) {
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_EQ(host.browseTitles.size(), 2u);
   EXPECT_TRUE(host.system.runs.empty());
-  EXPECT_EQ(GetVariable("LASTERROR"), Engine().messages.Text(18));
-  EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
+  EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), Engine().messages.Text(18));
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL");
 }
 
 TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
@@ -225,22 +225,22 @@ TEST_F(ApplyChanges, EmptyResultVariableStillRunsAndWrites) {
   Apply("Apply Changes|progress||TRUE|FALSE");
   EXPECT_EQ(host.system.runs.size(), 1u);
   EXPECT_EQ(FileLines(Cache() + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
-  EXPECT_FALSE(IsVariableDefined(""));
+  EXPECT_FALSE(IsVariableDefined(Engine(), ""));
   // The reboot request goes with the result variable.
-  EXPECT_EQ(GetVariable("REBOOTCOMPUTER"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "REBOOTCOMPUTER"), "FALSE");
 }
 
 TEST_F(ApplyChanges, ResultNameLosesItsMarksOnlyWhenTheSourcesAreMissing) {
   Apply("Apply Patch|$RESULT$");
-  EXPECT_EQ(GetVariable("$RESULT$"), "COMPLETE");
-  EXPECT_FALSE(IsVariableDefined("RESULT"));
+  EXPECT_EQ(GetVariable(Engine(), "$RESULT$"), "COMPLETE");
+  EXPECT_FALSE(IsVariableDefined(Engine(), "RESULT"));
 
   host = FakeHost();
   SetUp();
   host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
   Apply("Apply Patch|$RESULT$", {"Set Variable|SILENT|TRUE"});
-  EXPECT_EQ(GetVariable("RESULT"), "CANCEL");
-  EXPECT_FALSE(IsVariableDefined("$RESULT$"));
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL");
+  EXPECT_FALSE(IsVariableDefined(Engine(), "$RESULT$"));
 }
 
 TEST_F(ApplyChanges, ApplyPatchRunsTheMspFromTheDataFolderAndWritesNothing) {
@@ -254,7 +254,7 @@ TEST_F(ApplyChanges, ApplyPatchRunsTheMspFromTheDataFolderAndWritesNothing) {
   EXPECT_EQ(run.patchSourceDir, "D:\\media\\data\\");
   EXPECT_EQ(Engine().paths.InstalledSetupDir, "D:\\media\\data\\");
   EXPECT_EQ(ParPairs(run.parLines), Lines{"MSINTEMP=C:\\temp\\pkw\\"});
-  EXPECT_EQ(GetVariable("PATCHED"), "COMPLETE");
+  EXPECT_EQ(GetVariable(Engine(), "PATCHED"), "COMPLETE");
   EXPECT_TRUE(FilesIn(Root()).empty());
   EXPECT_TRUE(host.registry.registry.empty());
   EXPECT_FALSE(Engine().run.FullStateWritten);

@@ -19,11 +19,11 @@ class Bootstrap : public StateTest {
  protected:
   // What the interpreter does around the bootstrap.
   void Boot() {
-    ClearVariables();
+    ClearVariables(Engine());
     ClearComponents(Engine().components);
-    DefineVariable("TARGETDIR", "", "Pre-Initialization");
-    DefineVariable("STARTMENU", Engine().product.ProductTitle, "Pre-Initialization");
-    DefineVariable("ALLUSERS", BoolToText(host.admin), "Pre-Initialization");
+    DefineVariable(Engine(), "TARGETDIR", "", "Pre-Initialization");
+    DefineVariable(Engine(), "STARTMENU", Engine().product.ProductTitle, "Pre-Initialization");
+    DefineVariable(Engine(), "ALLUSERS", BoolToText(host.admin), "Pre-Initialization");
     Engine().recorded.ParLines.Clear();
     BootStrap(host, Engine(), kFixturePackage);
   }
@@ -53,18 +53,18 @@ TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
     host.admin = c.admin;
     Engine().recorded.ParLines.Add("stale");
     Boot();
-    EXPECT_EQ(GetVariable("TARGETDIR"), c.targetDir);
-    EXPECT_EQ(GetVariable("ALLUSERS"), c.allUsers);
-    EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
-    EXPECT_EQ(GetVariable("UNINSTALLLINK"), c.cache + "pkwstub.exe");
-    EXPECT_EQ(GetVariable("ENGINECACHE"), c.cache);
-    EXPECT_EQ(GetVariable("PRODUCTCODE"), kProduct);
-    EXPECT_EQ(GetVariable("REVISIONCODE"), kRevision);
-    EXPECT_EQ(GetVariable("DATADIR"), "C:\\setup\\data\\");
+    EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), c.targetDir);
+    EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), c.allUsers);
+    EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft");
+    EXPECT_EQ(GetVariable(Engine(), "UNINSTALLLINK"), c.cache + "pkwstub.exe");
+    EXPECT_EQ(GetVariable(Engine(), "ENGINECACHE"), c.cache);
+    EXPECT_EQ(GetVariable(Engine(), "PRODUCTCODE"), kProduct);
+    EXPECT_EQ(GetVariable(Engine(), "REVISIONCODE"), kRevision);
+    EXPECT_EQ(GetVariable(Engine(), "DATADIR"), "C:\\setup\\data\\");
     EXPECT_EQ(Engine().paths.MediaRootDir, "C:\\setup\\data\\");
-    EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
-    EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
-    EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
+    EXPECT_EQ(GetVariable(Engine(), "NEEDSUPGRADE"), "FALSE");
+    EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE");
+    EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "FALSE");
     EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"QARN-PREDEF-COMPONENT"});
     EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true}));
     EXPECT_EQ(Engine().recorded.ParLines.Count(), 0);
@@ -87,15 +87,15 @@ TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
   AddFile(kAllUsersFolder + "pkwstub.par", {"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"});
   Boot();
-  EXPECT_EQ(GetVariable("MAINTENANCE"), "TRUE");
-  EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
-  EXPECT_EQ(GetVariable("NEWINSTANCE"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "NEEDSUPGRADE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "TRUE");
   EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Extras"}));
   EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false}));
-  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Apps\\TvDraft\\");
-  EXPECT_EQ(GetVariable("ALLUSERS"), "FALSE");
-  EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft Menu");
-  EXPECT_EQ(GetVariable("PORT"), "COM3");
+  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Apps\\TvDraft\\");
+  EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft Menu");
+  EXPECT_EQ(GetVariable(Engine(), "PORT"), "COM3");
   EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
   EXPECT_EQ(Engine().components.InstalledSize, 2048);
   EXPECT_EQ(LinesOf(Engine().recorded.ParLines), (Lines{"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"}));
@@ -113,10 +113,10 @@ TEST_F(Bootstrap, RunFromTheCacheTakesTheInstanceIdentity) {
   EXPECT_EQ(Engine().product.ProductCode, product);
   EXPECT_EQ(Engine().product.RevisionCode, revision);
   EXPECT_EQ(Engine().product.ProductTitle, "Cached Title");
-  EXPECT_EQ(GetVariable("PRODUCTCODE"), product);
-  EXPECT_EQ(GetVariable("MAINTENANCE"), "TRUE");
-  EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
-  EXPECT_EQ(GetVariable("ENGINECACHE"), folder);
+  EXPECT_EQ(GetVariable(Engine(), "PRODUCTCODE"), product);
+  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "ENGINECACHE"), folder);
   EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Extras"}));
 }
 
@@ -136,7 +136,7 @@ TEST_F(Bootstrap, PerUserStateIsPreferred) {
     if (c.perUser) AddFile(kPerUserFolder + "pkwstub.dat", SampleState("C:\\PerUser\\"));
     if (c.allUsers) AddFile(kAllUsersFolder + "pkwstub.dat", SampleState("C:\\AllUsers\\"));
     Boot();
-    EXPECT_EQ(GetVariable("TARGETDIR"), c.targetDir);
+    EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), c.targetDir);
     EXPECT_EQ(StateLookupRoot(host, Engine(), kFixturePackage), c.perUser ? kPerUserRoot : kAllUsersRoot);
   }
 }
@@ -191,13 +191,13 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
     }
     Engine().components.Sizes.clear();
     Boot();
-    EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "TRUE") << c.what;
-    EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE") << c.what;
-    EXPECT_EQ(GetVariable("NEWINSTANCE"), "TRUE") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "NEEDSUPGRADE"), "TRUE") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "TRUE") << c.what;
     Lines names = {"QARN-PREDEF-COMPONENT"};
     if (*c.loaded) names.push_back(c.loaded);
     EXPECT_EQ(ComponentNamesOf(Engine().components), names) << c.what;
-    EXPECT_EQ(GetVariable("TARGETDIR"), *c.loaded ? "C:\\Old\\" : "C:\\Program Files\\TvDraft\\") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), *c.loaded ? "C:\\Old\\" : "C:\\Program Files\\TvDraft\\") << c.what;
     for (const std::string& line : ComponentSizeLines(Engine().components))
       EXPECT_NE(line, "77") << c.what;  // sizes skipped
   }
@@ -208,17 +208,17 @@ TEST_F(Bootstrap, TransformAfterMaintenanceStartsAFreshInstance) {
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
   AddFile(kAllUsersFolder + "pkwstub.par", {"A1", "TRUE"});
   Boot();
-  ASSERT_EQ(GetVariable("NEWINSTANCE"), "TRUE");
+  ASSERT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "TRUE");
 
   Engine().product.ProductCode = "{00000001-0000-4000-8000-000000000000}";
   Engine().product.RevisionCode = "{00000002-0000-4000-8000-000000000000}";
   BootStrap(host, Engine(), kFixturePackage);
-  EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
-  EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "FALSE");
   EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"QARN-PREDEF-COMPONENT"});
-  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Program Files\\TvDraft\\");
-  EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
-  EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Program Files\\TvDraft\\");
+  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft");
+  EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), "TRUE");
   EXPECT_EQ(Engine().recorded.ParLines.Count(), 0);
   EXPECT_EQ(Engine().components.InstalledSize, 0);
 }
@@ -226,9 +226,9 @@ TEST_F(Bootstrap, TransformAfterMaintenanceStartsAFreshInstance) {
 TEST_F(Bootstrap, AdvertisedStateOfThisRevisionIsLoadedOverTheDefaults) {
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
   Boot();
-  EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE");
   EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"QARN-PREDEF-COMPONENT", "Program", "Extras"}));
-  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Apps\\TvDraft\\");
+  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Apps\\TvDraft\\");
 }
 
 class ThrowingInstaller : public FakeInstallSystem {
@@ -240,9 +240,9 @@ TEST_F(Bootstrap, InstallerQueryErrorsCountAsNotInstalled) {
   ThrowingInstaller system;
   host.otherSystem = &system;
   Boot();
-  EXPECT_EQ(GetVariable("NEEDSUPGRADE"), "FALSE");
-  EXPECT_EQ(GetVariable("MAINTENANCE"), "FALSE");
-  EXPECT_EQ(GetVariable("NEWINSTANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "NEEDSUPGRADE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "FALSE");
 }
 
 TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
@@ -251,7 +251,7 @@ TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
   EXPECT_EQ(Engine().paths.LocalDataDir, "C:\\setup\\data\\");
   EXPECT_EQ(Engine().paths.SetupDataDir, kAllUsersFolder);
   EXPECT_EQ(Engine().paths.MediaRootDir, kAllUsersFolder);
-  EXPECT_EQ(GetVariable("DATADIR"), kAllUsersFolder);
+  EXPECT_EQ(GetVariable(Engine(), "DATADIR"), kAllUsersFolder);
 
   // Without a proper revision code the data folder stays where it is.
   Engine().paths.SetupDataDir = "C:\\setup\\data\\";
@@ -280,7 +280,7 @@ TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
     EXPECT_EQ(Engine().recorded.ParLines.Count(), 0) << code;
 
     Engine().run.PersistentVariables.Add("PORT");
-    DefineVariable("PORT", "COM9", "Test");
+    DefineVariable(Engine(), "PORT", "COM9", "Test");
     for (bool full : {false, true}) {
       Engine().run.FullStateWritten = full;
       SaveInstalledState(host, Engine(), kFixturePackage);

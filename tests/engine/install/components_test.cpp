@@ -213,16 +213,16 @@ TEST_F(ComponentTest, FreeAndRemainingSpaceOfTheTargetFolder) {
   FreeSpaceQuery::asked.clear();
   Sizes({"A", "2097152"});
   DefineComponent(Engine().components, "A", "", true);
-  DefineVariable("TARGETDIR", "", "Test");
-  EXPECT_EQ(GetTargetFreeSpace(FreeSpaceQuery::Answer), -1);
+  DefineVariable(Engine(), "TARGETDIR", "", "Test");
+  EXPECT_EQ(GetTargetFreeSpace(Engine(), FreeSpaceQuery::Answer), -1);
   EXPECT_EQ(FreeSpaceQuery::asked, "");  // no folder, no question
   EXPECT_EQ(FormatRemainingSpace(Engine(), FreeSpaceQuery::Answer), "-2,097,153 bytes");
 
-  DefineVariable("DRIVE", "D:", "Test");
-  SetVariable("TARGETDIR", "$DRIVE$\\App", "Test");
-  EXPECT_EQ(GetTargetFreeSpace(FreeSpaceQuery::Answer), 10485760);
+  DefineVariable(Engine(), "DRIVE", "D:", "Test");
+  SetVariable(Engine(), "TARGETDIR", "$DRIVE$\\App", "Test");
+  EXPECT_EQ(GetTargetFreeSpace(Engine(), FreeSpaceQuery::Answer), 10485760);
   EXPECT_EQ(FreeSpaceQuery::asked, "D:\\App");
-  EXPECT_EQ(GetRemainingSpace(Engine().components, FreeSpaceQuery::Answer), 8388608);
+  EXPECT_EQ(GetRemainingSpace(Engine(), FreeSpaceQuery::Answer), 8388608);
   EXPECT_EQ(FormatFreeSpace(Engine(), FreeSpaceQuery::Answer), "10,240 KB");
   EXPECT_EQ(FormatRemainingSpace(Engine(), FreeSpaceQuery::Answer), "8,192 KB");
 }

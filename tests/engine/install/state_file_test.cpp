@@ -35,14 +35,14 @@ class StateFile : public StateTest {
  protected:
   void Persist(const std::string& name, const std::string& value) {
     Engine().run.PersistentVariables.Add(name);
-    DefineVariable(name, value, "Test");
+    DefineVariable(Engine(), name, value, "Test");
   }
   // Everything a state file holds, emptied as at the start of a run.
   static void Forget() {
     ClearComponents(Engine().components);
     Engine().components.Sizes.clear();
     Engine().run.PersistentVariables.Clear();
-    ClearVariables();
+    ClearVariables(Engine());
     Engine().recorded.PackagePlatformMode = "Win32";
   }
 };
@@ -53,9 +53,9 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   Fill(Engine().components.HiddenComponents, {"Program\\Help"});
   Fill(Engine().components.LockedComponents, {"Program"});
   FillSizes({"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
-  DefineVariable("TARGETDIR", "C:\\Program Files\\TvDraft\\", "Test");
-  DefineVariable("ALLUSERS", "TRUE", "Test");
-  DefineVariable("STARTMENU", "TvDraft", "Test");
+  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\TvDraft\\", "Test");
+  DefineVariable(Engine(), "ALLUSERS", "TRUE", "Test");
+  DefineVariable(Engine(), "STARTMENU", "TvDraft", "Test");
   Persist("PORT", "COM1");
   Persist("NOTE", "line 1\r\nline 2");
   Persist("DOLLAR", "$");
@@ -117,16 +117,16 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"Program\\Help"});
   EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"Program"});
   EXPECT_EQ(ComponentSizeLines(Engine().components), sizes);
-  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Program Files\\TvDraft\\");
-  EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
-  EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
+  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Program Files\\TvDraft\\");
+  EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft");
   EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"PORT", "NOTE", "DOLLAR", "EMPTY"}));
-  EXPECT_EQ(GetVariable("PORT"), "COM1");
-  EXPECT_EQ(GetVariable("NOTE"), "line 1$NEWLINE$line 2");  // defined back as stored
-  EXPECT_EQ(GetVariable("DOLLAR"), "$");
-  EXPECT_TRUE(IsVariableDefined("EMPTY"));
+  EXPECT_EQ(GetVariable(Engine(), "PORT"), "COM1");
+  EXPECT_EQ(GetVariable(Engine(), "NOTE"), "line 1$NEWLINE$line 2");  // defined back as stored
+  EXPECT_EQ(GetVariable(Engine(), "DOLLAR"), "$");
+  EXPECT_TRUE(IsVariableDefined(Engine(), "EMPTY"));
   EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
-  EXPECT_FALSE(IsVariableDefined("QARN64WOW"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "QARN64WOW"));
 }
 
 // What the run holds as components, choices and sizes must write back exactly the lines it
@@ -194,8 +194,8 @@ TEST_F(StateFile, PlatformPairIsTakenAnywhereAmongThePairs) {
     AddFile(kFile, file);
     LoadStateFile(host, Engine(), kFile, false, false);
     EXPECT_EQ(Engine().recorded.PackagePlatformMode, "ia64") << pairs[0];
-    EXPECT_EQ(GetVariable("X"), "1");
-    EXPECT_EQ(GetVariable("Y"), "2");
+    EXPECT_EQ(GetVariable(Engine(), "X"), "1");
+    EXPECT_EQ(GetVariable(Engine(), "Y"), "2");
     EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"X", "Y"}));
   }
 }
@@ -206,7 +206,7 @@ TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
   FillComponents({"A", "$", "B\r\nC", "D"}, {true, true, true, false});
   Fill(Engine().components.DeletedComponents, {"$", "D"});
   FillSizes({"$", "1", "A", "7", "D\nE", "9"});
-  DefineVariable("TARGETDIR", "C:\\T\\", "Test");
+  DefineVariable(Engine(), "TARGETDIR", "C:\\T\\", "Test");
   Persist("LONE", "a\nb\rc");
   Persist("BAD\nNAME", "x");
   Persist("LAST", "z");
@@ -221,9 +221,9 @@ TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
   EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false}));
   EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"D"});
   EXPECT_EQ(ComponentSizeLines(Engine().components), (Lines{"A", "7"}));
-  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\T\\");
-  EXPECT_EQ(GetVariable("LONE"), "a$NEWLINE$b$NEWLINE$c");
-  EXPECT_EQ(GetVariable("LAST"), "z");
+  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\T\\");
+  EXPECT_EQ(GetVariable(Engine(), "LONE"), "a$NEWLINE$b$NEWLINE$c");
+  EXPECT_EQ(GetVariable(Engine(), "LAST"), "z");
   EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"LONE", "LAST"}));
   EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
 }
@@ -234,15 +234,15 @@ TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
   EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"A", "B"}));
   EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, kNoChoice}));  // kept parallel to the names
   EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"A"});
-  EXPECT_FALSE(IsVariableDefined("TARGETDIR"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "TARGETDIR"));
 
   // Six separators but the file ends inside the fixed lines: what is there is taken.
   Forget();
-  DefineVariable("STARTMENU", "Kept", "Test");
+  DefineVariable(Engine(), "STARTMENU", "Kept", "Test");
   AddFile(kFile, {"$", "$", "$", "$", "$", "$", "C:\\T\\"});
   LoadStateFile(host, Engine(), kFile, false, false);
-  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\T\\");
-  EXPECT_EQ(GetVariable("STARTMENU"), "Kept");
+  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\T\\");
+  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "Kept");
 }
 
 TEST_F(StateFile, MissingOrUnwritableFilesAreSkipped) {
@@ -272,8 +272,8 @@ TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) 
   EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"Program"});
   EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"Gone"});
   EXPECT_EQ(ComponentSizeLines(Engine().components), (Lines{"Program", "10"}));
-  EXPECT_EQ(GetVariable("TARGETDIR"), "C:\\Sel\\");
-  EXPECT_EQ(GetVariable("PORT"), "COM4");
+  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Sel\\");
+  EXPECT_EQ(GetVariable(Engine(), "PORT"), "COM4");
 }
 
 TEST_F(StateFile, SelectionsFromAnIncompleteFileLeaveTheUnreadListsAlone) {
@@ -304,8 +304,8 @@ TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
     Forget();
     Persist("PORT", "COM2");
     Persist("NEW", "n\r\nx");
-    Engine().recorded.PackagePlatformMode = "x64";      // only a full save writes the current one
-    DefineVariable("TARGETDIR", "D:\\Else\\", "Test");  // and the current folders
+    Engine().recorded.PackagePlatformMode = "x64";                // only a full save writes the current one
+    DefineVariable(Engine(), "TARGETDIR", "D:\\Else\\", "Test");  // and the current folders
     Lines old = firstPart;
     old.insert(old.end(), c.oldPairs.begin(), c.oldPairs.end());
     AddFile(kFile, old);

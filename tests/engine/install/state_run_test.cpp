@@ -21,7 +21,7 @@ class StateRun : public StateTest {
  protected:
   void Persist(const std::string& name, const std::string& value) {
     Engine().run.PersistentVariables.Add(name);
-    DefineVariable(name, value, "Test");
+    DefineVariable(Engine(), name, value, "Test");
   }
   void RunLines(const std::vector<std::string>& lines) {
     LoadScript(lines);
@@ -32,7 +32,7 @@ class StateRun : public StateTest {
 TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
   host.fileSystem.ForceFolders(kAllUsersFolder);
   AddLoadedComponent(Engine().components, "Program", true);
-  DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "TRUE", "Test");
+  DefineVariable(Engine(), "QARN_COMPRESS_INSTALLER_CACHE", "TRUE", "Test");
   Persist("PORT", "COM1");
   Engine().run.FullStateWritten = true;
 
@@ -49,7 +49,7 @@ TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
 TEST_F(StateRun, EndOfRunSavesOnlyTheVariablesOfAnExistingState) {
   AddFile(kStateFile, SampleState());
   AddLoadedComponent(Engine().components, "Changed", true);  // not saved without a successful "Apply Changes"
-  DefineVariable("QARN_COMPRESS_INSTALLER_CACHE", "FALSE", "Test");
+  DefineVariable(Engine(), "QARN_COMPRESS_INSTALLER_CACHE", "FALSE", "Test");
   Persist("PORT", "COM9");
 
   SaveInstalledState(host, Engine(), kFixturePackage);
@@ -113,7 +113,7 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
     Reset();
     host.registry.registry.clear();
     host.registry.hives.clear();
-    DefineVariable("TITLE", "TvDraft", "Test");
+    DefineVariable(Engine(), "TITLE", "TvDraft", "Test");
     if (c.view == 0)
       host.registry.WriteRegistryString(c.root, key, "UninstallString", command);
     else
@@ -136,7 +136,7 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
 
 TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   const std::string folder = kAllUsersRoot + kOldRevision + "\\";
-  DefineVariable("TITLE", "TvDraft", "Test");
+  DefineVariable(Engine(), "TITLE", "TvDraft", "Test");
 
   // No uninstall entry: nothing to take over.
   TakeOverPatchedInstance(host, Engine(), kFixturePackage);
@@ -173,8 +173,8 @@ TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {
             "Set Variable|SEL|C:\\sel\\choice", "Save Feature Selections|$SEL$.sel",
             "Set Component State|Program|FALSE", "Set Component State|Extras|TRUE", "Load Feature Selections|$SEL$.sel",
             "Get Component State|Program|P", "Get Component State|Extras|E"});
-  EXPECT_EQ(GetVariable("P"), "TRUE");
-  EXPECT_EQ(GetVariable("E"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "P"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "E"), "FALSE");
   const Lines file = FileLines("C:\\sel\\choice.sel");
   ASSERT_GE(file.size(), 6u);
   EXPECT_EQ(file[file.size() - 3], "");  // a selections file names no data folder

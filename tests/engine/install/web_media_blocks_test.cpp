@@ -22,7 +22,7 @@ TEST_F(WebMedia, StampedBlockIsNotFetchedAgain) {
 }
 
 TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
-  ScriptVariables.Define("REMOVE", "TRUE");
+  Engine().variables.Define("REMOVE", "TRUE");
   EXPECT_EQ(Prepare(), "");
   EXPECT_TRUE(Calls().empty());
   EXPECT_FALSE(Stamped());
@@ -31,8 +31,8 @@ TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
 TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   host.fileSystem.folders.insert(kBlockFolder);
   host.fileSystem.files[kData + kBlock + "stale.txt"] = {};
-  ScriptVariables.Define("COPYWEBLOCK", "D:\\keep");
-  ScriptVariables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
+  Engine().variables.Define("COPYWEBLOCK", "D:\\keep");
+  Engine().variables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
   EXPECT_EQ(Prepare(), "");
   EXPECT_EQ(host.fileSystem.files.count(kData + kBlock + "stale.txt"), 0u) << "left by an interrupted fetch";
   EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract"}));
@@ -71,7 +71,7 @@ TEST_F(WebMedia, LocalArchiveFirstThenDownloadedOnceRejected) {
   ResetEngine();
   host = FakeHost();
   SetUp();
-  ScriptVariables.Define("SFXPATH", "D:\\media");
+  Engine().variables.Define("SFXPATH", "D:\\media");
   host.fileSystem.files["D:\\media\\DATA.7zip"] = {};
   EXPECT_EQ(Prepare(), "");
   ASSERT_EQ(host.media.extracts.size(), 1u);
@@ -100,7 +100,7 @@ TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
   Engine().script.MediaMode = Media::Web;
   host.probes.folders[0x23] = "C:\\ProgramData";  // all users
   host.probes.folders[0x1C] = "C:\\Users\\ann\\AppData\\Local";
-  ScriptVariables.Define("ALLUSERS", "FALSE");
+  Engine().variables.Define("ALLUSERS", "FALSE");
   host.fileSystem.files["C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\" + kBlock + kRevision] = {};
   host.fileSystem.folders.insert("C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\DATA");
   EXPECT_EQ(Prepare(), "");
@@ -109,7 +109,7 @@ TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
   EXPECT_EQ(Engine().paths.MediaRootDir, perUser);
   EXPECT_EQ(Engine().paths.LastDataDir, perUser);
   // ALLUSERS changed: the blocks placed so far move over, the last found first.
-  ScriptVariables.Define("ALLUSERS", "TRUE");
+  Engine().variables.Define("ALLUSERS", "TRUE");
   host.media.subfolders = {"DATA", "OFFLINE"};
   host.fileSystem.files["C:\\ProgramData\\" + kRevision + "\\" + kBlock + kRevision] = {};
   host.fileSystem.folders.insert("C:\\ProgramData\\" + kRevision + "\\DATA");

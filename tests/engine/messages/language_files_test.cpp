@@ -6,6 +6,7 @@
 
 #include "language_test_support.h"
 #include "messages/messages.h"
+#include "core/engine_state.h"
 #include "core/variables.h"
 
 using namespace pkw;
@@ -143,15 +144,14 @@ TEST(Captions, WindowCaption) {
       {"", "FALSE", "Pakworth Wizard"},
       {"", "TRUE", ""},
   };
-  MessageState messages;
   for (const auto& c : cases) {
-    ClearVariables();
-    DefineVariable("TITLE", c.title, kContextInitialization);
-    DefineVariable("QARNLOGO", c.qarnlogo, kContextInitialization);
-    RefreshCaptionState(messages);
-    EXPECT_EQ(messages.WindowCaption(), c.caption) << c.title << "/" << c.qarnlogo;
+    ClearVariables(Engine());
+    DefineVariable(Engine(), "TITLE", c.title, kContextInitialization);
+    DefineVariable(Engine(), "QARNLOGO", c.qarnlogo, kContextInitialization);
+    RefreshCaptionState(Engine());
+    EXPECT_EQ(Engine().messages.WindowCaption(), c.caption) << c.title << "/" << c.qarnlogo;
   }
-  ClearVariables();
+  ClearVariables(Engine());
   EXPECT_EQ(ProductCaptionSuffix(), " - Pakworth Wizard");
 }
 

@@ -54,7 +54,7 @@ TEST_F(LanguageSelectionTest, DialogOffersTheTranslationsInNameOrder) {
   EXPECT_EQ(system.dialogShown, 1);
   EXPECT_EQ(system.offered, (std::vector<std::string>{"French", "German"}));
   EXPECT_EQ(system.preselected, 1);  // the user's language (German) wins over the script's default
-  EXPECT_EQ(GetVariable("LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
   EXPECT_EQ(ActiveLanguage(Engine()), "German");
   EXPECT_EQ(LastLoadedLanguage(Engine()), "ZILCH");
 }
@@ -85,7 +85,7 @@ TEST_F(LanguageSelectionTest, Preselection) {
 TEST_F(LanguageSelectionTest, CancelEndsTheRun) {
   system.answer = std::nullopt;
   EXPECT_EQ(Select(), LanguageSelection::Cancelled);
-  EXPECT_EQ(GetVariable("LANGUAGE"), "");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "");
   EXPECT_EQ(ActiveLanguage(Engine()), "");
 }
 
@@ -93,7 +93,7 @@ TEST_F(LanguageSelectionTest, SilentRunTakesThePreselectedLanguageWithoutAWindow
   Engine().run.SilentMode = true;
   EXPECT_EQ(Select(), LanguageSelection::Continue);
   EXPECT_EQ(system.dialogShown, 0);
-  EXPECT_EQ(GetVariable("LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
 }
 
 TEST_F(LanguageSelectionTest, OneTranslationOffersOneItem) {
@@ -101,7 +101,7 @@ TEST_F(LanguageSelectionTest, OneTranslationOffersOneItem) {
   system.userDefaultLanguage = 1049;
   Select();
   EXPECT_EQ(system.offered, (std::vector<std::string>{"German"}));
-  EXPECT_EQ(GetVariable("LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
 }
 
 TEST_F(LanguageSelectionTest, WithoutTheDialogTheScriptDefaultIsKeptWhenTranslated) {
@@ -110,7 +110,7 @@ TEST_F(LanguageSelectionTest, WithoutTheDialogTheScriptDefaultIsKeptWhenTranslat
   for (auto [defaultLanguage, language] : cases) {
     Engine().script.DefaultLanguage = defaultLanguage;
     Select();
-    EXPECT_EQ(GetVariable("LANGUAGE"), language) << defaultLanguage;
+    EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), language) << defaultLanguage;
   }
   EXPECT_EQ(system.dialogShown, 0);
 }
@@ -118,8 +118,8 @@ TEST_F(LanguageSelectionTest, WithoutTheDialogTheScriptDefaultIsKeptWhenTranslat
 TEST_F(LanguageSelectionTest, NoKeyFileNoLanguage) {
   folder.Remove("Demo.mtx");
   Select();
-  EXPECT_TRUE(IsVariableDefined("LANGUAGE"));
-  EXPECT_EQ(GetVariable("LANGUAGE"), "");
+  EXPECT_TRUE(IsVariableDefined(Engine(), "LANGUAGE"));
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "");
   EXPECT_EQ(system.dialogShown, 0);
 }
 
@@ -129,24 +129,24 @@ TEST_F(LanguageSelectionTest, OnlyMapOriginalAndSharedFilesNoLanguage) {
   folder.Write("translations.shared", "");  // a shared file is no language of its own
   folder.Write("translations.", "");        // nor is a file without a language name
   Select();
-  EXPECT_EQ(GetVariable("LANGUAGE"), "");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "");
   EXPECT_EQ(system.dialogShown, 0);
 }
 
 TEST_F(LanguageSelectionTest, MaintenanceAndPatchRunsKeepTheInstalledLanguage) {
   folder.Write("installed.lan", "German\r\nmore\r\n");
   for (int run = 0; run < 2; ++run) {
-    ClearVariables();
-    if (run == 0) DefineVariable("MAINTENANCE", "TRUE", kContextInitialization);
+    ClearVariables(Engine());
+    if (run == 0) DefineVariable(Engine(), "MAINTENANCE", "TRUE", kContextInitialization);
     if (run == 1) folder.Write("setup.msp", "");
     Select();
     EXPECT_EQ(system.dialogShown, 0) << run;
-    EXPECT_EQ(GetVariable("LANGUAGE"), "German") << run;
+    EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German") << run;
   }
   // Without the stored language the script's default stays.
   folder.Remove("installed.lan");
   Select();
-  EXPECT_EQ(GetVariable("LANGUAGE"), "French");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "French");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class Translations : public ::testing::Test {
     Engine().product.ProductTitle = "Demo";
     WriteFiles();
     Engine().script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
-    DefineVariable("WHO", "Welt", kContextInitialization);
+    DefineVariable(Engine(), "WHO", "Welt", kContextInitialization);
   }
   void WriteFiles() {
     folder.Write("Demo.mtx", Lines({kBoxId, kBoxId, kVarKey, kLastId}));
@@ -55,7 +55,7 @@ class Translations : public ::testing::Test {
     FinalizeScriptExec(Engine());
   }
   void SwitchTo(const std::string& language) {
-    SetVariable("LANGUAGE", language, "Set Variable Action");
+    SetVariable(Engine(), "LANGUAGE", language, "Set Variable Action");
     CheckLanguageChange(Engine(), system, files);
   }
   void SetMode(const char* mode) {
@@ -73,7 +73,7 @@ class Translations : public ::testing::Test {
 
 TEST_F(Translations, ChangeLoadsTheListsAndTheSharedLanguageFile) {
   SwitchTo("German");
-  EXPECT_EQ(GetVariable("LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
   EXPECT_EQ(ActiveLanguage(Engine()), "German");
   EXPECT_EQ(LastLoadedLanguage(Engine()), "German");
   EXPECT_EQ(Engine().translations.TranslationKeys.Count(), 4);
@@ -100,7 +100,7 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
   folder.Write("shared.translations.Dutch", LanguageBlock("nl"));
 
   SwitchTo("Dutch");  // no translations.Dutch
-  EXPECT_EQ(GetVariable("LANGUAGE"), "");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "");
   EXPECT_EQ(ActiveLanguage(Engine()), "");
   EXPECT_EQ(Engine().translations.TranslationMap[0], "map v1");
   EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
@@ -110,7 +110,7 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
   // The failed language counts as not loaded: naming it again, now complete, loads it.
   folder.Write("translations.Dutch", Lines({"Hallo NL"}));
   SwitchTo("Dutch");
-  EXPECT_EQ(GetVariable("LANGUAGE"), "Dutch");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "Dutch");
   EXPECT_EQ(Engine().translations.TranslationMap[0], "map v2");
   EXPECT_EQ(Engine().messages.Text(23), "nl40");
   EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hallo NL");
@@ -122,7 +122,7 @@ TEST_F(Translations, MissingListFileTurnsTranslationOff) {
     WriteFiles();
     folder.Remove(missing);
     SwitchTo("German");
-    EXPECT_EQ(GetVariable("LANGUAGE"), "") << missing;
+    EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "") << missing;
     EXPECT_EQ(LastLoadedLanguage(Engine()), "ZILCH") << missing;
   }
 }
@@ -185,14 +185,14 @@ TEST_F(Translations, LocalizationVariable) {
       {"NEWONLY", "French", "Greeting", "Hi $WHO$", "Hi Welt"},
   };
   for (const auto& c : cases) {
-    ClearVariables();
-    DefineVariable("WHO", "Welt", kContextInitialization);
+    ClearVariables(Engine());
+    DefineVariable(Engine(), "WHO", "Welt", kContextInitialization);
     SetMode(c.mode);
     ResetLanguageState(Engine());
     if (*c.language) SwitchTo(c.language);
     LocalizationVariable(Engine(), c.name, c.value);
-    EXPECT_TRUE(IsVariableDefined("GREETING"));
-    EXPECT_EQ(GetVariable("GREETING"), c.result) << c.mode << " " << c.language << " " << c.value;
+    EXPECT_TRUE(IsVariableDefined(Engine(), "GREETING"));
+    EXPECT_EQ(GetVariable(Engine(), "GREETING"), c.result) << c.mode << " " << c.language << " " << c.value;
   }
 }
 

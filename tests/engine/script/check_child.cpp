@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   pkw::test::ResetEngine();
   pkw::test::LoadScript(fixture->script);
   std::string message;
-  pkw::CompileScript(pkw::Engine().script, message);
+  pkw::CompileScript(pkw::Engine(), message);
   std::ofstream(argv[2], std::ios::binary) << message;
   ExitingHost host;
   pkw::ExecuteScript(host, pkw::Engine(), nullptr, pkw::test::kFixturePackage);

@@ -81,8 +81,8 @@ TEST(ConditionTest, FormsNumericOrTextual) {
 }
 
 TEST(ConditionTest, VariableNamesNegationAndDefinedForm) {
-  ScriptVariables.Clear();
-  DefineVariable("X", "10", "t");
+  Engine().variables.Clear();
+  DefineVariable(Engine(), "X", "10", "t");
   struct Case {
     const char* variable;
     const char* form;
@@ -97,7 +97,7 @@ TEST(ConditionTest, VariableNamesNegationAndDefinedForm) {
       {"X", "9", "10", "TRUE", true},  // unknown form: false, then negated
   };
   for (const Case& c : cases)
-    EXPECT_EQ(EvaluateCondition(c.variable, c.form, c.value, c.negate), c.result)
+    EXPECT_EQ(EvaluateCondition(Engine(), c.variable, c.form, c.value, c.negate), c.result)
         << c.variable << " " << c.form << " " << c.value << " " << c.negate;
 }
 

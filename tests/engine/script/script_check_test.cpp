@@ -30,7 +30,7 @@ namespace {
 
 int Check(const std::vector<std::string>& script, std::string& message) {
   LoadScript(script);
-  return CompileScript(Engine().script, message);
+  return CompileScript(Engine(), message);
 }
 
 class ScriptCheck : public ::testing::Test {
@@ -101,8 +101,8 @@ TEST_F(ScriptCheck, EmptyScriptDeclaresThePredefinedNames) {
   std::string message;
   EXPECT_EQ(Check({}, message), -1);
   winlib::TStringList pairs;
-  EXPECT_EQ(ScriptVariables.ExportPairs(pairs), 2 * 55);
-  EXPECT_TRUE(IsVariableDefined("NEEDSUPGRADE"));
+  EXPECT_EQ(Engine().variables.ExportPairs(pairs), 2 * 55);
+  EXPECT_TRUE(IsVariableDefined(Engine(), "NEEDSUPGRADE"));
 }
 
 TEST_F(ScriptCheck, ParameterLinesAStatementLacksReadAsEmpty) {
@@ -110,7 +110,7 @@ TEST_F(ScriptCheck, ParameterLinesAStatementLacksReadAsEmpty) {
   // statement's lines if blocks ran into each other.
   LoadScript({"If|TITLE", "Set Variable|$X$", "End"});
   std::string message;
-  EXPECT_EQ(CompileScript(Engine().script, message), -1) << message;
+  EXPECT_EQ(CompileScript(Engine(), message), -1) << message;
   EXPECT_EQ(Engine().script.Param(0, 3), "");
   EXPECT_EQ(Engine().script.Param(1, 2), "");
 }

@@ -104,7 +104,7 @@ TEST_F(ScriptRun, GotoBackwardsLoopsUntilTheCounterIsReached) {
   Run({"Set Variable|N|0", "Label|again", "Comment|round", "Mathematics|$N$|1|0|N", "If|N|2|2|TRUE", "GoTo Label|again",
        "End", "Comment|done"});
   EXPECT_EQ(trace, (std::vector<std::string>{"round", "round", "round", "done"}));
-  EXPECT_EQ(GetVariable("N"), "3");
+  EXPECT_EQ(GetVariable(Engine(), "N"), "3");
 }
 
 struct WizardCase {
@@ -135,7 +135,7 @@ TEST_F(ScriptRun, WizardLoopStepsByTheDialogResults) {
     Run(script);
     EXPECT_EQ(host.dialogs, c.shown) << c.what;
     EXPECT_EQ(trace, (std::vector<std::string>{"before", "after"})) << c.what;
-    EXPECT_EQ(GetVariable("R"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "R"), c.result) << c.what;
   }
 }
 
@@ -144,7 +144,7 @@ TEST_F(ScriptRun, SilentWizardGoesStraightThroughWithoutWindows) {
   Run({"Wizard Loop", "Display Dialog|D1|R||", "Display Dialog|D2|R||", "End", "Comment|after"});
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_EQ(trace, std::vector<std::string>{"after"});
-  EXPECT_EQ(GetVariable("R"), "NEXT");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "NEXT");
 }
 
 TEST_F(ScriptRun, StatementErrorShowsTheBoxAndStopsTheRun) {
@@ -207,17 +207,18 @@ TEST_F(ScriptRun, PredefinedVariablesAndCommandLineValues) {
   host.registry.WriteRegistryString(RegistryRoot::LocalMachine, kRunKeyPath, "12345678", "old");
   host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "OTHER", "kept");
   Run({"Comment|A"});
-  EXPECT_EQ(GetVariable("TITLE"), "Other Title");
-  EXPECT_EQ(GetVariable("NEWNAME"), "5");
-  EXPECT_EQ(GetVariable("EXEDIR"), "C:\\setup\\");
-  EXPECT_EQ(GetVariable("ROOTDIR"), "C:\\setup\\");
-  EXPECT_EQ(GetVariable("MSIFILE"), kFixturePackage);
-  EXPECT_EQ(GetVariable("NEWLINE"), "\r\n");
-  EXPECT_EQ(GetVariable("ALLUSERS"), "TRUE");
-  EXPECT_EQ(GetVariable("STARTMENU"), "TvDraft");
-  EXPECT_EQ(GetVariable("QARN_thMax"), "100");
+  EXPECT_EQ(GetVariable(Engine(), "TITLE"), "Other Title");
+  EXPECT_EQ(GetVariable(Engine(), "NEWNAME"), "5");
+  EXPECT_EQ(GetVariable(Engine(), "EXEDIR"), "C:\\setup\\");
+  EXPECT_EQ(GetVariable(Engine(), "ROOTDIR"), "C:\\setup\\");
+  EXPECT_EQ(GetVariable(Engine(), "MSIFILE"), kFixturePackage);
+  EXPECT_EQ(GetVariable(Engine(), "NEWLINE"), "\r\n");
+  EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft");
+  EXPECT_EQ(GetVariable(Engine(), "QARN_thMax"), "100");
   // The all-users cache of the fake system, then the revision code's folder.
-  EXPECT_EQ(GetVariable("UNINSTALLLINK"), "C:\\ProgramData\\" + Engine().product.RevisionCode + "\\pkwstub.exe");
+  EXPECT_EQ(GetVariable(Engine(), "UNINSTALLLINK"),
+            "C:\\ProgramData\\" + Engine().product.RevisionCode + "\\pkwstub.exe");
   EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{"HKCU OTHER=kept"});
 }
 
@@ -243,8 +244,8 @@ TEST_F(ScriptRun, RefreshesBeforeEveryStatement) {
         return true;
       },
       kFixturePackage);
-  EXPECT_EQ(GetVariable("X"), "10:00:11");  // the clock as statement 1 left it
-  EXPECT_EQ(GetVariable("ABORT"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "X"), "10:00:11");  // the clock as statement 1 left it
+  EXPECT_EQ(GetVariable(Engine(), "ABORT"), "TRUE");
   EXPECT_TRUE(host.boxes.empty());  // silent from the statement after SILENT was set
 }
 
@@ -256,7 +257,7 @@ TEST_F(ScriptRun, MessagesAreHandledEvery314Statements) {
 
 TEST_F(ScriptRun, UnknownAndMiscasedCommandsDoNothing) {
   Run({"Set Variable|A|1", "set variable|A|2", "Code Folding Region|x", "Label|L", "Comment|A"});
-  EXPECT_EQ(GetVariable("A"), "1");
+  EXPECT_EQ(GetVariable(Engine(), "A"), "1");
   EXPECT_EQ(trace, std::vector<std::string>{"A"});
 }
 
@@ -264,7 +265,7 @@ TEST_F(ScriptRun, CallbackFalseEndsTheRun) {
   LoadScript({"Set Variable|A|1", "Set Variable|A|2"});
   RunScript(
       host, Engine(), [](int i) { return i < 2; }, kFixturePackage);
-  EXPECT_EQ(GetVariable("A"), "1");
+  EXPECT_EQ(GetVariable(Engine(), "A"), "1");
   EXPECT_NE(host.log.back(), "    </ExitScript>");
 }
 
@@ -278,7 +279,7 @@ TEST_F(ScriptRun, ModelessDialogProgressIsPublishedOnChange) {
 
 TEST_F(ScriptRun, NonNumericProgressFailsAfterTheWrite) {
   Run({"Set Variable|PROGRESS|lots", "Comment|never"});
-  EXPECT_EQ(GetVariable("PROGRESS"), "lots");
+  EXPECT_EQ(GetVariable(Engine(), "PROGRESS"), "lots");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 1: 'lots' is not a valid integer value");
   EXPECT_FALSE(host.busy);
@@ -287,7 +288,7 @@ TEST_F(ScriptRun, NonNumericProgressFailsAfterTheWrite) {
 TEST_F(ScriptRun, EvaluateExpressionStatementWritesItsResult) {
   Run({"Set Variable|A|x", "Evaluate Expression|$A$ = \"x\" and (\"1\" < \"2\")|r", "If|R|0|TRUE|FALSE", "Comment|yes",
        "End"});
-  EXPECT_EQ(GetVariable("R"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "TRUE");
   EXPECT_EQ(trace, std::vector<std::string>{"yes"});
 }
 
@@ -307,7 +308,7 @@ TEST_F(ScriptRun, ConditionsWithALanguageActiveExpandTheirValue) {
        "Comment|untranslated", "End", "If|T|0|xyz|FALSE", "Comment|translated", "End", "Set Variable|PART|b",
        "If|T|1|$PART$c|FALSE", "Comment|contains", "End"});
   Engine().paths.SupportDir.clear();
-  EXPECT_EQ(GetVariable("LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
   EXPECT_EQ(trace, (std::vector<std::string>{"untranslated", "translated", "contains"}));
 }
 
@@ -323,13 +324,13 @@ TEST_F(ScriptRun, ResultVariablesAreNamedAsWritten) {
     ResetEngine();
     host.boxAnswers = {kIdYes};
     Run({line});
-    EXPECT_EQ(GetVariable("$R$"), value) << line;
-    EXPECT_FALSE(IsVariableDefined("R")) << line;
+    EXPECT_EQ(GetVariable(Engine(), "$R$"), value) << line;
+    EXPECT_FALSE(IsVariableDefined(Engine(), "R")) << line;
   }
   // "Set Variable" alone takes the name out of its marks.
   Run({"Set Variable|$R$|v"});
-  EXPECT_EQ(GetVariable("R"), "v");
-  EXPECT_FALSE(IsVariableDefined("$R$"));
+  EXPECT_EQ(GetVariable(Engine(), "R"), "v");
+  EXPECT_FALSE(IsVariableDefined(Engine(), "$R$"));
 }
 
 TEST(WaitOrPumpTest, SilentWithoutWorkerReturnsAtOnce) {

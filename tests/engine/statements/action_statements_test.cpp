@@ -104,7 +104,7 @@ TEST_F(ActionStatements, ActionWithoutHeaderEndsTheRunWithTheRebuildMessage) {
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_NE(host.boxes[0].find("Unable to obtain command headers. Please rebuild your project."), std::string::npos);
   EXPECT_TRUE(QueuedProperties().empty());
-  EXPECT_FALSE(IsVariableDefined("AFTER"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER"));
 }
 
 TEST_F(ActionStatements, Set64BitModeTakesExactlyTrueAndTheLastMatchWins) {
@@ -152,10 +152,10 @@ TEST_F(ActionStatements, IsMsiSetupInstalledAsksForTheDefaultState) {
   host.system.productStates[other] = 1;  // advertised only
   Run({"Set Variable|PC|" + std::string(kProduct), "Is MSI Setup Installed|$PC$|installed",
        "Is MSI Setup Installed|" + other + "|$OTHER$"});
-  EXPECT_EQ(GetVariable("INSTALLED"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "INSTALLED"), "TRUE");
   // The result name is taken as written, marks and all.
-  EXPECT_EQ(GetVariable("$OTHER$"), "FALSE");
-  EXPECT_FALSE(IsVariableDefined("OTHER"));
+  EXPECT_EQ(GetVariable(Engine(), "$OTHER$"), "FALSE");
+  EXPECT_FALSE(IsVariableDefined(Engine(), "OTHER"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(ComponentStatements, DefiningTwiceKeepsTheFirstChoiceAndTheLastDescriptio
   Run({"Define Component|Program|TRUE|first", "Define Component|PROGRAM|FALSE|second",
        "Get Component State|program|state"});
   EXPECT_THAT(ComponentNamesOf(Engine().components), ElementsAre("QARN-PREDEF-COMPONENT", "Program"));
-  EXPECT_EQ(GetVariable("STATE"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "STATE"), "TRUE");
   EXPECT_EQ(GetComponentDescription(Engine().components, "Program"), "second");
   EXPECT_TRUE(host.boxes.empty());
 }
@@ -35,12 +35,12 @@ TEST_F(ComponentStatements, DeletedComponentIsUnselectedAndFreeUntilDefinedAgain
        "Get Component State|Tools|DELETEDSTATE", "Get Component Space||DELETEDSPACE",
        "Get Component Space|Tools|TOOLSSIZE", "Define Component|Tools|FALSE|back", "Get Component State|Tools|STATE",
        "Get Component Space||SPACE"});
-  EXPECT_EQ(GetVariable("DELETEDSTATE"), "FALSE");
-  EXPECT_EQ(GetVariable("DELETEDSPACE"), "1000");
-  EXPECT_EQ(GetVariable("TOOLSSIZE"), "300");
+  EXPECT_EQ(GetVariable(Engine(), "DELETEDSTATE"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "DELETEDSPACE"), "1000");
+  EXPECT_EQ(GetVariable(Engine(), "TOOLSSIZE"), "300");
   // Listed once, so one definition brings it back, with its earlier choice.
-  EXPECT_EQ(GetVariable("STATE"), "TRUE");
-  EXPECT_EQ(GetVariable("SPACE"), "1300");
+  EXPECT_EQ(GetVariable(Engine(), "STATE"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "SPACE"), "1300");
   EXPECT_EQ(Engine().components.DeletedComponents.Count(), 0);
 }
 
@@ -48,9 +48,9 @@ TEST_F(ComponentStatements, SelectionAndUndefinedNames) {
   Run({"Define Component|A|FALSE|", "Set Component State|a|-1", "Get Component State|A|A1",
        "Set Component State|Missing|TRUE", "Get Component State|Missing|M", "Delete Component|Missing",
        "Set Component State|A|yes", "Get Component State|A|A2"});
-  EXPECT_EQ(GetVariable("A1"), "TRUE");
-  EXPECT_EQ(GetVariable("M"), "FALSE");
-  EXPECT_EQ(GetVariable("A2"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "A1"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "M"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "A2"), "FALSE");
   EXPECT_THAT(ComponentNamesOf(Engine().components), ElementsAre("QARN-PREDEF-COMPONENT", "A"));
   EXPECT_EQ(Engine().components.DeletedComponents.Count(), 0);
 }
@@ -82,7 +82,7 @@ TEST_F(ComponentStatements, TheChoiceReachesTheScriptsConditions) {
                                  "Else", "Set Variable|BRANCH|skip", "End"});
     Run(script);
     EXPECT_TRUE(host.boxes.empty()) << c.what;
-    EXPECT_EQ(GetVariable("BRANCH"), c.branch) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "BRANCH"), c.branch) << c.what;
   }
 }
 
@@ -90,9 +90,9 @@ TEST_F(ComponentStatements, SetComponentSpace) {
   Run({"Define Component|A|TRUE|", "Set Variable|N|5000000000", "Set Component Space|a|$N$",
        "Set Component Space|Undefined|10", "Set Component Space|A|lots", "Set Component Space|A|",
        "Get Component Space|A|SA", "Get Component Space|Undefined|SU", "Get Component Space||ALL"});
-  EXPECT_EQ(GetVariable("SA"), "5000000000");
-  EXPECT_EQ(GetVariable("SU"), "0");
-  EXPECT_EQ(GetVariable("ALL"), "5000000000");
+  EXPECT_EQ(GetVariable(Engine(), "SA"), "5000000000");
+  EXPECT_EQ(GetVariable(Engine(), "SU"), "0");
+  EXPECT_EQ(GetVariable(Engine(), "ALL"), "5000000000");
   EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("QARN-PREDEF-COMPONENT", "0", "A", "5000000000"));
 }
 
@@ -134,8 +134,8 @@ TEST_F(ComponentStatements, BrokenSizeEntryEndsTheRunWithARuntimeError) {
   Run({"Define Component|A|TRUE|", "Get Component Space|A|", "Get Component Space|A|R", "Set Variable|AFTER|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 3: 'lots' is not a valid integer value");
-  EXPECT_FALSE(IsVariableDefined("R"));
-  EXPECT_FALSE(IsVariableDefined("AFTER"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "R"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER"));
 }
 
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -166,7 +166,7 @@ TEST_F(ComponentStatements, TranslatedNameTakesTheSizeOfTheScriptsName) {
   // A name without a size of its own gets no pair for its (untranslated) name.
   EXPECT_THAT(ComponentSizeLines(Engine().components),
               ElementsAre("Program", "500", "QARN-PREDEF-COMPONENT", "0", "Programm", "500", "Tools", "0"));
-  EXPECT_EQ(GetVariable("SPACE"), "500");
+  EXPECT_EQ(GetVariable(Engine(), "SPACE"), "500");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(DialogStatements, ConditionVariableDecidesWhetherTheDialogShows) {
       Run(script);
       EXPECT_EQ(host.dialogs.size(), c.shown ? 1u : 0u) << reference << "=" << (c.setX ? c.setX : "(undefined)");
       // A skipped dialog writes nothing.
-      EXPECT_EQ(GetVariable("R"), c.shown ? "NEXT" : "") << reference;
+      EXPECT_EQ(GetVariable(Engine(), "R"), c.shown ? "NEXT" : "") << reference;
     }
   }
 }
@@ -60,13 +60,13 @@ TEST_F(DialogStatements, ModalAndModelessDialogsKeepTheWindowHandle) {
        "Set Variable|H3|$WINDOWHANDLE$",
        "Display Dialog|D5|R5|FALSE||TRUE|FALSE",  // modeless again
        "Hide Dialog", "Set Variable|H6|$WINDOWHANDLE$"});
-  EXPECT_EQ(GetVariable("R0"), "BACK");
-  EXPECT_EQ(GetVariable("R1"), "NOTMODAL");
-  EXPECT_EQ(GetVariable("H1"), "4660");  // 0x1234
-  EXPECT_EQ(GetVariable("R3"), "BTNREPAIR");
-  EXPECT_TRUE(IsVariableDefined("R3"));
-  EXPECT_EQ(GetVariable("H3"), "0");
-  EXPECT_EQ(GetVariable("H6"), "0");
+  EXPECT_EQ(GetVariable(Engine(), "R0"), "BACK");
+  EXPECT_EQ(GetVariable(Engine(), "R1"), "NOTMODAL");
+  EXPECT_EQ(GetVariable(Engine(), "H1"), "4660");  // 0x1234
+  EXPECT_EQ(GetVariable(Engine(), "R3"), "BTNREPAIR");
+  EXPECT_TRUE(IsVariableDefined(Engine(), "R3"));
+  EXPECT_EQ(GetVariable(Engine(), "H3"), "0");
+  EXPECT_EQ(GetVariable(Engine(), "H6"), "0");
   EXPECT_EQ(host.activeWindow, 0u);
   // A modal dialog stays attached until the next "Display Dialog"; a modeless one is not
   // detached there.
@@ -80,9 +80,9 @@ TEST_F(DialogStatements, SilentDialogsShowNothing) {
   Run({"Display Dialog|D0|R0|FALSE||TRUE|FALSE", "Set Variable|H|$WINDOWHANDLE$",
        "Display Dialog|D2|R2|TRUE||TRUE|FALSE"});
   EXPECT_TRUE(host.dialogs.empty());
-  EXPECT_EQ(GetVariable("R0"), "NOTMODAL");
-  EXPECT_EQ(GetVariable("H"), "0");
-  EXPECT_EQ(GetVariable("R2"), "NEXT");
+  EXPECT_EQ(GetVariable(Engine(), "R0"), "NOTMODAL");
+  EXPECT_EQ(GetVariable(Engine(), "H"), "0");
+  EXPECT_EQ(GetVariable(Engine(), "R2"), "NEXT");
 }
 
 TEST_F(DialogStatements, WizardControlNamedLikeAButtonKeepsTheDirection) {
@@ -92,7 +92,7 @@ TEST_F(DialogStatements, WizardControlNamedLikeAButtonKeepsTheDirection) {
   host.controlName = "Next";
   Run({"Wizard Loop", "Display Dialog|D1|R||", "Display Dialog|D2|R||", "End"});
   EXPECT_EQ(host.dialogs, (std::vector<std::string>{"D1", "D2", "D1"}));
-  EXPECT_EQ(GetVariable("R"), "NEXT");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "NEXT");
 }
 
 TEST(MessageBoxStyleTest, IconsAndButtons) {
@@ -118,7 +118,7 @@ TEST_F(DialogStatements, MessageBoxAnswersBecomeResultTexts) {
     host = FakeHost();
     host.boxAnswers = {c.answer};
     Run({"Set Variable|R|before", "MessageBox|Cap|Text|1|2|answer", "Set Variable|Copy|$ANSWER$"});
-    EXPECT_EQ(GetVariable("COPY"), c.text) << c.answer;
+    EXPECT_EQ(GetVariable(Engine(), "COPY"), c.text) << c.answer;
   }
 }
 
@@ -137,14 +137,14 @@ TEST_F(DialogStatements, MessageBoxWithBadNumbersIsAStatementError) {
   Run({"MessageBox|c|t|x|1|R", "Set Variable|After|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 1: 'x' is not a valid integer value");
-  EXPECT_FALSE(IsVariableDefined("AFTER"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER"));
 }
 
 TEST_F(DialogStatements, SilentMessageBoxOnlyWritesTheLog) {
   Engine().run.SilentMode = true;
   Run({"Set Variable|R|kept", "MessageBox|Setup|Disk is full$NEWLINE$Free some space|3|2|R"});
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_EQ(GetVariable("R"), "kept");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "kept");
   EXPECT_TRUE(Logged("    MessageBox: Setup: Disk is full Free some space"));
 }
 
@@ -182,7 +182,7 @@ TEST_F(DialogStatements, AnIconThatCannotBeHiddenIsLoggedAndTheRunGoesOn) {
     host.log.clear();
     host.hideTrayIconFailure = "the tray icon stays";
     Run(c.script);
-    EXPECT_EQ(GetVariable("AFTER"), "reached") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "reached") << c.what;
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    the tray icon stays"), host.log.end()) << c.what;
   }
 }
@@ -248,11 +248,11 @@ class TranslatedRun : public DialogStatements {
 TEST_F(TranslatedRun, ChosenLanguageTranslatesBoxesAndLocalizationVariables) {
   Run(script);
   EXPECT_EQ(languages.offered, (std::vector<std::string>{"English", "German"}));
-  EXPECT_EQ(GetVariable("LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxCaptions[0], "Titel");
   EXPECT_EQ(host.boxes[0], "Hallo Anna");
-  EXPECT_EQ(GetVariable("GREETING"), "Servus");
+  EXPECT_EQ(GetVariable(Engine(), "GREETING"), "Servus");
 }
 
 TEST_F(TranslatedRun, VarsOnlyModeTranslatesOnlyLocalizationVariables) {
@@ -261,7 +261,7 @@ TEST_F(TranslatedRun, VarsOnlyModeTranslatesOnlyLocalizationVariables) {
   Run(script);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Hello Anna");
-  EXPECT_EQ(GetVariable("GREETING"), "Servus");
+  EXPECT_EQ(GetVariable(Engine(), "GREETING"), "Servus");
 }
 
 TEST_F(TranslatedRun, CancelledLanguageChoiceRunsNoStatement) {
@@ -269,7 +269,7 @@ TEST_F(TranslatedRun, CancelledLanguageChoiceRunsNoStatement) {
   Run(script);
   EXPECT_EQ(languages.dialogShown, 1);
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_FALSE(IsVariableDefined("WHO"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "WHO"));
   EXPECT_EQ(host.log.back(), "(dialogs freed)");
 }
 

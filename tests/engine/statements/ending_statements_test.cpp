@@ -34,7 +34,7 @@ TEST_F(EndingStatements, EveryEndingStatementLeavesThroughTheExitStep) {
     ResetEngine();
     host = FakeHost();
     Run({"Set Variable|A|1", ending, "Set Variable|A|2"});
-    EXPECT_EQ(GetVariable("A"), "1") << ending;
+    EXPECT_EQ(GetVariable(Engine(), "A"), "1") << ending;
     const std::vector<std::string> tail(host.log.end() - 4, host.log.end());
     EXPECT_EQ(tail,
               (std::vector<std::string>{"    </qarn>", "    <ExitScript>", "(dialogs freed)", "    </ExitScript>"}))

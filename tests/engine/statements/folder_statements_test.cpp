@@ -78,11 +78,11 @@ TEST_F(FolderStatements, GetIniFileSettings) {
   Run({"Get INI File Settings|V1|C:\\app\\\\a.ini|Main|Key", "Get INI File Settings|V2|C:\\app\\a.ini|Main|Long",
        "Get INI File Settings|V3|C:\\app\\a.ini|Main|", "Get INI File Settings|V4|C:\\app\\a.ini||Key",
        "Get INI File Settings|v5|C:\\app\\a.ini|Main|Missing"});
-  EXPECT_EQ(GetVariable("V1"), "value") << "doubled backslashes read the same file";
-  EXPECT_EQ(GetVariable("V2"), std::string(259, 'x'));
-  EXPECT_EQ(GetVariable("V3"), "");
-  EXPECT_EQ(GetVariable("V4"), "");
-  EXPECT_TRUE(IsVariableDefined("V5"));
+  EXPECT_EQ(GetVariable(Engine(), "V1"), "value") << "doubled backslashes read the same file";
+  EXPECT_EQ(GetVariable(Engine(), "V2"), std::string(259, 'x'));
+  EXPECT_EQ(GetVariable(Engine(), "V3"), "");
+  EXPECT_EQ(GetVariable(Engine(), "V4"), "");
+  EXPECT_TRUE(IsVariableDefined(Engine(), "V5"));
   EXPECT_EQ(host.fileSystem.iniReads.size(), 3u) << "an empty section or key reads nothing";
   EXPECT_EQ(host.probes.redirectionDepth, 0);
 }

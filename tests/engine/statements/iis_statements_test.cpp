@@ -38,8 +38,8 @@ TEST_F(IisStatements, WithoutTheServerEachStatementEndsWithItsErrorResult) {
     Fresh();
     host.iis.installed = false;
     Run({"Set Variable|R|before", "Set Variable|N|1", c.line, "Set Variable|AFTER|1"});
-    EXPECT_EQ(GetVariable("AFTER"), "1") << c.what;
-    EXPECT_EQ(GetVariable("R"), c.result ? c.result : "before") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "R"), c.result ? c.result : "before") << c.what;
     for (const std::string& call : host.iis.calls) EXPECT_EQ(call, "create IISNamespace") << c.what;
   }
 }
@@ -233,7 +233,7 @@ TEST_F(IisStatements, ReadingStatements) {
     Server();
     host.iis.sites[7].props = {{"ServerComment", "Shop"}, {"Status", 2}};
     Run({c.line});
-    EXPECT_EQ(GetVariable(c.variable), c.value) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), c.variable), c.value) << c.what;
   }
 }
 
@@ -249,7 +249,7 @@ TEST_F(IisStatements, AnonymousUserComesFromATemporarySite) {
   Server();
   host.iis.failing = {"site 2.AnonymousUserName"};
   Run({"IIS Anonymous User|R"});
-  EXPECT_EQ(GetVariable("R"), "");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "");
   EXPECT_EQ(host.iis.sites.size(), 1u) << "the temporary site does not outlive a failed read";
 }
 

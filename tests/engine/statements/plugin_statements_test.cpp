@@ -93,9 +93,9 @@ TEST_F(PluginStatements, TheReturnedVariablesReplaceTheStore) {
     Fresh();
     Install(kSupport + "tools.dll", c.plugin);
     Run({"Set Variable|A|x, \"quoted\"", "Set Variable|B|kept", "Call Plugin|$B$ as written|Plugins\\tools.dll"});
-    EXPECT_EQ(GetVariable("A"), c.a) << c.what;
-    EXPECT_EQ(GetVariable("B"), "kept") << c.what;
-    EXPECT_EQ(GetVariable("ADDED"), c.added) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "A"), c.a) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "B"), "kept") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "ADDED"), c.added) << c.what;
     EXPECT_TRUE(host.boxes.empty()) << c.what;
     EXPECT_EQ(host.plugins.calls, Lines({"load " + kSupport + "tools.dll", "length", "buffer", "unload"})) << c.what;
   }
@@ -117,7 +117,7 @@ TEST_F(PluginStatements, BothCallsGetTheSameArgumentsAndDataLivesFromCallToCall)
        "Call Plugin|second|count.dll"});
   EXPECT_EQ(seen,
             Lines({"4660|first $X$|length", "4660|first $X$|buffer", "4660|second|length", "4660|second|buffer"}));
-  EXPECT_EQ(std::stoi(GetVariable("COUNT")), std::stoi(GetVariable("FIRST")) + 1);
+  EXPECT_EQ(std::stoi(GetVariable(Engine(), "COUNT")), std::stoi(GetVariable(Engine(), "FIRST")) + 1);
 }
 
 TEST_F(PluginStatements, AFailedPluginKeepsTheVariablesWithoutAMessage) {
@@ -139,8 +139,8 @@ TEST_F(PluginStatements, AFailedPluginKeepsTheVariablesWithoutAMessage) {
     host.fileSystem.files[kSupport + "p.dll"] = {};
     if (c.loads) host.plugins.libraries[kSupport + "p.dll"] = c.plugin;
     Run({"Set Variable|A|before", "Call Plugin||p.dll", "Set Variable|AFTER|went on"});
-    EXPECT_EQ(GetVariable("A"), "before") << c.what;
-    EXPECT_EQ(GetVariable("AFTER"), "went on") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "A"), "before") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on") << c.what;
     EXPECT_TRUE(host.boxes.empty()) << c.what;
     EXPECT_EQ(host.plugins.calls, c.calls) << c.what;
   }
@@ -176,7 +176,7 @@ TEST_F(PluginStatements, AnUnusableAnswerIsAGeneralFailureAndKeepsTheStore) {
     Fresh();
     Install(kSupport + "p.dll", c.plugin);
     Run({"Set Variable|A|before", "Call Plugin||p.dll"});
-    EXPECT_EQ(GetVariable("A"), "before") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "A"), "before") << c.what;
     ASSERT_EQ(host.boxes.size(), 1u) << c.what;
     EXPECT_EQ(host.boxes[0], StatementErrorText(Engine().messages, 2, Engine().messages.Text(19))) << c.what;
   }
@@ -198,7 +198,7 @@ TEST_F(PluginStatements, ACancelMakesTheProgressCallbackAnswerZero) {
               return list.CommaText();
             }));
     Run({"Call Plugin||slow.dll"});
-    EXPECT_EQ(GetVariable("STOPPED"), cancel ? "TRUE" : "FALSE") << cancel;
+    EXPECT_EQ(GetVariable(Engine(), "STOPPED"), cancel ? "TRUE" : "FALSE") << cancel;
     ASSERT_FALSE(host.progress.empty());
     EXPECT_EQ(host.progress[0], "step|1");
     EXPECT_FALSE(host.busy);
@@ -280,7 +280,7 @@ TEST_F(PluginStatements, TheLibraryIsFoundByMediaMode) {
     host.browseAnswers = {c.browseAnswers.begin(), c.browseAnswers.end()};
     Install(c.libraryAt, ReturningText([](const PluginArgs& a) { return a.variables + ",FOUND,TRUE"; }));
     RunInBlock({"Set Variable|TITLE|TvDraft", "Call Plugin||Plugins\\p.dll"}, c.block);
-    EXPECT_EQ(GetVariable("FOUND"), "TRUE") << c.what << (host.boxes.empty() ? "" : ": " + host.boxes[0]);
+    EXPECT_EQ(GetVariable(Engine(), "FOUND"), "TRUE") << c.what << (host.boxes.empty() ? "" : ": " + host.boxes[0]);
     EXPECT_EQ(Engine().paths.MediaRootDir, c.mediaRootAfter) << c.what;
     EXPECT_EQ(host.browseTitles.size(), c.browseAnswers.size()) << c.what;
   }
@@ -294,7 +294,7 @@ TEST_F(PluginStatements, SourcesNotFoundIsARunTimeError) {
     Engine().run.SilentMode = silent;
     host.browseAnswers = {"F:\\wrong", ""};
     RunInBlock({"Set Variable|A|before", "Call Plugin||Plugins\\p.dll"}, "Block1\\");
-    EXPECT_EQ(GetVariable("A"), "before") << silent;
+    EXPECT_EQ(GetVariable(Engine(), "A"), "before") << silent;
     EXPECT_EQ(host.browseTitles.size(), silent ? 0u : 2u) << silent;
     const std::string error = StatementErrorText(Engine().messages, 2, Engine().messages.Text(18));
     bool reported = !host.boxes.empty() && host.boxes[0] == error;
@@ -314,7 +314,7 @@ TEST_F(PluginStatements, AMissingLibraryIsReportedAndSkipped) {
   EXPECT_EQ(host.boxCaptions[0], Engine().messages.WindowCaption());
   EXPECT_EQ(host.boxStyles[0], kMbOk | kMbIconError);
   EXPECT_EQ(host.boxOwners[0], 0x1234u);
-  EXPECT_EQ(GetVariable("AFTER"), "went on");
+  EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on");
   EXPECT_TRUE(host.plugins.calls.empty());
 
   Fresh();
@@ -324,14 +324,14 @@ TEST_F(PluginStatements, AMissingLibraryIsReportedAndSkipped) {
   bool logged = false;
   for (const std::string& line : host.log) logged = logged || line.find(text) != std::string::npos;
   EXPECT_TRUE(logged);
-  EXPECT_EQ(GetVariable("AFTER"), "went on");
+  EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on");
 }
 
 TEST_F(PluginStatements, APluginCommandRunsBeforeTheBuiltInOfTheSameName) {
   Engine().script.PluginCommands.Add("Set Variable");
   Install(kSupport + "p.dll", ReturningText([](const PluginArgs& a) { return a.variables + ",BY,plug-in"; }));
   Run({"Set Variable|BY|p.dll"});
-  EXPECT_EQ(GetVariable("BY"), "plug-in");
+  EXPECT_EQ(GetVariable(Engine(), "BY"), "plug-in");
 }
 
 }  // namespace

@@ -39,12 +39,12 @@ TEST_F(ProcessStatements, CheckProcessMatchesTheBareFileNameInAnyAsciiCase) {
     host = FakeHost();
     host.processNames = {"System", "explorer.exe", "tvdraft.exe", "\xE9lan.exe"};
     Run({"Set Variable|PROG|TvDraft.exe", std::string("Check Process|") + c.name + "|running"});
-    EXPECT_EQ(GetVariable("RUNNING"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "RUNNING"), c.result) << c.what;
   }
   ResetEngine();
   host = FakeHost();  // no snapshot
   Run({"Check Process|tvdraft.exe|R"});
-  EXPECT_EQ(GetVariable("R"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "FALSE");
 }
 
 TEST_F(ProcessStatements, TerminateProgramAsksTheFirstMatchingWindowTenTimes) {
@@ -93,13 +93,13 @@ TEST_F(ProcessStatements, CheckServiceWritesTheStateText) {
     host = FakeHost();
     host.serviceStates["|Spooler"] = c.state;
     Run({"Set Variable|SVC|Spooler", "Check Service|$SVC$||state"});
-    EXPECT_EQ(GetVariable("STATE"), c.text) << "state " << c.state;
+    EXPECT_EQ(GetVariable(Engine(), "STATE"), c.text) << "state " << c.state;
     EXPECT_EQ(host.serviceQueries, Lines{"|Spooler"}) << "state " << c.state;
   }
   ResetEngine();
   host = FakeHost();
   Run({"Check Service|NoSuchService|server1|R"});
-  EXPECT_EQ(GetVariable("R"), "NOTINSTALLED");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "NOTINSTALLED");
   EXPECT_EQ(host.serviceQueries, Lines{"server1|NoSuchService"});
 }
 

@@ -70,8 +70,8 @@ TEST_F(ProgramStatements, ResultVariablesGetTheResultAsDecimalText) {
     ResetEngine();
     host.programResults = {c.result};
     Run({"Set Variable|Code|before", c.line});
-    EXPECT_TRUE(IsVariableDefined(c.name)) << c.what;
-    EXPECT_EQ(GetVariable(c.name), c.value) << c.what;
+    EXPECT_TRUE(IsVariableDefined(Engine(), c.name)) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), c.name), c.value) << c.what;
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(ProgramStatements, NoResultVariableWritesNothing) {
   host.programResults = {7};
   Run({"Set Variable|Code|before", "Run Program|a.exe|FALSE||TRUE|"});
   EXPECT_EQ(host.shellRuns.size(), 1u);
-  EXPECT_EQ(GetVariable("Code"), "before");
+  EXPECT_EQ(GetVariable(Engine(), "Code"), "before");
 }
 
 TEST_F(ProgramStatements, WaitRefreshesProgressAndKeepsTheBusyFlagInBothModes) {
@@ -97,7 +97,7 @@ TEST_F(ProgramStatements, WaitRefreshesProgressAndKeepsTheBusyFlagInBothModes) {
     EXPECT_EQ(host.workerWaits, silent ? 3 : 0);
     EXPECT_EQ(host.busyAtStart, std::vector<bool>{true});
     EXPECT_FALSE(host.busy);
-    EXPECT_EQ(GetVariable("AFTER"), "x");
+    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "x");
   }
 }
 
@@ -120,7 +120,7 @@ TEST_F(ProgramStatements, ConversionErrorsEndTheStatementAsRunTimeErrors) {
     ASSERT_EQ(host.boxes.size(), 1u) << c.what;
     EXPECT_NE(host.boxes[0].find("is not a valid integer value"), std::string::npos) << c.what;
     EXPECT_FALSE(host.busy) << c.what;
-    EXPECT_FALSE(IsVariableDefined("AFTER")) << c.what;
+    EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER")) << c.what;
   }
 }
 
@@ -157,8 +157,8 @@ TEST_F(ProgramStatements, AProgramThatCannotBeQuotedStartsNothing) {
     Run({"Set Variable|P|C:\\Program Files\\a.exe\" & evil.exe \"", c.statement, "Set Variable|AFTER|x"});
     EXPECT_TRUE(host.runAsRuns.empty()) << c.what;
     EXPECT_TRUE(host.shellRuns.empty()) << c.what;
-    EXPECT_EQ(GetVariable("R"), c.result) << c.what;
-    EXPECT_EQ(GetVariable("AFTER"), "x") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "R"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "x") << c.what;
     EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& line) {
       return line.find("cannot be quoted") != std::string::npos;
     })) << c.what;
@@ -205,8 +205,8 @@ TEST_F(ProgramStatements, ThePasswordStaysOutOfTheLog) {
   for (const std::string& line : host.log) EXPECT_EQ(line.find("Tr0ub4dor"), std::string::npos) << line;
   // The variable that held it is masked in the installer run's header from now on, beside the
   // script's own hidden names; the user name is not.
-  DefineVariable("MSIHIDDENPROPERTIES", "PIDKEY", "test");
-  EXPECT_EQ(HiddenPropertyNames(Engine().run), "PIDKEY;RUNASPWD");
+  DefineVariable(Engine(), "MSIHIDDENPROPERTIES", "PIDKEY", "test");
+  EXPECT_EQ(HiddenPropertyNames(Engine()), "PIDKEY;RUNASPWD");
 }
 
 }  // namespace

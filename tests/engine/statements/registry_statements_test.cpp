@@ -87,7 +87,7 @@ TEST_F(RegistryStatements, ReadAndCheckGiveTheValueOrTheMarker) {
            std::string(command) + "|R|" + c.root + "|" + c.key + "|" + c.name});
       const std::string check = c.check;
       const bool marker = check.find('$') != std::string::npos;
-      EXPECT_EQ(GetVariable("R"), std::string(command) == "Read Registry" && marker ? "" : check)
+      EXPECT_EQ(GetVariable(Engine(), "R"), std::string(command) == "Read Registry" && marker ? "" : check)
           << c.what << " / " << command;
     }
   }
@@ -96,16 +96,16 @@ TEST_F(RegistryStatements, ReadAndCheckGiveTheValueOrTheMarker) {
 TEST_F(RegistryStatements, ReadErrorIsTheAnswerNotAStatementError) {
   host.registry.failRegistryReads = true;
   Run({"Check Registry|R|1|Software\\T|s", "Read Registry|Q|1|Software\\T|s"});
-  EXPECT_EQ(GetVariable("R"), "READ$ERROR");
-  EXPECT_EQ(GetVariable("Q"), "");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "READ$ERROR");
+  EXPECT_EQ(GetVariable(Engine(), "Q"), "");
   EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(RegistryStatements, ResultVariableIsCreatedUnderItsUpperCaseName) {
   host.registry.PutValue(kHkcu, kNative, "Software\\T", "s", Text("plain"));
   Run({"Read Registry|newVar|1|Software\\T|s"});
-  EXPECT_TRUE(IsVariableDefined("NEWVAR"));
-  EXPECT_EQ(GetVariable("newvar"), "plain");
+  EXPECT_TRUE(IsVariableDefined(Engine(), "NEWVAR"));
+  EXPECT_EQ(GetVariable(Engine(), "newvar"), "plain");
 }
 
 TEST_F(RegistryStatements, RootThatIsNoNumberIsAStatementErrorAndLeavesThe32BitView) {
@@ -114,7 +114,7 @@ TEST_F(RegistryStatements, RootThatIsNoNumberIsAStatementErrorAndLeavesThe32BitV
   Run({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Read Registry|R|HKCU|Software\\T|s", "Set Variable|AFTER|1"});
   EXPECT_TRUE(host.registry.registryViews.empty());  // the registry was never touched
   EXPECT_EQ(Engine().recorded.RegistryViewFlag, kKeyWow64_32Key);
-  EXPECT_EQ(GetVariable("R"), "");
+  EXPECT_EQ(GetVariable(Engine(), "R"), "");
 }
 
 TEST_F(RegistryStatements, ViewFollowsThe64BitModeUnderWow64AndFallsBackTo32) {
@@ -141,7 +141,7 @@ TEST_F(RegistryStatements, ViewFollowsThe64BitModeUnderWow64AndFallsBackTo32) {
     if (*c.mode) script.push_back(c.mode);
     script.push_back("Check Registry|R|2|Software\\T|v");
     Run(script);
-    EXPECT_EQ(GetVariable("R"), c.value) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "R"), c.value) << c.what;
     EXPECT_EQ(host.registry.registryViews, std::vector<unsigned>{c.view}) << c.what;
     EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.wow64 ? kKeyWow64_32Key : 0u) << c.what;
   }

@@ -73,7 +73,7 @@ TEST(TaskTrigger, StartTimeInTheUnitedStatesForm) {
 class TaskStatements : public ScriptTest {
  protected:
   FakeTaskScheduler& scheduler() { return host.taskScheduler; }
-  bool Ran(const std::string& marker) { return GetVariable("AFTER") == marker; }
+  bool Ran(const std::string& marker) { return GetVariable(Engine(), "AFTER") == marker; }
 };
 
 TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheExpandedPassword) {
@@ -96,7 +96,7 @@ TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheExpandedPassword) {
   for (const std::string& line : host.log) EXPECT_EQ(line.find("leaked"), std::string::npos) << line;
   EXPECT_TRUE(Ran("yes"));
   // The variable that held it is masked in the installer run's header from now on.
-  EXPECT_EQ(HiddenPropertyNames(Engine().run), "SECRET");
+  EXPECT_EQ(HiddenPropertyNames(Engine()), "SECRET");
 }
 
 TEST_F(TaskStatements, WithALanguageTheTranslatedNameIsScheduledExpanded) {

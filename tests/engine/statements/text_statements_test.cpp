@@ -146,12 +146,12 @@ class TextStatements : public ::testing::Test {
 TEST_F(TextStatements, SetVariablePersistenceAndMarks) {
   Run({"Set Variable|A|5", "Set Variable|X$QARN$QARN$TRUE|$A$", "Set Variable|X$QARN$QARN$TRUE|$A$$A$",
        "Set Variable|$Y$|y", "Set Variable|Z$QARN$QARN$true|z", "Set Variable|mixed|m"});
-  EXPECT_EQ(GetVariable("X"), "55");
-  EXPECT_EQ(GetVariable("Y"), "y");
+  EXPECT_EQ(GetVariable(Engine(), "X"), "55");
+  EXPECT_EQ(GetVariable(Engine(), "Y"), "y");
   EXPECT_EQ(Engine().run.PersistentVariables.Count(), 1);
   EXPECT_EQ(Engine().run.PersistentVariables[0], "X");
   winlib::TStringList pairs;
-  ScriptVariables.ExportPairs(pairs);
+  Engine().variables.ExportPairs(pairs);
   EXPECT_GE(pairs.IndexOf("MIXED"), 0);
 }
 
@@ -160,22 +160,22 @@ TEST_F(TextStatements, SilentCommandLineValueIsKept) {
   Engine().run.CommandLineOverrides.Add("X");
   Engine().run.CommandLineOverrides.Add("5");
   Run({"Set Variable|X|7", "Mathematics|1|1|0|X"});
-  EXPECT_EQ(GetVariable("X"), "5");
+  EXPECT_EQ(GetVariable(Engine(), "X"), "5");
 }
 
 TEST_F(TextStatements, CaseParseReplaceAndMathematicsInAScript) {
   Run({"Set Variable|P|C:\\\\Dir\\\\Sub", "Convert Case|P|TRUE", "Set Variable|S|  Key = Value  ",
        "Parse String|$S$|=|K|V|0|TRUE", "Parse String|A-B-C|b|L|R|0|FALSE|TRUE", "Set Variable|W|abcabc",
        "Replace String|W|B|X|TRUE|TRUE", "Mathematics|$K$|1|0|bad", "Mathematics|40|2|0|sum"});
-  EXPECT_EQ(GetVariable("P"), "C:\\DIR\\SUB");
-  EXPECT_EQ(GetVariable("K"), "Key");
-  EXPECT_EQ(GetVariable("V"), "Value");
-  EXPECT_EQ(GetVariable("L"), "A-");  // the stored case stays when the search ignores case
-  EXPECT_EQ(GetVariable("R"), "-C");
-  EXPECT_EQ(GetVariable("W"), "aXcaXc");
-  EXPECT_TRUE(IsVariableDefined("BAD"));
-  EXPECT_EQ(GetVariable("BAD"), "");
-  EXPECT_EQ(GetVariable("SUM"), "42");
+  EXPECT_EQ(GetVariable(Engine(), "P"), "C:\\DIR\\SUB");
+  EXPECT_EQ(GetVariable(Engine(), "K"), "Key");
+  EXPECT_EQ(GetVariable(Engine(), "V"), "Value");
+  EXPECT_EQ(GetVariable(Engine(), "L"), "A-");  // the stored case stays when the search ignores case
+  EXPECT_EQ(GetVariable(Engine(), "R"), "-C");
+  EXPECT_EQ(GetVariable(Engine(), "W"), "aXcaXc");
+  EXPECT_TRUE(IsVariableDefined(Engine(), "BAD"));
+  EXPECT_EQ(GetVariable(Engine(), "BAD"), "");
+  EXPECT_EQ(GetVariable(Engine(), "SUM"), "42");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
   for (const char* entry : {"DATA", "1705", "offline", "1735"}) Engine().script.WebMediaPasswords.Add(entry);
-  ScriptVariables.Define("HOST", "example.test");
+  Engine().variables.Define("HOST", "example.test");
   LoadScript({"Web Media Block|DATA|http://$HOST$/a.7zip$NEWLINE$https://$HOST$/b.7zip"});
   TScriptRun run(host, Engine());
   run.i = 1;
@@ -64,8 +64,8 @@ TEST_F(WebMedia, Extract7ZipArchiveReportsThroughItsVariable) {
   EXPECT_TRUE(first.overwriteAll);
   EXPECT_FALSE(first.flag);
   EXPECT_TRUE(host.media.directExtracts[1].flag);
-  EXPECT_EQ(GetVariable("RESULT"), "SUCCESS");
-  EXPECT_EQ(GetVariable("RESULT2"), "#1003");
+  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "SUCCESS");
+  EXPECT_EQ(GetVariable(Engine(), "RESULT2"), "#1003");
   EXPECT_FALSE(host.busy);
 }
 

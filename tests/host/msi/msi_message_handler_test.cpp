@@ -25,8 +25,8 @@ struct Box {
 // A handler with a recording box and callback.
 class Handler : public ::testing::Test {
  protected:
-  void SetUp() override { ScriptVariables.Clear(); }
-  void TearDown() override { ScriptVariables.Clear(); }
+  void SetUp() override { Engine().variables.Clear(); }
+  void TearDown() override { Engine().variables.Clear(); }
 
   int Send(uint32_t type, std::string_view message) { return handler.Handle(messages, type, message, box, &callback); }
   int Progress(std::string_view fields) { return Send(kInstallMessageProgress, fields); }
@@ -204,21 +204,24 @@ TEST_F(Handler, CallbackCancelsAnyMessage) {
 }
 
 TEST_F(Handler, ProgressCallbackPublishesTheVariables) {
-  DefineVariable("QARN_thCancelled", "FALSE", kContextInitialization);
-  EXPECT_TRUE(MsiProgressCallback("Copying new files", 5000000000LL, 6000000000LL, 0));
-  EXPECT_EQ(GetVariable("QARN_thProgress"), "5000000000");
-  EXPECT_EQ(GetVariable("QARN_thMax"), "6000000000");
-  EXPECT_EQ(GetVariable("QARN_thMin"), "0");
-  EXPECT_EQ(GetVariable("QARN_thProgressText"), "Copying new files");
+  DefineVariable(Engine(), "QARN_thCancelled", "FALSE", kContextInitialization);
+  EXPECT_TRUE(MsiProgressCallback(Engine(), "Copying new files", 5000000000LL, 6000000000LL, 0));
+  EXPECT_EQ(GetVariable(Engine(), "QARN_thProgress"), "5000000000");
+  EXPECT_EQ(GetVariable(Engine(), "QARN_thMax"), "6000000000");
+  EXPECT_EQ(GetVariable(Engine(), "QARN_thMin"), "0");
+  EXPECT_EQ(GetVariable(Engine(), "QARN_thProgressText"), "Copying new files");
   for (const char* flag : {"TRUE", "false", ""}) {
-    DefineVariable("QARN_thCancelled", flag, kContextInitialization);
-    EXPECT_FALSE(MsiProgressCallback("x", 1, 2, 0)) << flag;
+    DefineVariable(Engine(), "QARN_thCancelled", flag, kContextInitialization);
+    EXPECT_FALSE(MsiProgressCallback(Engine(), "x", 1, 2, 0)) << flag;
   }
   // The installer's next message is answered with a cancel.
-  DefineVariable("QARN_thCancelled", "TRUE", kContextInitialization);
-  const MsiMessageHandler::ProgressCallback published = MsiProgressCallback;
+  DefineVariable(Engine(), "QARN_thCancelled", "TRUE", kContextInitialization);
+  const MsiMessageHandler::ProgressCallback published = [](std::string_view text, int64_t position, int64_t max,
+                                                           int64_t min) {
+    return MsiProgressCallback(Engine(), text, position, max, min);
+  };
   EXPECT_EQ(handler.Handle(messages, kInstallMessageActionData, "File: x", box, &published), kIdCancel);
-  EXPECT_EQ(GetVariable("QARN_thProgressText"), "File: x");
+  EXPECT_EQ(GetVariable(Engine(), "QARN_thProgressText"), "File: x");
 }
 
 }  // namespace

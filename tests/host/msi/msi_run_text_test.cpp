@@ -20,8 +20,8 @@ constexpr char kGuid[] = "{6E3B1C2A-7F41-4B8E-9C11-3A5D2E7F0A01}";
 
 class MsiRunText : public ::testing::Test {
  protected:
-  void SetUp() override { ScriptVariables.Clear(); }
-  void TearDown() override { ScriptVariables.Clear(); }
+  void SetUp() override { Engine().variables.Clear(); }
+  void TearDown() override { Engine().variables.Clear(); }
 };
 
 // The properties a command line sets, read the way Windows Installer reads it: NAME=value,
@@ -93,7 +93,7 @@ TEST_F(MsiRunText, ReservedNamesIgnoreLetterCase) {
 }
 
 TEST_F(MsiRunText, ExpandAndCollapsePathKeepsNetworkPaths) {
-  DefineVariable("TARGETDIR", "C:\\Program Files\\", kContextInitialization);
+  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\", kContextInitialization);
   struct Case {
     const char* in;
     const char* out;
@@ -103,7 +103,7 @@ TEST_F(MsiRunText, ExpandAndCollapsePathKeepsNetworkPaths) {
                  {"C:\\\\a\\\\b", "C:\\a\\b"},
                  {"no path", "no path"},
                  {"", ""}})
-    EXPECT_EQ(ExpandAndCollapsePath(c.in), c.out) << c.in;
+    EXPECT_EQ(ExpandAndCollapsePath(Engine(), c.in), c.out) << c.in;
 }
 
 // ---- Properties file --------------------------------------------------------------------------
@@ -132,7 +132,7 @@ TEST_F(MsiRunText, RecordsCannotEndEarly) {
 }
 
 TEST_F(MsiRunText, PropertiesFileOfAnInstallRun) {
-  DefineVariable("APPDIR", "C:\\\\Apps", kContextInitialization);
+  DefineVariable(Engine(), "APPDIR", "C:\\\\Apps", kContextInitialization);
   PropertiesFileInput in;
   in.dataDir = "C:\\SETUP\\DATA\\";
   in.mediaFolder = "\\SETUP\\";
@@ -140,7 +140,7 @@ TEST_F(MsiRunText, PropertiesFileOfAnInstallRun) {
   in.parLines = winlib::ToCommaText({"P1", "$APPDIR$\\\\x", "P2", "two\r\nlines"});
   in.variables = winlib::ToCommaText({"ADDLOCAL", "ALL", "date", "today", "Title", "My Setup", "silent", "true",
                                       "COLOR", "blue", "BAD\r\nNAME", "v", "SourceDir", "C:\\evil\\", "", "empty"});
-  const PropertiesFile file = BuildPropertiesFile(in);
+  const PropertiesFile file = BuildPropertiesFile(Engine(), in);
   EXPECT_EQ(file.text, "SourceDir\r\nC:\\SETUP\\DATA\\\r\n$ex\r\n"
                        "MEDIAPACKAGEPATH\r\n\\SETUP\\\r\n$ex\r\n"
                        "P1\r\nC:\\Apps\\x\r\n$ex\r\n"
@@ -158,14 +158,14 @@ TEST_F(MsiRunText, PropertiesFileOfAPatchRun) {
   in.dataDir = "C:\\SETUP\\DATA\\";
   in.patchSourceDir = "C:\\INSTALLED\\";
   in.variables = winlib::ToCommaText({"SILENT", "FALSE", "TITLE", "T"});
-  const PropertiesFile file = BuildPropertiesFile(in);
+  const PropertiesFile file = BuildPropertiesFile(Engine(), in);
   EXPECT_EQ(file.text, "SourceDir\r\nC:\\INSTALLED\\\r\n$ex\r\nSRCDIREX\r\nC:\\INSTALLED\\\r\n$ex\r\n"
                        "SILENT\r\nFALSE\r\n$ex\r\nTITLE\r\nT\r\n$ex\r\n");
   EXPECT_EQ(file.suppressBoxes, false);
   EXPECT_EQ(file.boxCaption, "T");
 
   in.variables = winlib::ToCommaText({"OTHER", "1"});
-  const PropertiesFile without = BuildPropertiesFile(in);
+  const PropertiesFile without = BuildPropertiesFile(Engine(), in);
   EXPECT_FALSE(without.suppressBoxes.has_value());
   EXPECT_FALSE(without.boxCaption.has_value());
 }

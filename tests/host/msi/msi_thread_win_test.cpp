@@ -196,12 +196,12 @@ class InstallerRun : public ::testing::Test {
     FirstLogWrite = true;
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
 
-    DefineVariable("TITLE", "Run Test", kContextInitialization);
-    DefineVariable("ALLUSERS", "", kContextInitialization);
-    DefineVariable("MSIHIDDENPROPERTIES", "USERPIN", kContextInitialization);
-    DefineVariable("USERPIN", "4711-secret", kContextInitialization);
-    DefineVariable("ADDLOCAL", "never in the file", kContextInitialization);
-    DefineVariable("NOTE", "line one\r\n$ex\r\nline three", kContextInitialization);
+    DefineVariable(Engine(), "TITLE", "Run Test", kContextInitialization);
+    DefineVariable(Engine(), "ALLUSERS", "", kContextInitialization);
+    DefineVariable(Engine(), "MSIHIDDENPROPERTIES", "USERPIN", kContextInitialization);
+    DefineVariable(Engine(), "USERPIN", "4711-secret", kContextInitialization);
+    DefineVariable(Engine(), "ADDLOCAL", "never in the file", kContextInitialization);
+    DefineVariable(Engine(), "NOTE", "line one\r\n$ex\r\nline three", kContextInitialization);
     Engine().messages.SetCaption("Run Test", false);
     InstallerMessageHandler() = MsiMessageHandler();
   }
@@ -216,7 +216,7 @@ class InstallerRun : public ::testing::Test {
     Engine().paths.LogFileName.clear();
     Engine().run.SilentMode = false;
     RemoveTree(work_);
-    ClearVariables();
+    ClearVariables(Engine());
   }
 
   static void RemoveTree(const std::string& folder) {
@@ -246,7 +246,7 @@ class InstallerRun : public ::testing::Test {
   InstallerRunRequest Request(const char* package, bool install) {
     InstallerRunRequest r;
     r.packagePath = Package(package);
-    r.variables = ExportVariables();
+    r.variables = ExportVariables(Engine());
     r.parLines = winlib::ToCommaText({"RECORDED", "yes"});
     r.productCode = kProductCode;
     r.install = install;
@@ -258,7 +258,7 @@ class InstallerRun : public ::testing::Test {
   int Run(const InstallerRunRequest& request) {
     error_ = "unchanged";
     const int result = RunWindowsInstaller(host_, Engine(), request, error_);
-    EXPECT_EQ(GetVariable("QARN_thFinished"), "TRUE");
+    EXPECT_EQ(GetVariable(Engine(), "QARN_thFinished"), "TRUE");
     EXPECT_FALSE(host_.busy);
     return result;
   }
@@ -360,7 +360,7 @@ TEST_F(InstallerRun, SilentRunShowsNoBox) {
 TEST_F(InstallerRun, CancelWinsOverTheInstallersError) {
   host_.cancel = true;
   EXPECT_EQ(Run(Request("run_fail.msi", true)), kInstallerCancelled);
-  EXPECT_EQ(GetVariable("QARN_thCancelled"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "QARN_thCancelled"), "TRUE");
   EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
   EXPECT_FALSE(FileExists(PropertiesPath()));
 }

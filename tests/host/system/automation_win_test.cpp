@@ -109,8 +109,8 @@ TEST_F(IisStatementsWin, EachStatementEndsWithItsErrorResult) {
     WinAutomationHost host;
     LoadScript({"Set Variable|R|before", c.line, "Set Variable|AFTER|1"});
     RunScript(host, Engine(), nullptr, kFixturePackage);
-    EXPECT_EQ(GetVariable("AFTER"), "1") << c.what;
-    EXPECT_EQ(GetVariable("R"), c.result ? c.result : "before") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "R"), c.result ? c.result : "before") << c.what;
     EXPECT_TRUE(host.shellRuns.empty()) << c.what;
   }
 }

@@ -98,11 +98,11 @@ TEST_F(FileStatementsWin, WrittenLinesEndInCrLfAndReadBackInOrder) {
        "Write to Text File|" + file + "|fourth|FALSE", "Read from Text File|" + file + "|L1|EOF1",
        "Read from Text File|" + file + "|L2|EOF2", "Read from Text File|#READALL\\" + file + "|REST|EOF3"});
   EXPECT_EQ(pkwtest::ReadFileText(file), "first\r\nsecond\r\nthird\r\nfourth\r\n");
-  EXPECT_EQ(GetVariable("L1"), "first");
-  EXPECT_EQ(GetVariable("EOF1"), "FALSE");
-  EXPECT_EQ(GetVariable("L2"), "second");
-  EXPECT_EQ(GetVariable("REST"), "third$NEWLINE$fourth");
-  EXPECT_EQ(GetVariable("EOF3"), "TRUE");
+  EXPECT_EQ(GetVariable(Engine(), "L1"), "first");
+  EXPECT_EQ(GetVariable(Engine(), "EOF1"), "FALSE");
+  EXPECT_EQ(GetVariable(Engine(), "L2"), "second");
+  EXPECT_EQ(GetVariable(Engine(), "REST"), "third$NEWLINE$fourth");
+  EXPECT_EQ(GetVariable(Engine(), "EOF3"), "TRUE");
 }
 
 TEST_F(FileStatementsWin, ReadOnlyFileIsWrittenAndAFileBesideItKept) {
@@ -167,7 +167,7 @@ TEST_F(FileStatementsWin, SearchQuotesNamesWithBlanksAndAStoppedSearchKeepsWhatI
     pkwtest::WriteFileText(Path(f), "x");
   Run({"Find All Files|" + Path("d\\*.txt") + "|TRUE|FALSE|FOUND"});
   const std::string d = Path("d\\");
-  EXPECT_EQ(GetVariable("FOUND"),
+  EXPECT_EQ(GetVariable(Engine(), "FOUND"),
             d + "sub\\s1.txt|" + d + "sub\\s2.txt|" + d + "sub\\s3.txt|" + d + "a.txt|\"" + d + "b c.txt\"");
 
   // Stopped on its worker after the second file: the paths found so far, in order.

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   pkw::WinHost host{pkw::Engine()};
   pkw::RunScript(host, pkw::Engine(), nullptr, host.ProgramPath());
   std::ofstream out(argv[1]);
-  for (const char* name : {"LEVEL", "SP", "NT", "XP", "VISTA"}) out << name << "=" << pkw::GetVariable(name) << "\n";
+  for (const char* name : {"LEVEL", "SP", "NT", "XP", "VISTA"})
+    out << name << "=" << pkw::GetVariable(pkw::Engine(), name) << "\n";
   return out ? 0 : 1;
 }

@@ -71,10 +71,10 @@ TEST_F(WinPluginCommands, ThePluginsVariablesReplaceTheStore) {
     WinHost host(Engine(), Options());
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|x, \"quoted\"", "Set Variable|B|kept", c.statement, "Set Variable|AFTER|went on"});
-    EXPECT_EQ(GetVariable("A"), c.a) << c.what;
-    EXPECT_EQ(GetVariable("B"), "kept") << c.what;
-    EXPECT_EQ(GetVariable("ADDED"), c.added) << c.what;
-    EXPECT_EQ(GetVariable("AFTER"), "went on") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "A"), c.a) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "B"), "kept") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "ADDED"), c.added) << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on") << c.what;
   }
 }
 
@@ -83,8 +83,8 @@ TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
     WinHost host(Engine(), Options());
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|before", "Crash||crash.dll", "Set Variable|AFTER|went on"});
-    EXPECT_EQ(GetVariable("A"), "before");
-    EXPECT_EQ(GetVariable("AFTER"), "went on");
+    EXPECT_EQ(GetVariable(Engine(), "A"), "before");
+    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on");
     EXPECT_FALSE(Logged(Engine().messages.Text(19)));
   }
   Fresh();
@@ -93,7 +93,7 @@ TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
     WinHost host(Engine(), Options());
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|before", "Crash|second|crash.dll", "Set Variable|AFTER|went on"});
-    EXPECT_EQ(GetVariable("A"), "before");
+    EXPECT_EQ(GetVariable(Engine(), "A"), "before");
     EXPECT_TRUE(Logged(Engine().messages.Text(19)));
   }
   // The library was unloaded after each call.
@@ -113,7 +113,7 @@ TEST_F(WinPluginCommands, APluginWritingPastItsClaimIsRefused) {
     WinHost host(Engine(), Options());
     Engine().run.SilentMode = true;
     Run(host, {"Set Variable|A|before", std::string("Liar|") + c.size + "|liar.dll"});
-    EXPECT_EQ(GetVariable("A"), "before") << c.what;
+    EXPECT_EQ(GetVariable(Engine(), "A"), "before") << c.what;
     EXPECT_TRUE(Logged(Engine().messages.Text(19))) << c.what;
   }
   EXPECT_EQ(GetModuleHandleA((PluginDir() + "liar.dll").c_str()), nullptr);
@@ -124,14 +124,14 @@ TEST_F(WinPluginCommands, ACancelStopsTheSlowPluginAtItsNextReport) {
   host.SetCancelRequested(true);
   // Without the cancel the plug-in would report 10000 times.
   Run(host, {"Slow|10000|slow.dll"});
-  EXPECT_EQ(GetVariable("STEPS"), "1");
+  EXPECT_EQ(GetVariable(Engine(), "STEPS"), "1");
   EXPECT_EQ(GetModuleHandleA((PluginDir() + "slow.dll").c_str()), nullptr);
 }
 
 TEST_F(WinPluginCommands, TheSlowPluginsProgressArrivesWithoutCancel) {
   WinHost host(Engine(), Options());
   Run(host, {"Slow|3|slow.dll"});
-  EXPECT_EQ(GetVariable("STEPS"), "3");
+  EXPECT_EQ(GetVariable(Engine(), "STEPS"), "3");
 }
 
 TEST_F(WinPluginCommands, AMissingLibraryIsLoggedInSilentModeAndSkipped) {
@@ -140,7 +140,7 @@ TEST_F(WinPluginCommands, AMissingLibraryIsLoggedInSilentModeAndSkipped) {
   Run(host, {"Echo||missing.dll", "Set Variable|AFTER|went on"});
   EXPECT_TRUE(Logged("Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins "
                      "are installed."));
-  EXPECT_EQ(GetVariable("AFTER"), "went on");
+  EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on");
 }
 
 TEST_F(WinPluginCommands, OnlyAFullPathIsLoaded) {

@@ -110,7 +110,7 @@ TEST_F(WinStatements, PressedButtonBecomesTheResultVariable) {
     Run(host, {"Set Variable|WHO|Anna",
                std::string("MessageBox|Question for $WHO$|Continue, $WHO$?|1|") + c.buttons + "|Answer"});
     presser.Stop();
-    EXPECT_EQ(GetVariable("ANSWER"), c.result) << c.buttons;
+    EXPECT_EQ(GetVariable(Engine(), "ANSWER"), c.result) << c.buttons;
     const std::vector<SeenBox> seen = presser.Seen();
     ASSERT_EQ(seen.size(), 1u) << c.buttons;
     EXPECT_EQ(seen[0].text, "Continue, Anna?");
@@ -126,7 +126,7 @@ TEST_F(WinStatements, SilentMessageBoxShowsNothingAndLogsTheText) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   presser.Stop();
   EXPECT_TRUE(presser.Seen().empty());
-  EXPECT_FALSE(IsVariableDefined("R"));
+  EXPECT_FALSE(IsVariableDefined(Engine(), "R"));
   bool logged = false;
   for (const std::string& line : log) logged = logged || line == "    MessageBox: Silent box: Nobody sees this";
   EXPECT_TRUE(logged);

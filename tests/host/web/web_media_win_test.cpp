@@ -106,8 +106,8 @@ class WebMediaWin : public ::testing::Test {
     served = Env("PKW_WEB_SERVED");
     Engine().product.RevisionCode = kRevision;
     Engine().paths.SetupDataDir = data;
-    ScriptVariables.Define("EXEDIR", Root() + "\\exe\\");
-    ScriptVariables.Define("QARN_thProgressText", "");
+    Engine().variables.Define("EXEDIR", Root() + "\\exe\\");
+    Engine().variables.Define("QARN_thProgressText", "");
     Engine().run.SilentMode = true;
     settings.archivePath = data + "DATA.7zip";
     // The temporary extraction folder holds the folder of an interrupted run of a setup that
@@ -171,7 +171,7 @@ TEST_F(WebMediaWin, BlockIsDownloadedCheckedExtractedAndPlaced) {
   EXPECT_FALSE(PathExists(data + "stray")) << "only the block's folder is placed";
   // Nothing stays behind: the ended run's folder, this extraction's own, the stray entry.
   EXPECT_FALSE(PathExists(host.TempDir() + "qarn"));
-  EXPECT_NE(GetVariable("QARN_thProgressText").find(Engine().messages.Text(15) + "DATA\r"), std::string::npos);
+  EXPECT_NE(GetVariable(Engine(), "QARN_thProgressText").find(Engine().messages.Text(15) + "DATA\r"), std::string::npos);
 }
 
 TEST_F(WebMediaWin, WrongHashIsRefusedAndNothingIsExtracted) {
@@ -201,7 +201,7 @@ TEST_F(WebMediaWin, CancelInTheMiddleOfADownloadLeavesNothingBehind) {
   const DWORD mainThread = GetCurrentThreadId();
   std::atomic<bool> stop{false};
   winlib::WorkerThread canceller([&] {
-    while (!stop && GetVariable("QARN_thProgressText").empty()) Sleep(10);
+    while (!stop && GetVariable(Engine(), "QARN_thProgressText").empty()) Sleep(10);
     host.SetCancelRequested(true);
     PostThreadMessageA(mainThread, WM_NULL, 0, 0);
   });
