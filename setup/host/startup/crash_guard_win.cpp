@@ -50,7 +50,7 @@ void EndOnCrash(std::string_view reason) {
   if (void (*cleanUp)() = BeforeEnd.load()) cleanUp();
   // No DLL is told: a crashed process may hold the locks their detach code would wait for.
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(ExitCode.load()));
-  Sleep(INFINITE);
+  for (;;) Sleep(INFINITE);  // never reached: the loop tells the compiler so
 }
 
 void InstallCrashGuard(void (*beforeEnd)(), int exitCode) {
