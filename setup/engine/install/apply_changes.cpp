@@ -210,7 +210,7 @@ class TApply {
       const std::string marker = cache + "__ad";
       if (mode_ == ApplyMode::Advertise) {
         files_.ForceFolders(marker);
-        files_.CompressPath(marker, CompressCache());
+        files_.CompressPath(marker, CompressInstallerCache(run_.state));
       } else {
         files_.RemoveEmptyFolder(marker);
       }
@@ -225,8 +225,6 @@ class TApply {
     }
   }
 
-  bool CompressCache() const { return TextToBool(GetVariable(run_.state, "QARN_COMPRESS_INSTALLER_CACHE")); }
-
   std::string ProgramName() { return std::string(ExtractFileNamePart(host_.ProgramPath())); }
 
   // A failed copy is passed over; a file is never copied onto itself (a run from the cache).
@@ -236,7 +234,7 @@ class TApply {
 
   void WriteCache(const std::string& cache) {
     files_.ForceFolders(cache);
-    files_.CompressPath(cache, CompressCache());
+    files_.CompressPath(cache, CompressInstallerCache(run_.state));
     if (run_.script.MediaMode == Media::Web && IsBracedGuid(run_.state.product.ProductCode))
       files_.WriteLines(cache + run_.state.product.ProductCode, winlib::TStringList());
 

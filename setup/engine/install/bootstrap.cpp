@@ -262,7 +262,7 @@ void SaveInstalledState(IHost& host, const EngineState& state, std::string_view 
   IFiles& files = host.Files();
   const std::string folder = RunStateFolder(host, state, packagePath);
   if (folder.empty()) return;
-  const bool compressed = TextToBool(GetVariable(state, "QARN_COMPRESS_INSTALLER_CACHE"));
+  const bool compressed = CompressInstallerCache(state);
   if (files.FolderExists(folder)) {
     files.SetHidden(folder);
     files.CompressPath(folder, compressed);

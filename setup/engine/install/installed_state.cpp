@@ -109,6 +109,10 @@ std::string CacheFolderOf(std::string_view root, std::string_view code) {
   return IncludeBackslash(root) + std::string(code) + "\\";
 }
 
+bool CompressInstallerCache(const EngineState& state) {
+  return TextToBool(GetVariable(state, "QARN_COMPRESS_INSTALLER_CACHE"));
+}
+
 std::string StateLookupRoot(IHost& host, const EngineState& state, std::string_view packagePath) {
   ISystemProbes& system = host.SystemProbes();
   const std::string perUser = GetEngineCacheRoot(system, false);

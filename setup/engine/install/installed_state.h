@@ -45,6 +45,8 @@ std::string GetEngineCacheRoot(ISystemProbes& system, bool allUsers);
 // root + code + "\" when the root is known and the code is a braced GUID; '' otherwise, so
 // that a missing or malformed code never leads to the cache root itself.
 std::string CacheFolderOf(std::string_view root, std::string_view code);
+// Whether the engine cache is kept compressed (QARN_COMPRESS_INSTALLER_CACHE).
+bool CompressInstallerCache(const EngineState& state);
 // The per-user root when the state file of this revision (StateRevisionCode) exists there, else
 // the all-users root.
 std::string StateLookupRoot(IHost& host, const EngineState& state, std::string_view packagePath);

@@ -27,11 +27,9 @@ constexpr unsigned kSilentDownloadLimitSeconds = 2 * 60 * 60;
 
 [[noreturn]] void FailWith(const MessageState& messages, int message) { throw Exception(messages.Text(message)); }
 
-bool CompressCache(const EngineState& state) { return TextToBool(GetVariable(state, "QARN_COMPRESS_INSTALLER_CACHE")); }
-
 void MakeCacheFolder(const EngineState& state, IFiles& system, const std::string& folder) {
   system.ForceFolders(folder);
-  system.CompressPath(folder, CompressCache(state));
+  system.CompressPath(folder, CompressInstallerCache(state));
 }
 
 bool IsPlainHttp(std::string_view url) { return winlib::AsciiSameText(url.substr(0, 7), "http://"); }
@@ -127,7 +125,7 @@ class BlockFetch {
   void CopyOfflineBlock() {
     MakeCacheFolder(state_, system_, folder_);
     CopyMediaRequest request;
-    request.compress = CompressCache(state_);
+    request.compress = CompressInstallerCache(state_);
     request.wakeWindow = Owner();
     request.sourceDir = state_.paths.LocalDataDir;
     request.targetDir = state_.paths.SetupDataDir;
@@ -219,7 +217,7 @@ class BlockFetch {
       for (int n = 0; n < state_.script.WebMediaFiles.Count(); ++n)
         request.webMediaFiles.push_back(state_.script.WebMediaFiles[n]);
       request.copyWebBlock = GetVariable(state_, "COPYWEBLOCK");
-      request.compressCopy = CompressCache(state_);
+      request.compressCopy = CompressInstallerCache(state_);
       request.progressPrefix = state_.messages.Text(kMessageExtracting) + title_;
       request.wakeWindow = Owner();
       const auto thread = host_.Media().StartExtractMedia(request);
