@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "system/file_utils_win.h"
 #include "startup/crash_guard_win.h"
+#include "startup/support_folder_win.h"
 #include "system/image_end.h"
 #include "messages/language_names.h"
 #include "ui/language_system_win.h"
@@ -24,6 +25,7 @@
 #include "script/script_run.h"
 #include "startup/setup_command_line.h"
 #include "log/setup_log.h"
+#include "system/plugins_win.h"
 #include "system/shell_utils_win.h"
 #include "startup/media_watchdogs_win.h"
 #include "startup/startup_forms_win.h"
@@ -97,14 +99,16 @@ void ReportStartupError(const EngineState& state, std::string_view text, HWND ow
   MessageBoxA(owner, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
-// The support folder goes on every road out that made it.
+// The support folder goes on every road out that made it, however deep the archive's entries.
 void DeleteSupportDir(const EngineState& state) {
   const std::string& dir = state.paths.SupportDir;
   if (dir.empty() || !FolderExists(dir)) return;
-  RemoveFolderTree(dir, 3);
+  RemoveSupportFolder(dir);
 }
 
+// A plug-in's library in the support folder keeps its file while it is loaded.
 void DeleteSupportDirOnCrash() {
+  UnloadPluginAfterCrash();
   if (CrashState) DeleteSupportDir(*CrashState);
 }
 

@@ -1,0 +1,74 @@
+#include "startup/support_folder_win.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "win32/handle.h"
+
+namespace pkw {
+
+namespace {
+
+// The folder's long form ("\\?\C:\..."), which no path length limits; '' when it has none.
+std::wstring LongForm(std::string_view folder) {
+  const std::string ansi(folder);
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+  if (n <= 1) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), n);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::wstring();
+  full.resize(length);
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  if (full.starts_with(L"\\\\?\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+bool IsDots(const wchar_t* name) { return name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2])); }
+
+// Deletes the folder's files and names its first subfolder (not a link), '' when it has none.
+std::wstring DeleteFilesAndFindSubfolder(const std::wstring& folder) {
+  std::wstring subfolder;
+  WIN32_FIND_DATAW entry;
+  winlib::unique_find find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (!find) return subfolder;
+  do {
+    if (IsDots(entry.cFileName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    const std::wstring path = folder + L"\\" + entry.cFileName;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (subfolder.empty()) subfolder = path;
+      continue;
+    }
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+  } while (FindNextFileW(find.get(), &entry));
+  return subfolder;
+}
+
+}  // namespace
+
+bool RemoveSupportFolder(std::string_view folder) {
+  const std::wstring top = LongForm(folder);
+  if (top.empty()) return false;
+  // Down to a folder without subfolders, which goes, then back up to its parent: no recursion
+  // and no list of paths however deep the tree is. A folder that does not go (a link or a
+  // locked file inside) ends the removal, so nothing is visited twice without end.
+  std::wstring current = top;
+  for (;;) {
+    const std::wstring subfolder = DeleteFilesAndFindSubfolder(current);
+    if (!subfolder.empty()) {
+      current = subfolder;
+      continue;
+    }
+    if (!RemoveDirectoryW(current.c_str())) return false;
+    if (current == top) return true;
+    current.resize(current.rfind(L'\\'));
+  }
+}
+
+}  // namespace pkw
