@@ -168,6 +168,14 @@ class SilentRun(SetupTest):
         self.assertEqual(s.tags(), TAGS_OF_A_RUN)
         self.assertEqual(s.support_folders(), [])
 
+    def test_an_entry_nested_past_the_path_limit_goes_with_the_support_folder(self):
+        # 300 folders deep: far longer than an 8-bit path, yet unpacked, so removed as well.
+        s = self.setup(support={"readme.txt": "hello", "/".join(["d"] * 300) + "/deep.txt": "x"})
+        code, boxes = s.run()
+        self.assertEqual((code, boxes), (0, []))
+        self.assertEqual(s.tags(), TAGS_OF_A_RUN)
+        self.assertEqual(s.support_folders(), [])
+
     def test_exit_code_of_the_script_and_command_line_overrides(self):
         script = HEADER + """
 MessageBox | Probe | A=$A$ X=$X$ | 0 | 0 | ANSWER
