@@ -2,14 +2,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/path_text.h"
-#include "messages/messages.h"
 #include "system/file_utils_win.h"
 #include "win32/file_io.h"
+#include "portable/scope_exit.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -41,6 +42,17 @@ bool IsReparsePoint(std::string_view path) {
 bool Rewrite(HANDLE file, std::string_view bytes) {
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
   return winlib::WriteAll(file, bytes) && SetEndOfFile(file) && FlushFileBuffers(file);
+}
+
+// Every byte of an open file from its start.
+std::optional<std::string> ReadWhole(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > SIZE_MAX / 2)
+    return std::nullopt;
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return std::nullopt;
+  if (!bytes.empty() && !winlib::ReadExactly(file, bytes.data(), bytes.size())) return std::nullopt;
+  return bytes;
 }
 
 // A copy of the old bytes in the temporary folder while the file is rewritten; '' when none
@@ -148,8 +160,9 @@ bool WinFiles::ReplaceLines(std::string_view path, const winlib::TStringList& li
   std::string data;
   for (const std::string& line : lines) (data += line) += "\r\n";
   // Rewritten in place, so that the file stays itself: its access list, its hard links and its
-  // other attributes are kept, and a read-only folder does not matter. A failed write puts
-  // the old bytes back; a copy of them waits in the temporary folder until the write is done.
+  // attributes (read-only too) are kept, and a read-only folder does not matter. A failed write
+  // puts the old bytes back; a copy of them waits in the temporary folder until the write is
+  // done, and goes on every road.
   const std::string target(path);
   const DWORD attributes = GetFileAttributesA(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -160,18 +173,22 @@ bool WinFiles::ReplaceLines(std::string_view path, const winlib::TStringList& li
     return false;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-  const std::optional<std::string> old = ReadFileBytes(target);
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  const winlib::ScopeExit restoreAttributes([&] {
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(target.c_str(), attributes);
+  });
+  winlib::unique_file file(CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Only a file on a disk is rewritten: a device name ("NUL", "CON", "COM1") takes no text file.
+  if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+  const std::optional<std::string> old = ReadWhole(file.get());
   if (!old) return false;
   const std::string backup = SaveBackup(*old);
   if (backup.empty()) return false;
-  SetFileAttributesA(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  winlib::unique_file file(CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  const bool written = file && Rewrite(file.get(), data);
-  // The backup goes once the file holds whole bytes again, old or new (or was never opened).
-  if (!file || written || Rewrite(file.get(), *old)) DeleteFileA(backup.c_str());
-  if (!written) SetFileAttributesA(target.c_str(), attributes);
-  return written;
+  const winlib::ScopeExit deleteBackup([&] { DeleteFileA(backup.c_str()); });
+  if (Rewrite(file.get(), data)) return true;
+  Rewrite(file.get(), *old);
+  return false;
 }
 
 std::string WinFiles::ReadIniEntry(std::string_view file, std::string_view section, std::string_view key) {

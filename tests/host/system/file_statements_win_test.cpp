@@ -161,6 +161,43 @@ TEST_F(FileStatementsWin, AWriteThatCannotReplaceTheFileLeavesItWholeAndNothingB
   EXPECT_EQ(Names(base_), std::vector<std::string>{"locked.txt"});
 }
 
+// A rewrite on each road: the backup it keeps in the temporary folder while it writes is gone
+// afterwards, and the file keeps its attributes, read-only among them. The device name is
+// refused (no text file behind it).
+TEST_F(FileStatementsWin, ARewriteKeepsTheAttributesAndLeavesNoBackupBehind) {
+  struct Case {
+    const char* what;
+    std::string target;
+    DWORD attributes;       // set on the file before the statement; 0: the target is a device
+    const char* contents;   // expected afterwards, when a file
+  };
+  const Case cases[] = {
+      {"a read-only file", Path("read only.txt"), FILE_ATTRIBUTE_READONLY, "old\r\nadded\r\n"},
+      {"a hidden read-only file", Path("hidden.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN,
+       "old\r\nadded\r\n"},
+      {"the null device", "NUL", 0, nullptr},
+  };
+  const std::string temp = Path("temp");
+  ASSERT_TRUE(ForceFolders(temp));
+  char saved[MAX_PATH] = {};
+  const DWORD had = GetEnvironmentVariableA("TMP", saved, MAX_PATH);
+  for (const Case& c : cases) {
+    if (c.attributes) {
+      pkwtest::WriteFileText(c.target, "old\r\n");
+      ASSERT_TRUE(SetFileAttributesA(c.target.c_str(), c.attributes)) << c.what;
+    }
+    SetEnvironmentVariableA("TMP", temp.c_str());
+    Run({"Write to Text File|" + c.target + "|added|FALSE"});
+    SetEnvironmentVariableA("TMP", had ? saved : nullptr);
+    EXPECT_TRUE(Names(temp).empty()) << c.what << ": the backup is gone";
+    if (!c.attributes) continue;
+    EXPECT_EQ(pkwtest::ReadFileText(c.target), c.contents) << c.what;
+    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    EXPECT_EQ(GetFileAttributesA(c.target.c_str()) & kKept, c.attributes) << c.what;
+    SetFileAttributesA(c.target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 TEST_F(FileStatementsWin, SearchQuotesNamesWithBlanksAndAStoppedSearchKeepsWhatItFound) {
   ASSERT_TRUE(ForceFolders(Path("d\\sub")));
   for (const char* f : {"d\\a.txt", "d\\b c.txt", "d\\x.log", "d\\sub\\s1.txt", "d\\sub\\s2.txt", "d\\sub\\s3.txt"})
