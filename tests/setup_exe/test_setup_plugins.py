@@ -12,7 +12,7 @@ from test_setup_exe import ENV, HEADER, SetupTest
 
 PLUGINS = os.environ.get("PKW_PLUGINS")
 
-COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\nLiar\nStray\n\n[Script]")
+COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\nLiar\nStray\nSpill\n\n[Script]")
 
 
 def plugin_support(*names):
@@ -58,6 +58,17 @@ MessageBox | Probe | not reached | 0 | 0 | R
         self.assertTrue(any("General setup failure" in line for line in log), log)
         self.assertNotIn("    MessageBox: Probe: not reached", log)
 
+    def test_a_stack_overflow_inside_the_call_fails_only_the_call(self):
+        # On the call's own thread an overflow is a failed call, as any fault there.
+        code, log = self.run_script("""
+Set Variable | A | before
+Crash | overflow | crash.dll
+MessageBox | Probe | after the overflow A=$A$ | 0 | 0 | R
+""", "crash.dll")
+        self.assertEqual(code, 0)
+        self.assertIn("    MessageBox: Probe: after the overflow A=before", log)
+        self.assertFalse(any(line.startswith("    Run-time error: ") for line in log), log)
+
     def test_a_plugin_writing_a_megabyte_past_its_claim_fails_the_statement(self):
         code, log = self.run_script("""
 Set Variable | A | before
@@ -69,21 +80,39 @@ MessageBox | Probe | not reached | 0 | 0 | R
         # The run ended through its own exit: the log is whole.
         self.assertEqual(log[-1], "</Pakworth>")
 
-    def test_a_crash_outside_the_call_ends_the_silent_run_with_11_and_a_log_line(self):
-        # The plug-in faults on a thread of its own: nothing but the setup's last line sees it.
-        s = self.setup(script=COMMANDS + """
-Stray | | Plugins\\stray.dll
+    def test_a_crash_on_a_plugins_own_thread_ends_the_run_with_11_one_line_and_no_support_folder(self):
+        # The plug-in crashes on a thread of its own that its call waits for: nothing but the
+        # setup's last line sees it, and the library is still loaded from the support folder.
+        cases = [
+            ("a write through a null pointer", "", "    Run-time error: exception C0000005"),
+            ("a stack overflow", "overflow", "    Run-time error: exception C00000FD"),
+            ("a C++ exception let out", "throw", "    Run-time error: "),
+        ]
+        for what, how, line in cases:
+            with self.subTest(what):
+                s = self.setup(script=COMMANDS + """
+Stray | %s | Plugins\\stray.dll
 MessageBox | Probe | not reached | 0 | 0 | R
-""", support=plugin_support("stray.dll"))
-        code, boxes = s.run()
-        self.assertEqual((code, boxes), (11, []))
-        log = s.log_lines()
-        self.assertTrue(any(line.startswith("    Run-time error: exception C0000005") for line in log), log)
-        self.assertNotIn("    MessageBox: Probe: not reached", log)
-        # The support folder is emptied but for the library that crashed: it is still mapped.
-        for folder in s.support_folders():
-            left = [f for _, _, files in os.walk(os.path.join(s.temp, folder)) for f in files]
-            self.assertEqual(left, ["stray.dll"])
+""" % how, support=plugin_support("stray.dll"))
+                code, boxes = s.run(timeout_ms=60000)
+                self.assertEqual((code, boxes), (11, []))
+                log = s.log_lines()
+                ends = [entry for entry in log if entry.startswith("    Run-time error: ")]
+                self.assertEqual(len(ends), 1, log)
+                self.assertTrue(ends[0].startswith(line), log)
+                self.assertNotIn("    MessageBox: Probe: not reached", log)
+                self.assertEqual(s.support_folders(), [])
+
+    def test_a_plugin_writing_past_its_data_word_fails_its_call_and_the_run_goes_on(self):
+        # 64 bytes through the 4-byte word: the call ends at the word's end, as a failed call.
+        code, log = self.run_script("""
+Set Variable | A | before
+Spill | | spill.dll
+MessageBox | Probe | went on A=$A$ | 0 | 0 | R
+""", "spill.dll")
+        self.assertEqual(code, 0)
+        self.assertIn("    MessageBox: Probe: went on A=before", log)
+        self.assertEqual(log[-1], "</Pakworth>")
 
     def test_a_missing_library_is_logged_and_skipped(self):
         code, log = self.run_script("""

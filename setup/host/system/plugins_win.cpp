@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "win32/handle.h"
@@ -23,6 +24,8 @@ constexpr DWORD kCallFaulted = 1;
 std::atomic<const PluginProgress*> CurrentProgress{nullptr};
 std::atomic<DWORD> CallThreadId{0};
 LPTOP_LEVEL_EXCEPTION_FILTER PreviousFilter = nullptr;
+// The library of the call in progress, for the end on a crash: mapped, its file cannot go.
+std::atomic<HMODULE> HeldModule{nullptr};
 
 int32_t WINAPI PluginProgressCallback(int32_t position, const char* text) {
   const PluginProgress* progress = CurrentProgress.load();
@@ -43,8 +46,19 @@ LONG WINAPI PluginFaultFilter(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// A stack overflow on the call thread ends the call from the first handler the system calls,
+// before the setup's own overflow handler would end the process: the search of the frames would
+// need more stack than is left. The thread ends itself without its detach calls, which would
+// need stack too.
+LONG WINAPI PluginCallOverflow(EXCEPTION_POINTERS* info) {
+  if (info->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW && CallThreadId.load() == GetCurrentThreadId())
+    TerminateThread(GetCurrentThread(), kCallFaulted);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 void InstallFaultFilter() {
   static const bool installed = [] {  // once, however many threads come first
+    AddVectoredExceptionHandler(1, PluginCallOverflow);
     PreviousFilter = SetUnhandledExceptionFilter(PluginFaultFilter);
     return true;
   }();
@@ -68,9 +82,9 @@ DWORD WINAPI CallThread(void* parameter) {
   return kCallReturned;
 }
 
-// The plug-in's output buffer in pages of its own that end where a page it may not touch
-// begins: a plug-in that writes past the buffer faults inside its call, which ends the call,
-// instead of overwriting the setup's memory.
+// The plug-in's output buffer and its data word in pages of their own that end where a page it
+// may not touch begins: a plug-in that writes past them faults inside its call, which ends the
+// call, instead of overwriting the setup's memory.
 class FencedBuffer {
  public:
   explicit FencedBuffer(size_t size) {
@@ -101,15 +115,36 @@ bool IsFullPath(std::string_view path) {
 class WinPluginLibrary : public IPluginLibrary {
  public:
   WinPluginLibrary(winlib::unique_hmodule module, RunTimeExecuteFn execute)
-      : module_(std::move(module)), execute_(execute) {}
+      : module_(std::move(module)), execute_(execute) {
+    HMODULE none = nullptr;
+    HeldModule.compare_exchange_strong(none, module_.get());
+  }
+  ~WinPluginLibrary() override {
+    HMODULE mine = module_.get();
+    HeldModule.compare_exchange_strong(mine, nullptr);
+  }
 
   std::optional<int32_t> Execute(std::uintptr_t window, const char* variables, const char* input,
                                  const PluginProgress& progress, int32_t* data, std::span<char> buffer) override {
-    if (buffer.empty()) return Call(window, variables, input, progress, data, nullptr);
+    FencedBuffer word(sizeof *data);
+    if (!word.Data()) return std::nullopt;
+    int32_t* fencedData = data ? reinterpret_cast<int32_t*>(word.Data()) : nullptr;
+    if (data) std::memcpy(fencedData, data, sizeof *data);
+    // What the plug-in wrote into its word stays, as it would in place, even from a call that
+    // faulted afterwards.
+    const auto keepWord = [&] {
+      if (data) std::memcpy(data, fencedData, sizeof *data);
+    };
+    if (buffer.empty()) {
+      const std::optional<int32_t> result = Call(window, variables, input, progress, fencedData, nullptr);
+      keepWord();
+      return result;
+    }
     FencedBuffer fenced(buffer.size());
     if (!fenced.Data()) return std::nullopt;
     std::copy(buffer.begin(), buffer.end(), fenced.Data());
-    const std::optional<int32_t> result = Call(window, variables, input, progress, data, fenced.Data());
+    const std::optional<int32_t> result = Call(window, variables, input, progress, fencedData, fenced.Data());
+    keepWord();
     if (result) std::copy_n(fenced.Data(), buffer.size(), buffer.begin());
     return result;
   }
@@ -140,7 +175,21 @@ class WinPluginLibrary : public IPluginLibrary {
   RunTimeExecuteFn execute_;
 };
 
+bool IsLoaded(HMODULE module) {
+  HMODULE found = nullptr;
+  return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(module), &found) &&
+         found == module;
+}
+
 }  // namespace
+
+void UnloadPluginAfterCrash() {
+  const HMODULE module = HeldModule.exchange(nullptr);
+  // However often the plug-in loaded itself again, its file is free only once nothing holds it;
+  // a bounded number of tries, as a library that loads itself on detach would never go.
+  for (int tries = 0; module && tries < 256 && IsLoaded(module); ++tries) FreeLibrary(module);
+}
 
 std::unique_ptr<IPluginLibrary> WinPlugins::LoadPlugin(std::string_view path) {
   // A relative name would be looked for along the search path, current folder included.

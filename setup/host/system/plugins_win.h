@@ -16,4 +16,8 @@ class WinPlugins : public IPlugins {
   std::unique_ptr<IPluginLibrary> LoadPlugin(std::string_view path) override;
 };
 
+// For the end of the process on a crash alone: unloads the library of the plug-in call in
+// progress (its detach code runs), so that the support folder holding it can be removed.
+void UnloadPluginAfterCrash();
+
 }  // namespace pkw

@@ -3,18 +3,23 @@
 //   echo   returns the variables unchanged
 //   add    input NAME=VALUE: adds that variable
 //   drop   input NAME: removes that variable
-//   crash  faults inside the length call; input "second": inside the buffer call
+//   crash  faults inside the length call; input "second": inside the buffer call; input
+//          "overflow": runs out of stack inside the length call
 //   slow   input N: reports progress N times, 50 ms apart, and stops when the callback answers
 //          0; STEPS holds the number of reports made
 //   liar   input N: claims 3 bytes, then writes N bytes of a variable set that would replace
 //          A with "overwritten"
 //   stray  faults on a thread of its own, which the call waits for: a crash outside the call
-//          thread, which only the setup's own last line catches
+//          thread, which only the setup's own last line catches. Input "" writes through a
+//          null pointer, "overflow" recurses until the stack runs out, "throw" lets a C++
+//          exception out of the thread
+//   spill  writes 64 bytes through its 4-byte data word in the length call
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "portable/string_list.h"
@@ -23,7 +28,7 @@ namespace {
 
 using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
 
-enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Stray };
+enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Stray, Spill };
 constexpr Kind kKind = Kind::TEST_PLUGIN_KIND;
 
 std::string Output;  // kept from the length call for the buffer call
@@ -33,7 +38,18 @@ void Fault() {
   *nowhere = 1;
 }
 
-DWORD WINAPI FaultingThread(void*) {
+// Each frame keeps a buffer and uses it after the call, so the recursion stays a recursion.
+int Deeper(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;  // never: the depth only grows
+  return Deeper(depth + 1) + frame[0];
+}
+
+DWORD WINAPI FaultingThread(void* how) {
+  const std::string kind(static_cast<const char*>(how));
+  if (kind == "overflow") return static_cast<DWORD>(Deeper(0));
+  if (kind == "throw") throw std::runtime_error("thrown on the plug-in's own thread");
   Fault();
   return 0;
 }
@@ -54,9 +70,10 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
       break;
     }
   } else if constexpr (kKind == Kind::Crash) {
+    if (in == "overflow") Deeper(0);
     if (in != "second") Fault();
   } else if constexpr (kKind == Kind::Stray) {
-    if (HANDLE thread = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr)) {
+    if (HANDLE thread = CreateThread(nullptr, 0, FaultingThread, const_cast<char*>(input), 0, nullptr)) {
       WaitForSingleObject(thread, INFINITE);
       CloseHandle(thread);
     }
@@ -79,6 +96,7 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
 extern "C" __declspec(dllexport) int32_t WINAPI RunTimeExecute(std::uintptr_t, const char* variables, const char* input,
                                                                ProgressCallback progress, int32_t* data, char* buffer) {
   if (!buffer) {
+    if constexpr (kKind == Kind::Spill) std::memset(data, 0x5A, 64);
     Output = Work(variables, input, progress);
     ++*data;
     return kKind == Kind::Liar ? 3 : static_cast<int32_t>(Output.size());
