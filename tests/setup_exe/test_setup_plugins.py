@@ -87,6 +87,8 @@ MessageBox | Probe | not reached | 0 | 0 | R
             ("a write through a null pointer", "", "    Run-time error: exception C0000005"),
             ("a stack overflow", "overflow", "    Run-time error: exception C00000FD"),
             ("a C++ exception let out", "throw", "    Run-time error: "),
+            # What the system does to a thread whose stack has no room left to report its overflow.
+            ("a thread ended without its end", "vanish", "    Run-time error: a plug-in's thread "),
         ]
         for what, how, line in cases:
             with self.subTest(what):

@@ -25,6 +25,7 @@
 #include "script/script_run.h"
 #include "startup/setup_command_line.h"
 #include "log/setup_log.h"
+#include "system/plugin_threads_win.h"
 #include "system/plugins_win.h"
 #include "system/shell_utils_win.h"
 #include "startup/media_watchdogs_win.h"
@@ -399,6 +400,7 @@ void SetupMain() {
   EngineState& state = Engine();
   CrashState = &state;
   InstallCrashGuard(DeleteSupportDirOnCrash, kExitInstallError);
+  WatchPluginThreads(EndOnCrash);
   SetProcessAffinityMask(GetCurrentProcess(), 1);
   InitializeFileUtils();
   InitializeScriptExec(state);

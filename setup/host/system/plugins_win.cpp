@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "system/plugin_threads_win.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -114,8 +115,8 @@ bool IsFullPath(std::string_view path) {
 
 class WinPluginLibrary : public IPluginLibrary {
  public:
-  WinPluginLibrary(winlib::unique_hmodule module, RunTimeExecuteFn execute)
-      : module_(std::move(module)), execute_(execute) {
+  WinPluginLibrary(NewThreadWatch watch, winlib::unique_hmodule module, RunTimeExecuteFn execute)
+      : watch_(std::move(watch)), module_(std::move(module)), execute_(execute) {
     HMODULE none = nullptr;
     HeldModule.compare_exchange_strong(none, module_.get());
   }
@@ -171,6 +172,7 @@ class WinPluginLibrary : public IPluginLibrary {
     return frame.result;
   }
 
+  NewThreadWatch watch_;  // ends after the library is unloaded
   winlib::unique_hmodule module_;
   RunTimeExecuteFn execute_;
 };
@@ -196,6 +198,8 @@ std::unique_ptr<IPluginLibrary> WinPlugins::LoadPlugin(std::string_view path) {
   if (!IsFullPath(path)) return nullptr;
   InstallFaultFilter();
   const std::string file(path);
+  // The threads the library starts, from its load on (its DllMain too).
+  NewThreadWatch watch;
   // What the plug-in needs comes from its own folder or the system folder, never from the
   // current folder or PATH, where others may plant a library.
   winlib::unique_hmodule module(
@@ -207,7 +211,7 @@ std::unique_ptr<IPluginLibrary> WinPlugins::LoadPlugin(std::string_view path) {
   auto execute =
       reinterpret_cast<RunTimeExecuteFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "RunTimeExecute")));
   if (!execute) return nullptr;
-  return std::make_unique<WinPluginLibrary>(std::move(module), execute);
+  return std::make_unique<WinPluginLibrary>(std::move(watch), std::move(module), execute);
 }
 
 }  // namespace pkw

@@ -12,7 +12,7 @@
 //   stray  faults on a thread of its own, which the call waits for: a crash outside the call
 //          thread, which only the setup's own last line catches. Input "" writes through a
 //          null pointer, "overflow" recurses until the stack runs out, "throw" lets a C++
-//          exception out of the thread
+//          exception out of the thread, "vanish" ends the thread without its end
 //   spill  writes 64 bytes through its 4-byte data word in the length call
 #include <windows.h>
 
@@ -50,6 +50,8 @@ DWORD WINAPI FaultingThread(void* how) {
   const std::string kind(static_cast<const char*>(how));
   if (kind == "overflow") return static_cast<DWORD>(Deeper(0));
   if (kind == "throw") throw std::runtime_error("thrown on the plug-in's own thread");
+  // As the system ends a thread with no stack left to report its overflow on.
+  if (kind == "vanish") TerminateThread(GetCurrentThread(), 1);
   Fault();
   return 0;
 }
