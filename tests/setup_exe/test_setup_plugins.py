@@ -85,7 +85,9 @@ MessageBox | Probe | not reached | 0 | 0 | R
         # setup's last line sees it, and the library is still loaded from the support folder.
         cases = [
             ("a write through a null pointer", "", "    Run-time error: exception C0000005"),
-            ("a stack overflow", "overflow", "    Run-time error: exception C00000FD"),
+            # Reported by the overflow handler, or, when the system found no room to call it and
+            # ended the thread, by the watch over the plug-in's threads.
+            ("a stack overflow", "overflow", "    Run-time error: "),
             ("a C++ exception let out", "throw", "    Run-time error: "),
             # What the system does to a thread whose stack has no room left to report its overflow.
             ("a thread ended without its end", "vanish", "    Run-time error: a plug-in's thread "),
