@@ -59,15 +59,19 @@ MessageBox | Probe | not reached | 0 | 0 | R
         self.assertNotIn("    MessageBox: Probe: not reached", log)
 
     def test_a_stack_overflow_inside_the_call_fails_only_the_call(self):
-        # On the call's own thread an overflow is a failed call, as any fault there.
-        code, log = self.run_script("""
+        # On the call's own thread an overflow is a failed call, as any fault there, whether the
+        # system ends the thread at once (small frames leave it no room to report the overflow)
+        # or reports it (frames probed page by page leave room).
+        for what, frames in [("small frames", 512), ("frames past a page", 5000)]:
+            with self.subTest(what):
+                code, log = self.run_script("""
 Set Variable | A | before
-Crash | overflow | crash.dll
+Crash | overflow %d | crash.dll
 MessageBox | Probe | after the overflow A=$A$ | 0 | 0 | R
-""", "crash.dll")
-        self.assertEqual(code, 0)
-        self.assertIn("    MessageBox: Probe: after the overflow A=before", log)
-        self.assertFalse(any(line.startswith("    Run-time error: ") for line in log), log)
+""" % frames, "crash.dll")
+                self.assertEqual(code, 0)
+                self.assertIn("    MessageBox: Probe: after the overflow A=before", log)
+                self.assertFalse(any(line.startswith("    Run-time error: ") for line in log), log)
 
     def test_a_plugin_writing_a_megabyte_past_its_claim_fails_the_statement(self):
         code, log = self.run_script("""
@@ -87,7 +91,7 @@ MessageBox | Probe | not reached | 0 | 0 | R
             ("a write through a null pointer", "", "    Run-time error: exception C0000005"),
             # Reported by the overflow handler, or, when the system found no room to call it and
             # ended the thread, by the watch over the plug-in's threads.
-            ("a stack overflow", "overflow", "    Run-time error: "),
+            ("a stack overflow", "overflow 512", "    Run-time error: "),
             ("a C++ exception let out", "throw", "    Run-time error: "),
             # What the system does to a thread whose stack has no room left to report its overflow.
             ("a thread ended without its end", "vanish", "    Run-time error: a plug-in's thread "),

@@ -4,15 +4,16 @@
 //   add    input NAME=VALUE: adds that variable
 //   drop   input NAME: removes that variable
 //   crash  faults inside the length call; input "second": inside the buffer call; input
-//          "overflow": runs out of stack inside the length call
+//          "overflow N": runs out of stack in frames of N bytes inside the length call
 //   slow   input N: reports progress N times, 50 ms apart, and stops when the callback answers
 //          0; STEPS holds the number of reports made
 //   liar   input N: claims 3 bytes, then writes N bytes of a variable set that would replace
 //          A with "overwritten"
 //   stray  faults on a thread of its own, which the call waits for: a crash outside the call
 //          thread, which only the setup's own last line catches. Input "" writes through a
-//          null pointer, "overflow" recurses until the stack runs out, "throw" lets a C++
-//          exception out of the thread, "vanish" ends the thread without its end
+//          null pointer, "overflow N" recurses in frames of N bytes until the stack runs
+//          out, "throw" lets a C++ exception out of the thread, "vanish" ends the thread
+//          without its end
 //   spill  writes 64 bytes through its 4-byte data word in the length call
 #include <windows.h>
 
@@ -38,17 +39,25 @@ void Fault() {
   *nowhere = 1;
 }
 
-// Each frame keeps a buffer and uses it after the call, so the recursion stays a recursion.
-int Deeper(int depth) {
-  volatile char frame[512];
+// Frames of the given size until the stack runs out; each frame keeps its buffer and uses it
+// after the call, so the recursion stays a recursion. Frames past a page are probed page by
+// page, which leaves the system room to report the overflow.
+int Deeper(int depth, int size) {
+  volatile char* frame = static_cast<volatile char*>(__builtin_alloca(size));
   frame[0] = static_cast<char>(depth);
+  frame[size - 1] = frame[0];
   if (depth < 0) return 0;  // never: the depth only grows
-  return Deeper(depth + 1) + frame[0];
+  return Deeper(depth + 1, size) + frame[size - 1];
+}
+
+// Input "overflow N": frames of N bytes; 0 for any other input.
+int OverflowFrameSize(const std::string& input) {
+  return input.rfind("overflow ", 0) == 0 ? std::atoi(input.c_str() + 9) : 0;
 }
 
 DWORD WINAPI FaultingThread(void* how) {
   const std::string kind(static_cast<const char*>(how));
-  if (kind == "overflow") return static_cast<DWORD>(Deeper(0));
+  if (const int size = OverflowFrameSize(kind)) return static_cast<DWORD>(Deeper(0, size));
   if (kind == "throw") throw std::runtime_error("thrown on the plug-in's own thread");
   // As the system ends a thread with no stack left to report its overflow on.
   if (kind == "vanish") TerminateThread(GetCurrentThread(), 1);
@@ -72,7 +81,7 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
       break;
     }
   } else if constexpr (kKind == Kind::Crash) {
-    if (in == "overflow") Deeper(0);
+    if (const int size = OverflowFrameSize(in)) Deeper(0, size);
     if (in != "second") Fault();
   } else if constexpr (kKind == Kind::Stray) {
     if (HANDLE thread = CreateThread(nullptr, 0, FaultingThread, const_cast<char*>(input), 0, nullptr)) {
