@@ -22,8 +22,8 @@ class IPluginLibrary {
   virtual ~IPluginLibrary() = default;
   // One call of RunTimeExecute with NUL-terminated texts; an empty buffer asks for the output's
   // length (the plug-in gets a null pointer). The plug-in gets the buffer's bytes to write into
-  // and what it writes there comes back; nothing it writes past them reaches the caller's
-  // memory. The plug-in's result, or none when an error was raised inside the call (an access
+  // and what it writes there comes back; nothing it writes past them, nor past the four bytes
+  // of the data word, reaches the caller's memory. The plug-in's result, or none when an error was raised inside the call (an access
   // violation, a write past the buffer, an exception the plug-in let out).
   virtual std::optional<int32_t> Execute(std::uintptr_t window, const char* variables, const char* input,
                                          const PluginProgress& progress, int32_t* data, std::span<char> buffer) = 0;
