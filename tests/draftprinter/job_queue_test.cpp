@@ -19,12 +19,15 @@ TEST(JobQueue, AShutdownJobWaitsItsTurnAndNothingIsTakenBehindIt) {
     std::vector<bool> taken;  // what Push answered, job by job
     Jobs out;                 // what the print thread takes, in order
   } cases[] = {
-      {"drafts and the empty job in arrival order", {"a.dft", "", "b.dft"}, {true, true, true},
-       {"a.dft", "", "b.dft"}},
-      {"the drafts before a shutdown job come first", {"a.dft", "b.dft", "c.dft", "-c"},
-       {true, true, true, true}, {"a.dft", "b.dft", "c.dft", "-c"}},
-      {"nothing behind a shutdown job, not even another one", {"a.dft", "-T", "b.dft", "-c", ""},
-       {true, true, false, false, false}, {"a.dft", "-T"}},
+      {"drafts and the empty job in arrival order", {"a.dft", "", "b.dft"}, {true, true, true}, {"a.dft", "", "b.dft"}},
+      {"the drafts before a shutdown job come first",
+       {"a.dft", "b.dft", "c.dft", "-c"},
+       {true, true, true, true},
+       {"a.dft", "b.dft", "c.dft", "-c"}},
+      {"nothing behind a shutdown job, not even another one",
+       {"a.dft", "-T", "b.dft", "-c", ""},
+       {true, true, false, false, false},
+       {"a.dft", "-T"}},
       {"a shutdown job alone", {"-t", "a.dft"}, {true, false}, {"-t"}},
       {"\"-C\" with more text is a draft", {"-C extra", "b.dft"}, {true, true}, {"-C extra", "b.dft"}},
   };
