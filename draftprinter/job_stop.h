@@ -1,6 +1,7 @@
 #pragma once
-// Ending the program while a job prints: the job has a short grace to finish, then its pauses
-// and sends stop where they are, whatever the definition or the printer would have it wait.
+// Ending the program within a bound while a job prints (at log-off): the job goes on for the
+// bound, then its pauses and sends stop where they are, whatever the definition or the printer
+// would have it wait.
 #include <windows.h>
 
 #include "win32/handle.h"

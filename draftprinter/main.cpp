@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     dialog->FormCreate(job);
     winlib::Application::Run();
     server.reset();  // no job is sent to this instance any more
-    dialog.reset();  // stops the print thread: its job has a short grace, then stops
+    dialog.reset();  // stops the print thread once the job being printed has completed
   } catch (const std::exception& e) {
     winlib::Application::ShowException(e);
   }

@@ -63,6 +63,8 @@ TMainDlg::TMainDlg() {
 }
 
 void TMainDlg::FormCreate(const std::string& ownJob) {
+  // First in the queue: nothing has served a job message yet.
+  if (!ownJob.empty()) early_.Push(ownJob);
   FAllowClose = false;
   SetWindowTextA(hwnd(), winlib::Application::Title().c_str());
   std::string loadError;
@@ -74,9 +76,7 @@ void TMainDlg::FormCreate(const std::string& ownJob) {
   CoolTrayIcon1 = std::make_unique<winlib::TrayIcon>(hwnd(), 1, kTrayMessage, icon_);
   CoolTrayIcon1->Add();  // refused without a desktop: the program runs on without it
   FPrintThread = std::make_unique<TPrintThread>(*this);
-  if (!ownJob.empty()) FPrintThread->Enqueue(ownJob);
-  for (const std::string& job : early_) FPrintThread->Enqueue(job);
-  early_.clear();
+  while (std::optional<std::string> job = early_.Take()) FPrintThread->Enqueue(*job);
   // Shown only now: the box waits for a click, and jobs must not wait with it.
   if (!loadError.empty()) winlib::Application::ShowError(loadError);
 }
@@ -161,6 +161,7 @@ LRESULT TMainDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_ENDSESSION:
       FAllowClose = true;
+      if (wp) EndSession();
       return 0;
     case WM_COPYDATA:
       return HandleCopyData(wp, lp);
@@ -185,16 +186,10 @@ LRESULT TMainDlg::HandleCopyData(WPARAM /*wp*/, LPARAM lp) {
   // It would never print: the sender waits for this instance to end and prints the job itself.
   if (winlib::Application::Terminated()) return kJobInstanceEnding;
   std::string job = JobTextFromData(cds->lpData, cds->cbData);
-  if (ClassifyJob(job) == JobKind::Shutdown) {
-    // Not queued behind jobs that may take long: the program ends now, as File > Shutdown
-    // ends it, and a job that is printing has its grace.
-    Shutdown1Click();
-  } else if (FPrintThread) {
-    FPrintThread->Enqueue(job);
-  } else {
-    early_.push_back(std::move(job));  // FormCreate queues it once the thread runs
-  }
-  return kJobTaken;
+  // Before the print thread runs, FormCreate hands it the jobs taken meanwhile. Behind a
+  // shutdown job a job would never print: its sender is told so, and prints it itself.
+  const bool queued = FPrintThread ? FPrintThread->Enqueue(job) : early_.Push(std::move(job));
+  return queued ? kJobTaken : kJobInstanceEnding;
 }
 
 void TMainDlg::ShowTrayMenu() {
@@ -212,6 +207,13 @@ void TMainDlg::FormCloseQuery() {
   } else {
     Hide();
   }
+}
+
+void TMainDlg::EndSession() {
+  // Windows may end this process as soon as the message is answered: the program ends here,
+  // once the job being printed has completed or had its bound. Queued jobs are dropped.
+  winlib::Application::Terminate();
+  if (FPrintThread) FPrintThread->Stop(kLogOffJobBoundMs);
 }
 
 void TMainDlg::PrintersChange() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "job_queue.h"
 #include "outputs.h"
 #include "print_thread.h"
 #include "printer_list.h"
@@ -17,6 +18,11 @@ namespace tvdraft {
 
 class TMainDlg final : public winlib::Window, public IPrintHost {
  public:
+  // At log-off Windows ends the programs soon after they have answered: the job being printed
+  // may go on this long, which fits an ordinary receipt on a 9600 baud printer (about 2 s)
+  // several times over, then it is stopped where it is.
+  static constexpr DWORD kLogOffJobBoundMs = 10000;
+
   // Creates the window and its controls: nothing that can block or take long, so the server
   // window can exist before the settings load.
   TMainDlg();
@@ -27,8 +33,9 @@ class TMainDlg final : public winlib::Window, public IPrintHost {
   // print thread runs.
   void FormCreate(const std::string& ownJob);
 
-  // A job message: queues the job, or for "-C" and "-T" begins to end the program at once.
-  // Answers 0 (not taken) while the program ends.
+  // A job message: queues the job, "-C" and "-T" too, behind the jobs before them. Answers
+  // that the instance is ending once it would never print the job: it is ending, or a shutdown
+  // job is queued.
   LRESULT HandleCopyData(WPARAM wp, LPARAM lp);
 
   // Handlers, named after the control and event.
@@ -50,6 +57,7 @@ class TMainDlg final : public winlib::Window, public IPrintHost {
  private:
   void CreateControls();
   void FormCloseQuery();
+  void EndSession();
   void ShowTrayMenu();
   JobSettings TakeSnapshot() const;
   std::string SelectedPort() const;
@@ -64,7 +72,7 @@ class TMainDlg final : public winlib::Window, public IPrintHost {
   std::unique_ptr<winlib::TrayIcon> CoolTrayIcon1;
   bool FAllowClose = false;
   std::unique_ptr<TPrintThread> FPrintThread;
-  std::vector<std::string> early_;  // jobs taken before the print thread started
+  JobQueue early_;  // jobs taken before the print thread started
 };
 
 // The dialog of the running program (null before creation and after destruction).

@@ -19,6 +19,9 @@ constexpr ULONGLONG kConnectTimeoutMs = 10000;
 constexpr ULONGLONG kSendTimeoutMs = 10000;  // no byte taken for this long fails the job
 constexpr ULONGLONG kDrainMs = 1000;
 constexpr size_t kSendPart = 64 * 1024;
+// A fixed send buffer: a system that grows it while the printer takes nothing would count
+// every byte it buffers as progress, and the write limit would never see the stall.
+constexpr int kSendBufferBytes = 8 * 1024;
 
 std::string SocketError(const std::string& what, int code) {
   return what + ": " + winlib::SystemErrorText(static_cast<DWORD>(code));
@@ -92,6 +95,9 @@ class TcpSink final : public IStreamSink {
     }
     s_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!s_) throw std::runtime_error(SocketError("Socket", WSAGetLastError()));
+    // Refused, the system's own buffer stays: the job prints all the same.
+    setsockopt(s_.get(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSendBufferBytes),
+               sizeof kSendBufferBytes);
     // Before the connect, so that its end is seen. On a throw the members go, the events first.
     events_ = std::make_unique<SocketEvents>(s_.get());
     Connect(sa, address, port);

@@ -1,5 +1,7 @@
 #include "print_thread.h"
 
+#include <optional>
+
 #include "job.h"
 #include "win32/application.h"
 
@@ -13,19 +15,21 @@ TPrintThread::TPrintThread(IPrintHost& host) : host_(host), FEvent("", true, fal
 
 TPrintThread::~TPrintThread() { Stop(); }
 
-void TPrintThread::Stop() {
+void TPrintThread::Stop(DWORD boundMs) {
   if (stopped_) return;
   stopped_ = true;
   Terminate();
   FEvent.SetState(true);  // wake a waiting thread at once
-  FJobStop.Request(kStopGraceMs);
+  if (boundMs != kNoBound) FJobStop.Request(boundMs);
   WaitFor();
 }
 
-void TPrintThread::Enqueue(const std::string& job) {
-  winlib::LockGuard lock(FLock);
-  FQueue.push_back(job);
+bool TPrintThread::Enqueue(const std::string& job) {
+  if (!FQueue.Push(job)) return false;
+  // Signalled after the push: a drain that began before it either took the job or is
+  // followed by another wake-up, so no job waits for the idle time-out.
   FEvent.SetState(true);
+  return true;
 }
 
 bool TPrintThread::Running() const { return !Terminated() && !winlib::Application::Terminated(); }
@@ -36,14 +40,9 @@ void TPrintThread::Execute() {
     // Reset before draining: a job queued from now on is either taken below or signals again.
     FEvent.SetState(false);
     while (Running()) {
-      std::string job;
-      {
-        winlib::LockGuard lock(FLock);
-        if (FQueue.empty()) break;
-        job = std::move(FQueue.front());
-        FQueue.pop_front();
-      }
-      RunJob(job);
+      std::optional<std::string> job = FQueue.Take();
+      if (!job) break;
+      RunJob(*job);
     }
   }
 }

@@ -2,12 +2,10 @@
 // The one print thread: a first-in first-out queue of job texts, printed in order.
 #include <windows.h>
 
-#include <deque>
-#include <memory>
 #include <string>
 
+#include "job_queue.h"
 #include "job_stop.h"
-#include "portable/threads.h"
 #include "win32/thread.h"
 #include "win32_event.h"
 
@@ -26,20 +24,21 @@ class IPrintHost {
 
 class TPrintThread : public winlib::Thread {
  public:
-  // A job running when the program ends may finish within this, else it is cut short, so
-  // that the program ends within two seconds whatever the job.
-  static constexpr DWORD kStopGraceMs = 1000;
+  // Stop without a bound: the job being printed completes, however long it takes while its
+  // output takes bytes (an output that takes none fails the job by its own limits).
+  static constexpr DWORD kNoBound = INFINITE;
 
   explicit TPrintThread(IPrintHost& host);
-  // Stops the thread as Stop does.
+  // Stops the thread as Stop() does.
   ~TPrintThread() override;
 
-  // Called on the main thread; wakes the print thread.
-  void Enqueue(const std::string& job);
+  // Called on the main thread; wakes the print thread. False, with nothing queued, once a
+  // shutdown job has been queued: the program ends before it would reach this one.
+  bool Enqueue(const std::string& job);
   // Asks the thread to end and waits for it, serving its calls to the main thread meanwhile:
-  // a job being printed is finished when it can be within kStopGraceMs, else stopped where
-  // it is; queued jobs are dropped.
-  void Stop();
+  // the job being printed completes, or is stopped where it is once `boundMs` have passed;
+  // queued jobs are dropped.
+  void Stop(DWORD boundMs = kNoBound);
 
  protected:
   void Execute() override;
@@ -49,10 +48,9 @@ class TPrintThread : public winlib::Thread {
   void RunJob(const std::string& job);
 
   IPrintHost& host_;
-  std::deque<std::string> FQueue;
+  JobQueue FQueue;
   TseWin32Event FEvent;
   JobStop FJobStop;
-  winlib::Lock FLock;
   bool stopped_ = false;
 };
 

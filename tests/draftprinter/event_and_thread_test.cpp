@@ -128,6 +128,10 @@ class RecordingHost : public IPrintHost {
       SetEvent(started_);
       Sleep(200);
     }
+    if (path == "long") {
+      SetEvent(started_);
+      stop.Pause(1500);  // a receipt on a slow printer: longer than a second
+    }
     if (path == "sync") {
       SetEvent(started_);
       winlib::RunOnMainThread([this] { Add("sync@" + std::string(winlib::IsMainThread() ? "main" : "worker")); });
@@ -199,19 +203,47 @@ TEST(PrintThread, StopFinishesTheRunningJobAndDropsTheQueue) {
   EXPECT_EQ(host.Calls(), (std::vector<std::string>{"print:slow"}));
 }
 
-TEST(PrintThread, StopCutsShortAJobThatWouldRunOnPastTheGrace) {
+TEST(PrintThread, StopLetsTheRunningJobCompleteWithinItsBound) {
+  struct Case {
+    const char* what;
+    const char* job;
+    DWORD boundMs;
+    std::vector<std::string> calls;
+    ULONGLONG atLeastMs;  // Stop waited for the job this long
+  } cases[] = {
+      {"no bound: a job longer than a second completes", "long", TPrintThread::kNoBound, {"print:long"}, 1400},
+      {"a bound stops a job that would run on past it", "forever", 300, {"stopped:forever"}, 250},
+  };
+  winlib::InitMainThread();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingHost host;
+    TPrintThread thread(host);
+    const ULONGLONG t0 = GetTickCount64();
+    thread.Enqueue(c.job);
+    ASSERT_TRUE(host.WaitStarted());
+    thread.Enqueue("dropped.dft");
+    thread.Stop(c.boundMs);
+    const ULONGLONG waited = GetTickCount64() - t0;
+    EXPECT_EQ(host.Calls(), c.calls);
+    EXPECT_GE(waited, c.atLeastMs);
+    EXPECT_LT(waited, 30000u);  // an unstopped "forever" would keep Stop waiting for weeks
+  }
+}
+
+TEST(PrintThread, AShutdownJobRunsAfterTheJobsBeforeItAndNothingIsQueuedBehindIt) {
   winlib::InitMainThread();
   RecordingHost host;
-  TPrintThread thread(host);
-  thread.Enqueue("forever");
-  ASSERT_TRUE(host.WaitStarted());
-  thread.Enqueue("dropped.dft");
-  const ULONGLONG t0 = GetTickCount64();
-  thread.Stop();
-  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"stopped:forever"}));
-  // The job had its grace first; an unstopped job would keep Stop waiting for weeks.
-  EXPECT_GE(GetTickCount64() - t0, TPrintThread::kStopGraceMs - 50);
-  EXPECT_LT(GetTickCount64() - t0, 30000u);
+  {
+    TPrintThread thread(host);
+    EXPECT_TRUE(thread.Enqueue("slow"));
+    EXPECT_TRUE(thread.Enqueue("a.dft"));
+    EXPECT_TRUE(thread.Enqueue("-c"));
+    EXPECT_FALSE(thread.Enqueue("late.dft"));  // it would never print
+    EXPECT_FALSE(thread.Enqueue("-T"));
+    PumpUntil(host, 3);
+  }
+  EXPECT_EQ(host.Calls(), (std::vector<std::string>{"print:slow", "print:a.dft", "shutdown@main"}));
 }
 
 TEST(PrintThread, StopServesAPendingMainThreadCall) {

@@ -22,7 +22,7 @@ import shutil
 import subprocess
 import unittest
 
-from printers import SerialPty, SpoolFile, TcpPrinter  # noqa: F401 - the tests take them from here
+from printers import OfflinePrinter, SerialPty, SpoolFile, TcpPrinter  # noqa: F401 - the tests take them from here
 from waits import JOB_TIMEOUT, SETTLE, START_TIMEOUT, HarnessError, wait_until  # noqa: F401
 from wine_prefix import Prefix, env_path
 

@@ -15,12 +15,14 @@ from waits import JOB_TIMEOUT, SETTLE, HarnessError, wait_until
 class TcpPrinter:
     """A loopback "receipt printer": accepts connections on 127.0.0.1 and records what each
     one sends until it closes. Created bound but not listening, a connection is refused. A slow
-    one takes about 2 KB a second, as a printer that keeps up only just."""
+    one takes about 2 KB a second, as a printer that keeps up only just; a stalled one (reads
+    False) accepts and then takes no byte, as a jammed printer."""
 
-    def __init__(self, listen=True, slow=False):
+    def __init__(self, listen=True, slow=False, reads=True):
         self.slow = slow
+        self.reads = reads
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        if slow:
+        if slow or not reads:
             # A small window: the sender feels the slowness at once, not after megabytes.
             self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         self.sock.bind(("127.0.0.1", 0))
@@ -56,6 +58,8 @@ class TcpPrinter:
 
     def _read(self, conn, rec):
         conn.settimeout(0.1)
+        if not self.reads:
+            self._stop.wait()
         try:
             while not self._stop.is_set():
                 try:
@@ -118,6 +122,26 @@ class TcpPrinter:
             pass
         if self._thread:
             self._thread.join(timeout=2)
+
+
+class OfflinePrinter:
+    """A printer address that answers no connection, as an unplugged network printer: a
+    listener whose backlog of one is taken by a connection of its own, so the system drops
+    every further connection request unanswered."""
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.bind(("127.0.0.1", 0))
+        self.port = self.sock.getsockname()[1]
+        self.sock.listen(0)
+        self.filler = socket.create_connection(("127.0.0.1", self.port), timeout=5)
+
+    def close(self):
+        for s in (self.filler, self.sock):
+            try:
+                s.close()
+            except OSError:
+                pass
 
 
 class SerialPty:

@@ -6,13 +6,27 @@ import os
 import time
 
 from fixtures import DRAFT, INIT, LF, ini, marker_draft, marker_job, model
-from harness import (IDC_TEST, IDM_SHUTDOWN, IDM_TRAY_SHUTDOWN, START_TIMEOUT, TcpPrinter,
-                     TvDraftTest, wait_until)
+from harness import (IDC_TEST, IDM_SHUTDOWN, IDM_TRAY_SHUTDOWN, JOB_TIMEOUT, START_TIMEOUT,
+                     OfflinePrinter, TcpPrinter, TvDraftTest, wait_until)
 
 SERVER = ("TTvPrintDraftServer", "TvPrintDraftServer")
 WM_QUERYENDSESSION, WM_ENDSESSION = 0x11, 0x16
-# A shutdown must end TvDraft within two seconds; only a hang outlasts this bound.
-SHUTDOWN_BOUND = 10.0
+# At log-off the job being printed may go on for 10 s, then TvDraft stops it and ends.
+LOG_OFF_BOUND = 10.0
+# A TCP printer that answers no connection, or takes no byte, fails its job after 10 s.
+TCP_STALL_LIMIT = 10.0
+# What a loaded machine may add to a bound.
+SLACK = 10.0
+# A receipt of 22 lines; with a pause of 100 ms after each of its 25 line feeds it takes 2.5 s.
+SLOW_RECEIPT = model(extra=["LineFeedDelay=100"])
+
+
+def receipt(name):
+    return ["<body>"] + ["%s line %02d" % (name, i) for i in range(22)] + ["</body>"]
+
+
+def receipt_job(name):
+    return marker_job("\r\n".join(receipt(name)[1:-1]))
 
 
 def net_ini(port, section=None):
@@ -70,8 +84,8 @@ class Intake(TvDraftTest):
         self.send_job("-c")
         after = self.tv.write_draft("after.txt", marker_draft("AFTER"))
         self.tv.proc = self.prefix.popen([self.tv.win_exe, after], cwd=self.tv.dir)
-        self.assertEqual(ending.wait(timeout=SHUTDOWN_BOUND), 0)
-        self.assertBytes(self.net.jobs(2)[1], marker_job("AFTER"))
+        self.assertEqual(ending.wait(timeout=JOB_TIMEOUT), 0)
+        self.assertEqual(self.net.jobs(2), [marker_job("LONG"), marker_job("AFTER")])
         self.assertTrue(self.tv.running(), "the instance that took over ended")
         self.tv.stop()
         self.assertEqual(self.tv.proc.returncode, 0)
@@ -165,6 +179,42 @@ class Intake(TvDraftTest):
                                                                marker_draft("AGAIN")))
         self.assertBytes(self.net.jobs(1)[0], marker_job("AGAIN"))
 
+    def test_shutdown_job_waits_for_the_drafts_queued_before_it(self):
+        # Three receipts queued on a slow printer, then "-c" from a second instance (as the
+        # setup ends TvDraft before replacing it): each receipt arrives whole, then the
+        # program ends.
+        self.start(net_ini(self.net.port, SLOW_RECEIPT))
+        names = ["FIRST", "SECOND", "THIRD"]
+        for name in names:
+            self.send_job(self.tv.write_draft(name.lower() + ".txt", receipt(name)))
+        self.send_job("-c")
+        self.assertEqual(self.tv.wait_exit(3 * 2.5 + JOB_TIMEOUT), 0)
+        for name, got in zip(names, self.net.jobs(3)):
+            with self.subTest(name):
+                self.assertBytes(got, receipt_job(name))
+        self.assertEqual(self.net.count(), 3)
+
+    def test_shutdown_job_behind_a_printer_that_takes_nothing_ends_the_program(self):
+        # The job ahead of "-c" makes no progress: it fails by the output's own limit, and
+        # "-c" ends the program after it.
+        # Long lines, so that the system's send buffer fills at once.
+        big = ["<body>"] + ["%06d %s" % (i, "x" * 240) for i in range(5000)] + ["</body>"]
+        cases = [("offline: no connection answered", OfflinePrinter, marker_draft("OFFLINE")),
+                 ("stalled: no byte taken", lambda: TcpPrinter(reads=False), big)]
+        for name, printer, draft in cases:
+            with self.subTest(name):
+                net = printer()
+                self.addCleanup(net.close)
+                self.start(net_ini(net.port, model(width=255)))
+                try:
+                    self.send_job(self.tv.write_draft("stuck.txt", draft))
+                    started = time.monotonic()
+                    self.send_job("-c")
+                    self.assertEqual(self.tv.wait_exit(TCP_STALL_LIMIT + SLACK), 0)
+                finally:
+                    self.tv.kill()
+                print("%s: ended %.2f s after -c" % (name, time.monotonic() - started))
+
     def test_job_message(self):
         self.start(net_ini(self.net.port))
         ignored = self.tv.write_draft("ignored.txt", marker_draft("IGNORED"))
@@ -199,49 +249,69 @@ class Intake(TvDraftTest):
         self.assertEqual(self.tv.wait_exit(), 0)
 
     def shut_down(self, how):
-        if how in ("-c", "-T"):
-            self.send_job(how)
-        elif how == "File > Shutdown":
+        if how == "File > Shutdown":
             self.tv.probe("menu", IDM_SHUTDOWN)
         elif how == "tray Shutdown":
             self.tv.probe("menu", IDM_TRAY_SHUTDOWN)
-        elif how == "close":
-            self.tv.probe("close")
+        elif how == "log-off":
+            # The session asks, then ends. TvDraft answers the end only once it has ended its
+            # job, so the message is sent from a probe of its own.
+            self.assertEqual(self.tv.probe("message", WM_QUERYENDSESSION, 0, 0).strip(), "1")
+            ending = self.prefix.popen([self.tv.probe_exe, "message", str(WM_ENDSESSION), "1",
+                                        "0"], cwd=self.tv.dir)
+            self.addCleanup(ending.wait, 30)
         else:
             raise AssertionError(how)
 
-    def test_shutdown_during_a_job_ends_the_program_at_once(self):
+    def test_shutdown_during_a_job_lets_it_complete(self):
+        # A receipt of 2.5 s is printing when the program is shut down: it arrives whole, then
+        # the program ends; the job queued behind it is not printed.
+        for how in ["File > Shutdown", "tray Shutdown", "log-off"]:
+            with self.subTest(shutdown=how):
+                net = TcpPrinter()
+                self.addCleanup(net.close)
+                self.start(net_ini(net.port, SLOW_RECEIPT))
+                try:
+                    self.send_job(self.tv.write_draft("receipt.txt", receipt("SHUT")))
+                    self.send_job(self.tv.write_draft("queued.txt", marker_draft("QUEUED")))
+                    net.wait_first_byte()
+                    self.shut_down(how)
+                    self.assertEqual(self.tv.wait_exit(JOB_TIMEOUT), 0)
+                finally:
+                    self.tv.kill()  # a case that fails must not hold the next one
+                self.assertBytes(net.jobs(1)[0], receipt_job("SHUT"))
+                self.assertEqual(net.count(), 1, "the queued job was printed")
+
+    def test_log_off_during_a_long_job_ends_the_program_within_the_bound(self):
         # Definitions at the edge of what TvDraft accepts, and a draft too long for a slow
-        # printer: each job would run for hours (or days) and hold every job behind it. The
-        # program must end within two seconds of any shutdown all the same; a job that can
-        # finish within a short grace does, this one is stopped where it is and the job
-        # queued behind it is dropped.
+        # printer: each job would run for hours (or days) while bytes move. Windows ends the
+        # session's programs soon after a log-off, so the job has 10 s, then it is stopped
+        # where it is, and the job queued behind it is dropped.
         twenty = ["<body>"] + ["line %02d" % i for i in range(20)] + ["</body>"]
         fills = ["<body>"] + ["[~,=]"] * 20 + ["</body>"]
         long_draft = ["<body>"] + ["line %06d" % i for i in range(100000)] + ["</body>"]
         first_fill = INIT + DRAFT + LF + b"=" * 255 + LF  # Width is read as 255
         cases = [
             ("LineFeedDelay=2147483647", model(extra=["LineFeedDelay=2147483647"]), twenty,
-             False, "-c"),
-            ("Copies=1000000", model(copies=1000000), marker_draft("COPY"), False, "-T"),
+             False),
+            ("Copies=1000000", model(copies=1000000, extra=["LineFeedDelay=1000"]),
+             marker_draft("COPY"), False),
             ("Width=2000000000", model(width=2000000000, extra=["LineFeedDelay=1000"]), fills,
-             False, "File > Shutdown"),
-            ("a very long draft on a slow printer", model(), long_draft, True, "tray Shutdown"),
-            ("LineFeedDelay=1000 at log-off", model(extra=["LineFeedDelay=1000"]), twenty,
-             False, "log-off"),
+             False),
+            ("a very long draft on a slow printer", model(), long_draft, True),
         ]
-        for name, section, draft, slow, how in cases:
-            with self.subTest(name, shutdown=how):
+        for name, section, draft, slow in cases:
+            with self.subTest(name):
                 net = TcpPrinter(slow=slow)
                 self.addCleanup(net.close)
                 self.start(net_ini(net.port, section))
                 try:
-                    self.check_shutdown_during(net, draft, draft is fills and first_fill, how)
+                    self.check_log_off_during(net, draft, draft is fills and first_fill)
                 finally:
                     self.tv.kill()  # a case that fails must not hold the next one
-                print("%s, %s: ended %.2f s after the request" % (name, how, self.shutdown_took))
+                print("%s: ended %.2f s after the log-off" % (name, self.shutdown_took))
 
-    def check_shutdown_during(self, net, draft, first_bytes, how):
+    def check_log_off_during(self, net, draft, first_bytes):
         self.send_job(self.tv.write_draft("long.txt", draft))
         self.send_job(self.tv.write_draft("queued.txt", marker_draft("QUEUED")))
         if first_bytes:
@@ -249,15 +319,11 @@ class Intake(TvDraftTest):
                              "the first line")
         else:
             net.wait_first_byte()
-        if how == "log-off":
-            # The session asks, then ends; the close request that follows ends the program.
-            self.assertEqual(self.tv.probe("message", WM_QUERYENDSESSION, 0, 0).strip(), "1")
-            self.tv.probe("message", WM_ENDSESSION, 1, 0)
-            how = "close"
         started = time.monotonic()
-        self.shut_down(how)
-        self.assertEqual(self.tv.wait_exit(SHUTDOWN_BOUND), 0)
+        self.shut_down("log-off")
+        self.assertEqual(self.tv.wait_exit(LOG_OFF_BOUND + SLACK), 0)
         self.shutdown_took = time.monotonic() - started
+        self.assertGreaterEqual(self.shutdown_took, LOG_OFF_BOUND - 1, "the job had no time")
         got = net.jobs(1)[0]  # and the connection was closed
         self.assertTrue(got.startswith(INIT + DRAFT), got[:32])
         self.assertEqual(net.count(), 1, "the queued job was printed")
