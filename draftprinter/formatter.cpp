@@ -101,6 +101,9 @@ struct Break {
 };
 
 Break FindBreak(std::string_view text, int64_t width) {
+  // Without a "[" every character is one column at most: a text no longer than the width fits.
+  if (static_cast<int64_t>(text.size()) <= width && text.find('[') == std::string_view::npos)
+    return {text.size(), text.size()};
   WidthWalker walk;
   size_t breakPos = 0;  // 1-based, 0 when no blank qualifies
   bool over = false;
