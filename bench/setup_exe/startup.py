@@ -129,12 +129,14 @@ def main():
     if args.json:
         bare_row = dict(unit="ms", baseline="bare stub, exit 13 (every setup's start)", baseline_values=ms["bare"])
         probe_row = dict(unit="ms", baseline="msi.dll-only probe (load, one product query)", baseline_values=ms["msi"])
-        over = [f - b for f, b in zip(ms["full"], ms["bare"])]
+        over_row = row("setup whole silent run less the bare stub, same round (goal <= +30 ms)",
+                       [f - b for f, b in zip(ms["full"], ms["bare"])], "ms")
+        del over_row["min"]  # the least difference of two noisy runs says nothing
         json.dump([row("msi.dll-only probe, start to exit", ms["msi"], **bare_row),
                    row("setup ended by its first statement, start to exit (1 MB archive)", ms["first"], **bare_row),
                    row("setup whole silent run (%d statements, 1 MB archive)" % statements, ms["full"], **bare_row),
                    row("setup whole silent run (%d statements, 1 MB archive)" % statements, ms["full"], **probe_row),
-                   row("setup whole silent run less the bare stub, same round (goal <= +30 ms)", over, "ms"),
+                   over_row,
                    row("setup whole silent run, support archive of one small file", ms["small"], **bare_row),
                    row("attended setup, 8 pages, start to first page visible", ms["page"], **bare_row)],
                   sys.stdout, indent=1)
