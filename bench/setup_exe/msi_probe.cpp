@@ -10,8 +10,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   HMODULE msi = LoadLibraryA(path);
   if (!msi) return 2;
   using QueryProductState = INT(WINAPI*)(LPCSTR);
-  const auto query = reinterpret_cast<QueryProductState>(
-      reinterpret_cast<void*>(GetProcAddress(msi, "MsiQueryProductStateA")));
+  const auto query =
+      reinterpret_cast<QueryProductState>(reinterpret_cast<void*>(GetProcAddress(msi, "MsiQueryProductStateA")));
   if (!query) return 2;
   // An unknown product: the answer is INSTALLSTATE_UNKNOWN (-1).
   return query("{6F1E3B52-1D1A-4C4E-9B07-0C3A8E2B7D11}") == -1 ? 0 : 1;

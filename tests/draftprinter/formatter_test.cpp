@@ -328,10 +328,10 @@ TEST(TagReplacer, HandsOnWhatCodesExpandInPartsNoLongerThanACode) {
 // it finds the tags.
 std::string ReplacedOneTagAfterAnother(std::string s, const TPrinterConfig& c) {
   const std::pair<const char*, std::string> kOrder[] = {
-      {"[INIT]", c.Init},         {"[DRAFTINIT]", c.DraftInit},        {"[BON]", c.BoldOn},
-      {"[BOFF]", c.BoldOff},      {"[RON]", c.RedOn},                  {"[ROFF]", c.RedOff},
-      {"[2WON]", c.DoubleWideOn}, {"[2WOFF]", c.DoubleWideOff},        {"[L]", c.AlignLeft},
-      {"[C]", c.AlignCenter},     {"[R]", c.AlignRight},               {"[FORMFEED]", c.FormFeed + c.DraftInit}};
+      {"[INIT]", c.Init},         {"[DRAFTINIT]", c.DraftInit}, {"[BON]", c.BoldOn},
+      {"[BOFF]", c.BoldOff},      {"[RON]", c.RedOn},           {"[ROFF]", c.RedOff},
+      {"[2WON]", c.DoubleWideOn}, {"[2WOFF]", c.DoubleWideOff}, {"[L]", c.AlignLeft},
+      {"[C]", c.AlignCenter},     {"[R]", c.AlignRight},        {"[FORMFEED]", c.FormFeed + c.DraftInit}};
   for (const auto& [tag, code] : kOrder) ReplaceAll(s, tag, code);
   return s;
 }
@@ -339,7 +339,8 @@ std::string ReplacedOneTagAfterAnother(std::string s, const TPrinterConfig& c) {
 TEST(ReplaceTags, AgreesWithReplacingOneTagAfterAnother) {
   // Codes with and without brackets, and empty codes, whose removal joins the text around them.
   TPrinterConfig plain;
-  plain.BoldOn = "\x1b" "E1";
+  plain.BoldOn = "\x1b"
+                 "E1";
   plain.RedOff = "r";
   plain.AlignRight = ">";
   plain.FormFeed = "\f";
@@ -352,8 +353,8 @@ TEST(ReplaceTags, AgreesWithReplacingOneTagAfterAnother) {
     TPrinterConfig config;
   } configs[] = {{"codes without brackets", plain}, {"codes with brackets", bracketed}};
   // Pieces built of tag fragments, so that tags nest, break off, and meet across removed ones.
-  const char* kBits[] = {"[", "]", "[L]", "[C]", "[R]", "[BON]", "[BOFF]", "[RON]", "[FORMFEED]", "R]",
-                         "BON", "x", " ", "[2WON]", "[INIT]", "[~,.]"};
+  const char* kBits[] = {"[",          "]",  "[L]", "[C]", "[R]", "[BON]",  "[BOFF]", "[RON]",
+                         "[FORMFEED]", "R]", "BON", "x",   " ",   "[2WON]", "[INIT]", "[~,.]"};
   uint32_t seed = 12345;
   for (const auto& config : configs) {
     for (int n = 0; n < 3000; ++n) {

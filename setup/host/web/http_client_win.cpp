@@ -199,8 +199,8 @@ DownloadOutcome ReceiveBody(const WinInetApi& api, const DownloadRequest& reques
     DWORD available = 0;
     DWORD read = 0;
     if (!api.QueryDataAvailable(get, &available, 0, 0) ||
-        (available && !api.ReadFile(get, buffer.data() + held, available < kChunk - held ? available : kChunk - held,
-                                    &read))) {
+        (available &&
+         !api.ReadFile(get, buffer.data() + held, available < kChunk - held ? available : kChunk - held, &read))) {
       const DWORD error = GetLastError();
       if (!writeHeld()) return cannotWrite();
       SetLastError(error);
