@@ -32,6 +32,14 @@ BASELINES = {
     "BM_HashTableGet": ("BM_UnorderedMapGet", "std::unordered_map get"),
     "BM_ExtractLarge": ("BM_RawInflate", "raw inflate"),
 }
+# Benchmark family -> (its baseline: the same benchmark with this first argument, the name in the
+# table): a long line of tags beside a line of plain text of the same length.
+ARGUMENT_BASELINES = {"BM_LayOutLongLine": ("0", "untagged text line")}
+# Goals beside their figures: the first goal whose key the figure's name holds.
+GOALS = [
+    ("formatter: LayOutReceipt", "goal >= 5 M lines/s"),
+    ("formatter: LayOutLongLine", "goal: near the untagged line"),
+]
 # Kept short: a few minutes in all once the trees are built.
 MIN_TIME = "0.2"
 RUNS = {"startup": 10, "install": 5, "latency": 10, "download": 3}
@@ -107,7 +115,22 @@ def gbench_rows(exe):
             if base not in measured:
                 raise Failed("%s: baseline %s of %s did not run" % (exe, base, name))
             row.update(baseline=label + name[len(family):], baseline_value=measured[base][0])
+        elif family in ARGUMENT_BASELINES:
+            first, label = ARGUMENT_BASELINES[family]
+            args = rest.split("/")
+            base = "/".join([family, first] + args[1:])
+            if args[0] != first and base in measured:
+                row.update(baseline="%s/%s" % (label, "/".join(args[1:])), baseline_value=measured[base][0])
         rows.append(row)
+    return rows
+
+
+def with_goals(rows):
+    """Each figure with its goal, where it has one, beside its name."""
+    for r in rows:
+        goal = next((g for key, g in GOALS if key in r["figure"]), None)
+        if goal and "goal" not in r["figure"]:
+            r["figure"] += " (%s)" % goal
     return rows
 
 
@@ -207,7 +230,7 @@ def main():
                                                          "--build", win, "--json", str(IDLE_SECONDS)], 300)))
 
     print()
-    print_table(rows)
+    print_table(with_goals(rows))
     for f in failures:
         print("FAILED: %s" % f, file=sys.stderr)
     return 1 if failures else 0

@@ -101,6 +101,9 @@ struct Break {
 };
 
 Break FindBreak(std::string_view text, int64_t width) {
+  // Without a "[" every character is one column at most: a text no longer than the width fits.
+  if (static_cast<int64_t>(text.size()) <= width && text.find('[') == std::string_view::npos)
+    return {text.size(), text.size()};
   WidthWalker walk;
   size_t breakPos = 0;  // 1-based, 0 when no blank qualifies
   bool over = false;
@@ -152,18 +155,34 @@ void RemoveFillTags(std::string& line) {
   line.resize(out);
 }
 
+// The first "[C]" or "[R]" from `from` on, found in one pass: searching for each apart would
+// read a line holding only one of them to its end on every tag laid out.
+size_t FindAlignTag(std::string_view line, size_t from) {
+  for (size_t i = line.find('[', from); i != std::string_view::npos; i = line.find('[', i + 1)) {
+    if (i + 2 < line.size() && (line[i + 1] == 'C' || line[i + 1] == 'R') && line[i + 2] == ']') return i;
+  }
+  return std::string_view::npos;
+}
+
+// The visible width of line[from, end) as MeasureWidth counts it from single width, but
+// stopping once it reaches `enough`: a tag that has no room to pad needs no more than that.
+int64_t WidthUpTo(std::string_view line, size_t from, int32_t mult, int64_t enough) {
+  WidthWalker walk;
+  walk.mult = mult;
+  for (size_t i = from; i < line.size() && walk.width < enough; ++i) walk.Step(line, i);
+  return walk.width;
+}
+
 void SoftwareAlign(std::string& line, int32_t w) {
   ReplaceAll(line, "[L]", "");  // left is where text starts anyway
   for (int laidOut = 0;; ++laidOut) {
-    size_t c = line.find("[C]");
-    size_t r = line.find("[R]");
-    if (c == std::string::npos && r == std::string::npos) return;
+    const size_t idx = FindAlignTag(line, 0);
+    if (idx == std::string::npos) return;
     if (laidOut == kMaxLaidOutTags) {
       RemoveAlignTags(line);
       return;
     }
-    const bool right = r < c;
-    const size_t idx = std::min(c, r);
+    const bool right = line[idx + 1] == 'R';
     line.erase(idx, 3);
     const int64_t p = static_cast<int64_t>(idx) + 1;
 
@@ -187,7 +206,7 @@ void SoftwareAlign(std::string& line, int32_t w) {
       }
     }
 
-    const int64_t after = MeasureWidth(line, p, static_cast<int64_t>(line.size()), w, breakPos, mult);
+    const int64_t after = WidthUpTo(line, idx, mult, int64_t{w} - before);
     int64_t pad = int64_t{w} - (before + after);
     if (pad < 1) continue;
     if (!right) pad /= 2;
@@ -212,7 +231,7 @@ void Fill(std::string& line, int32_t w) {
     int32_t mult = 1;
     const int64_t before = MeasureWidth(line, 1, p - 1, w, breakPos, mult);
     const int32_t at = mult;
-    const int64_t after = MeasureWidth(line, p, static_cast<int64_t>(line.size()), w, breakPos, mult);
+    const int64_t after = WidthUpTo(line, t, mult, int64_t{w} - before);
     int64_t pad = int64_t{w} - (before + after);
     if (pad < 1) continue;
     line.insert(t, static_cast<size_t>(pad / at), fill);
@@ -342,11 +361,56 @@ TagReplacer::TagReplacer(const TPrinterConfig& config, CodeSet set) {
       printer ? Stage{"[FORMFEED]", {config.FormFeed, config.DraftInit}}
               : Stage{"[FORMFEED]", {CommandCode(kCmdFormFeed), {}}},
   };
+  bracketFreeCodes_ = std::none_of(stages_.begin(), stages_.end(), [](const Stage& s) {
+    return std::any_of(s.code.begin(), s.code.end(),
+                       [](std::string_view code) { return code.find_first_of("[]") != std::string_view::npos; });
+  });
+}
+
+namespace {
+// True when no "[" follows another before a "]" closes it. In such text no tag can hold part of
+// another, and when no code holds a bracket either, replacing a tag can neither make a tag of
+// what stands around it nor break one: every tag is then found in a single pass.
+bool FlatBrackets(std::string_view text) {
+  bool open = false;
+  for (char c : text) {
+    if (c == '[') {
+      if (open) return false;
+      open = true;
+    } else if (c == ']') {
+      open = false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+void TagReplacer::ReplaceInOnePass(std::string_view piece, const TextSink& out) const {
+  size_t start = 0;  // piece[start, ...) is not handed on yet
+  for (size_t open = piece.find('['); open != std::string_view::npos; open = piece.find('[', open + 1)) {
+    const size_t close = piece.find(']', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view tag = piece.substr(open, close + 1 - open);
+    for (const Stage& s : stages_) {
+      if (s.tag != tag) continue;
+      if (open > start) out(piece.substr(start, open - start));
+      for (std::string_view code : s.code)
+        if (!code.empty()) out(code);
+      start = close + 1;
+      break;
+    }
+    open = close;
+  }
+  if (start < piece.size()) out(piece.substr(start));
 }
 
 void TagReplacer::Replace(std::string_view piece, const TextSink& out) {
   if (piece.find('[') == std::string_view::npos) {
     out(piece);  // no tag: most pieces
+    return;
+  }
+  if (bracketFreeCodes_ && FlatBrackets(piece)) {
+    ReplaceInOnePass(piece, out);
     return;
   }
   out_ = &out;

@@ -106,8 +106,11 @@ class TagReplacer {
     size_t matched = 0;
   };
   void Feed(size_t stage, std::string_view text);
+  // The same result for text and codes that cannot make or break a tag by a replacement.
+  void ReplaceInOnePass(std::string_view piece, const TextSink& out) const;
 
   std::array<Stage, 12> stages_;
+  bool bracketFreeCodes_ = false;
   const TextSink* out_ = nullptr;
 };
 

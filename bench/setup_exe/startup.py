@@ -8,7 +8,9 @@ process start to exit (or to the first page window with PKW_PROBE_UNTIL):
     the first statement and the end (the support folder's removal and the process exit), which
     the whole run has too; the whole run less this is the other 199 statements;
   - the whole run with a support archive of one small file (without the 1 MB extraction);
-  - an attended setup with eight wizard pages (all loaded at start) to its first page on screen.
+  - an attended setup with eight wizard pages (all loaded at start) to its first page on screen;
+and beside the bare stub the floor of a silent run: msi_probe, which only loads msi.dll and asks
+one product's state, as every setup must (goal: a silent run within 30 ms of the bare stub).
 
 usage: bench/setup_exe/startup.py [--build build/win64] [--runs 20] [--json]
 Not a test: it prints figures (with --json, the rows scripts/bench collects) and exits 0 when
@@ -18,6 +20,7 @@ the measurements ran.
 import json
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 
@@ -86,6 +89,22 @@ def main():
         attended = t.Setup(os.path.join(root, "attended"), support=pages, script=t.HEADER + "Wizard Loop\n" + "".join(
             "Display Dialog | Page%d | RESULT | |\n" % n for n in range(1, 9)) + "End\n")
         archive = os.path.getsize(os.path.join(full.dir, "setup.res"))
+        probe_root = os.path.join(root, "msi-probe")
+        os.makedirs(os.path.join(probe_root, "temp"))
+
+        def msi_probe():
+            # Timed as the setups are: by setup_probe, from process start to exit.
+            result = os.path.join(probe_root, "result.txt")
+            exe = os.path.join(b, "bench", "setup_exe", "msi_probe.exe")
+            with open(os.path.join(probe_root, "wine.out"), "wb") as out:
+                subprocess.run([os.environ["PKW_WINE_RUN"], os.environ["PKW_PROBE"], t.win_path(result),
+                                t.win_path(os.path.join(probe_root, "temp")), "60000", '"%s"' % t.win_path(exe)],
+                               stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, timeout=120, check=True)
+            with open(result, encoding="latin-1") as f:
+                lines = f.read().splitlines()
+            if lines[0] != "exit=0":
+                raise SystemExit("msi_probe ended with %s" % lines[0])
+            return next(float(l[3:]) for l in lines if l.startswith("ms="))
 
         def run(setup, expected, silent=True, until=None):
             def step():
@@ -102,14 +121,22 @@ def main():
 
         # One round runs each setup once, so that the bare stub shares every moment of the machine.
         with desktop_kept(os.environ["PKW_WINE_RUN"]):
-            ms = rounds(args.runs, {"bare": run(bare, 13), "first": run(first, 42), "full": run(full, 0),
+            ms = rounds(args.runs, {"bare": run(bare, 13), "msi": msi_probe, "first": run(first, 42),
+                                    "full": run(full, 0),
                                     "small": run(small, 0),
                                     "page": run(attended, "window", silent=False, until="TPoolTemplate")})
 
     if args.json:
         bare_row = dict(unit="ms", baseline="bare stub, exit 13 (every setup's start)", baseline_values=ms["bare"])
-        json.dump([row("setup ended by its first statement, start to exit (1 MB archive)", ms["first"], **bare_row),
+        probe_row = dict(unit="ms", baseline="msi.dll-only probe (load, one product query)", baseline_values=ms["msi"])
+        over_row = row("setup whole silent run less the bare stub, same round (goal <= +30 ms)",
+                       [f - b for f, b in zip(ms["full"], ms["bare"])], "ms")
+        del over_row["min"]  # the least difference of two noisy runs says nothing
+        json.dump([row("msi.dll-only probe, start to exit", ms["msi"], **bare_row),
+                   row("setup ended by its first statement, start to exit (1 MB archive)", ms["first"], **bare_row),
                    row("setup whole silent run (%d statements, 1 MB archive)" % statements, ms["full"], **bare_row),
+                   row("setup whole silent run (%d statements, 1 MB archive)" % statements, ms["full"], **probe_row),
+                   over_row,
                    row("setup whole silent run, support archive of one small file", ms["small"], **bare_row),
                    row("attended setup, 8 pages, start to first page visible", ms["page"], **bare_row)],
                   sys.stdout, indent=1)
@@ -122,7 +149,8 @@ def main():
                         ("full", "whole silent run (start to exit): "),
                         ("small", "the same, one small support file: "),
                         ("page", "attended, 8 pages, to first page: "),
-                        ("bare", "bare stub, exit 13:               ")):
+                        ("bare", "bare stub, exit 13:               "),
+                        ("msi", "msi.dll-only probe:               ")):
         print("%s median %6.1f ms  min %6.1f ms  max %6.1f ms"
               % (label, statistics.median(ms[name]), min(ms[name]), max(ms[name])))
     print("pkwstub.exe %d bytes + pkw.lib %d bytes = %d bytes in this tree (the goal, under 1 MB, is for"

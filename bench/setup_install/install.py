@@ -104,7 +104,7 @@ def main():
         prefix.close()
         shutil.rmtree(root, True)
 
-    figure = row("silent install, setup.exe /s (22 files, 640 KB)", ms["setup"], "ms",
+    figure = row("silent install, setup.exe /s (22 files, 640 KB; goal <= 1.1x)", ms["setup"], "ms",
                  "msiexec /i /qn, same package", ms["msiexec"])
     if args.json:
         json.dump([figure], sys.stdout, indent=1)

@@ -65,7 +65,9 @@ def main():
             http_server.shutdown()
             tls_server.shutdown()
     curl = statistics.median(rates["curl"])
-    rows = [row("download 100 MB, %s client" % name, rates[name], "MB/s", "curl, same file", rates["curl"])
+    # A gigabit link carries 118 MB/s of payload: on loopback a client should not be what bounds it.
+    rows = [row("download 100 MB, %s client (goal > 118 MB/s, gigabit; near curl)" % name, rates[name], "MB/s",
+                "curl, same file", rates["curl"])
             for name in ("system", "fallback")]
     rows += [row("cancel to download thread done, %s client (goal <= 1000 ms)" % name, cancels[name], "ms")
              for name in ("system", "fallback")]

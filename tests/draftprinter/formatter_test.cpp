@@ -324,6 +324,52 @@ TEST(TagReplacer, HandsOnWhatCodesExpandInPartsNoLongerThanACode) {
   EXPECT_LE(largest, c.Init.size());
 }
 
+// Each tag's replacement in order over the whole text: what the replacer must give, however
+// it finds the tags.
+std::string ReplacedOneTagAfterAnother(std::string s, const TPrinterConfig& c) {
+  const std::pair<const char*, std::string> kOrder[] = {
+      {"[INIT]", c.Init},         {"[DRAFTINIT]", c.DraftInit}, {"[BON]", c.BoldOn},
+      {"[BOFF]", c.BoldOff},      {"[RON]", c.RedOn},           {"[ROFF]", c.RedOff},
+      {"[2WON]", c.DoubleWideOn}, {"[2WOFF]", c.DoubleWideOff}, {"[L]", c.AlignLeft},
+      {"[C]", c.AlignCenter},     {"[R]", c.AlignRight},        {"[FORMFEED]", c.FormFeed + c.DraftInit}};
+  for (const auto& [tag, code] : kOrder) ReplaceAll(s, tag, code);
+  return s;
+}
+
+TEST(ReplaceTags, AgreesWithReplacingOneTagAfterAnother) {
+  // Codes with and without brackets, and empty codes, whose removal joins the text around them.
+  TPrinterConfig plain;
+  plain.BoldOn = "\x1b"
+                 "E1";
+  plain.RedOff = "r";
+  plain.AlignRight = ">";
+  plain.FormFeed = "\f";
+  plain.DraftInit = "d";
+  TPrinterConfig bracketed = plain;
+  bracketed.BoldOff = "[R";
+  bracketed.RedOn = "ON]";
+  const struct {
+    const char* what;
+    TPrinterConfig config;
+  } configs[] = {{"codes without brackets", plain}, {"codes with brackets", bracketed}};
+  // Pieces built of tag fragments, so that tags nest, break off, and meet across removed ones.
+  const char* kBits[] = {"[",          "]",  "[L]", "[C]", "[R]", "[BON]",  "[BOFF]", "[RON]",
+                         "[FORMFEED]", "R]", "BON", "x",   " ",   "[2WON]", "[INIT]", "[~,.]"};
+  uint32_t seed = 12345;
+  for (const auto& config : configs) {
+    for (int n = 0; n < 3000; ++n) {
+      std::string piece;
+      for (int k = n % 9; k >= 0; --k) {
+        seed = seed * 1103515245u + 12345u;
+        piece += kBits[(seed >> 16) % std::size(kBits)];
+      }
+      std::string replaced = piece;
+      ReplaceTags(replaced, config.config, CodeSet::Printer);
+      EXPECT_EQ(replaced, ReplacedOneTagAfterAnother(piece, config.config)) << config.what << ": " << piece;
+    }
+  }
+}
+
 TEST(ReplaceTags, UnknownAndBrokenTagsStay) {
   std::string s = "[bon][B ON][~,.][2WON";
   ReplaceTags(s, TPrinterConfig{}, CodeSet::Printer);

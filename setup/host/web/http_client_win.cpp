@@ -180,20 +180,35 @@ DownloadOutcome ReceiveBody(const WinInetApi& api, const DownloadRequest& reques
 
   ProgressPercent percent;
   uint64_t received = writeFrom;
+  // The client hands over a few kilobytes a read: they are gathered and written a chunk at a
+  // time, and whatever is held is written before the loop ends any way that keeps the file.
   std::vector<char> buffer(kChunk);
-  for (;;) {
-    // What has arrived, at most a chunk: a read of a full chunk would wait for all of it, and
-    // a server that sends a byte at a time would never be seen to stall.
-    DWORD available = 0;
-    if (!api.QueryDataAvailable(get, &available, 0, 0))
-      return Failed(LastInternetError("The download of " + url + " broke off"));
-    DWORD read = 0;
-    if (available && !api.ReadFile(get, buffer.data(), available < kChunk ? available : kChunk, &read))
-      return Failed(LastInternetError("The download of " + url + " broke off"));
-    if (read == 0) break;
+  DWORD held = 0;
+  auto writeHeld = [&] {
     DWORD written = 0;
-    if (!WriteFile(file.get(), buffer.data(), read, &written, nullptr) || written != read)
-      return Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError()));
+    const bool ok = !held || (WriteFile(file.get(), buffer.data(), held, &written, nullptr) && written == held);
+    held = 0;
+    return ok;
+  };
+  const auto cannotWrite = [&] {
+    return Failed("Cannot write " + request.fileName + ": " + winlib::SystemErrorText(GetLastError()));
+  };
+  for (;;) {
+    // What has arrived, at most what the chunk has room for: a read of more would wait for all
+    // of it, and a server that sends a byte at a time would never be seen to stall.
+    DWORD available = 0;
+    DWORD read = 0;
+    if (!api.QueryDataAvailable(get, &available, 0, 0) ||
+        (available &&
+         !api.ReadFile(get, buffer.data() + held, available < kChunk - held ? available : kChunk - held, &read))) {
+      const DWORD error = GetLastError();
+      if (!writeHeld()) return cannotWrite();
+      SetLastError(error);
+      return Failed(LastInternetError("The download of " + url + " broke off"));
+    }
+    if (read == 0) break;
+    held += read;
+    if (held == kChunk && !writeHeld()) return cannotWrite();
     received += read;
     const std::string bounded = bounds.Check(received, GetTickCount64());
     if (!bounded.empty()) return discard(Failed(bounded + " (" + url + ")"));
@@ -201,6 +216,7 @@ DownloadOutcome ReceiveBody(const WinInetApi& api, const DownloadRequest& reques
     if (!Report(request, progress, p, BytesReceivedText(messages, received, expected, p)))
       return discard({DownloadResult::Cancelled, "The download of " + url + " was cancelled"});
   }
+  if (!writeHeld()) return cannotWrite();
   if (length && received - writeFrom < *length)
     return Failed("The connection closed after " + winlib::GroupedDecimalText(received) + " of " +
                   winlib::GroupedDecimalText(expected) + " bytes of " + url);
