@@ -137,6 +137,9 @@ def parse_source(text):
             section = ("translations", language)
             continue
         if line.startswith("[") and not line.endswith("]"):
+            if "]" in line:
+                raise BuildError(f"{where}: text after the section header's \"]\": put a comment on a line of its "
+                                 "own, starting with #")
             raise BuildError(f"{where}: the section header {line} has no closing \"]\": write {line}]")
         m = re.fullmatch(r"\[([A-Za-z]+)\]", line)
         if m:
