@@ -1,5 +1,5 @@
 """The builder's guide (tools/pkwbuild/README.md): every source example in it builds as written, and
-its whole setup is there. tests/setup_install/test_guide.py installs and removes that setup."""
+its whole setup is there. tests/setup_install/test_guide_setup.py installs and removes that setup."""
 import os
 import re
 import subprocess
