@@ -32,6 +32,18 @@ def whole_source(block):
 
 
 class GuideExamples(unittest.TestCase):
+    def test_the_table_of_codes_is_what_the_catalogues_say(self):
+        table = os.path.join(os.path.dirname(GUIDE), "codes_table.py")
+        p = subprocess.run([sys.executable, table, "--check"], capture_output=True, text=True)
+        self.assertEqual((p.returncode, p.stderr), (0, ""))
+        # The rows come from the catalogues the setup reads, not from the guide's own text.
+        with open(GUIDE, encoding="utf-8") as f:
+            guide = f.read()
+        for row in ("| 4 | the value is the text, letter case aside", "| 5 |  | Yes, No, Cancel |",
+                    "| 14 | Start menu programs |", "| TMemo, TRichEdit | 2 | shows license.txt"):
+            with self.subTest(row):
+                self.assertIn(row, guide)
+
     def test_every_source_example_builds(self):
         blocks = guide_blocks("pkws")
         self.assertGreater(len(blocks), 1)
