@@ -95,7 +95,8 @@ class ScriptCheck:
             first, second = self.declares.get(s.command, (0, 0))
             needed = max(first, second, CHECKED_PARAMS.get(s.command, 0))
             if given < needed:
-                raise BuildError(f"{s.where}: \"{s.command}\" needs at least {needed} parameters, this line gives "
+                raise BuildError(f"{s.where}: \"{s.command}\" needs at least {needed} parameter"
+                                 f"{'s' if needed != 1 else ''}, this line gives "
                                  f"{given}: write {usage(s.command, meanings[:max(needed, given)])} (end the line "
                                  "with \"|\" for an empty last one)")
 
