@@ -1,4 +1,5 @@
 #include "class_exchange.h"
+#include "tag_roles.h"
 
 #include <vector>
 
@@ -39,7 +40,7 @@ void FilledTreeView(PageExchange& exchange, Page& page, int index) { exchange.Fi
 void FilledCheckListBox(PageExchange& exchange, Page& page, int index) {
   exchange.Fire(page, index, "OnClick");
   const FormComponent& c = page.model.components[static_cast<size_t>(index)];
-  if (c.tag == 1 || !c.hint.empty()) exchange.Fire(page, index, "OnClickCheck");
+  if (c.tag == kTagFeatures || !c.hint.empty()) exchange.Fire(page, index, "OnClickCheck");
 }
 
 std::string_view TextChanged(Field field) {

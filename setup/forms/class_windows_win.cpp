@@ -1,4 +1,5 @@
 #include "class_windows_win.h"
+#include "tag_roles.h"
 
 #include <commctrl.h>
 
@@ -120,7 +121,7 @@ void MadePageControl(PageWindow& page, PageControl& control) {
 
 // A page with Tag 1 keeps its plain frame.
 void MadeVistaGlass(PageWindow& page, PageControl& control) {
-  if (page.page().model.form.tag != 1) ApplyGlass(page.hwnd(), GlassOf(page.Model(control)));
+  if (page.page().model.form.tag != kTagPlainFrame) ApplyGlass(page.hwnd(), GlassOf(page.Model(control)));
 }
 
 bool PullButtonClick(PageWindow& page, PageControl& control, int code) {

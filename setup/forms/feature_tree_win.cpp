@@ -1,4 +1,5 @@
 #include "class_windows_win.h"
+#include "tag_roles.h"
 #include "list_controls_win.h"
 
 // The feature tree's keys: the tree view with Tag 1 opens the feature popup menu from the
@@ -45,7 +46,7 @@ LRESULT CALLBACK FeatureTreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void MadeTreeView(PageWindow& page, PageControl& control) {
-  if (page.Model(control).tag != 1) return;
+  if (page.Model(control).tag != kTagFeatures) return;
   SetWindowLongPtrA(control.hwnd, GWLP_USERDATA, GetWindowLongPtrA(control.hwnd, GWLP_WNDPROC));
   SetWindowLongPtrA(control.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FeatureTreeProc));
 }

@@ -1,4 +1,5 @@
 #include "class_exchange.h"
+#include "tag_roles.h"
 #include "core/variables.h"
 #include "dialog_support.h"
 #include "exchange_support.h"
@@ -42,14 +43,14 @@ void ShowDrivesWhenEmpty(FillStep& s) {
 void FillFiles(FillStep& s, std::string_view handler) {
   s.c.Hook("OnChange", handler);
   if (s.value && s.Exists(FolderPart(*s.value))) s.exchange.FillFileList(s.c, FolderPart(*s.value));
-  if (s.c.tag == 1 && s.Exists(s.existingTarget)) s.exchange.FillFileList(s.c, s.existingTarget);
+  if (s.c.tag == kTagTargetFolder && s.Exists(s.existingTarget)) s.exchange.FillFileList(s.c, s.existingTarget);
 }
 
 // With Tag 1 the target folder's existing part, else its nearest existing parent.
 void FillFolders(FillStep& s, std::string_view handler) {
   s.c.Hook("OnChange", handler);
   if (s.value && s.Exists(*s.value)) s.exchange.FillDirectoryList(s.c, *s.value);
-  if (s.c.tag != 1) return;
+  if (s.c.tag != kTagTargetFolder) return;
   const std::string& target = s.existingTarget;
   const std::string parent = FolderPart(target.empty() ? target : target.substr(0, target.size() - 1));
   if (s.Exists(target))
@@ -95,10 +96,10 @@ void FillComboBox(FillStep& s) {
 void FillCheckListBox(FillStep& s) {
   FormComponent& c = s.c;
   c.Hook("OnClick", "CheckListBox1Click");
-  if (c.tag == 1 || !c.hint.empty()) c.Hook("OnClickCheck", "CheckListBox1ClickCheck");
+  if (c.tag == kTagFeatures || !c.hint.empty()) c.Hook("OnClickCheck", "CheckListBox1ClickCheck");
   s.exchange.ItemsRoutine(s.page, c);
   if (s.value) CheckBoundLines(s.exchange.state(), c, *s.value);
-  if (c.tag != 1) return;
+  if (c.tag != kTagFeatures) return;
   c.items.clear();
   c.itemChecked.clear();
   for (const FeatureCheckItem& item : FillFeatureCheckList(s.exchange.state().components)) {
@@ -115,7 +116,7 @@ void FillTreeView(FillStep& s) {
   c.Hook("OnChange", "TreeView1Change");
   c.readOnly = true;
   ExpandNodeTexts(s.exchange.state(), c.nodes);
-  if (c.tag != 1) return;
+  if (c.tag != kTagFeatures) return;
   c.nodes.clear();
   for (const FeatureNode& f : FillFeatureTree(s.exchange.state().components)) c.nodes.push_back(FromFeature(f));
   c.selectedPath = c.nodes.empty() ? std::vector<int>{} : std::vector<int>{0};
@@ -134,14 +135,14 @@ void FillTrackBar(FillStep& s) {
 // With Tag 1 the bars show the progress; the gauge counts an empty value too.
 void FillGauge(FillStep& s) {
   int percent = 0;
-  if (s.c.tag == 1 && IsVariableDefined(s.exchange.state(), "PROGRESS") &&
+  if (s.c.tag == kTagProgress && IsVariableDefined(s.exchange.state(), "PROGRESS") &&
       ProgressPercent(GetVariable(s.exchange.state(), "PROGRESS"), true, percent))
     s.c.position = percent;
 }
 
 void FillProgressBar(FillStep& s) {
   int percent = 0;
-  if (s.c.tag == 1 && ProgressPercent(GetVariable(s.exchange.state(), "PROGRESS"), false, percent))
+  if (s.c.tag == kTagProgress && ProgressPercent(GetVariable(s.exchange.state(), "PROGRESS"), false, percent))
     s.c.position = percent;
 }
 
@@ -159,14 +160,14 @@ void FillDriveComboBox(FillStep& s) {
   s.c.Hook("OnChange", "DriveComboBox1Change");
   if (s.value && !s.value->empty() && s.Exists(std::string(1, (*s.value)[0]) + ":\\"))
     s.exchange.FillDriveCombo(s.c, (*s.value)[0]);
-  if (s.c.tag == 1 && s.Exists(s.existingTarget)) s.exchange.FillDriveCombo(s.c, s.existingTarget[0]);
+  if (s.c.tag == kTagTargetFolder && s.Exists(s.existingTarget)) s.exchange.FillDriveCombo(s.c, s.existingTarget[0]);
 }
 
 // With Tag 1 it shows the target folder's existing part itself, as the other folder controls do.
 void FillShellCombo(FillStep& s) {
   s.c.Hook("OnChange", "PTShellCombo1Change");
   if (s.value && s.Exists(*s.value)) ShowFolder(s.c, *s.value, s.exchange.system());
-  if (s.c.tag == 1 && s.Exists(s.existingTarget)) ShowFolder(s.c, s.existingTarget, s.exchange.system());
+  if (s.c.tag == kTagTargetFolder && s.Exists(s.existingTarget)) ShowFolder(s.c, s.existingTarget, s.exchange.system());
   ShowDrivesWhenEmpty(s);
 }
 

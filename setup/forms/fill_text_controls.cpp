@@ -1,4 +1,5 @@
 #include "class_exchange.h"
+#include "tag_roles.h"
 #include "core/path_text.h"
 #include "core/variables.h"
 #include "dialog_support.h"
@@ -37,8 +38,8 @@ void FillLines(FillStep& s, bool rich) {
     c.caption = NewlineMarkersToCrLf(CollapseDoubleBackslashes(*s.value));
   else if (c.hint.empty())
     c.caption = NewlineMarkersToCrLf(ExpandVariables(s.exchange.state(), c.caption));
-  if (c.tag == 1) s.exchange.LoadSupportText(c, rich ? SupportFile::ReadmeRich : SupportFile::ReadmeText);
-  if (c.tag == 2) s.exchange.LoadSupportText(c, rich ? SupportFile::LicenceRich : SupportFile::LicenceText);
+  if (c.tag == kTagReadme) s.exchange.LoadSupportText(c, rich ? SupportFile::ReadmeRich : SupportFile::ReadmeText);
+  if (c.tag == kTagLicence) s.exchange.LoadSupportText(c, rich ? SupportFile::LicenceRich : SupportFile::LicenceText);
   int& slot = rich ? s.page.gatedRichEdit : s.page.gatedMemo;
   if (c.readOnly && slot < 0) {
     slot = s.index;
@@ -62,8 +63,10 @@ void FillEditText(FillStep& s, bool masked) {
   }
   if (s.value) c.caption = masked ? *s.value : CollapseDoubleBackslashes(*s.value);
   static constexpr std::string_view kDefaults[] = {"$STARTMENU$", "$TARGETDIR$", "$USERNAME$", "$USERCOMPANY$"};
-  if (c.caption.empty() && c.tag >= 1 && c.tag <= 4) {
-    c.caption = ExpandVariables(s.exchange.state(), kDefaults[c.tag - 1]);
+  static_assert(kTagTargetEdit == kTagStartMenuEdit + 1 && kTagUserNameEdit == kTagStartMenuEdit + 2 &&
+                kTagCompanyEdit == kTagStartMenuEdit + 3);
+  if (c.caption.empty() && c.tag >= kTagStartMenuEdit && c.tag <= kTagCompanyEdit) {
+    c.caption = ExpandVariables(s.exchange.state(), kDefaults[c.tag - kTagStartMenuEdit]);
     if (!masked) c.caption = CollapseDoubleBackslashes(c.caption);
   }
 }
@@ -76,7 +79,7 @@ void FillLabel(FillStep& s) { FillClickable(s, "Label1Click"); }
 
 void FillStaticText(FillStep& s) {
   s.exchange.TextRoutine(s.page, s.c, true);
-  if (s.c.tag == 1) s.c.caption = ExpandVariables(s.exchange.state(), "$PROGRESSTEXT$");
+  if (s.c.tag == kTagProgressText) s.c.caption = ExpandVariables(s.exchange.state(), "$PROGRESSTEXT$");
 }
 
 void FillButton(FillStep& s) { FillClickable(s, "Button1Click"); }
@@ -100,11 +103,11 @@ void FillRichEdit(FillStep& s) { FillLines(s, true); }
 void FillHtmlViewer(FillStep& s) {
   s.c.Hook("OnMetaRefresh", "htmlLite1MetaRefresh");
   s.c.Hook("OnHotSpotClick", "htmlLite1HotSpotClick");
-  if (s.c.tag == 1) s.exchange.LoadSupportText(s.c, SupportFile::HtmlPage);
+  if (s.c.tag == kTagHtmlPage) s.exchange.LoadSupportText(s.c, SupportFile::HtmlPage);
 }
 
 void FillFlashFrame(FillStep& s) {
-  if (s.c.tag != 1) return;
+  if (s.c.tag != kTagMovie) return;
   // The control layer reads the movie itself; only its path is looked up here.
   const DialogShared& shared = s.exchange.shared();
   s.c.fileName.clear();

@@ -1,4 +1,5 @@
 #include "list_controls_win.h"
+#include "tag_roles.h"
 
 #include <string>
 
@@ -184,7 +185,7 @@ void PushTree(PageWindow& page, PageControl& control) {
     control.shown = signature;
   }
   if (HTREEITEM item = ItemAt(w, c.selectedPath)) TreeView_SelectItem(w, item);
-  if (c.tag == 1) SetCheckMarks(w, TreeView_GetRoot(w), c.nodes);
+  if (c.tag == kTagFeatures) SetCheckMarks(w, TreeView_GetRoot(w), c.nodes);
 }
 
 void MadeCheckListBox(PageWindow& page, PageControl& control) {

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "core/engine_state.h"
+#include "tag_roles.h"
 #include "core/path_text.h"
 #include "core/variables.h"
 #include "dialog_exchange.h"
@@ -73,30 +74,30 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
   page.resultCode = -1;
   if (shared_.busy) return;
   switch (c.tag) {
-    case 1:
+    case kTagNext:
       page.resultCode = 6;
       break;
-    case 2:
+    case kTagBack:
       page.resultCode = 7;
       break;
-    case 3:
+    case kTagCancel:
       if (system_.ConfirmCancel(state_.messages.Text(kMsgConfirmCancel), state_.messages.WindowCaption())) {
         shared_.cancelFlag = true;
         c.enabled = false;
         page.resultCode = 2;
       }
       break;
-    case 4:
+    case kTagBrowseTarget:
       if (std::optional<std::string> folder = system_.BrowseForFolder()) {
         const bool ignoresEmpty = handler == "Button1Click" || handler == "RzBmpButton1Click";
         if (!(ignoresEmpty && folder->empty())) SetTargetDirEdits(page, *folder);
       }
       break;
-    case 5:
+    case kTagNamedResult:
       page.resultCode = 8;
       page.resultText = c.name;
       break;
-    case 6:
+    case kTagBrowseVariable:
       if (std::optional<std::string> folder = system_.BrowseForFolder(); folder && !folder->empty()) {
         DefineVariable(state_, winlib::AsciiUpperCase(c.name), IncludeBackslash(*folder), "SetCustomDirectoryEditText");
         RefreshFeatureTexts(page);
@@ -154,7 +155,7 @@ void PageExchange::SetTargetDirEdits(Page& page, std::string_view folder) {
   const std::string text = TargetAfterChoice(shared_.shownTargetDir, shared_.missingTargetTail, folder);
   for (size_t k = 0; k < page.model.components.size(); ++k) {
     FormComponent& e = page.model.components[k];
-    if (e.cls->kind != ControlKind::Edit || e.tag != 2) continue;
+    if (e.cls->kind != ControlKind::Edit || e.tag != kTagTargetEdit) continue;
     e.caption = text;
     RunHandler(page, "Edit1Change", static_cast<int>(k));
   }

@@ -1,4 +1,5 @@
 #include "class_exchange.h"
+#include "tag_roles.h"
 #include "core/variables.h"
 #include "exchange_support.h"
 #include "install/components.h"
@@ -21,22 +22,23 @@ int64_t FreeBytesOfCurrentSystem(std::string_view path) {
 void PageExchange::RefreshFeatureTexts(Page& page) {
   g_freeBytesSystem = &system_;
   for (FormComponent& c : page.model.components) {
-    if (c.cls->kind != ControlKind::StaticText || c.tag < 2 || c.tag > 6) continue;
+    if (c.cls->kind != ControlKind::StaticText || c.tag < kTagFeatureDescription || c.tag > kTagRemainingSpace)
+      continue;
     try {
       switch (c.tag) {
-        case 2:
+        case kTagFeatureDescription:
           c.caption = NewlineMarkersToCrLf(GetComponentDescription(state_.components, page.currentFeature));
           break;
-        case 3:
+        case kTagFeatureSize:
           c.caption = FormatComponentSize(state_, page.currentFeature);
           break;
-        case 4:
+        case kTagRequiredSpace:
           c.caption = FormatRequiredSpace(state_);
           break;
-        case 5:
+        case kTagFreeSpace:
           c.caption = FormatFreeSpace(state_, FreeBytesOfCurrentSystem);
           break;
-        case 6:
+        case kTagRemainingSpace:
           c.caption = FormatRemainingSpace(state_, FreeBytesOfCurrentSystem);
           break;
       }
@@ -50,7 +52,7 @@ void PageExchange::RefreshFeatureTexts(Page& page) {
 void PageExchange::RefreshBoundControls(Page& page) {
   BusyScope busy(shared_.busy);
   for (FormComponent& c : page.model.components) {
-    if (c.tag != 100 || c.hint.empty()) continue;
+    if (c.tag != kTagBound || c.hint.empty()) continue;
     if (const auto bound = ExchangeOf(*c.cls).bound)
       bound(*this, c, ExpandPath(state_, GetVariableValue(state_, c.hint)));
   }
@@ -120,7 +122,7 @@ void RefreshCaption(ProgressStep& s) { s.RefreshText(); }
 
 // Tag 1 shows the progress text.
 void RefreshStaticText(ProgressStep& s) {
-  if (s.c.tag == 1)
+  if (s.c.tag == kTagProgressText)
     s.c.caption = s.text;
   else
     s.RefreshText();
@@ -140,8 +142,8 @@ void ShowBoundPercent(const EngineState& state, FormComponent& c) {
 // The main bar (Tag 1) shows the progress, scaled to fit its range, or runs as a marquee.
 void RefreshProgressBar(ProgressStep& s) {
   FormComponent& c = s.c;
-  if (c.tag == 100) return ShowBoundPercent(s.exchange.state(), c);
-  if (c.tag != 1) return;
+  if (c.tag == kTagBound) return ShowBoundPercent(s.exchange.state(), c);
+  if (c.tag != kTagProgress) return;
   if (GetVariable(s.exchange.state(), "PROGRESSMODE") == "MARQUEE") {
     c.style = "marquee";
     return;
@@ -158,8 +160,8 @@ void RefreshProgressBar(ProgressStep& s) {
 // The main gauge (Tag 1) takes the figures' low 32 bits, unscaled.
 void RefreshGauge(ProgressStep& s) {
   FormComponent& c = s.c;
-  if (c.tag == 100) return ShowBoundPercent(s.exchange.state(), c);
-  if (c.tag != 1) return;
+  if (c.tag == kTagBound) return ShowBoundPercent(s.exchange.state(), c);
+  if (c.tag != kTagProgress) return;
   if (!s.numbers) {
     c.position = c.max;
     return;

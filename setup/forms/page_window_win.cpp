@@ -1,4 +1,5 @@
 #include "page_window_win.h"
+#include "tag_roles.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -178,7 +179,7 @@ void PageWindow::ShowTabSheets() {
 void PageWindow::UseFeatureImages(const std::function<HIMAGELIST()>& images) {
   for (const PageControl& c : controls_) {
     const FormComponent& m = page_.model.components[static_cast<size_t>(c.index)];
-    if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == 1)
+    if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == kTagFeatures)
       TreeView_SetImageList(c.hwnd, images(), TVSIL_NORMAL);
   }
 }
@@ -246,7 +247,7 @@ LRESULT PageWindow::OnNotify(const NMHDR& header) {
     c.selectedPath = ItemPath(w, TreeView_GetSelection(w));
     exchange_.Fire(page_, control->index, "OnChange");
     Push();
-  } else if (header.code == NM_RCLICK && c.cls->kind == ControlKind::TreeView && c.tag == 1) {
+  } else if (header.code == NM_RCLICK && c.cls->kind == ControlKind::TreeView && c.tag == kTagFeatures) {
     // The feature popup menu opens on the node under the mouse, which becomes the selection.
     TVHITTESTINFO hit{};
     GetCursorPos(&hit.pt);
@@ -256,7 +257,7 @@ LRESULT PageWindow::OnNotify(const NMHDR& header) {
       TreeView_SelectItem(w, item);
       onFeaturePopup(control->index, ItemPath(w, item), screen);
     }
-  } else if (header.code == NM_CLICK && (c.cls->kind == ControlKind::TreeView) && c.tag == 1) {
+  } else if (header.code == NM_CLICK && (c.cls->kind == ControlKind::TreeView) && c.tag == kTagFeatures) {
     // A click on a feature's check mark changes its selection (the popup menu's choice).
     TVHITTESTINFO hit{};
     GetCursorPos(&hit.pt);

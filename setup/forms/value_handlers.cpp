@@ -1,4 +1,5 @@
 #include "core/variables.h"
+#include "tag_roles.h"
 #include "dialog_support.h"
 #include "exchange_support.h"
 #include "folder_controls.h"
@@ -31,7 +32,7 @@ void Write(HandlerCall& call, std::string_view value) { call.exchange.Write(call
 void PathChosen(HandlerCall& call, const std::string& path, std::string_view folder) {
   Write(call, path);
   call.exchange.RefreshBoundControls(call.page);
-  if (call.c.tag == 1) call.exchange.SetTargetDirEdits(call.page, folder);
+  if (call.c.tag == kTagTargetFolder) call.exchange.SetTargetDirEdits(call.page, folder);
   call.exchange.Rules(call.page);
 }
 
@@ -99,7 +100,7 @@ void TrackBarChange(HandlerCall& call) {
 void CheckListBoxClick(HandlerCall& call) {
   const FormComponent& c = call.c;
   if (c.itemIndex < 0 || static_cast<size_t>(c.itemIndex) >= c.items.size()) return;
-  if (c.tag == 1) {
+  if (c.tag == kTagFeatures) {
     call.page.currentFeature = c.items[static_cast<size_t>(c.itemIndex)];
     call.exchange.RefreshFeatureTexts(call.page);
   }
@@ -110,7 +111,7 @@ void CheckListBoxClick(HandlerCall& call) {
 // otherwise the checked items are the value.
 void CheckListBoxClickCheck(HandlerCall& call) {
   FormComponent& c = call.c;
-  if (c.tag == 1) {
+  if (c.tag == kTagFeatures) {
     std::vector<FeatureCheckItem> items;
     for (size_t k = 0; k < c.items.size(); ++k)
       items.push_back({c.items[k], k < c.itemChecked.size() && c.itemChecked[k]});
@@ -131,7 +132,7 @@ void TreeViewChange(HandlerCall& call) {
   const TreeNode* node = NodeAt(call.c.nodes, call.c.selectedPath);
   if (!node) return;
   Write(call, node->text);
-  if (call.c.tag == 1) {
+  if (call.c.tag == kTagFeatures) {
     call.page.currentFeature = call.exchange.FeaturePath(call.c);
     call.exchange.RefreshFeatureTexts(call.page);
   }

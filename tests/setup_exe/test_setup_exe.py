@@ -309,8 +309,11 @@ class ExitCodes(SetupTest):
             return self.setup(support={"readme.txt": "hello"}, package=None)
 
         def failing_check():
-            return self.setup(script=HEADER + "If | UNDECLARED | 0 | x | FALSE\nEnd\n",
-                              support={"readme.txt": "hello"})
+            # The builder refuses such a script, so the If's variable is changed behind it.
+            def undeclared(o):
+                assert o.count(b"\r\nGREETING\r\n0\r\n") == 1
+                return o.replace(b"\r\nGREETING\r\n0\r\n", b"\r\nUNDECLARED\r\n0\r\n")
+            return self.damaged(undeclared)
 
         def cut_in_half():
             return self.damaged(lambda o: o[: len(o) // 2])

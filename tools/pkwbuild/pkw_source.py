@@ -136,6 +136,11 @@ def parse_source(text):
             translations[language] = ([], None)
             section = ("translations", language)
             continue
+        if line.startswith("[") and not line.endswith("]"):
+            if "]" in line:
+                raise BuildError(f"{where}: text after the section header's \"]\": put a comment on a line of its "
+                                 "own, starting with #")
+            raise BuildError(f"{where}: the section header {line} has no closing \"]\": write {line}]")
         m = re.fullmatch(r"\[([A-Za-z]+)\]", line)
         if m:
             section = m.group(1).lower()

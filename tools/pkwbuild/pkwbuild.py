@@ -25,6 +25,8 @@ import pkw_translations  # noqa: E402
 from pkw_overlay import CATALOGUE, build_overlay, encode_overlay, read_catalogue  # noqa: E402,F401
 from pkw_packing import pack_media_blocks, pack_support_and_pages, unscramble_password  # noqa: E402,F401
 from pkw_source import BuildError, parse_source  # noqa: E402
+from pkw_source_file import decode_source  # noqa: E402
+from pkw_check import check_pages, check_script  # noqa: E402
 
 
 def image_layout(data, name):
@@ -73,13 +75,9 @@ def main(argv):
     args = ap.parse_args(argv)
     try:
         with open(args.script, "rb") as f:
-            try:
-                text = f.read().decode(args.encoding)
-            except UnicodeDecodeError as e:
-                raise BuildError(f"{args.script} is not {args.encoding} text: {e}")
-        if text.startswith("\ufeff"):
-            text = text[1:]
+            data = f.read()
         try:
+            text = decode_source(data, args.encoding)
             product, lists, statements = parse_source(text)
             target = args.out or args.overlay or "."
             pack_media_blocks(lists, args.media or os.path.dirname(os.path.abspath(target)),
@@ -88,6 +86,9 @@ def main(argv):
             translations = pkw_translations.translation_files(
                 product.get("productTitle", ""), statements, lists["translations"],
                 os.path.dirname(os.path.abspath(args.script)), BuildError)
+            check_script(statements, read_catalogue(), lists["plugincommands"])
+            if args.out and (args.pages or args.support):
+                check_pages(statements, [args.pages, args.support])
         except BuildError as e:
             raise BuildError(f"{args.script}: {e}")
         if args.lang and not args.pkwlib:

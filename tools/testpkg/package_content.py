@@ -3,6 +3,7 @@ directories, files, registry values, services, environment entries and file oper
 reached by its statement's recorded "A<H>" flag (see testpkg.py for what each statement does)."""
 import fnmatch
 import os
+import re
 import uuid
 from xml.sax.saxutils import quoteattr
 
@@ -31,6 +32,16 @@ def guid(*parts):
 
 def param(statement, n):
     return statement.params[n - 1] if len(statement.params) >= n else ""
+
+
+def inside_payload(s, payload, relative, what):
+    """The payload path of a statement's source: relative and inside the payload folder, as the
+    files a package carries must come from the folder the package is made of."""
+    parts = re.split(r"[\\/]", relative)
+    if re.match(r"^([A-Za-z]:|[\\/])", relative) or ".." in parts:
+        raise PackageError("%s: %s %r lies outside the payload folder: give a path inside --payload, such as "
+                           "bin, and put the files there" % (s.where, what, relative))
+    return os.path.join(payload, *[p for p in parts if p not in ("", ".")])
 
 
 def split_list(text, separators=";"):
@@ -92,8 +103,12 @@ class Package:
     def install_files(self, s, h, payload):
         if payload is None:
             raise PackageError("%s: Install Files needs --payload" % s.where)
-        folder = os.path.join(payload, param(s, 1).replace("\\", "/"))
+        folder = inside_payload(s, payload, param(s, 1), "the payload folder")
         masks = split_list(param(s, 2)) or ["*"]
+        for mask in masks:
+            if re.search(r"[\\/:]", mask) or mask in (".", ".."):
+                raise PackageError("%s: the file name %r names a path: give file names or wildcards (parameter 2) "
+                                   "and the folder inside the payload folder as parameter 1" % (s.where, mask))
         try:
             names = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
         except OSError as e:
@@ -158,7 +173,7 @@ class Package:
     def install_service(self, s, h, payload):
         if payload is None:
             raise PackageError("%s: Install Service needs --payload" % s.where)
-        program = os.path.join(payload, param(s, 1).replace("\\", "/"))
+        program = inside_payload(s, payload, param(s, 1), "the service program")
         if not param(s, 1) or not os.path.isfile(program):
             raise PackageError("%s: Install Service: no service program %s" % (s.where, program))
         start = SERVICE_START_TYPES.get(param(s, 3).strip().lower())

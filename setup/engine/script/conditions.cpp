@@ -34,18 +34,29 @@ int32_t ScriptInt(std::string_view text) {
   throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
+namespace {
+
+// The forms' codes, from comparison_forms.def (the builder's guide lists the same rows).
+enum ComparisonForm : char {
+#define PKW_COMPARISON(name, code, text) kForm##name = code,
+#include "script/comparison_forms.def"
+#undef PKW_COMPARISON
+};
+
+}  // namespace
+
 bool CompareByForm(std::string_view form, std::string_view v, std::string_view c) {
-  if (form.size() != 1 || form[0] < '0' || form[0] > '4') return false;
+  if (form.size() != 1 || form[0] < kFormEqual || form[0] > kFormSameText) return false;
   auto nv = TryScriptInt(v), nc = TryScriptInt(c);
-  if (nv && nc) return form[0] == '2' ? *nv > *nc : *nv == *nc;
+  if (nv && nc) return form[0] == kFormGreater ? *nv > *nc : *nv == *nc;
   switch (form[0]) {
-    case '0':
+    case kFormEqual:
       return v == c;
-    case '1':
+    case kFormContains:
       return !c.empty() && v.find(c) != std::string_view::npos;
-    case '2':
+    case kFormGreater:
       return v.compare(c) > 0;
-    case '3':
+    case kFormContainsAnyCase:
       return !c.empty() && winlib::AnsiUpperCase(v).find(winlib::AnsiUpperCase(c)) != std::string::npos;
     default:
       return winlib::AsciiSameText(v, c);
@@ -55,7 +66,7 @@ bool CompareByForm(std::string_view form, std::string_view v, std::string_view c
 bool EvaluateCondition(const EngineState& state, std::string_view variable, std::string_view form,
                        std::string_view comparison, std::string_view negate) {
   bool result;
-  if (form == "5") {
+  if (form.size() == 1 && form[0] == kFormDefined) {
     result = IsVariableDefined(state, variable);
   } else {
     std::string name = StripVariableMarks(variable);

@@ -19,61 +19,15 @@ namespace {
 constexpr std::string_view kCompilation = "Compilation";
 constexpr std::string_view kPersistenceMarker = "$QARN$QARN$";
 
-constexpr std::string_view kPredeclared[] = {"QARN_COMPRESSCACHE",
-                                             "QARN_DISABLEROLLBACK",
-                                             "QARN_DISABLEVISTARESTARTMANAGER",
-                                             "QARNLOGO",
-                                             "TIME",
-                                             "DATE",
-                                             "NEWINSTANCE",
-                                             "SELECTED",
-                                             "WINDOWHANDLE",
-                                             "EXEDIR",
-                                             "EXEFILE",
-                                             "UNINSTALLLINK",
-                                             "ENGINECACHE",
-                                             "COPYWEBLOCK",
-                                             "ABORT",
-                                             "SILENT",
-                                             "LOGGED",
-                                             "CMDLINE",
-                                             "REBOOTNOW",
-                                             "SFXPATH",
-                                             "SFXFILE",
-                                             "LASTERROR",
-                                             "PROGRESSMODE",
-                                             "PROGRESSTEXT",
-                                             "PROGRESS",
-                                             "LICENSE",
-                                             "USERNAME",
-                                             "USERCOMPANY",
-                                             "REBOOTCOMPUTER",
-                                             "RUNAPP",
-                                             "WIZARD",
-                                             "VERSION",
-                                             "TARGETDIR",
-                                             "STARTMENU",
-                                             "ADVERTISE",
-                                             "ALLUSERS",
-                                             "COMPLETE",
-                                             "MINIMUM",
-                                             "PERSONALIZED",
-                                             "MODIFY",
-                                             "REPAIR",
-                                             "REMOVE",
-                                             "DATADIR",
-                                             "PRODUCTCODE",
-                                             "REVISIONCODE",
-                                             "ROOTDIR",
-                                             "MAINTENANCE",
-                                             "NEWLINE",
-                                             "NEEDSUPGRADE",
-                                             "TITLE",
-                                             "COMPANY",
-                                             "TEMPDIR",
-                                             "SUPPORTDIR",
-                                             "MSIFILE",
-                                             "LANGUAGE"};
+// The predeclared names and the declaring statements live in script_check_rules.def, which the
+// setup builder reads too.
+constexpr std::string_view kPredeclared[] = {
+#define PKW_PREDECLARED(name) name,
+#define PKW_DECLARES(command, first, second)
+#include "script/script_check_rules.def"
+#undef PKW_DECLARES
+#undef PKW_PREDECLARED
+};
 
 // Statements whose only check is that they declare their result variable: parameter numbers.
 struct Declaration {
@@ -81,37 +35,13 @@ struct Declaration {
   int first;
   int second;  // 0: none
 };
-constexpr Declaration kDeclarations[] = {{"Get Folder Location", 1, 0},
-                                         {"Mathematics", 4, 0},
-                                         {"Get INI File Settings", 1, 0},
-                                         {"Extract 7Zip Archive", 3, 0},
-                                         {"Run Light Mode Setup", 2, 0},
-                                         {"Read from Text File", 2, 3},
-                                         {"Parse String", 3, 4},
-                                         {"Check File Version", 1, 0},
-                                         {"Get System Settings", 1, 0},
-                                         {"Get OS or SP Level", 1, 0},
-                                         {"Read Registry", 1, 0},
-                                         {"Check Registry", 1, 0},
-                                         {"Does File/Folder Exist", 1, 0},
-                                         {"Run Program", 5, 0},
-                                         {"Run Program As", 8, 0},
-                                         {"Localization Variable", 1, 0},
-                                         {"Get Temporary File", 1, 0},
-                                         {"Get IIS Property", 6, 0},
-                                         {"Get File Version", 2, 0},
-                                         {"Get Environment", 2, 0},
-                                         {"Get IIS Site Index", 2, 0},
-                                         {"Get IIS Site List", 1, 0},
-                                         {"MessageBox", 5, 0},
-                                         {"Check Service", 3, 0},
-                                         {"Check Process", 2, 0},
-                                         {"Register Library", 3, 0},
-                                         {"Apply Changes", 2, 0},
-                                         {"Apply Patch", 1, 0},
-                                         {"Get Component State", 2, 0},
-                                         {"Get Component Space", 2, 0},
-                                         {"IIS Anonymous User", 1, 0}};
+constexpr Declaration kDeclarations[] = {
+#define PKW_PREDECLARED(name)
+#define PKW_DECLARES(command, first, second) {command, first, second},
+#include "script/script_check_rules.def"
+#undef PKW_DECLARES
+#undef PKW_PREDECLARED
+};
 
 void Declare(EngineState& state, std::string_view name) {
   if (!name.empty()) DefineVariable(state, winlib::AnsiUpperCase(name), "", kCompilation);

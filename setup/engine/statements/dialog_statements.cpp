@@ -1,6 +1,7 @@
 #include "statements/dialog_statements.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "core/engine_state.h"
@@ -33,18 +34,43 @@ std::string DialogResultText(int code, std::string_view control) {
   }
 }
 
+// The icons, buttons and answers of "MessageBox", from message_box_codes.def (the builder's guide
+// lists the same rows).
+#define PKW_BOX_ICON(code, style, icon)
+#define PKW_BOX_BUTTONS(code, style, buttons)
+#define PKW_BOX_ANSWER(id, text)
+constexpr std::string_view kBoxAnswers[] = {
+#undef PKW_BOX_ANSWER
+#define PKW_BOX_ANSWER(id, text) text,
+#include "statements/message_box_codes.def"
+};
+constexpr unsigned kBoxIcons[] = {
+#undef PKW_BOX_ANSWER
+#undef PKW_BOX_ICON
+#define PKW_BOX_ANSWER(id, text)
+#define PKW_BOX_ICON(code, style, icon) style,
+#include "statements/message_box_codes.def"
+};
+constexpr unsigned kBoxButtons[] = {
+#undef PKW_BOX_ICON
+#undef PKW_BOX_BUTTONS
+#define PKW_BOX_ICON(code, style, icon)
+#define PKW_BOX_BUTTONS(code, style, buttons) style,
+#include "statements/message_box_codes.def"
+};
+#undef PKW_BOX_ICON
+#undef PKW_BOX_BUTTONS
+#undef PKW_BOX_ANSWER
+
 std::string MessageBoxResultText(int id) {
-  static constexpr std::array<std::string_view, 8> kTexts = {"",      "OK",     "CANCEL", "ABORT",
-                                                             "RETRY", "IGNORE", "YES",    "NO"};
-  return id >= 0 && id < static_cast<int>(kTexts.size()) ? std::string(kTexts[static_cast<size_t>(id)]) : std::string();
+  return id >= 0 && id < static_cast<int>(std::size(kBoxAnswers)) ? std::string(kBoxAnswers[static_cast<size_t>(id)])
+                                                                  : std::string();
 }
 
 unsigned MessageBoxStyle(int icon, int buttons) {
-  static constexpr std::array<unsigned, 4> kIcons = {kMbIconInformation, kMbIconQuestion, kMbIconWarning, kMbIconError};
-  static constexpr std::array<unsigned, 6> kButtons = {kMbAbortRetryIgnore, kMbOk,    kMbOkCancel,
-                                                       kMbRetryCancel,      kMbYesNo, kMbYesNoCancel};
-  unsigned style = icon >= 0 && icon < 4 ? kIcons[static_cast<size_t>(icon)] : 0;
-  style += buttons >= 0 && buttons < 6 ? kButtons[static_cast<size_t>(buttons)] : kMbOk;
+  unsigned style = icon >= 0 && icon < static_cast<int>(std::size(kBoxIcons)) ? kBoxIcons[static_cast<size_t>(icon)] : 0;
+  style += buttons >= 0 && buttons < static_cast<int>(std::size(kBoxButtons)) ? kBoxButtons[static_cast<size_t>(buttons)]
+                                                                              : kMbOk;
   return style;
 }
 

@@ -3,6 +3,7 @@
 #include "statements/system_info_statements.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "core/engine_state.h"
@@ -263,14 +264,16 @@ std::string FolderLocation(IHost& host, const EngineState& state, int kind, bool
   struct Csidl {
     int own, common;
   };
-  static const Csidl kFolders[] = {{32, 32}, {33, 33}, {5, 46},  {6, 31},  {13, 53}, {39, 54}, {14, 55},
-                                   {19, 19}, {27, 27}, {-1, -1}, {-1, -1}, {48, 47}, {11, 22}, {7, 24},
-                                   {2, 23},  {26, 35}, {59, 59}, {0, 25},  {20, 20}, {40, 62}, {38, 43},
-                                   {8, 8},   {9, 9},   {-1, -1}, {21, 21}};
+  // From folder_kinds.def (the builder's guide lists the same rows).
+  static const Csidl kFolders[] = {
+#define PKW_FOLDER_KIND(kind, own, common, folder) {own, common},
+#include "statements/folder_kinds.def"
+#undef PKW_FOLDER_KIND
+  };
   ISystemProbes& probes = host.SystemProbes();
   std::string value;
-  if (kind < 0 || kind > 27) return value;
-  if (kind <= 24 && kFolders[kind].own >= 0) {
+  if (kind < 0 || kind >= static_cast<int>(std::size(kFolders))) return value;
+  if (kFolders[kind].own >= 0) {
     value = GetSpecialFolder(state, probes, host.Registry(), allUsers ? kFolders[kind].common : kFolders[kind].own);
   } else if (kind == 9) {
     value = RegistryText(state, host.Registry(), RegistryRoot::LocalMachine,

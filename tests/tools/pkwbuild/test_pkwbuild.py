@@ -279,10 +279,10 @@ class Pages(unittest.TestCase):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
 
-    def build(self, pages, support=None):
+    def build(self, pages, support=None, page="Welcome"):
         source = os.path.join(self.dir.name, "s.pkws")
         with open(source, "w", encoding="utf-8") as f:
-            f.write(HEADER + "[Script]\nDisplay Dialog | Welcome | RESULT | 0 |\n")
+            f.write(HEADER + "[Script]\nDisplay Dialog | %s | RESULT | 0 |\n" % page)
         with open(os.path.join(self.dir.name, "stub.exe"), "wb") as f:
             f.write(pe_image())
         argv = [sys.executable, PKWBUILD, source, "--stub", os.path.join(self.dir.name, "stub.exe"),
@@ -323,7 +323,7 @@ class Pages(unittest.TestCase):
                 for name, text in files.items():
                     with open(os.path.join(pages, name), "w") as f:
                         f.write(text)
-                result = self.build(pages)
+                result = self.build(pages, page="P")
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stderr)
 

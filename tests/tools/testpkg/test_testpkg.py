@@ -26,6 +26,10 @@ SERVICE = ("@header=4567890A Install Service | svc\\service.exe | PkwTablesSvc |
 END = "Apply Changes | | RESULT | TRUE | FALSE\n"
 
 
+TESTPKG = ENV["PKW_TESTPKG"] or os.path.join(os.path.dirname(__file__), "..", "..", "..", "tools", "testpkg",
+                                             "testpkg.py")
+
+
 def table_rows(msi, table):
     out = subprocess.run(["msiinfo", "export", msi, table], capture_output=True, text=True, check=True).stdout
     return [line.split("\t") for line in out.splitlines()[3:]]
@@ -65,3 +69,37 @@ class RemoveFilesSequence(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PayloadPaths(unittest.TestCase):
+    """A package carries files from its payload folder only: a source that leaves it is refused
+    with the line and what to write instead (before any package is made)."""
+
+    def test_sources_outside_the_payload_folder_are_refused(self):
+        cases = [
+            ("parent folder", "Install Files | ..\\support | license.txt | $TARGETDIR$", "'..\\\\support' lies outside"),
+            ("parent inside the path", "Install Files | bin\\..\\..\\etc | * | $TARGETDIR$", "lies outside"),
+            ("absolute folder", "Install Files | /etc | passwd | $TARGETDIR$", "'/etc' lies outside"),
+            ("drive folder", "Install Files | C:\\Windows | *.ini | $TARGETDIR$", "lies outside"),
+            ("path as file name", "Install Files | bin | ..\\support\\license.txt | $TARGETDIR$",
+             "names a path: give file names or wildcards"),
+            ("service program outside", "Install Service | ../svc.exe | Svc | demand | S | D", "lies outside"),
+        ]
+        with tempfile.TemporaryDirectory() as work:
+            payload = os.path.join(work, "payload")
+            os.makedirs(os.path.join(payload, "bin"))
+            with open(os.path.join(work, "license.txt"), "w") as f:
+                f.write("outside the payload")
+            for what, line, message in cases:
+                with self.subTest(what):
+                    script = os.path.join(work, "setup.pkws")
+                    with open(script, "w", encoding="utf-8") as f:
+                        f.write(HEAD.split("@header")[0] + line + "\n")
+                    p = subprocess.run([sys.executable, TESTPKG, script, "--actions", "unused.dll", "--payload",
+                                        payload, "--out", os.path.join(work, "setup.msi")],
+                                       capture_output=True, text=True)
+                    self.assertEqual(p.returncode, 1, what)
+                    self.assertIn("line 9: ", p.stderr, what)
+                    self.assertIn(message, p.stderr, what)
+                    self.assertIn("give", p.stderr, what)
+                    self.assertFalse(os.path.exists(os.path.join(work, "setup.msi")), what)

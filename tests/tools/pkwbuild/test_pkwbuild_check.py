@@ -1,0 +1,165 @@
+"""The builder refuses what the setup's own script check would refuse (the setup ends with exit code
+314 and no word), and sources it cannot read, each with the source line and what to change."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from test_pkwbuild import HEADER, PKWBUILD, pe_image
+
+PAGES = os.environ.get("PKW_PAGES") or os.path.join(os.path.dirname(__file__), "..", "..", "..", "setup", "pages")
+
+
+def build(folder, source, *args):
+    """(exit code, stderr, whether the output was written) of one build of the source (bytes or text)."""
+    path = os.path.join(folder, "s.pkws")
+    with open(path, "wb") as f:
+        f.write(source if isinstance(source, bytes) else source.encode("utf-8"))
+    out = os.path.join(folder, "o.ovl")
+    if os.path.exists(out):
+        os.remove(out)
+    p = subprocess.run([sys.executable, PKWBUILD, path, "--overlay", out] + list(args), capture_output=True, text=True)
+    return p.returncode, p.stderr, os.path.exists(out)
+
+
+def script(*lines):
+    return HEADER + "[Script]\n" + "".join(line + "\n" for line in lines)
+
+
+# what, source, the line named, words of the fix. script() puts its first line on line 6.
+REFUSED = [
+    ("If given a whole condition", script("Set Variable | GREETING | Hello", 'If | $GREETING$ = "Hello"',
+                                          "End"),
+     7, 'If | VARIABLE | FORM | VALUE'),
+    ("more values than the statement has", script("Set Variable | X | a | b"), 6,
+     'Set Variable | VARIABLE | VALUE and remove the rest'),
+    ("a statement without parameters given one", script("Hide Dialog | now"), 6, "takes no parameters"),
+    ("Display Dialog whose condition would be read from the next line",
+     script("Display Dialog | Welcome | RESULT", "Set Variable | A | 1"), 6, 'end the line with "|"'),
+    ("If without End", script("Set Variable | A | 1", "If | A | 0 | 1 | FALSE", "  Set Variable | B | 2"), 7,
+     "add End after"),
+    ("End without If", script("Set Variable | A | 1", "End"), 7, "remove it"),
+    ("Else outside If", script("Else"), 6, "between an If and its End"),
+    ("If inside a loop left open", script("Wizard Loop", "  Display Dialog | Welcome | R | |", "End",
+                                          "If | R | 0 | NEXT | FALSE", "Wizard Loop", "End"), 9, "add End"),
+    ("Label inside a block", script("Set Variable | A | 1", "If | A | 0 | 1 | FALSE", "  Label | THERE", "End"), 8,
+     "move it after the block's End"),
+    ("Label twice", script("Label | Start", "Label | START"), 7, "already defined at line 6"),
+    ("GoTo without its Label", script("GoTo Label | Nowhere"), 6, "add the label or correct the name"),
+    ("If before the variable is set", script("If | LATER | 0 | x | FALSE", "End", "Set Variable | LATER | x"), 6,
+     "Variable not defined: LATER"),
+    ("If on a variable set with its dollar signs", script("Set Variable | $OWNER$ | Ann",
+                                                          "If | $OWNER$ | 0 | Ann | FALSE", "End"),
+     7, "line 6 sets a variable named \"$OWNER$\", dollar signs included"),
+    ("If comparing with an undeclared reference", script("If | TITLE | 0 | $NOPE$ | FALSE", "End"), 6,
+     "Variable not defined: $NOPE$"),
+    ("Display Dialog tested on an undeclared variable", script("Display Dialog | Welcome | R | | SHOWIT |"), 6,
+     "Variable not defined: SHOWIT"),
+    ("Replace String on an undeclared variable", script("Replace String | NAME | a | b | FALSE | TRUE"), 6,
+     "name a variable declared on an earlier line"),
+    ("statement inside a wizard loop", script("Wizard Loop", "  Display Dialog | Welcome | R | |",
+                                              "  Set Variable | A | 1", "End"),
+     8, "move this statement after the loop's End"),
+    ("Install Files without target folder", script("Install Files | bin | *.txt |"), 6,
+     "needs its target folder (parameter 3), such as $TARGETDIR$"),
+    ("Delete Files with no mode", script("Delete Files | $TARGETDIR$\\a.txt | | FALSE | FALSE"), 6,
+     "set parameter 3 (delete during the install) or parameter 4"),
+    ("Check Disk Space without result", script("Check Disk Space |"), 6, "name of its result variable"),
+    ("Define Component twice", script("Define Component | Docs | TRUE | The manuals",
+                                      "Define Component | DOCS | FALSE | Again"), 7,
+     "already defined at line 6: give one of them another name"),
+    ("Display Dialog without a name", script("Display Dialog | | R | |"), 6, "needs the dialog's name"),
+]
+
+# Sources the setup's check passes, which the builder must take too.
+ACCEPTED = [
+    ("GoTo a label further down", script("GoTo Label | End Here", "Label | END HERE")),
+    ("If on a plain value and a declared result", script("Get Folder Location | MENU | 14 | TRUE",
+                                                        "If | MENU | 1 | Programs | FALSE", "End")),
+    ("a persistent variable read before it is set", script("If | KEEP | 0 | 1 | FALSE", "End",
+                                                          "Set Variable | KEEP$QARN$QARN$TRUE | 1")),
+    ("a predeclared variable in either form", script("If | $TARGETDIR$ | 0 | x | FALSE", "Else If | SILENT | 4 | TRUE",
+                                                     "End")),
+    ("disabled statements are not checked", script("@off If | $X$ = 1", "@off Set Variable | A | b | c")),
+    ("a wizard loop of dialogs and comments", script("Wizard Loop", "  Display Dialog | Welcome | R | |",
+                                                     "  Comment | next", "  @off Set Variable | A | 1", "End")),
+    ("plug-in commands take any parameters", HEADER + "[PluginCommands]\nCall DLL Function\n[Script]\n"
+                                                      "Call DLL Function | a | b | c | d\n"),
+]
+
+
+class ScriptCheck(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.dir])
+
+    def test_what_the_setup_would_refuse_is_refused_with_its_line_and_fix(self):
+        for what, source, line, fix in REFUSED:
+            with self.subTest(what):
+                code, err, written = build(self.dir, source)
+                self.assertEqual(code, 1, what)
+                self.assertIn("s.pkws: line %d: " % line, err, what)
+                self.assertIn(fix, err, what)
+                self.assertFalse(written, what)
+
+    def test_what_the_setup_runs_is_built(self):
+        for what, source in ACCEPTED:
+            with self.subTest(what):
+                code, err, written = build(self.dir, source)
+                self.assertEqual((code, err), (0, ""), what)
+                self.assertTrue(written, what)
+
+    def test_sources_that_cannot_be_read_are_refused_with_what_to_change(self):
+        cases = [
+            ("empty file", b"", None, "the source is empty: start it with [Product]"),
+            ("comments only", b"# nothing yet\n\n", None, "the source is empty"),
+            ("section header without ]", (HEADER + "[Script\nHide Dialog\n").encode(), 5,
+             'has no closing "]": write [Script]'),
+            ("a picture, not text", b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 1, "is not utf-8 text: save the source as"),
+            ("NUL bytes in a text file", (HEADER + "[Script]\n").encode() + b"Hide\0Dialog\n", 6,
+             "a NUL character, so this is no text file"),
+        ]
+        for what, source, line, fix in cases:
+            with self.subTest(what):
+                code, err, written = build(self.dir, source)
+                self.assertEqual(code, 1, what)
+                if line:
+                    self.assertIn("s.pkws: line %d: " % line, err, what)
+                self.assertIn(fix, err, what)
+                self.assertFalse(written, what)
+
+    def test_a_page_without_its_designer_file_is_refused(self):
+        with open(os.path.join(self.dir, "stub.exe"), "wb") as f:
+            f.write(pe_image())
+        source = script("Display Dialog | Welcome | R | |", "@off Display Dialog | Gone | R | |",
+                        "Display Dialog | NoSuchPage | R | |")
+        with open(os.path.join(self.dir, "s.pkws"), "w", encoding="utf-8") as f:
+            f.write(source)
+        p = subprocess.run([sys.executable, PKWBUILD, os.path.join(self.dir, "s.pkws"), "--stub",
+                            os.path.join(self.dir, "stub.exe"), "--out", os.path.join(self.dir, "out", "setup.exe"),
+                            "--pages", PAGES, "--formconv", "unused", "--pkwpack", "unused"],
+                           capture_output=True, text=True)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn("line 8: no designer file NoSuchPage.dfm in the pages or support folder", p.stderr)
+        self.assertIn("name a page there (Destination, Features, Finish", p.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "out", "setup.exe")))
+
+
+class SharedRules(unittest.TestCase):
+    """The builder reads the engine's own table of the check's rules."""
+
+    def test_every_rule_line_is_read(self):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(PKWBUILD)))
+        import pkw_check
+        with open(pkw_check.RULES, encoding="utf-8") as f:
+            lines = [line for line in f if line.startswith("PKW_")]
+        predeclared, declares = pkw_check.read_rules()
+        self.assertEqual(len(predeclared) + len(declares), len(lines))
+        self.assertEqual(declares["MessageBox"], (5, 0))
+        self.assertEqual(declares["Parse String"], (3, 4))
+        self.assertIn("TARGETDIR", predeclared)
+
+
+if __name__ == "__main__":
+    unittest.main()
