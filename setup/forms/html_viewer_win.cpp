@@ -1,6 +1,11 @@
 #include "html_viewer_win.h"
 
 #include <richedit.h>
+
+#include "designed_values.h"
+#include "picture_win.h"
+#include "text_controls_win.h"
+#include "win32/handle.h"
 #include "win32/system_library.h"
 
 namespace pkw::forms {
@@ -15,7 +20,63 @@ LONG PositionOf(const std::string& text, size_t offset) {
   return position;
 }
 
+// Only a picture of the support folder: no drive, no root, no way up, no address.
+std::string ImagePath(const std::string& folder, std::string src) {
+  for (char& c : src)
+    if (c == '/') c = '\\';
+  if (src.empty() || src[0] == '\\' || src.find(':') != std::string::npos || src.find("..") != std::string::npos)
+    return std::string();
+  return folder + src;
+}
+
+// The image as rich text: an enhanced metafile that draws the picture at the size the page asks
+// for (the rich edit reads metafiles alike everywhere).
+std::string PictureGroup(const HtmlImage& image, const std::string& folder, IFormSystem& system,
+                         COLORREF background) {
+  const std::string path = ImagePath(folder, image.src);
+  const std::optional<std::string> bytes = path.empty() ? std::nullopt : system.ReadFile(path);
+  if (!bytes) return std::string();
+  winlib::unique_hbitmap bitmap(ImageFileBitmap(*bytes, background));
+  BITMAP info{};
+  if (!bitmap || !GetObjectA(bitmap.get(), sizeof info, &info)) return std::string();
+  const int width = image.width > 0 ? image.width : info.bmWidth;
+  const int height = image.height > 0 ? image.height : info.bmHeight;
+  const RECT frame{0, 0, width * 2540 / 96, height * 2540 / 96};  // hundredths of a millimetre
+  HDC meta = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+  if (!meta) return std::string();
+  HDC source = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = SelectObject(source, bitmap.get());
+  StretchBlt(meta, 0, 0, width, height, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  SelectObject(source, previous);
+  DeleteDC(source);
+  HENHMETAFILE emf = CloseEnhMetaFile(meta);
+  if (!emf) return std::string();
+  std::string data(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+  GetEnhMetaFileBits(emf, static_cast<UINT>(data.size()), reinterpret_cast<BYTE*>(data.data()));
+  DeleteEnhMetaFile(emf);
+  std::string out = "{\\pict\\emfblip\\picw" + std::to_string(frame.right) + "\\pich" + std::to_string(frame.bottom) +
+                    "\\picwgoal" + std::to_string(width * 15) + "\\pichgoal" + std::to_string(height * 15) + "\n";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (size_t k = 0; k < data.size(); ++k) {
+    out += kHex[static_cast<unsigned char>(data[k]) >> 4];
+    out += kHex[static_cast<unsigned char>(data[k]) & 15];
+    if (k % 64 == 63) out += '\n';
+  }
+  return out + "}";
+}
+
 }  // namespace
+
+RtfFont ViewerFont(const FormComponent& viewer) {
+  RtfFont font;
+  font.face = DesignedText(viewer, "DefFontName", font.face);
+  font.points = static_cast<int>(DesignedNumber(viewer, "DefFontSize", font.points));
+  if (font.points <= 0 || font.points > 72) font.points = RtfFont{}.points;
+  const int64_t color = DesignedNumber(viewer, "DefFontColor", -1);
+  if (color >= 0 && color <= 0xFFFFFF)  // a designer colour is 0xBBGGRR
+    font.color = static_cast<int>((color & 0xFF) << 16 | (color & 0xFF00) | color >> 16);
+  return font;
+}
 
 const char* HtmlViewerClass() {
   static const bool loaded = winlib::LoadSystemLibrary("riched20.dll") != nullptr;
@@ -23,13 +84,16 @@ const char* HtmlViewerClass() {
   return RICHEDIT_CLASSA;
 }
 
-bool HtmlView::Show(HWND window, const std::string& html) {
+bool HtmlView::Show(HWND window, const std::string& html, const RtfFont& font, const std::string& folder,
+                    IFormSystem& system) {
   if (shown_ && html == source_) return false;
   shown_ = true;
   source_ = html;
   document_ = ReadHtml(html);
+  ShowRichText(window, HtmlToRtf(document_, font, [&](const HtmlImage& image) {
+                 return PictureGroup(image, folder, system, GetSysColor(COLOR_WINDOW));
+               }));
   SendMessageA(window, EM_SETEVENTMASK, 0, ENM_LINK);
-  SetWindowTextA(window, document_.text.c_str());
   CHARFORMAT2A format{};
   format.cbSize = sizeof format;
   format.dwMask = CFM_LINK;
