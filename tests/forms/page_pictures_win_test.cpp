@@ -1,7 +1,11 @@
 // What pages draw beyond plain controls, under Wine: picture buttons (a bit button's glyph by
 // state, layout and margin, its transparent colour left out; a speed button's; a bitmap
 // button's bitmaps by state), the frame the designer chose (border style and icons), a window
-// shaped by a form shape's picture, and an HTML page shown as formatted text with its picture.
+// shaped by a form shape's picture, the shell's common animation played at each fill, and an
+// HTML page shown as formatted text with its picture.
+#include <windows.h>
+
+#include <commctrl.h>
 #include <richedit.h>
 #include <richole.h>
 #include <gtest/gtest.h>
@@ -246,6 +250,36 @@ TEST_F(PicturesTest, FormShapeShapesTheWindow) {
   };
   for (const Row& row : rows) EXPECT_EQ(PtInRegion(region, row.x, row.y) != 0, row.inside) << row.what;
   DeleteObject(region);
+}
+
+// The play requests an animation control receives.
+struct PlaySpy {
+  static inline WNDPROC previous = nullptr;
+  static inline std::vector<LPARAM> plays;  // the frames asked for: from, to
+  static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == ACM_PLAY) plays.push_back(lp);
+    return CallWindowProcA(previous, w, msg, wp, lp);
+  }
+};
+
+TEST_F(PicturesTest, AnimationPlaysTheShellsClipFromTheStartAtEachFill) {
+  const HWND page = Show("40", "object Page: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                               "  object Clip: TAnimate\n    Left = 0\n    Top = 0\n    Width = 280\n"
+                               "    Height = 60\n    CommonAVI = aviCopyFiles\n  end\n"
+                               "  object Empty: TAnimate\n    Left = 0\n    Top = 100\n    Width = 280\n"
+                               "    Height = 60\n    CommonAVI = aviNone\n  end\nend\n");
+  HWND clip = ControlNamed(page, "Clip"), empty = ControlNamed(page, "Empty");
+  ASSERT_NE(clip, nullptr);
+  ASSERT_NE(empty, nullptr);
+  // A play request succeeds only on a control that holds a clip.
+  EXPECT_TRUE(SendMessageA(clip, ACM_PLAY, 1, MAKELONG(0, 0))) << "the shell's copy clip is open";
+  EXPECT_FALSE(SendMessageA(empty, ACM_PLAY, 1, MAKELONG(0, 0))) << "no clip asked for, none open";
+  PlaySpy::previous = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(clip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlaySpy::Proc)));
+  PlaySpy::plays.clear();
+  runtime.FillDialogFromVariables("40");
+  SetWindowLongPtrA(clip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PlaySpy::previous));
+  EXPECT_EQ(PlaySpy::plays, std::vector<LPARAM>{MAKELONG(0, 0xFFFF)}) << "filled again, played from the first frame";
 }
 
 constexpr WPARAM kSearchDown = 1;  // FR_DOWN, of the common dialogs' header
