@@ -2,6 +2,8 @@
 
 #include <richedit.h>
 
+#include <cstring>
+
 #include "designed_values.h"
 #include "picture_win.h"
 #include "text_controls_win.h"
@@ -29,8 +31,7 @@ std::string ImagePath(const std::string& folder, std::string src) {
   return folder + src;
 }
 
-// The image as rich text: an enhanced metafile that draws the picture at the size the page asks
-// for (the rich edit reads metafiles alike everywhere).
+// The image as rich text: its pixels as a device-independent bitmap.
 std::string PictureGroup(const HtmlImage& image, const std::string& folder, IFormSystem& system,
                          COLORREF background) {
   const std::string path = ImagePath(folder, image.src);
@@ -41,20 +42,16 @@ std::string PictureGroup(const HtmlImage& image, const std::string& folder, IFor
   if (!bitmap || !GetObjectA(bitmap.get(), sizeof info, &info)) return std::string();
   const int width = image.width > 0 ? image.width : info.bmWidth;
   const int height = image.height > 0 ? image.height : info.bmHeight;
-  const RECT frame{0, 0, width * 2540 / 96, height * 2540 / 96};  // hundredths of a millimetre
-  HDC meta = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
-  if (!meta) return std::string();
-  HDC source = CreateCompatibleDC(nullptr);
-  const HGDIOBJ previous = SelectObject(source, bitmap.get());
-  StretchBlt(meta, 0, 0, width, height, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  SelectObject(source, previous);
-  DeleteDC(source);
-  HENHMETAFILE emf = CloseEnhMetaFile(meta);
-  if (!emf) return std::string();
-  std::string data(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
-  GetEnhMetaFileBits(emf, static_cast<UINT>(data.size()), reinterpret_cast<BYTE*>(data.data()));
-  DeleteEnhMetaFile(emf);
-  std::string out = "{\\pict\\emfblip\\picw" + std::to_string(frame.right) + "\\pich" + std::to_string(frame.bottom) +
+  // The picture's own pixels (a device-independent bitmap), shown at the size the page asks for.
+  BITMAPINFOHEADER header{sizeof header, info.bmWidth, info.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::string data(sizeof header + static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight) * 4, '\0');
+  std::memcpy(data.data(), &header, sizeof header);
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap.get(), 0, static_cast<UINT>(info.bmHeight), data.data() + sizeof header,
+                             reinterpret_cast<BITMAPINFO*>(data.data()), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != info.bmHeight) return std::string();
+  std::string out = "{\\pict\\dibitmap0\\picw" + std::to_string(info.bmWidth) + "\\pich" + std::to_string(info.bmHeight) +
                     "\\picwgoal" + std::to_string(width * 15) + "\\pichgoal" + std::to_string(height * 15) + "\n";
   static constexpr char kHex[] = "0123456789abcdef";
   for (size_t k = 0; k < data.size(); ++k) {
