@@ -12,6 +12,12 @@ constexpr int kSpaceTwips = 120;   // above a block
 constexpr int kCellTwips = 1800;   // between table columns
 constexpr int kCells = 8;
 
+// A control word with its number.
+void Word(std::string& out, const char* word, int n) {
+  out += word;
+  out += std::to_string(n);
+}
+
 // The fonts and colours the page uses, numbered as the tables list them.
 class Tables {
  public:
@@ -20,11 +26,17 @@ class Tables {
   int Color(int rgb) { return Index(colors_, rgb) + 1; }  // colour 0 is the automatic one
   std::string Header() const {
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
-    for (size_t k = 0; k < faces_.size(); ++k) out += "{\\f" + std::to_string(k) + "\\fnil " + Text(faces_[k]) + ";}";
+    for (size_t k = 0; k < faces_.size(); ++k) {
+      Word(out, "{\\f", static_cast<int>(k));
+      out += "\\fnil " + Text(faces_[k]) + ";}";
+    }
     out += "}{\\colortbl;";
-    for (int rgb : colors_)
-      out += "\\red" + std::to_string(rgb >> 16 & 0xFF) + "\\green" + std::to_string(rgb >> 8 & 0xFF) + "\\blue" +
-             std::to_string(rgb & 0xFF) + ";";
+    for (int rgb : colors_) {
+      Word(out, "\\red", rgb >> 16 & 0xFF);
+      Word(out, "\\green", rgb >> 8 & 0xFF);
+      Word(out, "\\blue", rgb & 0xFF);
+      out += ';';
+    }
     return out + "}\n";
   }
   // Plain text as RTF: its own control characters escaped, the others by code.
@@ -61,20 +73,23 @@ class Tables {
 
 std::string LineFormat(const HtmlLine& line) {
   std::string out = "\\pard";
-  if (line.depth > 0)
-    out += "\\li" + std::to_string(line.depth * kIndentTwips) + "\\fi-" + std::to_string(kIndentTwips / 2);
-  if (line.spaced) out += "\\sb" + std::to_string(kSpaceTwips);
+  if (line.depth > 0) {
+    Word(out, "\\li", line.depth * kIndentTwips);
+    Word(out, "\\fi-", kIndentTwips / 2);
+  }
+  if (line.spaced) Word(out, "\\sb", kSpaceTwips);
   if (line.align == HtmlAlign::Center) out += "\\qc";
   if (line.align == HtmlAlign::Right) out += "\\qr";
   if (line.cells)
-    for (int k = 1; k <= kCells; ++k) out += "\\tx" + std::to_string(line.depth * kIndentTwips + k * kCellTwips);
+    for (int k = 1; k <= kCells; ++k) Word(out, "\\tx", line.depth * kIndentTwips + k * kCellTwips);
   return out + ' ';
 }
 
 std::string RunFormat(const HtmlStyle& style, const RtfFont& font, Tables& tables) {
-  std::string out = "\\plain\\f" + std::to_string(tables.Face(style.face.empty() ? font.face : style.face));
-  out += "\\fs" + std::to_string(2 * (style.points > 0 ? style.points : font.points));
-  out += "\\cf" + std::to_string(tables.Color(style.color >= 0 ? style.color : font.color));
+  std::string out;
+  Word(out, "\\plain\\f", tables.Face(style.face.empty() ? font.face : style.face));
+  Word(out, "\\fs", 2 * (style.points > 0 ? style.points : font.points));
+  Word(out, "\\cf", tables.Color(style.color >= 0 ? style.color : font.color));
   if (style.bold) out += "\\b";
   if (style.italic) out += "\\i";
   if (style.underline) out += "\\ul";
