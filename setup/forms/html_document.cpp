@@ -57,21 +57,31 @@ char Entity(std::string_view name) {
   return 0;
 }
 
-bool EndsLine(std::string_view name) {
-  static constexpr std::string_view kBlocks[] = {"br",  "p",     "/p",  "div",        "/div",       "tr",
-                                                 "/tr", "hr",    "pre", "/pre",       "blockquote", "/blockquote",
-                                                 "dl",  "/dl",   "dt",  "dd",         "center",     "/center"};
-  for (std::string_view b : kBlocks)
-    if (name == b) return true;
-  return false;
-}
+// What a tag does; its end tag undoes what needs undoing.
+enum class Kind : uint8_t {
+  Other, Hidden, Title, Anchor, Meta, Image, Bold, Italic, Underline, Font, Heading, List, Item, Table, Row, Cell,
+  HeadCell, Paragraph, Block, Center, Break
+};
 
-// Blocks that stand apart from the text around them.
-bool SpacesBlock(std::string_view name) {
-  static constexpr std::string_view kSpaced[] = {"p", "/p", "table", "/table", "blockquote", "/blockquote", "hr"};
-  for (std::string_view b : kSpaced)
-    if (name == b) return true;
-  return false;
+Kind KindOf(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    Kind kind;
+  };
+  static constexpr Named kKinds[] = {
+      {"script", Kind::Hidden},  {"style", Kind::Hidden},     {"title", Kind::Title},   {"a", Kind::Anchor},
+      {"meta", Kind::Meta},      {"img", Kind::Image},        {"b", Kind::Bold},        {"strong", Kind::Bold},
+      {"i", Kind::Italic},       {"em", Kind::Italic},        {"cite", Kind::Italic},   {"u", Kind::Underline},
+      {"ins", Kind::Underline},  {"font", Kind::Font},        {"h1", Kind::Heading},    {"h2", Kind::Heading},
+      {"h3", Kind::Heading},     {"h4", Kind::Heading},       {"h5", Kind::Heading},    {"h6", Kind::Heading},
+      {"ul", Kind::List},        {"ol", Kind::List},          {"li", Kind::Item},       {"table", Kind::Table},
+      {"tr", Kind::Row},         {"td", Kind::Cell},          {"th", Kind::HeadCell},   {"p", Kind::Paragraph},
+      {"blockquote", Kind::Paragraph}, {"hr", Kind::Paragraph}, {"div", Kind::Block},  {"center", Kind::Center},
+      {"br", Kind::Break},       {"pre", Kind::Break},        {"dl", Kind::Break},      {"dt", Kind::Break},
+      {"dd", Kind::Break}};
+  for (const Named& n : kKinds)
+    if (n.name == name) return n.kind;
+  return Kind::Other;
 }
 
 // "#RRGGBB", "RRGGBB" or one of the sixteen colour names; -1 when none.
@@ -216,83 +226,63 @@ class Reader {
       }
   }
 
-  // Tags that style the text; false for any other.
-  bool Style(const std::string& name, std::string_view tag) {
+  // Tags that style the text: opened over the current style.
+  void Style(Kind kind, const std::string& name, std::string_view tag) {
     HtmlStyle style = styles_.back().second;
-    if (name == "b" || name == "strong" || name == "th") {
-      style.bold = true;
-    } else if (name == "i" || name == "em" || name == "cite") {
-      style.italic = true;
-    } else if (name == "u" || name == "ins") {
-      style.underline = true;
-    } else if (name == "font") {
+    if (kind == Kind::Bold || kind == Kind::HeadCell) style.bold = true;
+    if (kind == Kind::Italic) style.italic = true;
+    if (kind == Kind::Underline) style.underline = true;
+    if (kind == Kind::Font) {
       if (const std::string face = Attribute(tag, "face"); !face.empty()) style.face = face.substr(0, face.find(','));
       if (const int points = FontPoints(Attribute(tag, "size"))) style.points = points;
       if (const int color = ParseColor(Attribute(tag, "color")); color >= 0) style.color = color;
-    } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
+    }
+    if (kind == Kind::Heading) {
       static constexpr int kPoints[] = {24, 18, 14, 12, 10, 8};
       style.bold = true;
       style.points = kPoints[name[1] - '1'];
-      LineEnd();
-      space_ = true;
-      align_ = AlignOf(tag);
-    } else if (name[0] == '/' && name.size() > 1) {
-      const std::string open = name.substr(1);
-      if (open == "strong" || open == "b" || open == "i" || open == "em" || open == "cite" || open == "u" ||
-          open == "ins" || open == "font" || open == "th" || open == "a" ||
-          (open.size() == 2 && open[0] == 'h' && open[1] >= '1' && open[1] <= '6')) {
-        Close(open);
-        if (open[0] == 'h' && open != "th") LineEnd(), space_ = true, align_ = HtmlAlign::Left;
-        return true;
-      }
-      return false;
-    } else {
-      return false;
     }
     Open(name, std::move(style));
-    return true;
   }
 
-  // Lists and tables: lines of their own, list items marked, cells parted by tabs.
-  bool Structure(const std::string& name) {
-    if (name == "ul" || name == "ol") {
-      LineEnd();
-      if (lists_.empty()) space_ = true;
-      if (lists_.size() < kMaxNesting) lists_.push_back(name == "ol" ? 1 : 0);
-    } else if (name == "/ul" || name == "/ol") {
-      LineEnd();
-      if (!lists_.empty()) lists_.pop_back();
-      if (lists_.empty()) space_ = true;
-    } else if (name == "li") {
-      LineEnd();
+  // Lists: lines of their own, their items marked.
+  void List(Kind kind, bool end, const std::string& name) {
+    LineEnd();
+    if (kind == Kind::Item) {
+      if (end) return;
       if (lists_.empty() || lists_.back() == 0) {
         Put("\x95 ");
       } else {
         Put(std::to_string(lists_.back()) + ". ");
         ++lists_.back();
       }
-    } else if (name == "table" || name == "/table") {
-      LineEnd();
-      Close("th");
-      table_ = std::max(0, table_ + (name == "table" ? 1 : -1));
-      space_ = true;
-    } else if (name == "tr" || name == "/tr") {
-      LineEnd();
-      Close("th");
-      cell_ = 0;
-    } else if (name == "td" || name == "th") {
-      Close("th");
+      return;
+    }
+    if (!end && lists_.size() < kMaxNesting) lists_.push_back(name == "ol" ? 1 : 0);
+    if (end && !lists_.empty()) lists_.pop_back();
+    if (lists_.empty() || (!end && lists_.size() == 1)) space_ = true;
+  }
+
+  // Tables: rows on lines of their own, cells parted by tabs (outside a table a blank).
+  void Table(Kind kind, bool end) {
+    Close("th");
+    if (kind == Kind::Cell || kind == Kind::HeadCell) {
+      if (end) return;
       while (doc_.text.size() > kept_ && doc_.text.back() == ' ') doc_.text.pop_back();
       if (table_ == 0) {
         Char(' ');
       } else if (cell_++ > 0) {
         Put("\t");
       }
-      return name == "td";  // a heading cell is bold as well
-    } else {
-      return false;
+      if (kind == Kind::HeadCell) Style(kind, "th", {});
+      return;
     }
-    return true;
+    LineEnd();
+    cell_ = 0;
+    if (kind == Kind::Table) {
+      table_ = std::max(0, table_ + (end ? -1 : 1));
+      space_ = true;
+    }
   }
 
   void Image(std::string_view tag) {
@@ -311,47 +301,85 @@ class Reader {
     const size_t end = html_.find('>', p);
     if (end == std::string_view::npos) return html_.size();
     const std::string_view tag = html_.substr(p + 1, end - p - 1);
-    size_t n = 0;
-    while (n < tag.size() && !IsBlank(tag[n]) && tag[n] != '/') ++n;
-    if (n == 0 && !tag.empty() && tag[0] == '/') {
-      n = 1;
-      while (n < tag.size() && !IsBlank(tag[n])) ++n;
-    }
-    const std::string name = Lower(tag.substr(0, n));
-    if (skip_ && name != "/script" && name != "/style") return end + 1;  // a script's text, not tags
-    if (name.empty()) return end + 1;
-    if (SpacesBlock(name)) space_ = true;
-    if (name == "p" || name == "div") align_ = AlignOf(tag);
-    if (name == "/p" || name == "/div") align_ = HtmlAlign::Left;
-    if (name == "center" || name == "/center") center_ = std::max(0, center_ + (name == "center" ? 1 : -1));
-    if (name == "script" || name == "style") {
-      skip_ = true;
-    } else if (name == "/script" || name == "/style") {
-      skip_ = false;
-    } else if (name == "title") {
-      inTitle_ = true;
-    } else if (name == "/title") {
-      inTitle_ = false;
-      while (!doc_.title.empty() && doc_.title.back() == ' ') doc_.title.pop_back();
-    } else if (name == "a") {
-      Anchor(tag);
-    } else if (name == "/a") {
-      if (openLink_) CloseLink();
-      Close("a");
-    } else if (name == "meta") {
-      Meta(tag);
-    } else if (name == "img") {
-      Image(tag);
-    } else if (!Structure(name) && !Style(name, tag) && EndsLine(name)) {
-      LineEnd();
-    }
+    const bool closing = !tag.empty() && tag[0] == '/';
+    size_t n = closing ? 1 : 0;
+    while (n < tag.size() && !IsBlank(tag[n]) && (closing || tag[n] != '/')) ++n;
+    const std::string name = Lower(tag.substr(closing ? 1 : 0, n - (closing ? 1 : 0)));
+    const Kind kind = KindOf(name);
+    if (skip_ && !(closing && kind == Kind::Hidden)) return end + 1;  // a script's text, not tags
+    Act(kind, closing, name, tag);
     return end + 1;
+  }
+
+  void Act(Kind kind, bool end, const std::string& name, std::string_view tag) {
+    switch (kind) {
+      case Kind::Hidden:
+        skip_ = !end;
+        break;
+      case Kind::Title:
+        inTitle_ = !end;
+        while (end && !doc_.title.empty() && doc_.title.back() == ' ') doc_.title.pop_back();
+        break;
+      case Kind::Anchor:
+        if (openLink_) CloseLink();
+        Close("a");
+        if (!end) Anchor(tag);
+        break;
+      case Kind::Meta:
+        if (!end) Meta(tag);
+        break;
+      case Kind::Image:
+        if (!end) Image(tag);
+        break;
+      case Kind::Bold:
+      case Kind::Italic:
+      case Kind::Underline:
+      case Kind::Font:
+        if (end)
+          Close(name);
+        else
+          Style(kind, name, tag);
+        break;
+      case Kind::Heading:
+        LineEnd();
+        space_ = true;
+        align_ = end ? HtmlAlign::Left : AlignOf(tag);
+        if (end)
+          Close(name);
+        else
+          Style(kind, name, tag);
+        break;
+      case Kind::List:
+      case Kind::Item:
+        List(kind, end, name);
+        break;
+      case Kind::Table:
+      case Kind::Row:
+      case Kind::Cell:
+      case Kind::HeadCell:
+        Table(kind, end);
+        break;
+      case Kind::Paragraph:
+        space_ = true;
+        [[fallthrough]];
+      case Kind::Block:
+        LineEnd();
+        align_ = end ? HtmlAlign::Left : AlignOf(tag);
+        break;
+      case Kind::Center:
+        LineEnd();
+        center_ = std::max(0, center_ + (end ? -1 : 1));
+        break;
+      case Kind::Break:
+        LineEnd();
+        break;
+      case Kind::Other:
+        break;
+    }
   }
 
   // A link is shown as links are: blue and underlined.
   void Anchor(std::string_view tag) {
-    if (openLink_) CloseLink();
-    Close("a");
     const std::string href = Attribute(tag, "href");
     if (href.empty()) return;
     openLink_ = true;
