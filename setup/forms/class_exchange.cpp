@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/variables.h"
+#include "filter_combo.h"
 
 // The data exchange's table of the class catalogue, and the classes' detach, filled and
 // changed functions.

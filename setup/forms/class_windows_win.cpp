@@ -8,6 +8,8 @@
 #include "core/engine_state.h"
 #include "flash_frame_win.h"
 #include "html_viewer_win.h"
+#include "picture_buttons_win.h"
+#include "picker_controls_win.h"
 #include "picture_win.h"
 #include "text_controls_win.h"
 #include "vista_glass_win.h"
@@ -73,18 +75,6 @@ void PushCheck(PageWindow& page, PageControl& control) {
   SendMessageA(control.hwnd, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-// The clip is opened and played once per file, from the support folder unless its path is
-// whole; a clip that cannot be played leaves the control empty.
-void PushAnimate(PageWindow& page, PageControl& control) {
-  const FormComponent& c = page.Model(control);
-  if (control.shown == c.fileName) return;
-  control.shown = c.fileName;
-  const bool relative = c.fileName.find(':') == std::string::npos && c.fileName.rfind("\\", 0) != 0;
-  const std::string path = relative ? page.shared().supportDir + c.fileName : c.fileName;
-  if (!c.fileName.empty() && SendMessageA(control.hwnd, ACM_OPENA, 0, reinterpret_cast<LPARAM>(path.c_str())))
-    SendMessageA(control.hwnd, ACM_PLAY, static_cast<WPARAM>(-1), MAKELONG(0, 0xFFFF));
-}
-
 void PushFlashFrame(PageWindow& page, PageControl& control) {
   ShowFlashFrame(control.hwnd, page.Model(control), page.exchange().state().messages);
 }
@@ -92,7 +82,9 @@ void PushFlashFrame(PageWindow& page, PageControl& control) {
 // A newly shown document that asks for a refresh arms the page's meta timer.
 void PushHtmlViewer(PageWindow& page, PageControl& control) {
   HtmlView& view = page.HtmlFor(control.index);
-  if (!view.Show(control.hwnd, page.Model(control).caption)) return;
+  if (!view.Show(control.hwnd, page.Model(control).caption, ViewerFont(page.Model(control)), page.shared().supportDir,
+                 page.exchange().system()))
+    return;
   const HtmlDocument& document = view.document();
   if (!document.refresh) return;
   const int delay =

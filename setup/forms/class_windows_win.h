@@ -33,7 +33,6 @@ void FireEvent(PageWindow& page, const PageControl& control, std::string_view ev
 // Plain controls (class_windows_win.cpp).
 void PushCaption(PageWindow& page, PageControl& control);
 void PushCheck(PageWindow& page, PageControl& control);
-void PushAnimate(PageWindow& page, PageControl& control);
 void PushFlashFrame(PageWindow& page, PageControl& control);
 void PushHtmlViewer(PageWindow& page, PageControl& control);
 void MadeImage(PageWindow& page, PageControl& control);

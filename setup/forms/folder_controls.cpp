@@ -134,8 +134,17 @@ std::string ChosenFolder(const FormComponent& c) {
 
 void PageExchange::FillFileList(FormComponent& c, std::string_view folder) {
   c.directory = IncludeBackslash(folder);
-  c.items = files_.ListFiles(c.directory + (c.mask.empty() ? "*.*" : c.mask));
+  // A mask may be several, parted by ';'.
+  c.items.clear();
+  const std::string mask = c.mask.empty() ? "*.*" : c.mask;
+  for (size_t p = 0; p <= mask.size();) {
+    const size_t end = std::min(mask.find(';', p), mask.size());
+    if (end > p)
+      for (std::string& name : files_.ListFiles(c.directory + mask.substr(p, end - p))) c.items.push_back(std::move(name));
+    p = end + 1;
+  }
   std::sort(c.items.begin(), c.items.end());
+  c.items.erase(std::unique(c.items.begin(), c.items.end()), c.items.end());
   c.itemSelected.assign(c.items.size(), false);
   c.itemIndex = -1;
 }

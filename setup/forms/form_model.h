@@ -64,6 +64,7 @@ struct FormComponent {
   // Handlers hooked by the data exchange, by event ("OnClick" -> "Button1Click").
   std::vector<std::pair<std::string, std::string>> hooked;
   bool scrollGate = false;  // the read-only text's scroll gate is hooked
+  int starts = 0;           // an animation: the fills that started it (each plays it from the start)
 
   std::string Hooked(std::string_view event) const;
   void Hook(std::string_view event, std::string_view handler);

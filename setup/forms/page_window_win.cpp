@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "class_windows_win.h"
+#include "form_frame_win.h"
 #include "html_viewer_win.h"
 #include "list_controls_win.h"
 #include "text_controls_win.h"
@@ -44,9 +45,7 @@ PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
   RECT r{0, 0, f.width, f.height};
   // Not clipping its children: the page paints the ground that frames (group boxes, bevels,
   // shapes) leave open.
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  // Each page its own taskbar button.
-  const DWORD exStyle = WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  const auto [style, exStyle] = PageFrame(f);
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   hwnd_ = CreateWindowExA(exStyle, kPageWindowClass, f.caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
@@ -54,6 +53,7 @@ PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
     throw winlib::RuntimeError("Error creating window of dialog " + page_.model.file + " (error " +
                                std::to_string(GetLastError()) + ")");
   CreateControls();
+  ShapePage(hwnd_, page_.model);
   SetTimer(hwnd_, kTimerId, 1000, nullptr);
 }
 

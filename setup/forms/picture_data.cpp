@@ -22,15 +22,23 @@ PictureFormat FormatOf(std::string_view file) {
   return PictureFormat::None;
 }
 
+// The 32-bit length at the start of data (at least four bytes).
+uint32_t Length(std::string_view data) {
+  return static_cast<uint8_t>(data[0]) | static_cast<uint32_t>(static_cast<uint8_t>(data[1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(data[2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(data[3])) << 24;
+}
+
 }  // namespace
 
 PictureFile FindPictureFile(std::string_view data) {
+  // A bitmap property's own data (a button's glyph): the file's length and the file, no class.
+  if (data.size() > 4 && Length(data) == data.size() - 4 && FormatOf(data.substr(4)) == PictureFormat::Bitmap)
+    return {PictureFormat::Bitmap, data.substr(4)};
   if (data.empty() || data.size() < 1u + static_cast<uint8_t>(data[0])) return {};
   const std::string_view rest = data.substr(1u + static_cast<uint8_t>(data[0]));
   if (rest.size() >= 4) {
-    const uint32_t length = static_cast<uint8_t>(rest[0]) | static_cast<uint32_t>(static_cast<uint8_t>(rest[1])) << 8 |
-                            static_cast<uint32_t>(static_cast<uint8_t>(rest[2])) << 16 |
-                            static_cast<uint32_t>(static_cast<uint8_t>(rest[3])) << 24;
+    const uint32_t length = Length(rest);
     if (length <= rest.size() - 4) {
       const std::string_view file = rest.substr(4, length);
       if (const PictureFormat format = FormatOf(file); format != PictureFormat::None) return {format, file};

@@ -75,4 +75,6 @@ HBITMAP PictureBitmap(std::string_view pictureData, COLORREF background) {
   return file.format == PictureFormat::None ? nullptr : Decode(file.bytes, background);
 }
 
+HBITMAP ImageFileBitmap(std::string_view file, COLORREF background) { return Decode(file, background); }
+
 }  // namespace pkw::forms

@@ -41,6 +41,8 @@ TEST(PictureData, FindsTheFileBySignature) {
       {"name cut short", std::string(1, '\x20') + "TBitmap", PictureFormat::None, ""},
       {"empty", "", PictureFormat::None, ""},
       {"name only", ShortString("TBitmap"), PictureFormat::None, ""},
+      {"a bitmap's own data (a glyph): its length, no class name", Length(12) + kBmp, PictureFormat::Bitmap, kBmp},
+      {"a glyph's length that does not fit", Length(11) + kBmp, PictureFormat::None, ""},
   };
   for (const Row& row : rows) {
     const PictureFile found = FindPictureFile(row.data);
