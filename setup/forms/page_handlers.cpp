@@ -19,8 +19,6 @@ namespace pkw::forms {
 
 namespace {
 
-constexpr int kMsgConfirmCancel = 23;
-
 const std::vector<HandlerEntry>& Handlers() {
   static const std::vector<HandlerEntry> handlers = {
 #define PKW_HANDLER(name, function, whileBusy) {#name, function, whileBusy},
@@ -80,7 +78,7 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
       page.resultCode = 7;
       break;
     case 3:
-      if (system_.ConfirmCancel(state_.messages.Text(kMsgConfirmCancel), state_.messages.WindowCaption())) {
+      if (system_.ConfirmCancel(state_.messages.Text(kMessageConfirmCancel), state_.messages.WindowCaption())) {
         shared_.cancelFlag = true;
         c.enabled = false;
         page.resultCode = 2;
