@@ -145,7 +145,7 @@ void ShowFlashFrame(HWND frame, const FormComponent& component, const MessageSta
       }
   }
   // No Flash player is hosted: a movie takes the failure road.
-  s->text = s->movie.empty() ? component.caption : messages.Text(kMsgUnableToPlayFlash);
+  s->text = s->movie.empty() ? component.caption : messages.Text(kMessageUnableToPlayFlash);
   SetWindowTextA(frame, s->text.c_str());
   InvalidateRect(frame, nullptr, TRUE);
 }

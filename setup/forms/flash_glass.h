@@ -38,7 +38,4 @@ MovieLayout LayoutMovie(const FlashFrameSettings& settings, int clientWidth, int
 // "400 x 300 pixels, 24 fps, 120 frames" for a header read; else the reason it was not.
 std::string MovieSummary(const SwfRead& movie);
 
-// The setup message shown in a frame whose movie cannot be played (no Flash player).
-inline constexpr int kMsgUnableToPlayFlash = 65;
-
 }  // namespace pkw::forms

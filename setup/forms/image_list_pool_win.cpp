@@ -11,9 +11,6 @@ namespace {
 
 constexpr int kImageSize = 16;
 constexpr UINT_PTR kFirstWatchdogTimer = 1;  // x extraction, y download, z media copy
-constexpr int kMsgInstallOnly = 92;
-constexpr int kMsgInstallWithSubFeatures = 93;
-constexpr int kMsgUnavailable = 94;
 
 const char* ThreadName(size_t slot) {
   static const char* const names[] = {"extraction", "download", "media copy"};
@@ -128,10 +125,10 @@ void TImageListPool::BuildPopup() {
   };
   // The two "Do not install" items are designed invisible: their handlers stay reachable by
   // command, the menu does not show them.
-  const Item items[] = {{InstallComponentOnly1, kMsgInstallOnly, 4},
-                        {InstallComponentwithSubComponents1, kMsgInstallWithSubFeatures, 5},
+  const Item items[] = {{InstallComponentOnly1, kMessageFeatureInstallOnly, 4},
+                        {InstallComponentwithSubComponents1, kMessageFeatureInstallWithSubFeatures, 5},
                         {3, 0, -1},
-                        {Entirefeaturewillbeunavailable1, kMsgUnavailable, 2}};
+                        {Entirefeaturewillbeunavailable1, kMessageFeatureUnavailable, 2}};
   UINT position = 0;
   for (const Item& item : items) {
     MENUITEMINFOA info{};

@@ -20,8 +20,6 @@ namespace pkw::forms {
 
 namespace {
 
-constexpr int kMsgConfirmCancel = 23;
-
 const std::vector<HandlerEntry>& Handlers() {
   static const std::vector<HandlerEntry> handlers = {
 #define PKW_HANDLER(name, function, whileBusy) {#name, function, whileBusy},
@@ -81,7 +79,7 @@ void PageExchange::Click(Page& page, FormComponent& c, std::string_view handler)
       page.resultCode = 7;
       break;
     case kTagCancel:
-      if (system_.ConfirmCancel(state_.messages.Text(kMsgConfirmCancel), state_.messages.WindowCaption())) {
+      if (system_.ConfirmCancel(state_.messages.Text(kMessageConfirmCancel), state_.messages.WindowCaption())) {
         shared_.cancelFlag = true;
         c.enabled = false;
         page.resultCode = 2;

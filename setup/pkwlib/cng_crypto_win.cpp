@@ -21,77 +21,69 @@ void Check(NTSTATUS status, const char* what) {
 class CngAes : public BlockEncryptor {
  public:
   CngAes(BCRYPT_ALG_HANDLE alg, std::span<const uint8_t> key) {
-    Check(BCryptGenerateSymmetricKey(alg, &key_, nullptr, 0, const_cast<PUCHAR>(key.data()),
+    Check(BCryptGenerateSymmetricKey(alg, key_.put(), nullptr, 0, const_cast<PUCHAR>(key.data()),
                                      static_cast<ULONG>(key.size()), 0),
           "BCryptGenerateSymmetricKey");
   }
-  ~CngAes() override { BCryptDestroyKey(key_); }
   void EncryptBlocks(const uint8_t* in, uint8_t* out, size_t n) override {
     ULONG written = 0;
-    Check(BCryptEncrypt(key_, const_cast<PUCHAR>(in), static_cast<ULONG>(n), nullptr, nullptr, 0, out,
+    Check(BCryptEncrypt(key_.get(), const_cast<PUCHAR>(in), static_cast<ULONG>(n), nullptr, nullptr, 0, out,
                         static_cast<ULONG>(n), &written, 0),
           "BCryptEncrypt");
   }
 
  private:
-  BCRYPT_KEY_HANDLE key_ = nullptr;
+  winlib::unique_bcrypt_key key_;
 };
 
 class CngHmac : public HmacSha1 {
  public:
   CngHmac(BCRYPT_ALG_HANDLE alg, std::span<const uint8_t> key) {
-    Check(BCryptCreateHash(alg, &hash_, nullptr, 0, const_cast<PUCHAR>(key.data()), static_cast<ULONG>(key.size()), 0),
+    Check(BCryptCreateHash(alg, hash_.put(), nullptr, 0, const_cast<PUCHAR>(key.data()), static_cast<ULONG>(key.size()),
+                           0),
           "BCryptCreateHash");
   }
-  ~CngHmac() override { BCryptDestroyHash(hash_); }
   void Update(const uint8_t* data, size_t n) override {
-    Check(BCryptHashData(hash_, const_cast<PUCHAR>(data), static_cast<ULONG>(n), 0), "BCryptHashData");
+    Check(BCryptHashData(hash_.get(), const_cast<PUCHAR>(data), static_cast<ULONG>(n), 0), "BCryptHashData");
   }
   std::array<uint8_t, 20> Finish() override {
     std::array<uint8_t, 20> mac{};
-    Check(BCryptFinishHash(hash_, mac.data(), static_cast<ULONG>(mac.size()), 0), "BCryptFinishHash");
+    Check(BCryptFinishHash(hash_.get(), mac.data(), static_cast<ULONG>(mac.size()), 0), "BCryptFinishHash");
     return mac;
   }
 
  private:
-  BCRYPT_HASH_HANDLE hash_ = nullptr;
+  winlib::unique_bcrypt_hash hash_;
 };
 
 }  // namespace
 
 CngCrypto::CngCrypto() {
-  BCRYPT_ALG_HANDLE hmac = nullptr, aes = nullptr;
-  Check(BCryptOpenAlgorithmProvider(&hmac, BCRYPT_SHA1_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG),
+  Check(BCryptOpenAlgorithmProvider(hmacSha1_.put(), BCRYPT_SHA1_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG),
         "BCryptOpenAlgorithmProvider(SHA1)");
-  hmacSha1_ = hmac;
-  Check(BCryptOpenAlgorithmProvider(&aes, BCRYPT_AES_ALGORITHM, nullptr, 0), "BCryptOpenAlgorithmProvider(AES)");
-  aesEcb_ = aes;
-  Check(BCryptSetProperty(aes, BCRYPT_CHAINING_MODE,
+  Check(BCryptOpenAlgorithmProvider(aesEcb_.put(), BCRYPT_AES_ALGORITHM, nullptr, 0),
+        "BCryptOpenAlgorithmProvider(AES)");
+  Check(BCryptSetProperty(aesEcb_.get(), BCRYPT_CHAINING_MODE,
                           reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
                           sizeof(BCRYPT_CHAIN_MODE_ECB), 0),
         "BCryptSetProperty(ECB)");
 }
 
-CngCrypto::~CngCrypto() {
-  if (aesEcb_) BCryptCloseAlgorithmProvider(aesEcb_, 0);
-  if (hmacSha1_) BCryptCloseAlgorithmProvider(hmacSha1_, 0);
-}
-
 void CngCrypto::Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, uint32_t iterations,
                                std::span<uint8_t> out) {
   Check(
-      BCryptDeriveKeyPBKDF2(hmacSha1_, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
+      BCryptDeriveKeyPBKDF2(hmacSha1_.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
                             static_cast<ULONG>(password.size()), const_cast<PUCHAR>(salt.data()),
                             static_cast<ULONG>(salt.size()), iterations, out.data(), static_cast<ULONG>(out.size()), 0),
       "BCryptDeriveKeyPBKDF2");
 }
 
 std::unique_ptr<BlockEncryptor> CngCrypto::NewAes(std::span<const uint8_t> key) {
-  return std::make_unique<CngAes>(aesEcb_, key);
+  return std::make_unique<CngAes>(aesEcb_.get(), key);
 }
 
 std::unique_ptr<HmacSha1> CngCrypto::NewHmacSha1(std::span<const uint8_t> key) {
-  return std::make_unique<CngHmac>(hmacSha1_, key);
+  return std::make_unique<CngHmac>(hmacSha1_.get(), key);
 }
 
 void CngCrypto::Random(std::span<uint8_t> out) {

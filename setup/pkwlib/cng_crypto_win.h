@@ -1,6 +1,7 @@
 #pragma once
 // WinZip AES primitives through the Windows CNG API (bcrypt): PBKDF2-HMAC-SHA1, AES in ECB
 // mode for the CTR keystream, HMAC-SHA1, the system's random numbers.
+#include "win32/bcrypt_handles.h"
 #include "zip_crypto.h"
 
 namespace pkwlib {
@@ -9,9 +10,6 @@ class CngCrypto : public CryptoProvider {
  public:
   // Opens the algorithm providers; throws ZipError kPkwCannotOpen when CNG lacks one.
   CngCrypto();
-  ~CngCrypto() override;
-  CngCrypto(const CngCrypto&) = delete;
-  CngCrypto& operator=(const CngCrypto&) = delete;
 
   void Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, uint32_t iterations,
                       std::span<uint8_t> out) override;
@@ -20,8 +18,8 @@ class CngCrypto : public CryptoProvider {
   void Random(std::span<uint8_t> out) override;
 
  private:
-  void* hmacSha1_ = nullptr;  // BCRYPT_ALG_HANDLE
-  void* aesEcb_ = nullptr;
+  winlib::unique_bcrypt_algorithm hmacSha1_;
+  winlib::unique_bcrypt_algorithm aesEcb_;
 };
 
 }  // namespace pkwlib

@@ -40,9 +40,9 @@ bool Build(Code& code, const uint8_t* lengths, int n, bool loneAllowed) {
 // stream broke a rule.
 enum class Step { Go, End, Full, Damaged };
 
-class Inflater {
+class PrefixInflater {
  public:
-  Inflater(std::string_view in, size_t limit, std::string& out) : in_(in), limit_(limit), out_(out) {}
+  PrefixInflater(std::string_view in, size_t limit, std::string& out) : in_(in), limit_(limit), out_(out) {}
 
   InflateStatus Run() {
     out_.clear();
@@ -235,7 +235,7 @@ class Inflater {
 }  // namespace
 
 InflateStatus InflatePrefix(std::string_view stream, size_t limit, std::string& out) {
-  return Inflater(stream, limit, out).Run();
+  return PrefixInflater(stream, limit, out).Run();
 }
 
 }  // namespace winlib

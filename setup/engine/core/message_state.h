@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_ids.h"
 #include "portable/threads.h"
 
 namespace pkw {
-
-inline constexpr int kSetupMessageCount = 94;
 
 // Entries are numbered 1 to kSetupMessageCount, as other parts of the engine address them.
 using SetupMessageTable = std::array<std::string, kSetupMessageCount>;

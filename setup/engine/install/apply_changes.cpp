@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine_state.h"
+#include "core/guid_text.h"
 #include "seams/host.h"
 #include "install/installed_state.h"
 #include "messages/language_names.h"
@@ -48,8 +49,6 @@ namespace {
 
 // The sources-not-found report is written under this context by both statements.
 constexpr std::string_view kApplyChangesContext = "Apply Changes Action";
-constexpr int kMessageLocateSources = 17;
-constexpr int kMessageSourcesNotFound = 18;
 // Folders "~0", "~1" ... tried for a cache folder that is still in use after a remove.
 constexpr int kMaxParkingFolders = 1000;
 

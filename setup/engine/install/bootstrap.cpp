@@ -8,12 +8,12 @@
 #include "install/apply_changes.h"
 #include "install/components.h"
 #include "core/engine_state.h"
+#include "core/guid_text.h"
 #include "seams/host.h"
 #include "install/installed_state.h"
 #include "core/path_text.h"
 #include "install/recorded_actions.h"
 #include "core/script_model.h"
-#include "script/script_run.h"
 #include "core/variables.h"
 
 namespace pkw {

@@ -14,10 +14,6 @@ namespace pkw {
 
 namespace {
 
-constexpr int kMessageBytes = 6;
-constexpr int kMessageKilobytes = 7;
-constexpr int kMessageMegabytes = 8;
-
 // Sizes come from the script and may be anything; sums wrap instead of overflowing.
 int64_t WrappingAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "script/script_run.h"
+#include "core/guid_text.h"
 #include "seams/host.h"
 
 namespace pkw {

@@ -15,11 +15,6 @@ namespace pkw {
 
 namespace {
 
-constexpr int kMessageCopyFailed = 12;
-constexpr int kMessageDownloading = 13;
-constexpr int kMessageDownloadFailed = 14;
-constexpr int kMessageExtracting = 15;
-constexpr int kMessageExtractFailed = 16;
 constexpr int kWrongPasswordAttempts = 10;
 constexpr std::string_view kOfflineBlock = "OFFLINE\\";
 // An unattended run never waits for ever on a download that hardly moves.

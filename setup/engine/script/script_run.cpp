@@ -19,7 +19,6 @@ namespace pkw {
 
 namespace {
 // SetupMessages entry of the statement-error box's first line.
-constexpr int kMessageScriptRuntimeError = 20;
 }  // namespace
 
 void WaitOrPump(IHost& host, bool silent, WorkerHandle worker) {
@@ -49,19 +48,6 @@ void ExitScript(TScriptRun& run) {
     // The run ends all the same; an icon the shell keeps is only cosmetic.
     run.host.Log("    " + std::string(e.what()));
   }
-}
-
-bool IsBracedGuid(std::string_view s) {
-  if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
-  for (size_t p = 1; p < 37; ++p) {
-    char c = s[p];
-    if (p == 9 || p == 14 || p == 19 || p == 24) {
-      if (c != '-') return false;
-    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 namespace {

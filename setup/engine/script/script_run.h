@@ -74,9 +74,6 @@ struct TScriptRun {
   const std::string& Id() const { return Current().id; }
 };
 
-// A braced GUID: "{" 8-4-4-4-12 hexadecimal digits "}".
-bool IsBracedGuid(std::string_view s);
-
 // What the installation model does around the statement loop. The install layer provides it
 // (install/setup_run.h), so the interpreter names none of its files.
 class IRunSteps {

@@ -24,9 +24,6 @@ namespace pkw {
 
 namespace {
 
-constexpr int kMessageLocateSources = 17;
-constexpr int kMessageSourcesNotFound = 18;
-constexpr int kMessageGeneralFailure = 19;
 // A plug-in statement's parameters (plug-ins are not in the catalogue): what the plug-in is
 // handed, then its library.
 constexpr int kPluginInput = 1;

@@ -7,6 +7,7 @@
 
 #include "core/path_text.h"
 #include "system/file_utils_win.h"
+#include "win32/bcrypt_handles.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -18,11 +19,6 @@ bool MoveOver(const std::string& from, const std::string& to) {
   DeleteFileA(to.c_str());
   return MoveFileA(from.c_str(), to.c_str()) != FALSE;
 }
-
-void CloseAlgorithm(BCRYPT_ALG_HANDLE h) noexcept { BCryptCloseAlgorithmProvider(h, 0); }
-void DestroyHash(BCRYPT_HASH_HANDLE h) noexcept { BCryptDestroyHash(h); }
-using AlgorithmHandle = winlib::UniqueHandle<BCRYPT_ALG_HANDLE, CloseAlgorithm>;
-using HashHandle = winlib::UniqueHandle<BCRYPT_HASH_HANDLE, DestroyHash>;
 
 }  // namespace
 
@@ -81,9 +77,9 @@ std::string FileSha256(std::string_view path) {
   winlib::unique_file file(CreateFileA(std::string(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return std::string();
-  AlgorithmHandle algorithm;
+  winlib::unique_bcrypt_algorithm algorithm;
   if (BCryptOpenAlgorithmProvider(algorithm.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return std::string();
-  HashHandle hash;
+  winlib::unique_bcrypt_hash hash;
   if (BCryptCreateHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0) != 0) return std::string();
   std::vector<UCHAR> buffer(1 << 20);
   for (;;) {

@@ -23,8 +23,6 @@
 
 namespace pkw {
 
-constexpr int kMessagePercentComplete = 21;
-
 // What a media thread and its owner share; both hold it, so an abandoned thread never touches
 // freed memory.
 struct MediaThreadState {

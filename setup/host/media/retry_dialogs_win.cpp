@@ -34,42 +34,42 @@ constexpr int kIdServer = 200, kIdPort = 201, kIdUser = 202, kIdPassword = 203, 
 
 // Group box children sit at the group's offset (16,64).
 const std::vector<Item> kProxyItems = {
-    {"Image1", "STATIC", kIcon, 16, 16, 24, 24, 0, 100},
-    {"Label1", "STATIC", kLabel, 48, 16, 241, 33, 69, 101},
-    {"GroupBox1", "BUTTON", BS_GROUPBOX, 16, 64, 273, 129, 70, 102},
-    {"Label2", "STATIC", kLabel, 32, 88, 113, 14, 71, 103},
-    {"Server", "EDIT", kEdit | WS_GROUP, 32, 104, 113, 21, 0, kIdServer},
-    {"Label3", "STATIC", kLabel, 32, 136, 113, 14, 72, 104},
-    {"Port", "EDIT", kEdit, 32, 152, 113, 21, 0, kIdPort},
-    {"Label5", "STATIC", kLabel, 160, 88, 113, 14, 83, 105},
-    {"User", "EDIT", kEdit, 160, 104, 113, 21, 0, kIdUser},
-    {"Label6", "STATIC", kLabel, 160, 136, 113, 14, 84, 106},
-    {"Password", "EDIT", kEdit | ES_PASSWORD, 160, 152, 113, 21, 0, kIdPassword},
-    {"Image2", "STATIC", kIcon, 16, 200, 17, 17, 0, 107},
-    {"Label4", "STATIC", kLabel, 40, 200, 241, 41, 73, 108},
-    {"BitBtn1", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, 136, 248, 75, 25, 74, IDYES},
-    {"BitBtn2", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 216, 248, 75, 25, 75, IDNO},
+    {"Image1", "STATIC", kIcon, 16, 16, 24, 24, kMessageNone, 100},
+    {"Label1", "STATIC", kLabel, 48, 16, 241, 33, kMessageRetryDownloadQuestion, 101},
+    {"GroupBox1", "BUTTON", BS_GROUPBOX, 16, 64, 273, 129, kMessageProxyGroup, 102},
+    {"Label2", "STATIC", kLabel, 32, 88, 113, 14, kMessageProxyServer, 103},
+    {"Server", "EDIT", kEdit | WS_GROUP, 32, 104, 113, 21, kMessageNone, kIdServer},
+    {"Label3", "STATIC", kLabel, 32, 136, 113, 14, kMessageProxyPort, 104},
+    {"Port", "EDIT", kEdit, 32, 152, 113, 21, kMessageNone, kIdPort},
+    {"Label5", "STATIC", kLabel, 160, 88, 113, 14, kMessageProxyUser, 105},
+    {"User", "EDIT", kEdit, 160, 104, 113, 21, kMessageNone, kIdUser},
+    {"Label6", "STATIC", kLabel, 160, 136, 113, 14, kMessageProxyPassword, 106},
+    {"Password", "EDIT", kEdit | ES_PASSWORD, 160, 152, 113, 21, kMessageNone, kIdPassword},
+    {"Image2", "STATIC", kIcon, 16, 200, 17, 17, kMessageNone, 107},
+    {"Label4", "STATIC", kLabel, 40, 200, 241, 41, kMessageRetryDownloadNoHint, 108},
+    {"BitBtn1", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, 136, 248, 75, 25, kMessageYes, IDYES},
+    {"BitBtn2", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 216, 248, 75, 25, kMessageNo, IDNO},
 };
 const std::vector<Item> kProxyExItems = {
-    {"Image3", "STATIC", kIcon, 16, 16, 24, 24, 0, 100},
-    {"Label1", "STATIC", kLabel, 48, 16, 369, 33, 85, 101},
-    {"Label2", "STATIC", kLabel, 16, 56, 369, 14, 86, 102},
-    {"Resume", "BUTTON", kRadio | WS_GROUP, 16, 80, 401, 17, 87, kIdFirstChoice},
-    {"NewCopy", "BUTTON", kRadio, 16, 96, 401, 17, 88, kIdSecondChoice},
-    {"Image2", "STATIC", kIcon, 16, 128, 17, 17, 0, 103},
-    {"Label4", "STATIC", kLabel, 40, 128, 377, 41, 89, 104},
-    {"BitBtn1", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 264, 168, 75, 25, 81, IDOK},
-    {"BitBtn2", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 344, 168, 75, 25, 82, IDCANCEL},
+    {"Image3", "STATIC", kIcon, 16, 16, 24, 24, kMessageNone, 100},
+    {"Label1", "STATIC", kLabel, 48, 16, 369, 33, kMessageDownloadFailedConnected, 101},
+    {"Label2", "STATIC", kLabel, 16, 56, 369, 14, kMessageWouldYouLike, 102},
+    {"Resume", "BUTTON", kRadio | WS_GROUP, 16, 80, 401, 17, kMessageResumeBrokenDownload, kIdFirstChoice},
+    {"NewCopy", "BUTTON", kRadio, 16, 96, 401, 17, kMessageDownloadNewCopy, kIdSecondChoice},
+    {"Image2", "STATIC", kIcon, 16, 128, 17, 17, kMessageNone, 103},
+    {"Label4", "STATIC", kLabel, 40, 128, 377, 41, kMessageResumeCancelHint, 104},
+    {"BitBtn1", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 264, 168, 75, 25, kMessageOk, IDOK},
+    {"BitBtn2", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 344, 168, 75, 25, kMessageCancel, IDCANCEL},
 };
 const std::vector<Item> kExtractItems = {
-    {"Image1", "STATIC", kIcon, 16, 16, 24, 24, 0, 100},
-    {"Label1", "STATIC", kLabel, 48, 16, 289, 33, 77, 101},
-    {"Download", "BUTTON", kRadio | WS_GROUP, 16, 64, 321, 17, 78, kIdFirstChoice},
-    {"Extract", "BUTTON", kRadio, 16, 80, 321, 17, 79, kIdSecondChoice},
-    {"Image2", "STATIC", kIcon, 16, 112, 17, 17, 0, 102},
-    {"Label4", "STATIC", kLabel, 40, 112, 297, 33, 80, 103},
-    {"BitBtn1", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 184, 160, 75, 25, 81, IDOK},
-    {"BitBtn2", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 264, 160, 75, 25, 82, IDCANCEL},
+    {"Image1", "STATIC", kIcon, 16, 16, 24, 24, kMessageNone, 100},
+    {"Label1", "STATIC", kLabel, 48, 16, 289, 33, kMessageRetryExtractionQuestion, 101},
+    {"Download", "BUTTON", kRadio | WS_GROUP, 16, 64, 321, 17, kMessageDownloadFreshCopy, kIdFirstChoice},
+    {"Extract", "BUTTON", kRadio, 16, 80, 321, 17, kMessageExtractAgain, kIdSecondChoice},
+    {"Image2", "STATIC", kIcon, 16, 112, 17, 17, kMessageNone, 102},
+    {"Label4", "STATIC", kLabel, 40, 112, 297, 33, kMessageRetryExtractionCancelHint, 103},
+    {"BitBtn1", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 184, 160, 75, 25, kMessageOk, IDOK},
+    {"BitBtn2", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 264, 160, 75, 25, kMessageCancel, IDCANCEL},
 };
 
 class RetryDialog : public winlib::Window {
@@ -101,7 +101,9 @@ class RetryDialog : public winlib::Window {
                      reinterpret_cast<WPARAM>(LoadIconA(nullptr, question ? IDI_QUESTION : IDI_INFORMATION)), 0);
       }
     }
-    SetWindowTextA(hwnd(), messages.Text(kind == Kind::Extract ? 76 : 68).c_str());
+    SetWindowTextA(
+        hwnd(),
+        messages.Text(kind == Kind::Extract ? kMessageRetryExtractionCaption : kMessageRetryDownloadCaption).c_str());
     CheckDlgButton(hwnd(), kIdFirstChoice, BST_CHECKED);
   }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "core/guid_text.h"
 #include "core/path_text.h"
 #include "core/variables.h"
 #include "install/installed_state.h"
@@ -27,7 +28,6 @@
 #include "msi/msi_run_text.h"
 #include "portable/string_list.h"
 #include "portable/runtime_error.h"
-#include "script/script_run.h"
 #include "system/file_utils_win.h"
 
 namespace pkw {

@@ -12,11 +12,6 @@ namespace pkw {
 namespace {
 
 // SetupMessages entries of the box prefixes.
-constexpr int kMessageFatalError = 24;
-constexpr int kMessageError = 25;
-constexpr int kMessageWarning = 26;
-constexpr int kMessageFilesInUse = 28;
-constexpr int kMessageOutOfDiskSpace = 29;
 
 constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
@@ -103,24 +98,24 @@ int MsiMessageHandler::Handle(const MessageState& messages, uint32_t messageType
   switch (kind) {
     case kInstallMessageFatalExit:
       lastInstallerError = std::string(message);
-      answer = Box(messages, box, kMessageFatalError, message, style | kMbIconError, 0);
+      answer = Box(messages, box, kMessageCaptionFatalError, message, style | kMbIconError, 0);
       break;
     case kInstallMessageError:
       lastInstallerError = std::string(message);
-      answer = Box(messages, box, kMessageError, message, style | kMbIconError, kIdOk);
+      answer = Box(messages, box, kMessageCaptionError, message, style | kMbIconError, kIdOk);
       break;
     case kInstallMessageWarning:
-      answer = Box(messages, box, kMessageWarning, message, style | kMbIconWarning, kIdOk);
+      answer = Box(messages, box, kMessageCaptionWarning, message, style | kMbIconWarning, kIdOk);
       break;
     case kInstallMessageUser:
       answer = Box(messages, box, 0, message, style | kMbIconQuestion, kIdOk);
       break;
     case kInstallMessageFilesInUse:
     case kInstallMessageRmFilesInUse:
-      answer = Box(messages, box, kMessageFilesInUse, message, style | kMbIconWarning, kIdOk);
+      answer = Box(messages, box, kMessageCaptionFilesInUse, message, style | kMbIconWarning, kIdOk);
       break;
     case kInstallMessageOutOfDiskSpace:
-      answer = Box(messages, box, kMessageOutOfDiskSpace, message, style | kMbIconError, kIdOk);
+      answer = Box(messages, box, kMessageCaptionOutOfDiskSpace, message, style | kMbIconError, kIdOk);
       break;
     case kInstallMessageResolveSource:
       answer = 0;

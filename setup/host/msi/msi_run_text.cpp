@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "seams/install_system.h"
+#include "core/guid_text.h"
 #include "core/path_text.h"
 #include "portable/string_list.h"
-#include "script/script_run.h"
 #include "core/variables.h"
 
 namespace pkw {

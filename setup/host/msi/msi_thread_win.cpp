@@ -25,7 +25,6 @@ namespace pkw {
 
 namespace {
 
-constexpr int kMessageGeneralFailure = 19;
 constexpr std::string_view kContext = "Windows Installer";
 
 class TMSIThread : public winlib::Thread {

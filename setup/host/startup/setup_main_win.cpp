@@ -49,10 +49,6 @@ std::vector<LoadedDialog> StartupDialogs;
 namespace {
 
 // Message-table entries of the start-up's errors.
-constexpr int kMsgResourceNotFound = 2;
-constexpr int kMsgResourceDecompression = 3;
-constexpr int kMsgDatabaseNotFound = 4;
-constexpr int kMsgRuntimeErrorInInstall = 5;
 
 constexpr char kDisplayDialog[] = "Display Dialog";
 
@@ -318,17 +314,18 @@ void MakeSupportDir(EngineState& state) {
 // The support archive unpacked into the support folder and the package copied beside it.
 void FillSupportDir(EngineState& state) {
   WriteSetupLog("    <ExtractArchive>");
-  if (!FileExistsA(SupportArchive)) EndStartup(state, kExitNoSupportArchive, state.messages.Text(kMsgResourceNotFound));
+  if (!FileExistsA(SupportArchive))
+    EndStartup(state, kExitNoSupportArchive, state.messages.Text(kMessageResourceNotFound));
   SupportArchiveError.clear();
   if (!ExtractArchiveEx(SupportArchive, "", state.paths.SupportDir, true, true, SupportArchiveError))
-    EndStartup(state, kExitSupportArchiveBroken, state.messages.Text(kMsgResourceDecompression),
+    EndStartup(state, kExitSupportArchiveBroken, state.messages.Text(kMessageResourceDecompression),
                ArchiveFailureDetail(SupportArchiveError));
   WriteSetupLog("    </ExtractArchive>");
 
   WriteSetupLog("    <ExtractResource>");
   const std::string package = SetupExeDir + SetupExeName;
   if (!FileExistsA(package + ".msi") && !FileExistsA(package + ".msp"))
-    EndStartup(state, kExitNoPackage, state.messages.Text(kMsgDatabaseNotFound));
+    EndStartup(state, kExitNoPackage, state.messages.Text(kMessageDatabaseNotFound));
   WriteSetupLog("    </ExtractResource>");
   WriteSetupLog("    <ResourcePath>");
   for (const char* ext : {".msi", ".msp"}) {
@@ -431,11 +428,11 @@ void SetupMain() {
     exitCode = state.run.ProcessExitCode;
   } catch (const std::exception& e) {
     Windows.Close();
-    ReportStartupError(state, state.messages.Text(kMsgRuntimeErrorInInstall) + e.what(), nullptr);
+    ReportStartupError(state, state.messages.Text(kMessageRuntimeErrorInInstall) + e.what(), nullptr);
     exitCode = kExitInstallError;
   } catch (...) {
     Windows.Close();
-    ReportStartupError(state, state.messages.Text(kMsgRuntimeErrorInInstall) + "unknown error", nullptr);
+    ReportStartupError(state, state.messages.Text(kMessageRuntimeErrorInInstall) + "unknown error", nullptr);
     exitCode = kExitInstallError;
   }
   RemoveSupportDir(state);

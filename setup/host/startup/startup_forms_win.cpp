@@ -15,8 +15,6 @@ constexpr char kSplashClass[] = "TSetupSplash";
 constexpr char kInitClass[] = "TSetupInit";
 
 // Message-table entries of TSetupInit's caption and text.
-constexpr int kMsgWizardCaption = 66;
-constexpr int kMsgPreparing = 67;
 
 // TSetupInit's layout, in client pixels.
 constexpr SIZE kInitClient = {369, 89};
@@ -121,7 +119,7 @@ TSetupInit::TSetupInit(const MessageState& messages) {
   const DWORD style = WS_POPUP | WS_CAPTION;  // single border, no border icons
   RECT frame = {0, 0, kInitClient.cx, kInitClient.cy};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
-  window_.reset(CreateWindowExA(0, kInitClass, messages.Text(kMsgWizardCaption).c_str(), style, 0, 0,
+  window_.reset(CreateWindowExA(0, kInitClass, messages.Text(kMessageWizardCaption).c_str(), style, 0, 0,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr));
   if (!window_) return;
@@ -135,7 +133,7 @@ TSetupInit::TSetupInit(const MessageState& messages) {
   HWND icon = Child(window_.get(), "STATIC", "", SS_ICON, kIcon, nullptr);
   SendMessageA(icon, STM_SETICON,
                reinterpret_cast<WPARAM>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION))), 0);
-  Child(window_.get(), "STATIC", messages.Text(kMsgPreparing), SS_LEFT, kLabel, font_.get());
+  Child(window_.get(), "STATIC", messages.Text(kMessagePreparing), SS_LEFT, kLabel, font_.get());
   progress_ = Child(window_.get(), PROGRESS_CLASSA, "", 0, kProgress, nullptr);
 }
 

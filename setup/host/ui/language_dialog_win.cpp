@@ -58,10 +58,10 @@ void TSetLanguage::SetItemIndex(int index) { SendMessageA(LangCombo, CB_SETCURSE
 int TSetLanguage::ItemIndex() const { return static_cast<int>(SendMessageA(LangCombo, CB_GETCURSEL, 0, 0)); }
 
 void TSetLanguage::ApplyTexts() {
-  SetWindowTextA(hwnd(), messages_.Text(90).c_str());
-  SetWindowTextA(Label1, messages_.Text(91).c_str());
-  SetWindowTextA(BitBtn1, messages_.Text(81).c_str());
-  SetWindowTextA(BitBtn2, messages_.Text(82).c_str());
+  SetWindowTextA(hwnd(), messages_.Text(kMessageSelectLanguageCaption).c_str());
+  SetWindowTextA(Label1, messages_.Text(kMessageSelectLanguagePrompt).c_str());
+  SetWindowTextA(BitBtn1, messages_.Text(kMessageOk).c_str());
+  SetWindowTextA(BitBtn2, messages_.Text(kMessageCancel).c_str());
 }
 
 int TSetLanguage::ShowModal(HWND owner) {

@@ -8,10 +8,6 @@ namespace pkw {
 
 namespace {
 
-constexpr int kStatusMessageBase = 30;  // setup message of bind state 0; 31.. for 1..
-constexpr int kMessagePercentComplete = 21;
-constexpr int kMessageBytesReceived = 22;
-constexpr int kMessageTransferringData = 35;
 constexpr uint64_t kResumeBackOff = 2048;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -100,8 +96,9 @@ std::string BytesReceivedText(const MessageState& messages, uint64_t received, u
 std::string BindStatusText(const MessageState& messages, int status, std::string_view extra, uint64_t position,
                            uint64_t max, int percent) {
   if (status < 0 || status > kBindStatusLast) status = 0;
-  std::string text = messages.Text(kStatusMessageBase + status);
-  const std::string transferring = messages.Text(kMessageTransferringData);
+  // The bind states follow one another in the catalogue, state 0 first.
+  std::string text = messages.Text(kMessageBindNone + status);
+  const std::string transferring = messages.Text(kMessageBindTransferring);
   if (!transferring.empty() && text.compare(0, transferring.size(), transferring) == 0)
     return BytesReceivedText(messages, position, max, percent);
   if (text.empty()) return std::string(extra);

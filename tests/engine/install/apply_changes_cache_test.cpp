@@ -7,6 +7,7 @@
 
 #include "apply_changes_fixture.h"
 #include "core/engine_state.h"
+#include "core/guid_text.h"
 #include "core/path_text.h"
 #include "core/variables.h"
 #include "messages/messages.h"
