@@ -484,7 +484,7 @@ class PredefinedComponent(SetupTest):
         for what, build_args, size in (("built with its package", ("--package", package), 1234),
                                        ("built without it", (), 0)):
             with self.subTest(what):
-                s = self.setup(script=script, package=None, build_args=build_args)
+                s = self.setup(script=script, support={"readme.txt": "x"}, package=None, build_args=build_args)
                 shutil.copy(package, os.path.join(s.dir, "setup.msi"))
                 self.assertEqual(s.run(), (size, []), s.log_lines())
 
