@@ -40,5 +40,4 @@ void WinInstallSystem::UpdateProgIdTable(std::string_view packagePath, const win
   pkw::UpdateProgIdTable(packagePath, triples);
 }
 
-
 }  // namespace pkw

@@ -242,8 +242,8 @@ int32_t RunAsUser(RunAsRequest& request) {
   std::unique_ptr<LogonAccess> access;
 
   if (!asUser) {
-    if (!CreateProcessA(application, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, environment, folder,
-                        &startup, &started))
+    if (!CreateProcessA(application, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, environment,
+                        folder, &startup, &started))
       return kRunAsStartFailed;
   } else {
     winlib::unique_handle token;

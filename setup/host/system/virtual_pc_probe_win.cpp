@@ -7,10 +7,9 @@
 // The instruction at its own label, so that the fault handler can tell its fault from any
 // other; "ret" follows, where the handler resumes.
 extern "C" __attribute__((naked, noinline)) void PkwVirtualPcInstruction() {
-  asm volatile(
-      "pkw_virtual_pc_instruction:\n"
-      "  .byte 0x0f, 0x3f, 0x07, 0x0b\n"
-      "  ret\n");
+  asm volatile("pkw_virtual_pc_instruction:\n"
+               "  .byte 0x0f, 0x3f, 0x07, 0x0b\n"
+               "  ret\n");
 }
 extern "C" const unsigned char kVirtualPcInstruction[] asm("pkw_virtual_pc_instruction");
 

@@ -80,8 +80,8 @@ TEST_F(DialogStatements, ModalAndModelessDialogsKeepTheWindowHandle) {
 TEST_F(DialogStatements, AFillThatFailsLetsTheWindowPaintAgain) {
   host.failingFill = "1";
   Run({"Display Dialog|D0|R0|FALSE||TRUE|FALSE", "Display Dialog|D1|R1|TRUE||TRUE|FALSE"});
-  EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"lock 0", "fill 0", "lock 0", "show 0 modeless",
-                                                        "lock 4660", "fill 1", "lock 0"}));
+  EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"lock 0", "fill 0", "lock 0", "show 0 modeless", "lock 4660",
+                                                        "fill 1", "lock 0"}));
   EXPECT_EQ(host.boxes.size(), 1u);
   EXPECT_FALSE(IsVariableDefined(Engine(), "R1"));
 }

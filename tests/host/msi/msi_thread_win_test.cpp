@@ -367,10 +367,13 @@ TEST_F(InstallerRun, TheInstallersResultEndsTheLog) {
   for (const Case& c : cases) {
     Run(Request(c.package, c.install));
     const std::string text = SystemErrorText(c.code);
-    const std::string line = "    Installer result: " + std::to_string(c.code) + (text.empty() ? "" : " (" + text + ")");
+    const std::string line =
+        "    Installer result: " + std::to_string(c.code) + (text.empty() ? "" : " (" + text + ")");
     const std::string log = SetupLogText();
     ASSERT_GE(log.size(), line.size() + 2) << c.what;
-    EXPECT_EQ(log.substr(log.size() - line.size() - 2), line + "\r\n") << c.what << "\n" << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+    EXPECT_EQ(log.substr(log.size() - line.size() - 2), line + "\r\n")
+        << c.what << "\n"
+        << log.substr(log.size() > 400 ? log.size() - 400 : 0);
   }
 }
 
