@@ -72,11 +72,12 @@ def make_setup(args):
         # The Licence page shows license.txt of the support folder.
         windows_text(os.path.join(HERE, "licence.txt"), os.path.join(support, "license.txt"))
         shutil.copy(args.plugin, os.path.join(support, "msisetup.dll"))
-        tool([PKWBUILD, args.script, "--stub", args.stub, "--out", os.path.join(out, "setup.exe"),
-              "--support", support, "--pkwpack", args.pkwpack, "--pages", PAGES, "--formconv", args.formconv,
-              "--pkwlib", args.pkwlib])
         tool([TESTPKG, args.script, "--actions", args.actions, "--payload", os.path.join(work, "payload"),
               "--out", os.path.join(out, "setup.msi")] + (["--gate", args.gate] if args.gate else []))
+        # The package first: its files are the size the setup shows for the predefined component.
+        tool([PKWBUILD, args.script, "--stub", args.stub, "--out", os.path.join(out, "setup.exe"),
+              "--support", support, "--pkwpack", args.pkwpack, "--pages", PAGES, "--formconv", args.formconv,
+              "--pkwlib", args.pkwlib, "--package", os.path.join(out, "setup.msi")])
     open(os.path.join(out, "data", product_code(args.script)), "wb").close()
 
 

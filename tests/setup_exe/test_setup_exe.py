@@ -476,5 +476,29 @@ class LanguageFile(SetupTest):
         self.assertNotIn("lang.loc", os.listdir(s.temp))
 
 
+# A package of two files of 1000 and 234 bytes (wixl).
+SIZES_WXS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "pkwbuild", "sizes.wxs")
+
+
+@unittest.skipUnless(shutil.which("wixl") and shutil.which("msiinfo"), "needs wixl and msiinfo (msitools)")
+class PredefinedComponent(SetupTest):
+    def test_its_size_is_what_the_script_gives(self):
+        """The builder writes the package's files as the predefined component's size; the setup
+        stores and shows what the script gives, also nothing, whatever package lies beside it."""
+        package = os.path.join(self.root, "setup.msi")
+        for name, size in (("a.bin", 1000), ("b.bin", 234)):
+            with open(os.path.join(self.root, name), "wb") as f:
+                f.write(b"x" * size)
+        subprocess.run(["wixl", "-o", package, SIZES_WXS], cwd=self.root, check=True, capture_output=True)
+        script = HEADER + ("Get Component Space | QARN-PREDEF-COMPONENT | SIZE\n"
+                           "Terminate with Exit Code | $SIZE$\n")
+        for what, build_args, size in (("built with its package", ("--package", package), 1234),
+                                       ("built without it", (), 0)):
+            with self.subTest(what):
+                s = self.setup(script=script, support={"readme.txt": "x"}, package=None, build_args=build_args)
+                shutil.copy(package, os.path.join(s.dir, "setup.msi"))
+                self.assertEqual(s.run(), (size, []), s.log_lines())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -18,7 +18,6 @@ class FakeInstallSystem : public IInstallSystem {
  public:
   std::map<std::string, int> productStates;         // product code -> state
   std::map<std::string, std::string> packageCodes;  // product code -> package code
-  std::map<std::string, int64_t> packageSizes;      // package path -> bytes of its files
   std::vector<InstallerRunRequest> runs;
   std::deque<std::pair<int, std::string>> runResults;  // (result, error text); complete when empty
   std::vector<std::string> tableEdits;                 // "shortcut|<package>|<triples comma text>", "progid|..."
@@ -44,10 +43,6 @@ class FakeInstallSystem : public IInstallSystem {
   }
   void UpdateProgIdTable(std::string_view package, const winlib::TStringList& triples) override {
     tableEdits.push_back("progid|" + std::string(package) + "|" + triples.CommaText());
-  }
-  int64_t PackageFilesSize(std::string_view package) override {
-    auto it = packageSizes.find(std::string(package));
-    return it == packageSizes.end() ? 0 : it->second;
   }
 };
 

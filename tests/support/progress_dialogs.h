@@ -16,6 +16,7 @@ class ProgressCounter : public pkw::IDialogs {
   std::atomic<int> advanced{0};
   void DetachDialog(std::string_view) override {}
   void FillDialogFromVariables(std::string_view) override {}
+  void FreezePainting(std::uintptr_t) override {}
   std::uintptr_t ShowDialogWindow(std::string_view, std::string_view, bool, std::string&) override { return 0; }
   void HideDialog(std::string_view) override {}
   void FreeDialogs() override {}

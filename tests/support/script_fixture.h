@@ -90,7 +90,8 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
   std::vector<std::string> dialogs;        // name of every dialog shown
   std::deque<int> dialogAnswers;           // kDialogNext when empty (modal dialogs)
   std::uintptr_t modelessWindow = 0x1234;  // returned for a modeless dialog
-  std::vector<std::string> dialogCalls;    // "detach K", "fill K", "show K modal|modeless", "hide K"
+  std::vector<std::string> dialogCalls;    // "detach K", "lock W", "fill K", "show K modal|modeless", "hide K"
+  std::string failingFill = "-";           // the key K whose "fill K" raises
   std::vector<std::string> trayCalls;      // "icon <hint>", "hide icon", "balloon ...", "hide window N", "restore N"
   bool minimizedToTray = false;
   int reboots = 0;
@@ -120,7 +121,11 @@ class FakeHost : public IHost, public IDialogs, public ITray, public ISystemInfo
     return answer;
   }
   void DetachDialog(std::string_view key) override { dialogCalls.push_back("detach " + std::string(key)); }
-  void FillDialogFromVariables(std::string_view key) override { dialogCalls.push_back("fill " + std::string(key)); }
+  void FillDialogFromVariables(std::string_view key) override {
+    dialogCalls.push_back("fill " + std::string(key));
+    if (key == failingFill) throw std::runtime_error("the dialog cannot be filled");
+  }
+  void FreezePainting(std::uintptr_t window) override { dialogCalls.push_back("lock " + std::to_string(window)); }
   std::uintptr_t ShowDialogWindow(std::string_view key, std::string_view name, bool modal,
                                   std::string& control) override {
     dialogCalls.push_back("show " + std::string(key) + (modal ? " modal" : " modeless"));

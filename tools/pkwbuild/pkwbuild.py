@@ -6,6 +6,7 @@
                 [--pages FOLDER --formconv FORMCONV]   # pages (text designer files) into OUT.res
                 [--pkwlib pkw.lib [--lang lang.loc]]   # pkw.lib beside OUT, language appended
                 [--overlay FILE]                       # also write the bare install script
+                [--package setup.msi]                  # its files' size for the predefined component
                 [--encoding utf-8]                     # of SCRIPT; the setup reads code page 1252
 
 The script format is described in README.md beside this file. The install script is written
@@ -22,6 +23,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pkw_translations  # noqa: E402
 # Other tools and the tests read sources and catalogues through this module.
+from pkw_package import add_predefined_size  # noqa: E402
 from pkw_overlay import CATALOGUE, build_overlay, encode_overlay, read_catalogue  # noqa: E402,F401
 from pkw_packing import pack_media_blocks, pack_support_and_pages, unscramble_password  # noqa: E402,F401
 from pkw_source import BuildError, parse_source  # noqa: E402
@@ -71,6 +73,9 @@ def main(argv):
     ap.add_argument("--pkwlib")
     ap.add_argument("--lang")
     ap.add_argument("--encoding", default="utf-8")
+    ap.add_argument("--package", help="the installer package the setup runs: the bytes of its files become "
+                    "the size of QARN-PREDEF-COMPONENT in [ComponentSizes], unless the script gives one")
+    ap.add_argument("--msiinfo", default=shutil.which("msiinfo"))
     ap.add_argument("--media", help="where the web media blocks' archives go (default: beside --out or --overlay)")
     args = ap.parse_args(argv)
     try:
@@ -79,6 +84,8 @@ def main(argv):
         try:
             text = decode_source(data, args.encoding)
             product, lists, statements = parse_source(text)
+            if args.package:
+                add_predefined_size(lists["componentsizes"], args.package, args.msiinfo, BuildError)
             target = args.out or args.overlay or "."
             pack_media_blocks(lists, args.media or os.path.dirname(os.path.abspath(target)),
                               os.path.dirname(os.path.abspath(args.script)), args.pkwpack)

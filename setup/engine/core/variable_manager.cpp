@@ -88,21 +88,18 @@ std::string TVariableManager::ExpandQuoted(std::string_view text) const { return
 // passed, so the result only grows at its end and each replacement costs the length of its
 // value, not of the whole text. A reference may begin in one segment and end in one below.
 //
-// Each inserted value remembers which variable it came from and the value it was inserted
-// into; a reference to a variable on that chain would expand itself again and is left alone.
+// Each segment lies inside the ones below it. A reference that lies wholly inside inserted
+// values, to a variable one of them came from, would expand that variable inside itself again
+// and is left alone. One that reaches past the end of a value into the text after it is read
+// as it stands: it always uses up text that was there before, so it cannot repeat forever.
 std::string TVariableManager::ExpandText(std::string_view text, bool quoted) const {
   if (text.find('$') == std::string_view::npos) return std::string(text);
 
-  struct Origin {
-    std::string name;
-    uint32_t hash;
-    int parent;  // index into origins, -1 for the given text
-    size_t depth;
-  };
   struct Segment {
-    std::string value;  // the inserted text; unused for the given text (origin -1)
+    std::string value;  // the inserted text; unused for the given text (segment 0)
     size_t pos;
-    int origin;
+    std::string name;  // the variable the value came from
+    uint32_t hash;
   };
 
   const bool caseSensitive = table_.CaseSensitive();
@@ -111,12 +108,9 @@ std::string TVariableManager::ExpandText(std::string_view text, bool quoted) con
     return caseSensitive ? SameStrKey(a, b) : SameTextKey(a, b);
   };
 
-  // Origins are only added at the end and refer only to earlier ones; those past the newest one
-  // still in use are dropped, so the list stays as short as the nesting.
-  std::vector<Origin> origins;
   std::vector<Segment> stack;
-  stack.push_back({std::string(), 0, -1});
-  auto textOf = [&](const Segment& s) -> std::string_view { return s.origin < 0 ? text : std::string_view(s.value); };
+  stack.push_back({std::string(), 0, std::string(), 0});
+  auto textOf = [&](size_t k) -> std::string_view { return k == 0 ? text : std::string_view(stack[k].value); };
 
   std::string out;
   out.reserve(text.size());
@@ -127,7 +121,7 @@ std::string TVariableManager::ExpandText(std::string_view text, bool quoted) con
 
   auto flushRest = [&] {
     while (!stack.empty()) {
-      out.append(textOf(stack.back()).substr(stack.back().pos));
+      out.append(textOf(stack.size() - 1).substr(stack.back().pos));
       stack.pop_back();
     }
   };
@@ -136,7 +130,7 @@ std::string TVariableManager::ExpandText(std::string_view text, bool quoted) con
     // Copy plain text up to the next dollar sign.
     while (!stack.empty()) {
       Segment& s = stack.back();
-      std::string_view t = textOf(s);
+      std::string_view t = textOf(stack.size() - 1);
       size_t d = t.find('$', s.pos);
       if (d == std::string_view::npos) {
         out.append(t.substr(s.pos));
@@ -151,12 +145,11 @@ std::string TVariableManager::ExpandText(std::string_view text, bool quoted) con
 
     // The name runs to the next dollar sign, possibly in a segment further down.
     const size_t top = stack.size() - 1;
-    const int tokenOrigin = stack[top].origin;
     name.clear();
     size_t closeSeg = 0;
     size_t closePos = std::string_view::npos;
     for (size_t k = top + 1; k-- > 0;) {
-      std::string_view t = textOf(stack[k]);
+      std::string_view t = textOf(k);
       size_t start = k == top ? stack[k].pos + 1 : stack[k].pos;
       size_t e = t.find('$', start);
       if (e != std::string_view::npos) {
@@ -174,15 +167,12 @@ std::string TVariableManager::ExpandText(std::string_view text, bool quoted) con
       continue;
     }
 
+    // The values that hold the whole reference are the closing segment and those below it.
     bool replace = false;
     const uint32_t hash = hashOf(name);
-    const size_t depth = tokenOrigin < 0 ? 0 : origins[static_cast<size_t>(tokenOrigin)].depth + 1;
     bool cycle = false;
-    for (int o = tokenOrigin; o >= 0 && !cycle; o = origins[static_cast<size_t>(o)].parent) {
-      const Origin& org = origins[static_cast<size_t>(o)];
-      cycle = org.hash == hash && same(name, org.name);
-    }
-    if (!cycle && depth < limits_.maxDepth && TryGetValue(name, value)) {
+    for (size_t k = 1; k <= closeSeg && !cycle; ++k) cycle = stack[k].hash == hash && same(name, stack[k].name);
+    if (!cycle && closeSeg < limits_.maxDepth && TryGetValue(name, value)) {
       if (replacements >= limits_.maxReplacements || value.size() > limits_.maxInsertedBytes - inserted) {
         flushRest();
         break;
@@ -206,9 +196,7 @@ std::string TVariableManager::ExpandText(std::string_view text, bool quoted) con
       value.insert(value.begin(), '"');
       value += '"';
     }
-    origins.resize(static_cast<size_t>(std::max(tokenOrigin, stack.back().origin) + 1));
-    origins.push_back({name, hash, tokenOrigin, depth});
-    stack.push_back({std::move(value), 0, static_cast<int>(origins.size() - 1)});
+    stack.push_back({std::move(value), 0, name, hash});
     value = std::string();
   }
   return out;

@@ -10,10 +10,11 @@
 
 namespace pkw {
 
-// Limits that make every expansion end, whatever the store holds. A reference that would
-// re-enter a variable whose value is still being expanded (A = "x$A$", or A -> B -> A) is left
-// as written, like a reference to an undefined name. Beyond the limits below, the rest of the
-// text is left as it stands.
+// Limits that make every expansion end, whatever the store holds. A reference lying wholly
+// inside the value of a variable that it would re-enter (A = "x$A$", or A -> B -> A) is left
+// as written, like a reference to an undefined name; one that a value only opens and the text
+// after it closes is replaced (X = "a$": "$X$X$" gives "aa$"). Beyond the limits below, the
+// rest of the text is left as it stands.
 struct ExpansionLimits {
   size_t maxReplacements = 100000;      // references replaced in one call
   size_t maxDepth = 256;                // values nested inside values

@@ -168,15 +168,13 @@ void LoadInstalledChoices(IHost& host, EngineState& state, const std::string& st
 }
 
 // A first install: the predefined component and the default folders, then a state of this
-// revision without an installed product (left by an advertise).
-void StartFreshChoices(IHost& host, EngineState& state, std::string_view packagePath, const std::string& stateFile,
+// revision without an installed product (left by an advertise). The predefined component's
+// size is the one the script's size section gives (the builder writes the package's files
+// there).
+void StartFreshChoices(IHost& host, EngineState& state, const std::string& stateFile,
                        const std::string& defaultTargetDir, bool allUsers) {
   ClearComponents(state.components);
   DefineComponent(state.components, kPredefinedComponent, "", true);
-  // The package's own files are what every install needs, whatever features the script adds;
-  // a size the setup was built with stays.
-  if (GetComponentSize(state.components, kPredefinedComponent) == 0)
-    SetComponentSize(state.components, kPredefinedComponent, host.InstallSystem().PackageFilesSize(packagePath));
   state.components.InstalledSize = 0;
   state.recorded.ParLines.Clear();
   DefineVariable(state, "TARGETDIR", defaultTargetDir, kBootstrapContext);
@@ -206,7 +204,7 @@ void BootStrap(IHost& host, EngineState& state, std::string_view packagePath) {
   if (TextToBool(GetVariable(state, "MAINTENANCE")))
     LoadInstalledChoices(host, state, stateFile, parFile);
   else
-    StartFreshChoices(host, state, packagePath, stateFile, defaultTargetDir, allUsers);
+    StartFreshChoices(host, state, stateFile, defaultTargetDir, allUsers);
 
   if (loadPrevious) {
     if (std::string file = PreviousInstanceStateFile(host, state); !file.empty())

@@ -5,6 +5,7 @@
 #include "portable/string_list.h"
 #include "core/engine_state.h"
 #include "core/variables.h"
+#include "messages/language_names.h"
 
 namespace pkw {
 
@@ -67,6 +68,10 @@ void LoadLanguageFile(MessageState& messages, const std::string& path, std::stri
   std::optional<std::string> bytes = ReadFileBytes(path);
   if (!bytes) throw EInOutError("Cannot open language file " + path);
   messages.Replace(ParseLanguageFile(*bytes, userLanguage));
+}
+
+void LoadUserLanguageFile(MessageState& messages, const std::string& path, ILanguageSystem& system) {
+  LoadLanguageFile(messages, path, UserLanguageName(system));
 }
 
 // ---- Captions -------------------------------------------------------------------------------

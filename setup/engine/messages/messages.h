@@ -14,6 +14,7 @@
 
 #include "core/message_state.h"
 #include "messages/messages_errors.h"
+#include "seams/language_system.h"
 
 namespace pkw {
 
@@ -43,6 +44,10 @@ SetupMessageTable ParseLanguageFile(std::string_view text, std::string_view user
 // Reads the file and puts its table in effect. A file that cannot be read raises
 // EInOutError and leaves the table as it was.
 void LoadLanguageFile(MessageState& messages, const std::string& path, std::string_view userLanguage);
+
+// The same with the block of the user's language: LOCALE_ILANGUAGE of the user's locale, the
+// field the language change check reads too.
+void LoadUserLanguageFile(MessageState& messages, const std::string& path, ILanguageSystem& system);
 
 // ---- Captions -------------------------------------------------------------------------------
 

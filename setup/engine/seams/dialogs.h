@@ -22,9 +22,10 @@ class IDialogs {
   virtual ~IDialogs() = default;
   // Detaches a modal dialog shown earlier from its variables.
   virtual void DetachDialog(std::string_view key) = 0;
-  // Fills the dialog's controls from their variables, with the painting of the window on
-  // screen frozen meanwhile.
+  // Fills the dialog's controls from their variables.
   virtual void FillDialogFromVariables(std::string_view key) = 0;
+  // Freezes the painting of the window on screen (LockWindowUpdate); 0 lets it paint again.
+  virtual void FreezePainting(std::uintptr_t window) = 0;
   // Shows the dialog named name under key. Modal: returns when it is closed, with the dialog
   // result (kDialogNext, kDialogBack, kDialogCancel, or kDialogControl with the control's name
   // in control). Modeless: returns the window handle at once. Not asked in silent mode, where a
@@ -52,6 +53,13 @@ class IDialogs {
 [[nodiscard]] inline auto WorkerBusyScope(IDialogs& dialogs) {
   dialogs.SetWorkerBusy(true);
   return winlib::ScopeExit([&dialogs] { dialogs.SetWorkerBusy(false); });
+}
+
+// The active window's painting frozen until the guard ends, whichever way the scope is left:
+// a dialog is filled without the window flickering through every change.
+[[nodiscard]] inline auto FrozenPaintingScope(IDialogs& dialogs) {
+  dialogs.FreezePainting(dialogs.ActiveWindowHandle());
+  return winlib::ScopeExit([&dialogs] { dialogs.FreezePainting(0); });
 }
 
 }  // namespace pkw

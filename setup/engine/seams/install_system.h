@@ -49,8 +49,6 @@ class IInstallSystem {
   // The package's advertised shortcuts and file types renamed by the triples.
   virtual void UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList& triples) = 0;
   virtual void UpdateProgIdTable(std::string_view packagePath, const winlib::TStringList& triples) = 0;
-  // The bytes of all files the package installs (its File table); 0 when it cannot be read.
-  virtual int64_t PackageFilesSize(std::string_view packagePath) = 0;
 };
 
 }  // namespace pkw

@@ -31,6 +31,7 @@ struct RunAppRequest {
 // "Run Program As": a command line started directly, as another user when one is named.
 struct RunAsRequest {
   std::string commandLine;  // the program in double quotes, one blank, the parameters
+  std::string program;      // the program as the command line names it
   std::string folder;       // working folder; '' or a folder that does not exist: the setup's own
   int32_t showMode = 0;     // 0 normal, 1 hidden, 2 maximized, 3 minimized, 4 minimized, not active
   std::string userName;     // '': the current user

@@ -122,7 +122,10 @@ void DisplayDialogStatement(TScriptRun& run) {
     host.Dialogs().DetachDialog(run.lastDialogKey);
     run.lastDialogKey.clear();
   }
-  host.Dialogs().FillDialogFromVariables(key);
+  {
+    const auto frozen = FrozenPaintingScope(host.Dialogs());
+    host.Dialogs().FillDialogFromVariables(key);
+  }
 
   const bool modal = run.wizardMode || TextToBool(run.Param(kDisplayDialogModal));
   std::string control;

@@ -107,6 +107,7 @@ void RunProgramAs(TScriptRun& run) {
   int32_t result = request.userName.empty() ? kRunAsStartFailed : kRunAsStartOther;
   if (!RefusedProgramPath(run, program)) {
     request.commandLine = *RunAsCommandLine(program, parameters);
+    request.program = program;
     const auto busy = WorkerBusyScope(run.host.Dialogs());
     const std::unique_ptr<IProgramRun> started = run.host.Processes().StartRunAs(request);
     WipeText(request.password);

@@ -31,43 +31,70 @@ int DayOfWeek(int year, int month, int day) {
   return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
 }
 
-// Reads up to two digits; false when there is none.
-bool ReadNumber(std::string_view& text, int& value) {
-  size_t n = 0;
-  value = 0;
-  while (n < text.size() && n < 2 && std::isdigit(static_cast<unsigned char>(text[n])))
-    value = value * 10 + (text[n++] - '0');
-  text.remove_prefix(n);
-  return n > 0;
-}
+// A time text read left to right; blanks are skipped before every item.
+class TimeScanner {
+ public:
+  explicit TimeScanner(std::string_view text) : text_(text) {}
 
-void SkipBlanks(std::string_view& text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-}
+  // Digits while the value stays below 1000, so leading zeros do not count; false when none.
+  bool Number(int& value) {
+    Blanks();
+    size_t n = 0;
+    value = 0;
+    while (n < text_.size() && std::isdigit(static_cast<unsigned char>(text_[n])) && value < 1000)
+      value = value * 10 + (text_[n++] - '0');
+    text_.remove_prefix(n);
+    return n > 0;
+  }
+  bool Char(char c) {
+    Blanks();
+    if (text_.empty() || text_.front() != c) return false;
+    text_.remove_prefix(1);
+    return true;
+  }
+  // "AM" gives 0, "PM" 12 (any letter case); -1 when neither comes next.
+  int Designator() {
+    Blanks();
+    if (text_.size() < 2 || std::toupper(static_cast<unsigned char>(text_[1])) != 'M') return -1;
+    const int upper = std::toupper(static_cast<unsigned char>(text_[0]));
+    const int base = upper == 'A' ? 0 : upper == 'P' ? 12 : -1;
+    if (base >= 0) text_.remove_prefix(2);
+    return base;
+  }
+  bool AtEnd() {
+    Blanks();
+    return text_.empty();
+  }
+
+ private:
+  void Blanks() {
+    while (!text_.empty() && text_.front() == ' ') text_.remove_prefix(1);
+  }
+  std::string_view text_;
+};
 
 }  // namespace
 
+// Read as the English (United States) settings read a time: the AM/PM designator before or
+// after the time, hours to seconds split by ":", milliseconds after "." and the seconds.
 std::optional<LocalDateTime> ParseTaskStartTime(std::string_view text) {
-  SkipBlanks(text);
-  int hour = 0, minute = 0, second = 0;
-  if (!ReadNumber(text, hour)) return std::nullopt;
-  if (!text.empty() && text.front() == ':') {
-    text.remove_prefix(1);
-    if (!ReadNumber(text, minute)) return std::nullopt;
-    if (!text.empty() && text.front() == ':') {
-      text.remove_prefix(1);
-      if (!ReadNumber(text, second)) return std::nullopt;
+  TimeScanner scan(text);
+  int base = scan.Designator();
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  if (!scan.Number(hour)) return std::nullopt;
+  if (scan.Char(':')) {
+    if (!scan.Number(minute)) return std::nullopt;
+    if (scan.Char(':')) {
+      if (!scan.Number(second)) return std::nullopt;
+      if (scan.Char('.') && !scan.Number(millisecond)) return std::nullopt;
     }
   }
-  SkipBlanks(text);
-  const std::string designator = winlib::AnsiUpperCase(text);
-  if (designator == "AM" || designator == "PM") {
-    if (hour > 12) return std::nullopt;
-    hour = hour % 12 + (designator == "PM" ? 12 : 0);
-  } else if (!designator.empty()) {
-    return std::nullopt;
+  if (base < 0) base = scan.Designator();
+  if (base >= 0) {
+    if (hour == 0 || hour > 12) return std::nullopt;
+    hour = hour % 12 + base;
   }
-  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  if (!scan.AtEnd() || hour > 23 || minute > 59 || second > 59 || millisecond > 999) return std::nullopt;
   LocalDateTime time;
   time.hour = hour;
   time.minute = minute;

@@ -13,8 +13,8 @@ struct TaskSchedule {
   std::string_view dayText, startTime;
 };
 
-// A time of day in the English (United States) form: "h[:mm[:ss]]" with an optional AM or PM;
-// nullopt for anything else.
+// A time of day in the English (United States) form: "h[:m[:s[.ms]]]" with an optional AM or
+// PM before or after it (then the hour is 1 to 12); nullopt for anything else.
 std::optional<LocalDateTime> ParseTaskStartTime(std::string_view text);
 
 // The one trigger: once, weekly on the named day (daily for "every day"), at log-on or at

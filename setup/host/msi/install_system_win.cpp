@@ -40,6 +40,4 @@ void WinInstallSystem::UpdateProgIdTable(std::string_view packagePath, const win
   pkw::UpdateProgIdTable(packagePath, triples);
 }
 
-int64_t WinInstallSystem::PackageFilesSize(std::string_view packagePath) { return pkw::PackageFilesSize(packagePath); }
-
 }  // namespace pkw

@@ -21,7 +21,6 @@ class WinInstallSystem : public IInstallSystem {
   int RunWindowsInstaller(const InstallerRunRequest& request, std::string& errorText) override;
   void UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList& triples) override;
   void UpdateProgIdTable(std::string_view packagePath, const winlib::TStringList& triples) override;
-  int64_t PackageFilesSize(std::string_view packagePath) override;
 
  private:
   IHost& host_;

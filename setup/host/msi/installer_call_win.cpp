@@ -63,7 +63,7 @@ void FailAsInstallerError(InstallerRun& run, const std::string& reason) {
 
 }  // namespace
 
-void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
+unsigned CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
   const InstallerRunRequest& rq = run.request;
   BusyInstallerRetry::Hooks hooks;
   hooks.sleep = [](int ms) { Sleep(static_cast<DWORD>(ms)); };
@@ -99,6 +99,12 @@ void CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
       run.runErrorText = SystemErrorText(code);
       break;
   }
+  return code;
+}
+
+void LogInstallerResult(unsigned code) {
+  const std::string text = SystemErrorText(code);
+  WriteSetupLog("    Installer result: " + std::to_string(code) + (text.empty() ? "" : " (" + text + ")"));
 }
 
 bool RefusedForSpace(InstallerRun& run) {

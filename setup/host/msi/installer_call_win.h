@@ -8,8 +8,13 @@
 
 namespace pkw {
 
-// The installer called for the run's kind; the outcome into the run.
-void CallInstaller(InstallerRun& run, const InstallerCommandInput& input);
+// The installer called for the run's kind; the outcome into the run. Returns the installer's
+// code.
+unsigned CallInstaller(InstallerRun& run, const InstallerCommandInput& input);
+
+// The setup log's last line of a run that called the installer: its code and the system's
+// text for it, whatever the installer's own log said.
+void LogInstallerResult(unsigned code);
 
 // A first install that cannot fit on the target's disk is not started: true when refused, the
 // run then failed with the reason.

@@ -327,8 +327,10 @@ void ExecuteRun(InstallerRun& run) {
   const bool firstInstall = rq.install && !rq.advertise && !rq.applyPatch && !installedForUser;
   if (firstInstall && RefusedForSpace(run)) return;
   run.targetExisted = rq.targetDir.empty() || run.host->Files().FolderExists(rq.targetDir);
-  CallInstaller(run, input);
+  const unsigned code = CallInstaller(run, input);
   if (firstInstall && !run.runFailed) CheckInstalledFiles(run);
+  log.reset();  // the installer's own log first, then its result
+  LogInstallerResult(code);
 }
 
 }  // namespace pkw

@@ -51,7 +51,6 @@ constexpr const char* kProgIdReferences[] = {
 };
 constexpr char kComponentAttributes[] = "SELECT `Attributes` FROM `Component`";
 constexpr char kComponentIds[] = "SELECT `ComponentId` FROM `Component`";
-constexpr char kFileSizes[] = "SELECT `FileSize` FROM `File`";
 
 // An edit that fails leaves the package as it is and says so in the setup log: the installer
 // run goes on.
@@ -327,24 +326,6 @@ void UpdateProgIdTable(std::string_view packagePath, const winlib::TStringList& 
       RenameProgId(db, triples[i], triples[i + 1]);
     }
   });
-}
-
-int64_t PackageFilesSize(std::string_view packagePath) {
-  int64_t total = 0;
-  try {
-    MsiHandle db;
-    if (Msi().OpenDatabaseA(std::string(packagePath).c_str(), MSIDBOPEN_READONLY, db.put()) != ERROR_SUCCESS) return 0;
-    MsiHandle view = ExecuteView(db, kFileSizes, MsiHandle());
-    if (!view) return 0;
-    for (MsiHandle record = FetchNext(view); record; record = FetchNext(view)) {
-      const int size = Msi().RecordGetInteger(record.get(), 1);
-      if (size > 0) total += size;  // MSI_NULL_INTEGER for a file without a size
-    }
-  } catch (const std::exception& e) {
-    WriteSetupLog(std::string("    Package sizes not read: ") + e.what());
-    return 0;
-  }
-  return total;
 }
 
 void WritePropertyTable(EngineState& state, std::string_view packagePath) {

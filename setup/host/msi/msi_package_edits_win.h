@@ -42,10 +42,6 @@ void UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList
 // then its new key. The rows that refer to the ProgId follow the new key.
 void UpdateProgIdTable(std::string_view packagePath, const winlib::TStringList& triples);
 
-// Not an edit: the sum of the File table's sizes, read from the package opened read-only; 0
-// when the package or its table cannot be read.
-int64_t PackageFilesSize(std::string_view packagePath);
-
 // "Win32", "ia64" or "x64": the platform part of the summary Template, and the 64-bit flag of
 // every component when the platform changed.
 void SetPackagePlatform(std::string_view packagePath, std::string_view mode);

@@ -193,7 +193,7 @@ void LoadAppendedLanguageFile(EngineState& state) {
   if (CopyAppendedData(library, langFile, module.get(), 0)) {
     Win32LanguageSystem system(state.messages);
     try {
-      LoadLanguageFile(state.messages, langFile, LCIDToLanguageName(system.DefaultLangID(true, true), system));
+      LoadUserLanguageFile(state.messages, langFile, system);
     } catch (const EInOutError&) {
       // Unreadable right after writing it: the English texts stay.
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "portable/scope_exit.h"
+#include "core/path_text.h"
 #include "core/program_text.h"
 #include "win32/handle.h"
 #include "win32/thread.h"
@@ -203,6 +204,22 @@ const char* WorkingFolder(const std::string& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder.c_str() : nullptr;
 }
 
+// A program named without a folder is taken from the working folder when it lies there, as if
+// that folder were current while the program starts; '' leaves the search to the system (the
+// setup's folder, the current one, the system folders, PATH). Without an extension the system
+// would try ".exe" too.
+std::string ProgramInWorkingFolder(const std::string& program, const char* folder) {
+  if (!folder || program.empty() || program.find_first_of("\\/:") != std::string::npos) return std::string();
+  const std::string path = IncludeBackslash(folder) + program;
+  std::vector<std::string> candidates{path};
+  if (program.find('.') == std::string::npos) candidates.push_back(path + ".exe");
+  for (const std::string& candidate : candidates) {
+    const DWORD attributes = GetFileAttributesA(candidate.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return candidate;
+  }
+  return std::string();
+}
+
 bool IsWindowsNT() { return (GetVersion() & 0x80000000u) == 0; }
 
 }  // namespace
@@ -219,12 +236,14 @@ int32_t RunAsUser(RunAsRequest& request) {
   std::string commandLine = request.commandLine;
   void* environment = request.environment ? request.environment->data() : nullptr;
   const char* folder = WorkingFolder(request.folder);
+  const std::string found = ProgramInWorkingFolder(request.program, folder);
+  const char* application = found.empty() ? nullptr : found.c_str();
   PROCESS_INFORMATION started{};
   std::unique_ptr<LogonAccess> access;
 
   if (!asUser) {
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, environment, folder,
-                        &startup, &started))
+    if (!CreateProcessA(application, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, environment,
+                        folder, &startup, &started))
       return kRunAsStartFailed;
   } else {
     winlib::unique_handle token;
@@ -238,7 +257,7 @@ int32_t RunAsUser(RunAsRequest& request) {
     std::string title = request.domain + request.userName;
     startup.lpDesktop = access->desktopPath.data();
     startup.lpTitle = title.data();
-    if (!CreateProcessAsUserA(token.get(), nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+    if (!CreateProcessAsUserA(token.get(), application, commandLine.data(), nullptr, nullptr, FALSE,
                               CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP, environment, folder, &startup, &started))
       return StartFailureCode(GetLastError());
   }

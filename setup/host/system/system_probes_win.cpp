@@ -15,6 +15,7 @@
 #include "portable/scope_exit.h"
 #include "system/file_utils_win.h"
 #include "system/shell_utils_win.h"
+#include "system/virtual_pc_probe_win.h"
 #include "win32/file_io.h"
 #include "win32/handle.h"
 
@@ -239,9 +240,7 @@ bool WinSystemProbes::InVMware() {
   return std::string(vendor) == "VMwareVMware";
 }
 
-// The probe's invalid instruction is handled only by Virtual PC, which no processor this
-// program runs on hosts any more; executing it elsewhere needs a fault handler. Not present.
-bool WinSystemProbes::InVirtualPC() { return false; }
+bool WinSystemProbes::InVirtualPC() { return RunVirtualPcProbe() == VirtualPcProbe::Handled; }
 
 std::string WinSystemProbes::ExpandEnvironmentName(std::string_view name) {
   const std::string source = "%" + std::string(name) + "%";

@@ -81,6 +81,7 @@ class WinHost : public IHost, private IDialogs, private ITray, private ISystemIn
   // The dialogs.
   void DetachDialog(std::string_view key) override;
   void FillDialogFromVariables(std::string_view key) override;
+  void FreezePainting(std::uintptr_t window) override { LockWindowUpdate(reinterpret_cast<HWND>(window)); }
   std::uintptr_t ShowDialogWindow(std::string_view key, std::string_view name, bool modal,
                                   std::string& control) override;
   void HideDialog(std::string_view key) override;

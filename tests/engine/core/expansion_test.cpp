@@ -68,6 +68,25 @@ TEST(Expansion, SelfReferencesEnd) {
   }
 }
 
+// A reference that a value opens and the text after the value closes does not lie inside
+// that value: it is replaced like any other, even when it names the same variable.
+TEST(Expansion, AReferenceClosedAfterTheValueIsNoCycle) {
+  const Case cases[] = {
+      {{{"X", "a$"}}, "$X$X$", "aa$", "\"a$\"X$"},
+      {{{"A", "$"}}, "$A$A$", "$", "\"$\"A$"},
+      {{{"A", "x$A"}}, "$A$$", "xx$A", "\"x$A\"$"},
+      // Each round uses up one dollar sign of the text after the value.
+      {{{"A", "$A"}}, "$A$$$$$", "$A", "\"$A\"$$$$"},
+      // Inside an outer value the same holds: B's value opens, A's value closes.
+      {{{"A", "$B$B$"}, {"B", "b$"}}, "[$A$]", "[bb$]", "[\"\"b$\"B$\"]"},
+  };
+  for (const auto& c : cases) {
+    auto s = Store(c.vars);
+    EXPECT_EQ(s->Expand(c.text), c.expanded) << c.text << " with " << c.vars[0].second;
+    EXPECT_EQ(s->ExpandQuoted(c.text), c.quoted) << c.text << " with " << c.vars[0].second;
+  }
+}
+
 // Doubling without a cycle: V30 would be 2^30 copies. The replacement budget ends it and the
 // rest stays as written.
 TEST(Expansion, ReplacementBudgetEndsExponentialGrowth) {

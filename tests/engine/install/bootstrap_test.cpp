@@ -72,14 +72,27 @@ TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
   }
 }
 
-// "Space required" of a first install is never 0 bytes for a package with files: the
-// predefined component carries them, and the maintenance run counts them as installed.
-TEST_F(Bootstrap, ThePackagesFilesAreTheSpaceAFirstInstallNeeds) {
-  host.system.packageSizes[kFixturePackage] = 8400000;
-  Boot();
-  EXPECT_EQ(GetComponentSize(Engine().components, "QARN-PREDEF-COMPONENT"), 8400000);
-  EXPECT_EQ(GetRequiredSpace(Engine().components), 8400000);
-  EXPECT_NE(FormatRequiredSpace(Engine()), FormatSize(Engine().messages, 0));
+// A first install counts for the predefined component what the script's size section gives
+// it (the builder writes the package's files there), and nothing more when it gives none.
+TEST_F(Bootstrap, ThePredefinedComponentHasTheSizeTheScriptGives) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> sizes;
+    int64_t size;
+  };
+  const Case cases[] = {
+      {"the size the builder wrote", {"QARN-PREDEF-COMPONENT", "8400000"}, 8400000},
+      {"written as 0", {"QARN-PREDEF-COMPONENT", "0", "Program", "500"}, 0},
+      {"no entry", {}, 0},
+  };
+  for (const Case& c : cases) {
+    Engine().components.Sizes.clear();
+    AppendComponentSizeLines(Engine().components, c.sizes);
+    Boot();
+    EXPECT_EQ(GetComponentSize(Engine().components, "QARN-PREDEF-COMPONENT"), c.size) << c.what;
+    EXPECT_EQ(GetRequiredSpace(Engine().components), c.size) << c.what;
+    EXPECT_EQ(FormatRequiredSpace(Engine()), FormatSize(Engine().messages, c.size)) << c.what;
+  }
 }
 
 TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {

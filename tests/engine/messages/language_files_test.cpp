@@ -92,6 +92,17 @@ TEST_F(LanguageFiles, GeneratedFileWithTwoNamedBlocks) {
   }
 }
 
+// The user's language is the locale's language field; its default-language field may name
+// another one and is not read.
+TEST_F(LanguageFiles, TheUsersLocaleLanguagePicksTheBlock) {
+  const std::string path = folder.Write("lang.loc", Block("D") + "French\n" + Block("F") + "German\n" + Block("G"));
+  pkw::testing::FakeLanguageSystem system;
+  system.userLanguage = 1036;
+  system.userDefaultLanguage = 1031;
+  LoadUserLanguageFile(messages, path, system);
+  EXPECT_EQ(Text(1), Expected("F", 1));
+}
+
 TEST_F(LanguageFiles, OnlyTheDefaultBlock) {
   LoadLanguageFile(messages, folder.Write("lang.loc", Block("D")), "German");
   for (int entry = 1; entry <= kSetupMessageCount; ++entry) ASSERT_EQ(Text(entry), Expected("D", entry));

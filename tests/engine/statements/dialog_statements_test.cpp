@@ -69,10 +69,21 @@ TEST_F(DialogStatements, ModalAndModelessDialogsKeepTheWindowHandle) {
   EXPECT_EQ(GetVariable(Engine(), "H6"), "0");
   EXPECT_EQ(host.activeWindow, 0u);
   // A modal dialog stays attached until the next "Display Dialog"; a modeless one is not
-  // detached there.
+  // detached there. The window on screen (the modeless one, else none) paints nothing while a
+  // dialog is filled.
   EXPECT_EQ(host.dialogCalls,
-            (std::vector<std::string>{"fill 0", "show 0 modal", "detach 0", "fill 1", "show 1 modeless", "fill 3",
-                                      "show 3 modal", "detach 3", "fill 5", "show 5 modeless", "hide temp"}));
+            (std::vector<std::string>{"lock 0", "fill 0", "lock 0", "show 0 modal", "detach 0", "lock 0", "fill 1",
+                                      "lock 0", "show 1 modeless", "lock 4660", "fill 3", "lock 0", "show 3 modal",
+                                      "detach 3", "lock 0", "fill 5", "lock 0", "show 5 modeless", "hide temp"}));
+}
+
+TEST_F(DialogStatements, AFillThatFailsLetsTheWindowPaintAgain) {
+  host.failingFill = "1";
+  Run({"Display Dialog|D0|R0|FALSE||TRUE|FALSE", "Display Dialog|D1|R1|TRUE||TRUE|FALSE"});
+  EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"lock 0", "fill 0", "lock 0", "show 0 modeless", "lock 4660",
+                                                        "fill 1", "lock 0"}));
+  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_FALSE(IsVariableDefined(Engine(), "R1"));
 }
 
 TEST_F(DialogStatements, SilentDialogsShowNothing) {

@@ -130,6 +130,7 @@ TEST_F(ProgramStatements, RunProgramAsHandsTheSystemItsRequest) {
   ASSERT_EQ(host.runAsRuns.size(), 1u);
   const RunAsRequest& r = host.runAsRuns[0];
   EXPECT_EQ(r.commandLine, "\"C:\\Program Files\\Tool\\tool.exe\" /a \"b c\"");
+  EXPECT_EQ(r.program, "C:\\Program Files\\Tool\\tool.exe");  // looked for in the folder when named alone
   EXPECT_EQ(r.folder, "C:\\Program Files\\Tool");
   EXPECT_EQ(r.showMode, 2);
   EXPECT_EQ(r.userName, "builder");

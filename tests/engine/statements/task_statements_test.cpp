@@ -62,6 +62,10 @@ TEST(TaskTrigger, StartTimeInTheUnitedStatesForm) {
       {"9:30 AM", 9, 30}, {"9:30 pm", 21, 30}, {"12:00 AM", 0, 0}, {"12:45 PM", 12, 45}, {"23:59", 23, 59},
       {"7", 7, 0},        {"8:15:59", 8, 15},  {" 6:05 ", 6, 5},   {"13:00 PM", -1, 0},  {"24:00", -1, 0},
       {"9:60", -1, 0},    {"", -1, 0},         {"9:30 XM", -1, 0}, {"9:", -1, 0},        {"123:00", -1, 0},
+      // The designator may lead; milliseconds follow the seconds; leading zeros are no limit.
+      {"PM 9:30", 21, 30}, {"am12:05", 0, 5},    {"9:30:15.250", 9, 30}, {"009:30", 9, 30}, {"9 : 30 PM", 21, 30},
+      {"0:30 AM", -1, 0},  {"PM 0:30", -1, 0},   {"9:30.250", -1, 0},    {"9:30:15.1000", -1, 0},
+      {"12345", -1, 0},    {"PM 9:30 PM", -1, 0},
   };
   for (const Case& c : cases) {
     const auto time = ParseTaskStartTime(c.text);

@@ -349,6 +349,34 @@ TEST_F(InstallerRun, FailingPackageShowsAndReportsTheError) {
   EXPECT_EQ(sids, expected);
 }
 
+// Whatever the installer's own log says, the setup log ends every run with the installer's
+// code and the system's text for it.
+TEST_F(InstallerRun, TheInstallersResultEndsTheLog) {
+  Engine().run.SilentMode = true;
+  struct Case {
+    const char* what;
+    const char* package;
+    bool install;
+    unsigned code;
+  };
+  const Case cases[] = {
+      {"install", "run_ok.msi", true, 0},
+      {"removal", "run_ok.msi", false, 0},
+      {"failing install", "run_fail.msi", true, 1603},
+  };
+  for (const Case& c : cases) {
+    Run(Request(c.package, c.install));
+    const std::string text = SystemErrorText(c.code);
+    const std::string line =
+        "    Installer result: " + std::to_string(c.code) + (text.empty() ? "" : " (" + text + ")");
+    const std::string log = SetupLogText();
+    ASSERT_GE(log.size(), line.size() + 2) << c.what;
+    EXPECT_EQ(log.substr(log.size() - line.size() - 2), line + "\r\n")
+        << c.what << "\n"
+        << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+  }
+}
+
 TEST_F(InstallerRun, SilentRunShowsNoBox) {
   Engine().run.SilentMode = true;
   ASSERT_EQ(Run(Request("run_fail.msi", true)), kInstallerFailed);

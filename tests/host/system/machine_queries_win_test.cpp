@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "install/installer_queries.h"
+#include "portable/threads.h"
 #include "system/system_probes_win.h"
+#include "system/virtual_pc_probe_win.h"
 
 using namespace pkw;
 
@@ -23,6 +26,21 @@ std::vector<std::string> SplitEntries(const std::string& text) {
     entries.push_back(text.substr(at, next - at));
   entries.push_back(text.substr(at));
   return entries;
+}
+
+// No processor takes the Virtual PC instruction: it faults, the fault is caught and skipped,
+// and the probe answers false, also on several threads probing at once.
+TEST(MachineQueriesWin, TheVirtualPcInstructionFaultsAndIsCaught) {
+  EXPECT_EQ(RunVirtualPcProbe(), VirtualPcProbe::Faulted);
+  EXPECT_FALSE(WinSystemProbes().InVirtualPC());
+  std::vector<std::unique_ptr<winlib::WorkerThread>> threads;
+  std::vector<int> faults(4, 0);
+  for (int& count : faults)
+    threads.push_back(std::make_unique<winlib::WorkerThread>([&count] {
+      for (int i = 0; i < 100; ++i) count += RunVirtualPcProbe() == VirtualPcProbe::Faulted;
+    }));
+  for (auto& thread : threads) thread->Join();
+  EXPECT_EQ(faults, std::vector<int>(4, 100));
 }
 
 TEST(MachineQueriesWin, EveryEnvironmentEntryUnchangedOnce) {

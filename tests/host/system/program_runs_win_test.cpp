@@ -48,6 +48,7 @@ class ScratchFolder {
 RunAsRequest Request(std::string_view program, std::string_view parameters) {
   RunAsRequest request;
   request.commandLine = *RunAsCommandLine(program, parameters);
+  request.program = std::string(program);
   request.showMode = 1;
   return request;
 }
@@ -100,6 +101,33 @@ TEST(RunAsUserWin, TheProgramRunsInTheWorkingFolderGiven) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     EXPECT_EQ(IncludeBackslash(line), IncludeBackslash(c.expected)) << c.what;
   }
+}
+
+// A program named without a folder is found in the working folder first, where it would be
+// found if that folder were current; other names are searched for as the system does.
+TEST(RunAsUserWin, AFolderlessProgramIsFoundInTheWorkingFolder) {
+  const ScratchFolder scratch;
+  const std::string copy = scratch.path() + "\\pkw_app.exe";
+  ASSERT_TRUE(CopyFileA((OwnFolder() + "host_exit_child.exe").c_str(), copy.c_str(), FALSE));
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* parameters;
+    std::string folder;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"named with its extension", "pkw_app.exe", "42", scratch.path(), 42},
+      {"named without its extension", "pkw_app", "43", scratch.path(), 43},
+      {"not in the working folder: the system's search", "cmd", "/c exit 7", scratch.path(), 7},
+      {"no working folder: not found", "pkw_app.exe", "42", "", kRunAsStartFailed},
+  };
+  for (const Case& c : cases) {
+    RunAsRequest request = Request(c.program, c.parameters);
+    request.folder = c.folder;
+    EXPECT_EQ(RunAsUser(request), c.result) << c.what;
+  }
+  DeleteFileA(copy.c_str());
 }
 
 // Windows refuses a wrong password with ERROR_LOGON_FAILURE (-3). Wine's logon is a stub that
