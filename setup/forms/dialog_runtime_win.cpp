@@ -160,6 +160,13 @@ void DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
                                ".pkwf\". The system cannot find the file specified");
   auto page = std::make_unique<Page>();
   page->model = LoadFormModel(*bytes, designerFile);
+  int dpi = options_.screenDpi;
+  if (dpi <= 0) {
+    const HDC screen = GetDC(nullptr);
+    dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+  }
+  ScaleToScreen(page->model, dpi);
   page->rules = *rules;
   slot.key = std::string(key);
   slot.page = std::move(page);
@@ -179,7 +186,7 @@ PageWindow& DialogRuntime::WindowOf(Entry& e) {
   window->onTimer = [this] {
     if (shared_.workerBusy) Refresh("$QARN$", true, 0, 0, 0);
   };
-  window->UseFeatureImages([this] { return pool_->ImageList(); });
+  window->UseFeatureImages([this] { return pool_->StateImages(); });
   window->onMinimize = [this] { Minimized(); };
   window->onCloseRefused = [this] { CloseRefused(); };
   window->onFeaturePopup = [this, k = e.key, page = e.page.get()](int tree, std::vector<int> node, POINT screen) {
