@@ -115,11 +115,11 @@ TEST(FormModel, ScalesToTheScreensDotsPerInch) {
       {"not scaled", "  Scaled = False\n", 144, 16, 8, 80, 16, -16, 400, 96},
   };
   for (const Row& row : rows) {
-    FormModel m = LoadFormModel(std::string("object Page: TForm\n  ClientWidth = 400\n  ClientHeight = 300\n") +
-                                    row.form +
-                                    "  object Title: TLabel\n    Left = 16\n    Top = 8\n    Width = 80\n"
-                                    "    Height = 16\n    Font.Height = -16\n  end\nend\n",
-                                "page.dfm");
+    FormModel m =
+        LoadFormModel(std::string("object Page: TForm\n  ClientWidth = 400\n  ClientHeight = 300\n") + row.form +
+                          "  object Title: TLabel\n    Left = 16\n    Top = 8\n    Width = 80\n"
+                          "    Height = 16\n    Font.Height = -16\n  end\nend\n",
+                      "page.dfm");
     ScaleToScreen(m, row.screen);
     const FormComponent& title = *m.Find("Title");
     EXPECT_EQ(title.left, row.left) << row.what;

@@ -137,11 +137,11 @@ TEST_F(PageWindowTest, ControlsShowAndHideAsTheirModelAndTheSelectedTabPageSay) 
 // from a plain loop (the interpreter's waits), as on a modal one.
 TEST_F(PageWindowTest, DialogKeysPressTheDefaultAndCancelButtonsAndMoveTheFocus) {
   const std::string named = "    Tag = 5\n";
-  const HWND page =
-      Show(PageText(Control("Field", "TEdit", 0, 0, "    TabOrder = 0\n") +
-                    Control("Go", "TButton", 0, 50, named + "    Caption = 'Go'\n    Default = True\n    TabOrder = 2\n") +
-                    Control("Other", "TButton", 130, 50, named + "    Caption = '&Other'\n    TabOrder = 1\n") +
-                    Control("Stop", "TButton", 260, 50, named + "    Caption = 'Stop'\n    Cancel = True\n")));
+  const HWND page = Show(
+      PageText(Control("Field", "TEdit", 0, 0, "    TabOrder = 0\n") +
+               Control("Go", "TButton", 0, 50, named + "    Caption = 'Go'\n    Default = True\n    TabOrder = 2\n") +
+               Control("Other", "TButton", 130, 50, named + "    Caption = '&Other'\n    TabOrder = 1\n") +
+               Control("Stop", "TButton", 260, 50, named + "    Caption = 'Stop'\n    Cancel = True\n")));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(GetWindowLongPtrA(ControlNamed(page, "Go"), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
   struct Row {

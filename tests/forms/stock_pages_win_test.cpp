@@ -174,10 +174,10 @@ TEST(StockPages, PagesWordEveryRoad) {
       {"features: Modify chosen", "Maintenance", true, "TRUE", nullptr, "Modify", "Checked", "True"},
       {"features: the title", "Maintenance", true, "TRUE", nullptr, "Title", "Caption",
        "Change, repair, or remove installation"},
-      {"a program to launch: Launch offered", "Finish", false, "FALSE", "C:\\TvDraft\\TvDraft.exe", "RunApp",
-       "Visible", "True"},
-      {"a program to launch: its wording", "Finish", false, "FALSE", "C:\\TvDraft\\TvDraft.exe", "RunApp",
-       "Caption", "&Launch TvDraft"},
+      {"a program to launch: Launch offered", "Finish", false, "FALSE", "C:\\TvDraft\\TvDraft.exe", "RunApp", "Visible",
+       "True"},
+      {"a program to launch: its wording", "Finish", false, "FALSE", "C:\\TvDraft\\TvDraft.exe", "RunApp", "Caption",
+       "&Launch TvDraft"},
       {"nothing to launch", "Finish", false, "FALSE", nullptr, "RunApp", "Visible", "False"},
       {"an empty program: nothing to launch", "Finish", false, "FALSE", "", "RunApp", "Visible", "False"},
       {"cancelled maintenance", "Interrupted", false, "TRUE", nullptr, "Body", "Caption", left},
@@ -187,8 +187,11 @@ TEST(StockPages, PagesWordEveryRoad) {
   };
   for (const Row& row : rows) {
     ResetEngineState(Engine());
-    for (const auto& [name, value] : {std::pair{"TITLE", "TvDraft"}, {"MODIFY", "TRUE"}, {"REPAIR", "FALSE"},
-                                      {"REMOVE", "FALSE"}, {"MAINTENANCE", row.maintenance}})
+    for (const auto& [name, value] : {std::pair{"TITLE", "TvDraft"},
+                                      {"MODIFY", "TRUE"},
+                                      {"REPAIR", "FALSE"},
+                                      {"REMOVE", "FALSE"},
+                                      {"MAINTENANCE", row.maintenance}})
       DefineVariable(Engine(), name, value, "test");
     if (row.runAppFile) DefineVariable(Engine(), "RUNAPPFILE", row.runAppFile, "test");
     if (row.features) DefineComponent(Engine().components, "Program", "The draft printer", true);
@@ -243,7 +246,7 @@ LONG FontHeight(HWND control) {
 TEST(StockPages, APageScalesWithTheScreenTitleIncluded) {
   ResetEngineState(Engine());
   DefineVariable(Engine(), "TITLE", "TvDraft", "test");
-  LONG systemHeight = 0;  // the subtitle's (the system's font) at 96
+  LONG systemHeight = 0;              // the subtitle's (the system's font) at 96
   int titleInk = 0, subtitleInk = 0;  // the rows their texts take at 96
   for (const int dpi : {96, 120, 144}) {
     const std::string what = std::to_string(dpi) + " dots per inch";
