@@ -342,10 +342,9 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
         page.resultCode = kDialogCancel;
         break;
       }
-      if (!IsDialogMessageA(window.hwnd(), &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
+      // The dialog keys reach the page through its message hook (page_window_win.cpp).
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
     }
     result = static_cast<std::uintptr_t>(page.resultCode);
     if (page.resultCode == kDialogControl) control = page.resultText;
