@@ -30,7 +30,15 @@ LRESULT CALLBACK DialogKeys(int code, WPARAM wp, LPARAM lp) {
     HWND root = GetAncestor(msg->hwnd, GA_ROOT);
     char cls[sizeof kPageWindowClass + 1] = {};
     GetClassNameA(root, cls, sizeof cls);
-    if (std::strcmp(cls, kPageWindowClass) == 0 && IsDialogMessageA(root, msg)) msg->message = WM_NULL;
+    if (std::strcmp(cls, kPageWindowClass) == 0) {
+      // Esc presses the page's Cancel button wherever the focus is (a memo would close the
+      // page instead), unless it closes a dropped-down list.
+      const bool esc = msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE &&
+                       !SendMessageA(msg->hwnd, CB_GETDROPPEDSTATE, 0, 0) &&
+                       !SendMessageA(GetParent(msg->hwnd), CB_GETDROPPEDSTATE, 0, 0);
+      if (esc) SendMessageA(root, WM_COMMAND, IDCANCEL, 0);
+      if (esc || IsDialogMessageA(root, msg)) msg->message = WM_NULL;
+    }
   }
   return CallNextHookEx(nullptr, code, wp, lp);
 }

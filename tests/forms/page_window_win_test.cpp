@@ -141,7 +141,8 @@ TEST_F(PageWindowTest, DialogKeysPressTheDefaultAndCancelButtonsAndMoveTheFocus)
       PageText(Control("Field", "TEdit", 0, 0, "    TabOrder = 0\n") +
                Control("Go", "TButton", 0, 50, named + "    Caption = 'Go'\n    Default = True\n    TabOrder = 2\n") +
                Control("Other", "TButton", 130, 50, named + "    Caption = '&Other'\n    TabOrder = 1\n") +
-               Control("Stop", "TButton", 260, 50, named + "    Caption = 'Stop'\n    Cancel = True\n")));
+               Control("Stop", "TButton", 260, 50, named + "    Caption = 'Stop'\n    Cancel = True\n") +
+               Control("Notes", "TMemo", 0, 100)));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(GetWindowLongPtrA(ControlNamed(page, "Go"), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
   struct Row {
@@ -156,6 +157,7 @@ TEST_F(PageWindowTest, DialogKeysPressTheDefaultAndCancelButtonsAndMoveTheFocus)
       {"Enter in an edit: the default button", "Field", WM_KEYDOWN, VK_RETURN, "Go", nullptr},
       {"Enter on another button: that button", "Other", WM_KEYDOWN, VK_RETURN, "Other", nullptr},
       {"Esc: the cancel button", "Field", WM_KEYDOWN, VK_ESCAPE, "Stop", nullptr},
+      {"Esc in a memo: the cancel button", "Notes", WM_KEYDOWN, VK_ESCAPE, "Stop", nullptr},
       {"Alt+O: the button of that access key", "Field", WM_SYSCHAR, 'o', "Other", nullptr},
       {"Tab: the next in tab order", "Field", WM_KEYDOWN, VK_TAB, nullptr, "Other"},
   };
