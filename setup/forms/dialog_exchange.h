@@ -112,9 +112,6 @@ class PageExchange {
   void RefreshProgress(Page* current, std::string_view text, bool publishCancel, int64_t position, int64_t max,
                        int64_t min);
   void RefreshFeatureTexts(Page& page);
-  // The feature numbered number (1-based) in the tree at component: its selection flipped
-  // unless it or a parent is locked; the tree redrawn from the component model.
-  void ToggleFeature(Page& page, int component, int number);
   void RefreshBoundControls(Page& page);
   // A link clicked in the HTML viewer at component: the hooked handler first; a local link it
   // left to the viewer is loaded into the viewer when the file exists.

@@ -160,6 +160,13 @@ void DialogRuntime::LoadDialog(std::string_view key, const std::string& designer
                                ".pkwf\". The system cannot find the file specified");
   auto page = std::make_unique<Page>();
   page->model = LoadFormModel(*bytes, designerFile);
+  int dpi = options_.screenDpi;
+  if (dpi <= 0) {
+    const HDC screen = GetDC(nullptr);
+    dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+  }
+  ScaleToScreen(page->model, dpi);
   page->rules = *rules;
   slot.key = std::string(key);
   slot.page = std::move(page);
@@ -179,7 +186,7 @@ PageWindow& DialogRuntime::WindowOf(Entry& e) {
   window->onTimer = [this] {
     if (shared_.workerBusy) Refresh("$QARN$", true, 0, 0, 0);
   };
-  window->UseFeatureImages([this] { return pool_->ImageList(); });
+  window->UseFeatureImages([this] { return pool_->StateImages(); });
   window->onMinimize = [this] { Minimized(); };
   window->onCloseRefused = [this] { CloseRefused(); };
   window->onFeaturePopup = [this, k = e.key, page = e.page.get()](int tree, std::vector<int> node, POINT screen) {
@@ -335,10 +342,9 @@ std::uintptr_t DialogRuntime::ShowDialogWindow(std::string_view key, std::string
         page.resultCode = kDialogCancel;
         break;
       }
-      if (!IsDialogMessageA(window.hwnd(), &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
+      // The dialog keys reach the page through its message hook (page_window_win.cpp).
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
     }
     result = static_cast<std::uintptr_t>(page.resultCode);
     if (page.resultCode == kDialogControl) control = page.resultText;

@@ -50,6 +50,8 @@ class DialogRuntime : public IDialogs {
     // The folder browser (owner window, title, the folder chosen; false when cancelled). May
     // be empty: no folder is ever chosen.
     std::function<bool(std::uintptr_t, std::string_view, std::string&)> browseForFolder;
+    // The dots per inch the pages are scaled to; 0: the screen's.
+    int screenDpi = 0;
   };
 
   // The run's state: the pages fill from it and write their choices into it. The pages find

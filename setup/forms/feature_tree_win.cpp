@@ -3,36 +3,26 @@
 #include "list_controls_win.h"
 
 // The feature tree's keys: the tree view with Tag 1 opens the feature popup menu from the
-// keyboard and changes a feature's selection by the space bar.
+// keyboard.
 namespace pkw::forms {
 
 namespace {
 
 // The context-menu key (on its release) or Shift+F10 opens the popup menu on the selected node,
 // at the lower right corner of the node's text; the keys are kept from the tree, whose own
-// handling would ask for a context menu a second time. The space bar changes the selected
-// feature's selection, as a click on its check mark does: the tree's own toggle would change
-// the mark and leave the feature as it was. The previous procedure is kept beside the tree.
+// handling would ask for a context menu a second time. The previous procedure is kept beside
+// the tree.
 LRESULT CALLBACK FeatureTreeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_USERDATA));
   const bool shiftF10 = (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && wp == VK_F10 && GetKeyState(VK_SHIFT) < 0;
   const bool appsKey = (msg == WM_KEYDOWN || msg == WM_KEYUP) && wp == VK_APPS;
   const bool keyboardMenu = msg == WM_CONTEXTMENU && static_cast<DWORD>(lp) == 0xFFFFFFFF;
-  const bool space = (msg == WM_KEYDOWN && wp == VK_SPACE) || (msg == WM_CHAR && wp == ' ');
-  if (!shiftF10 && !appsKey && !keyboardMenu && !space)
+  if (!shiftF10 && !appsKey && !keyboardMenu)
     return previous ? CallWindowProcA(previous, w, msg, wp, lp) : DefWindowProcA(w, msg, wp, lp);
   if (msg == WM_KEYDOWN && wp == VK_APPS) return 0;  // the release opens the menu
   PageWindow* page = PageWindow::OfControl(w);
   const PageControl* control = page ? page->ByWindow(w) : nullptr;
   HTREEITEM item = TreeView_GetSelection(w);
-  if (space) {
-    if (msg == WM_KEYDOWN && page && item) {
-      if (const int number = NodeNumber(w, item); control && number > 0)
-        page->exchange().ToggleFeature(page->page(), control->index, number);
-      page->Push();
-    }
-    return 0;
-  }
   if (control && item && page->onFeaturePopup) {
     RECT text{};
     TreeView_GetItemRect(w, item, &text, TRUE);

@@ -211,4 +211,30 @@ int64_t BackColorOf(const FormModel& model, int index) {
   return model.form.color;
 }
 
+namespace {
+
+// v * to / from, rounded half away from zero (as the system's MulDiv).
+int Scale(int64_t v, int to, int from) {
+  const int64_t n = v * to;
+  return static_cast<int>((n < 0 ? n - from / 2 : n + from / 2) / from);
+}
+
+}  // namespace
+
+void ScaleToScreen(FormModel& model, int screenDpi) {
+  FormComponent& form = model.form;
+  const int designed = form.pixelsPerInch > 0 ? form.pixelsPerInch : kDesignedPixelsPerInch;
+  form.pixelsPerInch = designed;
+  if (!form.scaled || screenDpi <= 0 || screenDpi == designed) return;
+  form.pixelsPerInch = screenDpi;
+  const auto scale = [&](FormComponent& c) {
+    for (int* v : {&c.left, &c.top, &c.width, &c.height}) *v = Scale(*v, screenDpi, designed);
+    c.fontHeight = Scale(c.fontHeight, screenDpi, designed);
+  };
+  for (FormComponent& c : model.components) scale(c);
+  form.width = Scale(form.width, screenDpi, designed);
+  form.height = Scale(form.height, screenDpi, designed);
+  form.fontHeight = Scale(form.fontHeight, screenDpi, designed);
+}
+
 }  // namespace pkw::forms

@@ -51,4 +51,12 @@ EffectiveFont FontOf(const FormModel& model, int index);
 // ParentColor) the container's, up to the page; kNoColor when nothing is designed.
 int64_t BackColorOf(const FormModel& model, int index);
 
+// A page designed at its PixelsPerInch (96 when the file gives none) shown on a screen of
+// screenDpi dots per inch, as the class library's Scaled forms: positions, sizes and font
+// heights grow or shrink together (the page's place on screen is the runtime's); fonts given in
+// points follow by themselves. Afterwards the form's pixelsPerInch is the one its fonts are
+// made for: the screen's, or the designed one when the page says Scaled = False.
+inline constexpr int kDesignedPixelsPerInch = 96;
+void ScaleToScreen(FormModel& model, int screenDpi);
+
 }  // namespace pkw::forms

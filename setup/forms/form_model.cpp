@@ -95,6 +95,12 @@ bool* BoolField(FormComponent& c, Field f) {
       return &c.multiSelect;
     case Field::Stretch:
       return &c.stretch;
+    case Field::Default:
+      return &c.isDefault;
+    case Field::Cancel:
+      return &c.isCancel;
+    case Field::Scaled:
+      return &c.scaled;
     default:
       return nullptr;
   }
@@ -139,6 +145,8 @@ int* IntField(FormComponent& c, Field f) {
       return &c.tabOrder;
     case Field::ItemIndex:
       return &c.itemIndex;
+    case Field::PixelsPerInch:
+      return &c.pixelsPerInch;
     default:
       return nullptr;
   }

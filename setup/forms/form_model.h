@@ -51,6 +51,9 @@ struct FormComponent {
   std::string alignment, kind, scrollBars, shapeType, borderStyle, editMask, passwordChar;
   std::string directory, fileName, mask, filter, activePage;
   bool wordWrap = false, multiSelect = false, stretch = false;
+  bool isDefault = false, isCancel = false;  // a button that Enter / Esc presses
+  bool scaled = true;                        // the page follows the screen's dots per inch
+  int pixelsPerInch = 0;                     // the page's as designed; 0: not given (96)
   // Event property -> handler name, as the designer file gave them.
   std::vector<std::pair<std::string, std::string>> events;
   // Properties the class does not know: kept, not applied.

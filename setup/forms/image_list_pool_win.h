@@ -62,6 +62,9 @@ class TImageListPool {
   HWND hwnd();
   // Index 0 not installed, 1 installed, 2 to 5 the menu pictures.
   HIMAGELIST ImageList();
+  // The same pictures as a tree's state images: a tree's state index 0 means none, so the
+  // list starts with an empty picture and index k + 1 shows picture k.
+  HIMAGELIST StateImages();
   HMENU Popup();
 
   // The node the popup menu acts on (PopupFeatureNode), set by the feature tree's handlers;
@@ -107,7 +110,7 @@ class TImageListPool {
   std::function<void(media::MediaThread)> abandoned_;
   HWND hwnd_ = nullptr;
   bool imagesBuilt_ = false;
-  HIMAGELIST imageList_ = nullptr;
+  HIMAGELIST imageList_ = nullptr, stateImages_ = nullptr;
   std::vector<winlib::unique_hbitmap> menuBitmaps_;
   HMENU popup_ = nullptr;
   PopupNode popupNode_;

@@ -20,7 +20,7 @@ void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
     ins.item.pszText = const_cast<char*>(n.text.c_str());
     ins.item.lParam = n.data;
     ins.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
-    // The check mark stands for the feature's selection; bare path parts show none.
+    // The state picture stands for the feature's selection; bare path parts show none.
     ins.item.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1) | TVIS_EXPANDED;
     HTREEITEM item =
         reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
@@ -28,8 +28,7 @@ void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
   }
 }
 
-// The check marks from the model's nodes, item by item: a check-box tree resets them to empty
-// on its own (Wine's does so when its page is first shown).
+// The state pictures from the model's nodes, item by item (a tree may reset them on its own).
 void SetCheckMarks(HWND tree, HTREEITEM first, const std::vector<TreeNode>& nodes) {
   HTREEITEM item = first;
   for (const TreeNode& n : nodes) {
@@ -77,14 +76,6 @@ HTREEITEM ItemAt(HWND tree, const std::vector<int>& path) {
     if (!item) return nullptr;
   }
   return item;
-}
-
-int NodeNumber(HWND tree, HTREEITEM item) {
-  TVITEMA tv{};
-  tv.mask = TVIF_PARAM;
-  tv.hItem = item;
-  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-  return static_cast<int>(tv.lParam);
 }
 
 void PushListBox(PageWindow& page, PageControl& control) {

@@ -1,5 +1,5 @@
 #pragma once
-// The tree items' paths and feature numbers, for the list controls' window functions
+// The tree items' paths, for the list controls' window functions
 // (class_windows_win.h), the feature tree and the page's tree notifications.
 #include <windows.h>
 #include <commctrl.h>
@@ -13,7 +13,5 @@ namespace pkw::forms {
 // The path of child indexes of a tree item, and the item at a path (nullptr when none).
 std::vector<int> ItemPath(HWND tree, HTREEITEM item);
 HTREEITEM ItemAt(HWND tree, const std::vector<int>& path);
-// The component number a feature node carries (0: a node that only stands for a path part).
-int NodeNumber(HWND tree, HTREEITEM item);
 
 }  // namespace pkw::forms

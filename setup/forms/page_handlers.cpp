@@ -161,28 +161,4 @@ void PageExchange::SetTargetDirEdits(Page& page, std::string_view folder) {
   Rules(page);
 }
 
-void PageExchange::ToggleFeature(Page& page, int component, int number) {
-  FormComponent& tree = page.model.components[static_cast<size_t>(component)];
-  std::string name;
-  // The feature's name from the tree's nodes: the path of the node whose data is number.
-  const std::function<bool(const std::vector<TreeNode>&, std::string)> find = [&](const std::vector<TreeNode>& nodes,
-                                                                                  std::string prefix) {
-    for (const TreeNode& n : nodes) {
-      const std::string path = prefix.empty() ? n.text : prefix + "\\" + n.text;
-      if (n.data == number) {
-        name = path;
-        return true;
-      }
-      if (find(n.children, path)) return true;
-    }
-    return false;
-  };
-  if (!find(tree.nodes, "") || IsComponentOrParentLocked(state_.components, name)) return;
-  SetComponentSelection(state_.components, number - 1, !IsComponentSelected(state_.components, name));
-  tree.nodes.clear();
-  for (const FeatureNode& f : FillFeatureTree(state_.components)) tree.nodes.push_back(FromFeature(f));
-  RefreshFeatureTexts(page);
-  Rules(page);
-}
-
 }  // namespace pkw::forms

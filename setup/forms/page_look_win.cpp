@@ -33,16 +33,23 @@ PageLook::~PageLook() = default;
 
 HFONT PageLook::FontFor(int index, HFONT fallback) {
   const EffectiveFont f = FontOf(model_, index);
-  if (!f.Designed()) return fallback;
-  // The page's designed default: "MS Sans Serif" of height -11.
-  const std::string name = f.name.empty() ? "MS Sans Serif" : f.name;
+  // The fonts are made for the page's dots per inch (the screen's, unless it is not scaled).
+  const int dpi = model_.form.pixelsPerInch > 0 ? model_.form.pixelsPerInch : kDesignedPixelsPerInch;
+  std::string name = f.name;
   int64_t height = f.height;
-  if (height == 0 && f.size != 0) {
+  if (!f.Designed()) {
     const HDC screen = GetDC(nullptr);
-    height = -MulDiv(static_cast<int>(f.size), GetDeviceCaps(screen, LOGPIXELSY), 72);
+    const int screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
+    LOGFONTA system{};
+    if (dpi == screenDpi || !GetObjectA(fallback, sizeof system, &system)) return fallback;
+    name = system.lfFaceName;  // the system's font, at the page's size
+    height = MulDiv(system.lfHeight, dpi, screenDpi);
   }
-  if (height == 0) height = -11;
+  if (name.empty()) name = "MS Sans Serif";
+  if (height == 0 && f.size != 0) height = -MulDiv(static_cast<int>(f.size), dpi, 72);
+  // The page's designed default: "MS Sans Serif" of height -11 at 96 dots per inch.
+  if (height == 0) height = -MulDiv(11, dpi, kDesignedPixelsPerInch);
   const std::string key = name + '|' + std::to_string(height) + '|' + std::to_string(f.charset) + '|' +
                           char('0' + f.bold) + char('0' + f.italic) + char('0' + f.underline) + char('0' + f.strikeOut);
   if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second.get();

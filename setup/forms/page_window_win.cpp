@@ -23,6 +23,28 @@ namespace {
 constexpr UINT_PTR kTimerId = 1;
 constexpr int kFirstId = 100;
 
+// Whichever loop hands out a page's messages (the modal wait, or the interpreter's waits while
+// a modeless page is up) gives the page the dialog keys: Tab, the arrows, access keys, Enter
+// and Esc. A key the page took reaches the loop as WM_NULL.
+LRESULT CALLBACK DialogKeys(int code, WPARAM wp, LPARAM lp) {
+  auto* msg = reinterpret_cast<MSG*>(lp);
+  if (code == HC_ACTION && wp == PM_REMOVE && msg->hwnd && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) {
+    HWND root = GetAncestor(msg->hwnd, GA_ROOT);
+    char cls[sizeof kPageWindowClass + 1] = {};
+    GetClassNameA(root, cls, sizeof cls);
+    if (std::strcmp(cls, kPageWindowClass) == 0) {
+      // Esc presses the page's Cancel button wherever the focus is (a memo would close the
+      // page instead), unless it closes a dropped-down list.
+      const bool esc = msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE &&
+                       !SendMessageA(msg->hwnd, CB_GETDROPPEDSTATE, 0, 0) &&
+                       !SendMessageA(GetParent(msg->hwnd), CB_GETDROPPEDSTATE, 0, 0);
+      if (esc) SendMessageA(root, WM_COMMAND, IDCANCEL, 0);
+      if (esc || IsDialogMessageA(root, msg)) msg->message = WM_NULL;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
 }  // namespace
 
 PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
@@ -37,6 +59,7 @@ PageWindow::PageWindow(Page& page, PageExchange& exchange, DialogShared& shared)
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kPageWindowClass;
+    SetWindowsHookExA(WH_GETMESSAGE, DialogKeys, nullptr, GetCurrentThreadId());
     return RegisterClassA(&wc) != 0;
   }();
   (void)registered;
@@ -180,7 +203,7 @@ void PageWindow::UseFeatureImages(const std::function<HIMAGELIST()>& images) {
   for (const PageControl& c : controls_) {
     const FormComponent& m = page_.model.components[static_cast<size_t>(c.index)];
     if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == kTagFeatures)
-      TreeView_SetImageList(c.hwnd, images(), TVSIL_NORMAL);
+      TreeView_SetImageList(c.hwnd, images(), TVSIL_STATE);
   }
 }
 
@@ -247,26 +270,18 @@ LRESULT PageWindow::OnNotify(const NMHDR& header) {
     c.selectedPath = ItemPath(w, TreeView_GetSelection(w));
     exchange_.Fire(page_, control->index, "OnChange");
     Push();
-  } else if (header.code == NM_RCLICK && c.cls->kind == ControlKind::TreeView && c.tag == kTagFeatures) {
-    // The feature popup menu opens on the node under the mouse, which becomes the selection.
+  } else if (header.code == NM_CLICK && c.cls->kind == ControlKind::TreeView && c.tag == kTagFeatures) {
+    // The left button released on a node's state picture opens the feature popup menu on that
+    // node, which becomes the selection; every change of a feature goes through the menu.
     TVHITTESTINFO hit{};
     GetCursorPos(&hit.pt);
     const POINT screen = hit.pt;
     ScreenToClient(w, &hit.pt);
-    if (HTREEITEM item = TreeView_HitTest(w, &hit); item && onFeaturePopup) {
+    HTREEITEM item = TreeView_HitTest(w, &hit);
+    if (item && (hit.flags & TVHT_ONITEMSTATEICON) && onFeaturePopup) {
       TreeView_SelectItem(w, item);
       onFeaturePopup(control->index, ItemPath(w, item), screen);
-    }
-  } else if (header.code == NM_CLICK && (c.cls->kind == ControlKind::TreeView) && c.tag == kTagFeatures) {
-    // A click on a feature's check mark changes its selection (the popup menu's choice).
-    TVHITTESTINFO hit{};
-    GetCursorPos(&hit.pt);
-    ScreenToClient(w, &hit.pt);
-    HTREEITEM item = TreeView_HitTest(w, &hit);
-    if (item && (hit.flags & TVHT_ONITEMSTATEICON)) {
-      if (const int number = NodeNumber(w, item); number > 0) exchange_.ToggleFeature(page_, control->index, number);
-      Push();
-      return 1;  // the check marks come from the component model, not from the tree's own toggle
+      return 1;
     }
   } else if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
@@ -331,10 +346,32 @@ void PageWindow::OnClose() {
   }
 }
 
+// The button Enter presses: the push button that has the focus, else the page's default
+// button (Default) while it is shown; -1 when none.
+int PageWindow::DefaultButton() const {
+  const HWND focus = GetFocus();
+  for (const PageControl& c : controls_)
+    if (c.hwnd == focus && (GetWindowLongPtrA(focus, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON &&
+        page_.model.components[static_cast<size_t>(c.index)].cls->kind == ControlKind::Button)
+      return c.index;
+  for (const PageControl& c : controls_)
+    if (c.hwnd && page_.model.components[static_cast<size_t>(c.index)].isDefault && IsWindowVisible(c.hwnd))
+      return c.index;
+  return -1;
+}
+
 LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case DM_GETDEFID:
+      if (const int k = DefaultButton(); k >= 0) return MAKELRESULT(kFirstId + k, DC_HASDEFID);
+      return 0;
     case WM_COMMAND:
       if (lp != 0) OnCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
+      if (lp == 0 && LOWORD(wp) == IDCANCEL)  // Esc: the cancel button (Cancel), when it can be pressed
+        for (const PageControl& c : controls_)
+          if (c.hwnd && page_.model.components[static_cast<size_t>(c.index)].isCancel && IsWindowVisible(c.hwnd) &&
+              IsWindowEnabled(c.hwnd))
+            return OnCommand(c.hwnd, BN_CLICKED), 0;
       return 0;
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lp));

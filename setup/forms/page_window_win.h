@@ -47,17 +47,17 @@ class PageWindow {
   void Place();
   // Called once a second by the page's timer while a worker runs; set by the runtime.
   std::function<void()> onTimer;
-  // A right click on a node of the feature tree (Tag 1), or its context-menu key or Shift+F10:
-  // the tree's component, the node's path, the screen point; set by the runtime, which opens
-  // the helper form's popup menu.
+  // The left button released on a node's state picture in the feature tree (Tag 1), or its
+  // context-menu key or Shift+F10: the tree's component, the node's path, the screen point; set
+  // by the runtime, which opens the helper form's popup menu.
   std::function<void(int tree, std::vector<int> node, POINT screen)> onFeaturePopup;
   // The page's own minimise button was used (after the window minimised); set by the runtime.
   std::function<void()> onMinimize;
   // A close the program did not ask for was refused; set by the runtime, which brings the
   // wizard back.
   std::function<void()> onCloseRefused;
-  // The feature trees show the helper form's feature images; images is asked only when the
-  // page has one (the helper form and its pictures are made on first use).
+  // The feature trees show the helper form's feature pictures as their state images; images is
+  // asked only when the page has one (the helper form and its pictures are made on first use).
   void UseFeatureImages(const std::function<HIMAGELIST()>& images);
 
   // ---- For the classes' window functions (class_windows_win.h) ----
@@ -90,6 +90,7 @@ class PageWindow {
   LRESULT OnNotify(const NMHDR& header);
   void OnTimer(UINT_PTR id);
   void OnClose();
+  int DefaultButton() const;
   POINT Origin(int index) const;
   void ShowTabSheets();
   void StackChildren(int parent, std::vector<int>& order) const;

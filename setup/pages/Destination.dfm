@@ -205,7 +205,7 @@ object Destination: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
   end
   object Next: TButton
@@ -215,6 +215,7 @@ object Destination: TForm
     Height = 25
     Caption = '&Next >'
     Tag = 1
+    Default = True
   end
   object Cancel: TButton
     Left = 401
@@ -223,5 +224,6 @@ object Destination: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
   end
 end

@@ -187,7 +187,7 @@ object Features: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
   end
   object Next: TButton
@@ -197,6 +197,7 @@ object Features: TForm
     Height = 25
     Caption = '&Next >'
     Tag = 1
+    Default = True
   end
   object Cancel: TButton
     Left = 401
@@ -205,5 +206,6 @@ object Features: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
   end
 end

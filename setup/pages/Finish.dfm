@@ -189,6 +189,14 @@ object Finish: TForm
     Caption = '$TITLE$ has been repaired.'
     Visible = False
   end
+  object Launches: TLabel
+    Left = 0
+    Top = 0
+    Width = 0
+    Height = 0
+    Caption = '$RUNAPPFILE$'
+    Visible = False
+  end
   object BottomLine: TBevel
     Left = 0
     Top = 312
@@ -201,7 +209,7 @@ object Finish: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
     Enabled = False
   end
@@ -212,6 +220,7 @@ object Finish: TForm
     Height = 25
     Caption = '&Finish'
     Tag = 1
+    Default = True
   end
   object Cancel: TButton
     Left = 401
@@ -220,6 +229,7 @@ object Finish: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
     Enabled = False
   end
 end

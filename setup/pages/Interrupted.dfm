@@ -156,6 +156,22 @@ object Interrupted: TForm
     Caption = '$LASTERROR$'
     WordWrap = True
   end
+  object MaintenanceMode: TLabel
+    Left = 0
+    Top = 0
+    Width = 0
+    Height = 0
+    Caption = '$MAINTENANCE$'
+    Visible = False
+  end
+  object MaintenanceBody: TLabel
+    Left = 0
+    Top = 0
+    Width = 0
+    Height = 0
+    Caption = 'Your installation of $TITLE$ has been left as it was. To change it at a later time, run the Setup Wizard again.'
+    Visible = False
+  end
   object BottomLine: TBevel
     Left = 0
     Top = 312
@@ -168,7 +184,7 @@ object Interrupted: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
     Enabled = False
   end
@@ -179,6 +195,7 @@ object Interrupted: TForm
     Height = 25
     Caption = '&Finish'
     Tag = 1
+    Default = True
   end
   object Cancel: TButton
     Left = 401
@@ -187,6 +204,7 @@ object Interrupted: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
     Enabled = False
   end
 end

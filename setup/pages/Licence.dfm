@@ -144,18 +144,26 @@ object Licence: TForm
     Left = 24
     Top = 70
     Width = 449
-    Height = 200
+    Height = 180
     Tag = 2
     ReadOnly = True
     ScrollBars = ssVertical
   end
   object Accept: TRzCheckBox
     Left = 24
-    Top = 280
+    Top = 258
     Width = 449
     Height = 20
     Caption = 'I &accept the terms in the License Agreement'
     Hint = 'LICENSEACCEPTED'
+  end
+  object ScrollHint: TLabel
+    Left = 42
+    Top = 282
+    Width = 431
+    Height = 16
+    Caption = 'Scroll to the end of the agreement to accept it.'
+    Font.Color = clGrayText
   end
   object BottomLine: TBevel
     Left = 0
@@ -169,7 +177,7 @@ object Licence: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
   end
   object Next: TButton
@@ -179,6 +187,7 @@ object Licence: TForm
     Height = 25
     Caption = '&Next >'
     Tag = 1
+    Default = True
   end
   object Cancel: TButton
     Left = 401
@@ -187,5 +196,6 @@ object Licence: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
   end
 end

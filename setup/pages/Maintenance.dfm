@@ -189,6 +189,30 @@ object Maintenance: TForm
     Caption = 'Remove $TITLE$ from your computer.'
     WordWrap = True
   end
+  object FeatureList: TCheckListBox
+    Left = 0
+    Top = 0
+    Width = 0
+    Height = 0
+    Tag = 1
+    Visible = False
+  end
+  object ModifyChosen: TLabel
+    Left = 0
+    Top = 0
+    Width = 0
+    Height = 0
+    Caption = ''
+    Visible = False
+  end
+  object NoModifyTitle: TLabel
+    Left = 0
+    Top = 0
+    Width = 0
+    Height = 0
+    Caption = 'Repair or remove installation'
+    Visible = False
+  end
   object BottomLine: TBevel
     Left = 0
     Top = 312
@@ -201,7 +225,7 @@ object Maintenance: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
     Enabled = False
   end
@@ -212,6 +236,7 @@ object Maintenance: TForm
     Height = 25
     Caption = '&Next >'
     Tag = 1
+    Default = True
   end
   object Cancel: TButton
     Left = 401
@@ -220,5 +245,6 @@ object Maintenance: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
   end
 end

@@ -214,7 +214,7 @@ object Progress: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
     Enabled = False
   end
@@ -225,6 +225,7 @@ object Progress: TForm
     Height = 25
     Caption = '&Next >'
     Tag = 1
+    Default = True
     Enabled = False
   end
   object Cancel: TButton
@@ -234,5 +235,6 @@ object Progress: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
   end
 end

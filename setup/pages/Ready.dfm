@@ -215,7 +215,7 @@ object Ready: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
   end
   object Next: TButton
@@ -225,6 +225,7 @@ object Ready: TForm
     Height = 25
     Caption = '&Install'
     Tag = 1
+    Default = True
   end
   object Cancel: TButton
     Left = 401
@@ -233,5 +234,6 @@ object Ready: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
   end
 end

@@ -160,7 +160,7 @@ object Welcome: TForm
     Top = 324
     Width = 80
     Height = 25
-    Caption = '&Back'
+    Caption = '< &Back'
     Tag = 2
     Enabled = False
   end
@@ -171,6 +171,7 @@ object Welcome: TForm
     Height = 25
     Caption = '&Next >'
     Tag = 1
+    Default = True
   end
   object Cancel: TButton
     Left = 401
@@ -179,5 +180,6 @@ object Welcome: TForm
     Height = 25
     Caption = 'Cancel'
     Tag = 3
+    Cancel = True
   end
 end

@@ -15,6 +15,7 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "install/components.h"
+#include "list_controls_win.h"
 #include "page_window_win.h"
 #include "test_helpers_win.h"
 
@@ -314,10 +315,30 @@ std::vector<TreeItem> Items(HWND tree, HTREEITEM first) {
   return items;
 }
 
-TEST_F(RuntimeTest, FeatureTreeShowsTheScriptsComponentsAndAClickOnACheckChangesTheSelection) {
+// The left button released on a node's state picture, as the mouse makes it.
+void ClickStatePicture(HWND tree, HTREEITEM item) {
+  RECT text{};
+  TreeView_GetItemRect(tree, item, &text, TRUE);
+  TVHITTESTINFO hit{};
+  hit.pt.y = (text.top + text.bottom) / 2;
+  for (hit.pt.x = text.left - 1; hit.pt.x > 0; --hit.pt.x)
+    if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMSTATEICON)) break;
+  ASSERT_GT(hit.pt.x, 0) << "no state picture left of the text";
+  POINT screen = hit.pt;
+  ClientToScreen(tree, &screen);
+  SetCursorPos(screen.x, screen.y);
+  const LPARAM where = MAKELPARAM(hit.pt.x, hit.pt.y);
+  PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  PostMessageA(tree, WM_LBUTTONUP, 0, where);
+}
+
+// Every change of a feature goes through the helper form's popup menu, opened by a click on a
+// node's state picture; its actions reach children and ancestors, so a selected feature never
+// sits under an unselected one.
+TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopupMenu) {
   ClearComponents(Engine().components);
   DefineComponent(Engine().components, "Program", "The program", true);
-  DefineComponent(Engine().components, "Program\\Help", "Help files", false);
+  DefineComponent(Engine().components, "Program\\Help", "Help files", true);
   DefineComponent(Engine().components, "Samples", "Sample drafts", true);
   const std::string page = folder + "tree.dfm";
   std::ofstream(page, std::ios::binary) << "object Page: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n"
@@ -331,34 +352,36 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheScriptsComponentsAndAClickOnACheckChanges
   runtime.ShowDialogWindow("5", "page", false, control);
   HWND tree = ControlNamed(runtime.FindWindow("5")->hwnd(), "Features");
   ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(GetWindowLongPtrA(tree, GWL_STYLE) & TVS_CHECKBOXES, 0) << "no check boxes of the tree's own";
+  EXPECT_EQ(TreeView_GetImageList(tree, TVSIL_STATE), runtime.Pool().StateImages());
   std::vector<TreeItem> items = Items(tree, TreeView_GetRoot(tree));
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].text, "Program");
   ASSERT_EQ(items[0].children.size(), 1u);
   EXPECT_EQ(items[0].children[0].text, "Help");
   EXPECT_EQ(items[1].text, "Samples");
-  EXPECT_EQ(items[0].state, items[1].state) << "both selected";
+  EXPECT_EQ(items[0].state, 2u) << "the picture of an installed feature";
 
-  // A click as the mouse makes it, on the check mark left of "Samples".
-  HTREEITEM samples = TreeView_GetNextSibling(tree, TreeView_GetRoot(tree));
-  RECT text{};
-  TreeView_GetItemRect(tree, samples, &text, TRUE);
-  TVHITTESTINFO hit{};
-  hit.pt.y = (text.top + text.bottom) / 2;
-  for (hit.pt.x = text.left - 1; hit.pt.x > 0; --hit.pt.x)
-    if (TreeView_HitTest(tree, &hit) == samples && (hit.flags & TVHT_ONITEMSTATEICON)) break;
-  ASSERT_GT(hit.pt.x, 0) << "no check mark left of the text";
-  POINT screen = hit.pt;
-  ClientToScreen(tree, &screen);
-  SetCursorPos(screen.x, screen.y);
-  const LPARAM where = MAKELPARAM(hit.pt.x, hit.pt.y);
-  PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, where);
-  PostMessageA(tree, WM_LBUTTONUP, 0, where);
-  EXPECT_TRUE(PumpUntil([] { return !IsComponentSelected(Engine().components, "Samples"); }));
-  EXPECT_TRUE(IsComponentSelected(Engine().components, "Program"));
-  items = Items(tree, TreeView_GetRoot(tree));
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_NE(items[1].state, items[0].state) << "Samples drawn as not selected";
+  struct Step {
+    const char* what;
+    std::vector<int> node;  // the node's path (the tree is built anew after a change)
+    const char* menu;       // the item's access key
+    bool program, help, samples;
+  };
+  for (const Step& step : {Step{"Program unavailable: Help with it", {0}, "u", false, false, true},
+                           Step{"Help installed: Program with it", {0, 0}, "i", true, true, true}}) {
+    PROCESS_INFORMATION driver = Drive(std::string("menu:") + step.menu);
+    ClickStatePicture(tree, ItemAt(tree, step.node));
+    EXPECT_TRUE(PumpUntil([&] { return IsComponentSelected(Engine().components, "Program\\Help") == step.help; }))
+        << step.what;
+    EXPECT_EQ(Finish(driver), 0u) << step.what << ": the popup menu did not open";
+    EXPECT_EQ(IsComponentSelected(Engine().components, "Program"), step.program) << step.what;
+    EXPECT_EQ(IsComponentSelected(Engine().components, "Samples"), step.samples) << step.what;
+    EXPECT_EQ(TreeView_GetSelection(tree), ItemAt(tree, step.node)) << step.what << ": the node clicked is selected";
+    items = Items(tree, TreeView_GetRoot(tree));
+    EXPECT_EQ(items[0].state, step.program ? 2u : 1u) << step.what;
+    EXPECT_EQ(items[0].children[0].state, step.help ? 2u : 1u) << step.what;
+  }
   runtime.HideDialog("5");
   ClearComponents(Engine().components);
 }

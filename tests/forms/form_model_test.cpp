@@ -98,5 +98,40 @@ TEST(FormModel, EventsBindByNameAndPropertiesReadByName) {
   EXPECT_EQ(value, "A\r\nB\r\n");
 }
 
+// A page shown at another screen's dots per inch than designed grows or shrinks as a whole:
+// places, sizes and font heights together; a page that says Scaled = False stays as designed.
+TEST(FormModel, ScalesToTheScreensDotsPerInch) {
+  struct Row {
+    const char* what;
+    const char* form;  // the form's own lines
+    int screen;
+    int left, top, width, height, fontHeight, clientWidth, fontsMadeFor;
+  };
+  const Row rows[] = {
+      {"designed at 96 (not said), shown at 120", "", 120, 20, 10, 100, 20, -20, 500, 120},
+      {"designed at 96, shown at 144", "  PixelsPerInch = 96\n", 144, 24, 12, 120, 24, -24, 600, 144},
+      {"designed at 120, shown at 96", "  PixelsPerInch = 120\n", 96, 13, 6, 64, 13, -13, 320, 96},
+      {"the same dots per inch", "  PixelsPerInch = 120\n", 120, 16, 8, 80, 16, -16, 400, 120},
+      {"not scaled", "  Scaled = False\n", 144, 16, 8, 80, 16, -16, 400, 96},
+  };
+  for (const Row& row : rows) {
+    FormModel m =
+        LoadFormModel(std::string("object Page: TForm\n  ClientWidth = 400\n  ClientHeight = 300\n") + row.form +
+                          "  object Title: TLabel\n    Left = 16\n    Top = 8\n    Width = 80\n"
+                          "    Height = 16\n    Font.Height = -16\n  end\nend\n",
+                      "page.dfm");
+    ScaleToScreen(m, row.screen);
+    const FormComponent& title = *m.Find("Title");
+    EXPECT_EQ(title.left, row.left) << row.what;
+    EXPECT_EQ(title.top, row.top) << row.what;
+    EXPECT_EQ(title.width, row.width) << row.what;
+    EXPECT_EQ(title.height, row.height) << row.what;
+    EXPECT_EQ(title.fontHeight, row.fontHeight) << row.what;
+    EXPECT_EQ(m.form.width, row.clientWidth) << row.what;
+    EXPECT_EQ(m.form.height, row.clientWidth * 3 / 4) << row.what;
+    EXPECT_EQ(m.form.pixelsPerInch, row.fontsMadeFor) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace pkw::forms

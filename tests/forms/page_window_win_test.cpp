@@ -1,6 +1,6 @@
 // A page's own windows under Wine: the controls stack as designed whatever order they were
-// made in, and a control shows or hides as its model and the selected tab page say, each time
-// that changes.
+// made in, a control shows or hides as its model and the selected tab page say, each time
+// that changes, and the dialog keys work on a page whatever loop hands out its messages.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -19,6 +19,7 @@ namespace {
 
 using test::ControlNamed;
 using test::NameOf;
+using test::PumpUntil;
 using test::TempFolder;
 
 // The designer text of one control of the page: name, class, place and extra lines.
@@ -128,6 +129,50 @@ TEST_F(PageWindowTest, ControlsShowAndHideAsTheirModelAndTheSelectedTabPageSay) 
     label->visible = visible;
     runtime.FindWindow("1")->Push();
     EXPECT_EQ(Shown(hidden), visible) << "the label made " << (visible ? "visible" : "invisible") << " by its model";
+  }
+}
+
+// Enter presses the focused push button or else the Default one, Esc the Cancel one, an access
+// key its control, and Tab moves along the tab order; on a modeless page whose messages come
+// from a plain loop (the interpreter's waits), as on a modal one.
+TEST_F(PageWindowTest, DialogKeysPressTheDefaultAndCancelButtonsAndMoveTheFocus) {
+  const std::string named = "    Tag = 5\n";
+  const HWND page = Show(
+      PageText(Control("Field", "TEdit", 0, 0, "    TabOrder = 0\n") +
+               Control("Go", "TButton", 0, 50, named + "    Caption = 'Go'\n    Default = True\n    TabOrder = 2\n") +
+               Control("Other", "TButton", 130, 50, named + "    Caption = '&Other'\n    TabOrder = 1\n") +
+               Control("Stop", "TButton", 260, 50, named + "    Caption = 'Stop'\n    Cancel = True\n") +
+               Control("Notes", "TMemo", 0, 100)));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(GetWindowLongPtrA(ControlNamed(page, "Go"), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  struct Row {
+    const char* what;
+    const char* focus;
+    UINT message;
+    WPARAM key;
+    const char* pressed;  // the button whose click ended the page; nullptr: the focus moved to moved
+    const char* moved;
+  };
+  const Row rows[] = {
+      {"Enter in an edit: the default button", "Field", WM_KEYDOWN, VK_RETURN, "Go", nullptr},
+      {"Enter on another button: that button", "Other", WM_KEYDOWN, VK_RETURN, "Other", nullptr},
+      {"Esc: the cancel button", "Field", WM_KEYDOWN, VK_ESCAPE, "Stop", nullptr},
+      {"Esc in a memo: the cancel button", "Notes", WM_KEYDOWN, VK_ESCAPE, "Stop", nullptr},
+      {"Alt+O: the button of that access key", "Field", WM_SYSCHAR, 'o', "Other", nullptr},
+      {"Tab: the next in tab order", "Field", WM_KEYDOWN, VK_TAB, nullptr, "Other"},
+  };
+  Page& model = *runtime.FindDialog("1");
+  for (const Row& row : rows) {
+    model.resultCode = -1;
+    model.resultText.clear();
+    SetFocus(ControlNamed(page, row.focus));
+    PostMessageA(ControlNamed(page, row.focus), row.message, row.key, row.message == WM_SYSCHAR ? 1 << 29 : 1);
+    if (row.pressed) {
+      EXPECT_TRUE(PumpUntil([&] { return model.resultCode != -1; })) << row.what;
+      EXPECT_EQ(model.resultText, row.pressed) << row.what;
+    } else {
+      EXPECT_TRUE(PumpUntil([&] { return GetFocus() == ControlNamed(page, row.moved); })) << row.what;
+    }
   }
 }
 

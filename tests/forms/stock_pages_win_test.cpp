@@ -9,6 +9,7 @@
 
 #include "core/engine_state.h"
 #include "core/variables.h"
+#include "dialog_rules.h"
 #include "dialog_runtime_win.h"
 #include "install/components.h"
 #include "test_helpers_win.h"
@@ -83,7 +84,8 @@ TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
   runtime.LoadDialog("1", PagesFolder() + "Licence.dfm");
   runtime.FillDialogFromVariables("1");
   PROCESS_INFORMATION driver =
-      test::StartDriver(PKW_PAGE_DRIVER, "enabled:Next:no enabled:Accept:no scroll:Licence enabled:Accept:yes "
+      test::StartDriver(PKW_PAGE_DRIVER, "enabled:Next:no enabled:Accept:no visible:ScrollHint:yes scroll:Licence "
+                                         "enabled:Accept:yes visible:ScrollHint:no "
                                          "enabled:Next:no click:Accept enabled:Next:yes click:Accept enabled:Next:no "
                                          "click:Accept click:Next");
   ASSERT_NE(driver.hProcess, nullptr);
@@ -122,6 +124,7 @@ TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
     DefineVariable(Engine(), "TITLE", "TvDraft", "test");
     DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
     DefineVariable(Engine(), "REMOVE", row.remove, "test");
+    DefineVariable(Engine(), "RUNAPPFILE", "C:\\Program Files\\Tarvell\\TvDraft\\TvDraft.exe", "test");
     if (row.repair) DefineVariable(Engine(), "REPAIR", row.repair, "test");
     std::vector<std::string> log;
     DialogRuntime runtime(
@@ -139,6 +142,141 @@ TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
     auto& finish = runtime.FindDialog("Finish")->model;
     EXPECT_EQ(finish.Find("Subtitle")->caption, row.finishSubtitle) << row.what;
     EXPECT_EQ(finish.Find("RunApp")->visible, row.launchOffered) << row.what;
+  }
+}
+
+// The stock pages word every road: Modify only when the setup has features to choose (Repair
+// chosen in its place), Launch only when the script names what it launches, a cancelled
+// maintenance run left as it was, and "< Back" beside "Next >".
+TEST(StockPages, PagesWordEveryRoad) {
+  struct Row {
+    const char* what;
+    const char* page;
+    bool features;
+    const char* maintenance;  // MAINTENANCE
+    const char* runAppFile;   // RUNAPPFILE; nullptr: not defined
+    const char* control;
+    const char* property;
+    const char* shows;
+  };
+  const char* const left = "Your installation of TvDraft has been left as it was. To change it at a later time, run "
+                           "the Setup Wizard again.";
+  const char* const notModified = "Your system has not been modified. To install this program at a later time, run "
+                                  "the Setup Wizard again.";
+  const Row rows[] = {
+      {"no features: no Modify", "Maintenance", false, "TRUE", nullptr, "Modify", "Visible", "False"},
+      {"no features: nor its text", "Maintenance", false, "TRUE", nullptr, "ModifyText", "Visible", "False"},
+      {"no features: Repair chosen", "Maintenance", false, "TRUE", nullptr, "Repair", "Checked", "True"},
+      {"no features: Modify not chosen", "Maintenance", false, "TRUE", nullptr, "Modify", "Checked", "False"},
+      {"no features: the title", "Maintenance", false, "TRUE", nullptr, "Title", "Caption",
+       "Repair or remove installation"},
+      {"features: Modify offered", "Maintenance", true, "TRUE", nullptr, "Modify", "Visible", "True"},
+      {"features: Modify chosen", "Maintenance", true, "TRUE", nullptr, "Modify", "Checked", "True"},
+      {"features: the title", "Maintenance", true, "TRUE", nullptr, "Title", "Caption",
+       "Change, repair, or remove installation"},
+      {"a program to launch: Launch offered", "Finish", false, "FALSE", "C:\\TvDraft\\TvDraft.exe", "RunApp", "Visible",
+       "True"},
+      {"a program to launch: its wording", "Finish", false, "FALSE", "C:\\TvDraft\\TvDraft.exe", "RunApp", "Caption",
+       "&Launch TvDraft"},
+      {"nothing to launch", "Finish", false, "FALSE", nullptr, "RunApp", "Visible", "False"},
+      {"an empty program: nothing to launch", "Finish", false, "FALSE", "", "RunApp", "Visible", "False"},
+      {"cancelled maintenance", "Interrupted", false, "TRUE", nullptr, "Body", "Caption", left},
+      {"cancelled first install", "Interrupted", false, "FALSE", nullptr, "Body", "Caption", notModified},
+      {"back beside next", "Welcome", false, "FALSE", nullptr, "Back", "Caption", "< &Back"},
+      {"back beside next", "Licence", false, "FALSE", nullptr, "Back", "Caption", "< &Back"},
+  };
+  for (const Row& row : rows) {
+    ResetEngineState(Engine());
+    for (const auto& [name, value] : {std::pair{"TITLE", "TvDraft"},
+                                      {"MODIFY", "TRUE"},
+                                      {"REPAIR", "FALSE"},
+                                      {"REMOVE", "FALSE"},
+                                      {"MAINTENANCE", row.maintenance}})
+      DefineVariable(Engine(), name, value, "test");
+    if (row.runAppFile) DefineVariable(Engine(), "RUNAPPFILE", row.runAppFile, "test");
+    if (row.features) DefineComponent(Engine().components, "Program", "The draft printer", true);
+    std::vector<std::string> log;
+    DialogRuntime runtime(
+        Engine(), pkw::test::SystemFiles(),
+        {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
+    runtime.LoadDialog(row.page, PagesFolder() + row.page + ".dfm");
+    runtime.FillDialogFromVariables(row.page);
+    EXPECT_TRUE(log.empty()) << row.what << ": " << (log.empty() ? "" : log[0]);
+    EXPECT_EQ(GetComponentProperty(*runtime.FindDialog(row.page), row.control, row.property), row.shows) << row.what;
+    if (std::string_view(row.what) == "no features: Repair chosen") {
+      EXPECT_EQ(GetVariable(Engine(), "MODIFY") + GetVariable(Engine(), "REPAIR"), "FALSETRUE") << row.what;
+    }
+  }
+}
+
+// The rows of the control's own drawing that hold dark ink (its text).
+int InkRows(HWND control) {
+  RECT r;
+  GetClientRect(control, &r);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  int rows = 0;
+  for (int y = 0; y < r.bottom; ++y) {
+    bool ink = false;
+    for (int x = 0; x < r.right && !ink; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      ink = GetRValue(c) + GetGValue(c) + GetBValue(c) < 240;
+    }
+    rows += ink;
+  }
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return rows;
+}
+
+LONG FontHeight(HWND control) {
+  LOGFONTA font{};
+  GetObjectA(reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font.lfHeight;
+}
+
+// A page designed at 96 dots per inch shown at more grows as a whole: its size, its controls'
+// places and sizes, and its fonts, the bold-only title (the page's font, bold) growing as its
+// subtitle (the system's font) does.
+TEST(StockPages, APageScalesWithTheScreenTitleIncluded) {
+  ResetEngineState(Engine());
+  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+  LONG systemHeight = 0;              // the subtitle's (the system's font) at 96
+  int titleInk = 0, subtitleInk = 0;  // the rows their texts take at 96
+  for (const int dpi : {96, 120, 144}) {
+    const std::string what = std::to_string(dpi) + " dots per inch";
+    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
+                          {.supportDir = PagesFolder(), .silent = [] { return false; }, .screenDpi = dpi});
+    runtime.LoadDialog("Welcome", PagesFolder() + "Welcome.dfm");
+    runtime.FillDialogFromVariables("Welcome");
+    std::string control;
+    const auto window = reinterpret_cast<HWND>(runtime.ShowDialogWindow("Welcome", "Welcome", false, control));
+    ASSERT_NE(window, nullptr) << what;
+    RECT client, next;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, MulDiv(497, dpi, 96)) << what;
+    EXPECT_EQ(client.bottom, MulDiv(360, dpi, 96)) << what;
+    GetWindowRect(test::ControlNamed(window, "Next"), &next);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&next), 2);
+    EXPECT_EQ(next.left, MulDiv(305, dpi, 96)) << what;
+    EXPECT_EQ(next.right - next.left, MulDiv(80, dpi, 96)) << what;
+    HWND title = test::ControlNamed(window, "Title"), subtitle = test::ControlNamed(window, "Subtitle");
+    EXPECT_EQ(FontHeight(title), -MulDiv(11, dpi, 96)) << what;
+    if (dpi == 96) systemHeight = FontHeight(subtitle);
+    EXPECT_EQ(FontHeight(subtitle), MulDiv(systemHeight, dpi, 96)) << what;
+    if (dpi == 96) {
+      titleInk = InkRows(title);
+      subtitleInk = InkRows(subtitle);
+    } else {
+      EXPECT_GT(InkRows(title), titleInk) << what << ": the title's text grows";
+      EXPECT_GT(InkRows(subtitle), subtitleInk) << what << ": as the subtitle's does";
+    }
+    runtime.HideDialog("Welcome");
   }
 }
 

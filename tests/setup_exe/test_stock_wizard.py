@@ -231,7 +231,7 @@ Display Dialog | Finish | RESULT | TRUE |
 """ % dict(code=CODE, revision=REVISION, title=TITLE, program=PROGRAM_FILES, manuals=MANUAL_FILES,
                            samples=SAMPLE_FILES)
 
-VK_SPACE, VK_DOWN, VK_APPS = 0x20, 0x28, 0x5D
+VK_DOWN, VK_APPS = 0x28, 0x5D
 
 
 @unittest.skipUnless(PAGES and DRIVER and INSTALL_READY and installer.ENV["PKW_PROBE"] and installer.ENV["PKW_WINE_RUN"],
@@ -333,11 +333,11 @@ class StockInstall(unittest.TestCase):
             "click:Accept", "enabled:Next:yes", "click:Next",
             "text:Title:Destination Folder", "retype:Target:" + TYPED, "text:Target:" + TYPED, "click:Next",
             # Manuals chosen with the arrow key and made unavailable from its popup menu; Samples
-            # unticked with the space bar.
+            # the same way, from the context-menu key too (every change goes through the menu).
             "text:Title:Custom Setup", "checked:Tree:1:yes", "key:Tree:%d" % VK_DOWN,
             "text:Description:The manuals, to read offline.", "key:Tree:%d" % VK_APPS, "menu:u",
             "checked:Tree:1:no", "key:Tree:%d" % VK_DOWN, "text:Description:Sample drafts to print.",
-            "key:Tree:%d" % VK_SPACE, "checked:Tree:2:no", "checked:Tree:1:no", "checked:Tree:0:yes", "click:Next",
+            "key:Tree:%d" % VK_APPS, "menu:u", "checked:Tree:2:no", "checked:Tree:1:no", "checked:Tree:0:yes", "click:Next",
             "text:Title:Ready to Install", "text:TargetLabel:Destination folder: " + TYPED, "click:Next",
             # The installer waits in the package's gate until the bar has been seen moving.
             "text:Title:Installing %s" % TITLE, "moving:Bar:Status", "touch:" + win_path(self.gate),

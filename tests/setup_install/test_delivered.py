@@ -360,7 +360,7 @@ class AttendedRoad(AttendedWalk):
         # The second run opens on the Maintenance page; Remove ends TvDraft and takes
         # everything away, and every page after it says so.
         self.walk([
-            "text:Title:Change, repair, or remove installation", "click:Remove", "click:Next",
+            "text:Title:Repair or remove installation", "visible:Modify:no", "click:Remove", "click:Next",
             "text:Title:Ready to Remove", "text:Next:&Remove", "click:Next",
             "text:Title:Completing the Tarvell Draft Printer Setup Wizard",
             "text:Subtitle:Tarvell Draft Printer has been removed.", "visible:RunApp:no", "click:Next",
@@ -373,12 +373,22 @@ class AttendedRoad(AttendedWalk):
         before = self.running_tvdraft()
         os.remove(os.path.join(self.path(TARGET), "TvDraft.dft"))
         self.walk([
-            "text:Title:Change, repair, or remove installation", "click:Repair", "click:Next",
+            "text:Title:Repair or remove installation", "visible:Modify:no", "click:Repair", "click:Next",
             "text:Title:Ready to Repair", "text:Next:&Repair", "click:Next",
             "text:Subtitle:Tarvell Draft Printer has been repaired.", "visible:RunApp:yes", "click:Next",
         ])
         self.assertInstalled()
         self.assertNotEqual(self.running_tvdraft(), before, "the TvDraft that ran before the repair still runs")
+
+    def test_a_cancel_on_the_maintenance_page_leaves_the_installation_as_it_was(self):
+        self.walk(self.INSTALL)
+        self.running_tvdraft()
+        # The cancel question is the driver's to answer, not the probe's.
+        self.prefix.env["PKW_PROBE_LEAVE_QUESTIONS"] = "1"
+        self.walk(["text:Title:Repair or remove installation", "visible:Modify:no", "click:Cancel", "answer:yes",
+                   "text:Body:Your installation of Tarvell Draft Printer has been left as it was. To change it at a "
+                   "later time, run the Setup Wizard again.", "click:Next"], exit_code=1602)
+        self.assertInstalled()
 
     def test_an_upgrade_over_a_running_version_1_starts_version_2(self):
         self.assertEqual(self.install(self.old_dist), 0, self.log_text())
@@ -430,7 +440,7 @@ class AttendedProgress(AttendedWalk):
         self.assertInstalled()
 
         self.close_gate()
-        self.walk(["text:Title:Change, repair, or remove installation", "click:Remove", "click:Next",
+        self.walk(["text:Title:Repair or remove installation", "visible:Modify:no", "click:Remove", "click:Next",
                    "text:Title:Ready to Remove", "click:Next"] + self.at_the_gate("Removing Tarvell Draft Printer")
                   + ["text:Subtitle:Tarvell Draft Printer has been removed.", "click:Next"])
         self.assertBarMoved()
@@ -455,7 +465,7 @@ class Cycles(AttendedWalk):
 
     with_version_1 = False
 
-    REMOVE = ["text:Title:Change, repair, or remove installation", "click:Remove", "click:Next",
+    REMOVE = ["text:Title:Repair or remove installation", "visible:Modify:no", "click:Remove", "click:Next",
               "text:Title:Ready to Remove", "click:Next", "text:Subtitle:Tarvell Draft Printer has been removed.",
               "click:Next"]
 
