@@ -59,8 +59,27 @@ char Entity(std::string_view name) {
 
 // What a tag does; its end tag undoes what needs undoing.
 enum class Kind : uint8_t {
-  Other, Hidden, Title, Anchor, Meta, Image, Bold, Italic, Underline, Font, Heading, List, Item, Table, Row, Cell,
-  HeadCell, Paragraph, Block, Center, Break
+  Other,
+  Hidden,
+  Title,
+  Anchor,
+  Meta,
+  Image,
+  Bold,
+  Italic,
+  Underline,
+  Font,
+  Heading,
+  List,
+  Item,
+  Table,
+  Row,
+  Cell,
+  HeadCell,
+  Paragraph,
+  Block,
+  Center,
+  Break
 };
 
 Kind KindOf(std::string_view name) {
@@ -68,17 +87,43 @@ Kind KindOf(std::string_view name) {
     std::string_view name;
     Kind kind;
   };
-  static constexpr Named kKinds[] = {
-      {"script", Kind::Hidden},  {"style", Kind::Hidden},     {"title", Kind::Title},   {"a", Kind::Anchor},
-      {"meta", Kind::Meta},      {"img", Kind::Image},        {"b", Kind::Bold},        {"strong", Kind::Bold},
-      {"i", Kind::Italic},       {"em", Kind::Italic},        {"cite", Kind::Italic},   {"u", Kind::Underline},
-      {"ins", Kind::Underline},  {"font", Kind::Font},        {"h1", Kind::Heading},    {"h2", Kind::Heading},
-      {"h3", Kind::Heading},     {"h4", Kind::Heading},       {"h5", Kind::Heading},    {"h6", Kind::Heading},
-      {"ul", Kind::List},        {"ol", Kind::List},          {"li", Kind::Item},       {"table", Kind::Table},
-      {"tr", Kind::Row},         {"td", Kind::Cell},          {"th", Kind::HeadCell},   {"p", Kind::Paragraph},
-      {"blockquote", Kind::Paragraph}, {"hr", Kind::Paragraph}, {"div", Kind::Block},  {"center", Kind::Center},
-      {"br", Kind::Break},       {"pre", Kind::Break},        {"dl", Kind::Break},      {"dt", Kind::Break},
-      {"dd", Kind::Break}};
+  static constexpr Named kKinds[] = {{"script", Kind::Hidden},
+                                     {"style", Kind::Hidden},
+                                     {"title", Kind::Title},
+                                     {"a", Kind::Anchor},
+                                     {"meta", Kind::Meta},
+                                     {"img", Kind::Image},
+                                     {"b", Kind::Bold},
+                                     {"strong", Kind::Bold},
+                                     {"i", Kind::Italic},
+                                     {"em", Kind::Italic},
+                                     {"cite", Kind::Italic},
+                                     {"u", Kind::Underline},
+                                     {"ins", Kind::Underline},
+                                     {"font", Kind::Font},
+                                     {"h1", Kind::Heading},
+                                     {"h2", Kind::Heading},
+                                     {"h3", Kind::Heading},
+                                     {"h4", Kind::Heading},
+                                     {"h5", Kind::Heading},
+                                     {"h6", Kind::Heading},
+                                     {"ul", Kind::List},
+                                     {"ol", Kind::List},
+                                     {"li", Kind::Item},
+                                     {"table", Kind::Table},
+                                     {"tr", Kind::Row},
+                                     {"td", Kind::Cell},
+                                     {"th", Kind::HeadCell},
+                                     {"p", Kind::Paragraph},
+                                     {"blockquote", Kind::Paragraph},
+                                     {"hr", Kind::Paragraph},
+                                     {"div", Kind::Block},
+                                     {"center", Kind::Center},
+                                     {"br", Kind::Break},
+                                     {"pre", Kind::Break},
+                                     {"dl", Kind::Break},
+                                     {"dt", Kind::Break},
+                                     {"dd", Kind::Break}};
   for (const Named& n : kKinds)
     if (n.name == name) return n.kind;
   return Kind::Other;
@@ -91,10 +136,10 @@ int ParseColor(std::string_view text) {
     int rgb;
   };
   static constexpr Named kNames[] = {
-      {"black", 0x000000}, {"silver", 0xC0C0C0}, {"gray", 0x808080},   {"white", 0xFFFFFF},
-      {"maroon", 0x800000}, {"red", 0xFF0000},   {"purple", 0x800080}, {"fuchsia", 0xFF00FF},
-      {"green", 0x008000}, {"lime", 0x00FF00},   {"olive", 0x808000},  {"yellow", 0xFFFF00},
-      {"navy", 0x000080},  {"blue", 0x0000FF},   {"teal", 0x008080},   {"aqua", 0x00FFFF}};
+      {"black", 0x000000},  {"silver", 0xC0C0C0}, {"gray", 0x808080},   {"white", 0xFFFFFF},
+      {"maroon", 0x800000}, {"red", 0xFF0000},    {"purple", 0x800080}, {"fuchsia", 0xFF00FF},
+      {"green", 0x008000},  {"lime", 0x00FF00},   {"olive", 0x808000},  {"yellow", 0xFFFF00},
+      {"navy", 0x000080},   {"blue", 0x0000FF},   {"teal", 0x008080},   {"aqua", 0x00FFFF}};
   const std::string lower = Lower(text);
   for (const Named& n : kNames)
     if (lower == n.name) return n.rgb;
@@ -118,7 +163,9 @@ int FontPoints(std::string_view text) {
   char* end = nullptr;
   const long n = std::strtol(digits.c_str(), &end, 10);
   if (end == digits.c_str() || *end != '\0') return 0;
-  const long size = relative ? 3 + n : n;
+  // Clamped first: a page may give any digits, and "+9223372036854775807" must not overflow.
+  const long clamped = n < -8 ? -8 : n > 8 ? 8 : n;
+  const long size = relative ? 3 + clamped : clamped;
   return kPoints[size < 1 ? 0 : size > 7 ? 6 : size - 1];
 }
 

@@ -40,12 +40,22 @@ TEST(HtmlLook, TextStyles) {
       {"a closed style ends", "<b>x</b> word", "word", {}},
       {"a heading is bold and large", "<h1>word</h1>", "word", Bold(24)},
       {"a third-level heading", "<h3>word</h3>", "word", Bold(14)},
-      {"font face, size and colour", "<font face=\"Arial, Helvetica\" size=5 color=#FF8000>word</font>", "word",
+      {"font face, size and colour",
+       "<font face=\"Arial, Helvetica\" size=5 color=#FF8000>word</font>",
+       "word",
        {false, false, false, "Arial", 18, 0xFF8000}},
-      {"a relative size and a named colour", "<font size=\"+1\" color=navy>word</font>", "word",
+      {"a relative size and a named colour",
+       "<font size=\"+1\" color=navy>word</font>",
+       "word",
        {false, false, false, "", 14, 0x000080}},
+      {"a relative size past any number is the largest",
+       "<font size=\"+9223372036854775807\">word</font>",
+       "word",
+       {false, false, false, "", 36, -1}},
       {"a colour that is none is the viewer's", "<font color=\"#12\">word</font>", "word", {}},
-      {"nested fonts close in order", "<font color=red><font size=1>x</font>word</font>", "word",
+      {"nested fonts close in order",
+       "<font color=red><font size=1>x</font>word</font>",
+       "word",
        {false, false, false, "", 0, 0xFF0000}},
       {"a link is blue and underlined", "<a href=x.htm>word</a>", "word", {false, false, true, "", 0, 0x0000FF}},
       {"an end tag closes what it left open", "<b><i>x</b>word", "word", {}},
@@ -74,8 +84,8 @@ TEST(HtmlLook, ListsTablesAndBlocks) {
       {"numbered items, a nested list deeper", "<ol><li>one<li>two<ul><li>sub</ul></ol>after",
        "1. one\r\n2. two\r\n\x95 sub\r\nafter", "sub", 2, false, false, HtmlAlign::Left},
       {"after a list, space", "<ul><li>a</ul>after", "\x95 a\r\nafter", "after", 0, true, false, HtmlAlign::Left},
-      {"table cells parted by tabs", "<table><tr><td>a</td><td> b </td></tr><tr><td>c<td>d</table>",
-       "a\tb\r\nc\td", "c", 0, false, true, HtmlAlign::Left},
+      {"table cells parted by tabs", "<table><tr><td>a</td><td> b </td></tr><tr><td>c<td>d</table>", "a\tb\r\nc\td",
+       "c", 0, false, true, HtmlAlign::Left},
       {"a paragraph after text stands apart", "x<p>word", "x\r\nword", "word", 0, true, false, HtmlAlign::Left},
       {"a line break does not", "x<br>word", "x\r\nword", "word", 0, false, false, HtmlAlign::Left},
       {"centred", "<center>word</center>after", "word\r\nafter", "word", 0, false, false, HtmlAlign::Center},
@@ -108,9 +118,8 @@ TEST(HtmlLook, ImagesStandInTheText) {
 }
 
 TEST(HtmlRtf, RichTextOfThePage) {
-  const HtmlDocument d = ReadHtml(
-      "<h1>T{i}tle</h1><p>a <b>b</b> <font face=Arial color=#00FF00>c\\</font></p>"
-      "<ul><li>d</ul><table><tr><td>e<td>f</table><img src=p.png>&copy;");
+  const HtmlDocument d = ReadHtml("<h1>T{i}tle</h1><p>a <b>b</b> <font face=Arial color=#00FF00>c\\</font></p>"
+                                  "<ul><li>d</ul><table><tr><td>e<td>f</table><img src=p.png>&copy;");
   const RtfFont font{"Tahoma", 8, 0x000000};
   std::vector<std::string> asked;
   const std::string rtf = HtmlToRtf(d, font, [&](const HtmlImage& i) {

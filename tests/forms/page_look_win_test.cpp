@@ -8,6 +8,7 @@
 
 #include "core/engine_state.h"
 #include "dialog_runtime_win.h"
+#include "control_picture_win.h"
 #include "test_helpers_win.h"
 
 namespace pkw::forms {
@@ -93,43 +94,7 @@ constexpr char kPage[] = R"(object Look: TForm
 end
 )";
 
-// The control as it draws itself, into a bitmap of its size.
-class Picture {
- public:
-  explicit Picture(HWND control) {
-    GetClientRect(control, &rect_);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), rect_.right, -rect_.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    previous_ = SelectObject(dc_, bitmap_);
-    SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-  }
-  ~Picture() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-  // Pixels of the colour inside the rectangle.
-  int Count(COLORREF color, RECT r) const {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += At(x, y) == color;
-    return n;
-  }
-  const RECT& Rect() const { return rect_; }
-
- private:
-  RECT rect_{};
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  void* bits_ = nullptr;
-};
+using Picture = test::ControlPicture;
 
 LOGFONTA FontOf(HWND control) {
   LOGFONTA font{};

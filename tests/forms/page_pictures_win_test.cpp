@@ -15,6 +15,7 @@
 
 #include "core/engine_state.h"
 #include "dialog_runtime_win.h"
+#include "control_picture_win.h"
 #include "test_helpers_win.h"
 
 namespace pkw::forms {
@@ -23,8 +24,8 @@ namespace {
 using test::ControlNamed;
 using test::TempFolder;
 
-constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
-                   kYellow = RGB(255, 255, 0), kOlive = RGB(128, 128, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0),
+                   kOlive = RGB(128, 128, 0);
 
 // A 24-bit BMP file of the picture that pixel paints (x, y from the top left).
 std::string Bmp(int width, int height, const std::function<COLORREF(int, int)>& pixel) {
@@ -43,7 +44,8 @@ std::string Bmp(int width, int height, const std::function<COLORREF(int, int)>& 
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const COLORREF c = pixel(x, y);
-      const size_t at = 54 + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(stride) + 3u * static_cast<size_t>(x);
+      const size_t at =
+          54 + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(stride) + 3u * static_cast<size_t>(x);
       file[at] = static_cast<char>(GetBValue(c)), file[at + 1] = static_cast<char>(GetGValue(c));
       file[at + 2] = static_cast<char>(GetRValue(c));
     }
@@ -84,41 +86,7 @@ std::string Filled(int width, int height, COLORREF color, bool picture) {
   return Hex(Data(Bmp(width, height, [&](int, int) { return color; }), picture));
 }
 
-// The control as it draws itself.
-class Picture {
- public:
-  explicit Picture(HWND control) {
-    GetClientRect(control, &rect_);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), rect_.right, -rect_.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    previous_ = SelectObject(dc_, bitmap_);
-    SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-  }
-  ~Picture() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-  int Count(COLORREF color) const {
-    int n = 0;
-    for (int y = 0; y < rect_.bottom; ++y)
-      for (int x = 0; x < rect_.right; ++x) n += At(x, y) == color;
-    return n;
-  }
-
- private:
-  RECT rect_{};
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  void* bits_ = nullptr;
-};
+using Picture = test::ControlPicture;
 
 class PicturesTest : public ::testing::Test {
  protected:
@@ -152,15 +120,14 @@ TEST_F(PicturesTest, PictureButtonsDrawTheirPictures) {
   const HWND page = Show(
       "1", "object Page: TForm\n  ClientWidth = 320\n  ClientHeight = 400\n" +
                button("TBitBtn", "Go", 0, "    Caption = 'Go'\n    Margin = 4\n    Glyph.Data = " + two + "\n") +
-               button("TBitBtn", "Off", 40,
-                      "    Enabled = False\n    NumGlyphs = 2\n    Glyph.Data = " + two + "\n") +
+               button("TBitBtn", "Off", 40, "    Enabled = False\n    NumGlyphs = 2\n    Glyph.Data = " + two + "\n") +
                button("TBitBtn", "Bare", 80, "    Glyph.Data = " + one + "\n") +
                button("TBitBtn", "Top", 120,
                       "    Caption = 'Top'\n    Layout = blGlyphTop\n    Margin = 3\n    Glyph.Data = " + one + "\n") +
                button("TSpeedButton", "Speed", 160, "    Glyph.Data = " + one + "\n") +
                button("TRzBmpButton", "Bmp", 200,
-                      "    Bitmaps.Up.Data = " + Filled(100, 40, kBlue, false) + "\n    Bitmaps.Disabled.Data = " +
-                          Filled(100, 40, kYellow, false) + "\n") +
+                      "    Bitmaps.Up.Data = " + Filled(100, 40, kBlue, false) +
+                          "\n    Bitmaps.Disabled.Data = " + Filled(100, 40, kYellow, false) + "\n") +
                button("TRzBmpButton", "BmpOff", 240,
                       "    Enabled = False\n    Bitmaps.Up.Data = " + Filled(100, 40, kBlue, false) +
                           "\n    Bitmaps.Disabled.Data = " + Filled(100, 40, kYellow, false) + "\n") +
@@ -230,11 +197,12 @@ TEST_F(PicturesTest, FrameAsDesigned) {
 
 TEST_F(PicturesTest, FormShapeShapesTheWindow) {
   // Olive around, a red square from 10 to 30 inside.
-  const std::string picture = Hex(Data(
-      Bmp(40, 40, [](int x, int y) { return x >= 10 && x < 30 && y >= 10 && y < 30 ? kRed : kOlive; }), true));
+  const std::string picture =
+      Hex(Data(Bmp(40, 40, [](int x, int y) { return x >= 10 && x < 30 && y >= 10 && y < 30 ? kRed : kOlive; }), true));
   const HWND page = Show("20", "object Page: TForm\n  BorderStyle = bsNone\n  ClientWidth = 60\n  ClientHeight = 60\n"
                                "  object Shape: TRzFormShape\n    Left = 5\n    Top = 5\n    Width = 40\n"
-                               "    Height = 40\n    Picture.Data = " + picture + "\n  end\nend\n");
+                               "    Height = 40\n    Picture.Data = " +
+                                   picture + "\n  end\nend\n");
   ASSERT_NE(page, nullptr);
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(GetWindowRgn(page, region), ERROR) << "the window is shaped";
@@ -244,8 +212,8 @@ TEST_F(PicturesTest, FormShapeShapesTheWindow) {
     bool inside;
   };
   const Row rows[] = {
-      {"the picture's square", 5 + 20, 5 + 20, true},  {"its corner", 5 + 10, 5 + 10, true},
-      {"transparent colour", 5 + 2, 5 + 2, false},     {"beside the square", 5 + 31, 5 + 20, false},
+      {"the picture's square", 5 + 20, 5 + 20, true}, {"its corner", 5 + 10, 5 + 10, true},
+      {"transparent colour", 5 + 2, 5 + 2, false},    {"beside the square", 5 + 31, 5 + 20, false},
       {"beyond the picture", 55, 55, false},
   };
   for (const Row& row : rows) EXPECT_EQ(PtInRegion(region, row.x, row.y) != 0, row.inside) << row.what;
@@ -274,8 +242,8 @@ TEST_F(PicturesTest, AnimationPlaysTheShellsClipFromTheStartAtEachFill) {
   // A play request succeeds only on a control that holds a clip.
   EXPECT_TRUE(SendMessageA(clip, ACM_PLAY, 1, MAKELONG(0, 0))) << "the shell's copy clip is open";
   EXPECT_FALSE(SendMessageA(empty, ACM_PLAY, 1, MAKELONG(0, 0))) << "no clip asked for, none open";
-  PlaySpy::previous = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(clip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlaySpy::Proc)));
+  PlaySpy::previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(clip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlaySpy::Proc)));
   PlaySpy::plays.clear();
   runtime.FillDialogFromVariables("40");
   SetWindowLongPtrA(clip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PlaySpy::previous));
