@@ -8,6 +8,7 @@
 #include "core/engine_state.h"
 #include "core/int_text.h"
 #include "core/path_text.h"
+#include "core/shell_folder_kinds.h"
 #include "core/variables.h"
 #include "install/installer_queries.h"
 #include "install/recorded_actions.h"
@@ -260,18 +261,12 @@ std::string GetSpecialFolder(const EngineState& state, ISystemProbes& probes, IR
 }
 
 std::string FolderLocation(IHost& host, const EngineState& state, int kind, bool allUsers) {
-  struct Csidl {
-    int own, common;
-  };
-  static const Csidl kFolders[] = {{32, 32}, {33, 33}, {5, 46},  {6, 31},  {13, 53}, {39, 54}, {14, 55},
-                                   {19, 19}, {27, 27}, {-1, -1}, {-1, -1}, {48, 47}, {11, 22}, {7, 24},
-                                   {2, 23},  {26, 35}, {59, 59}, {0, 25},  {20, 20}, {40, 62}, {38, 43},
-                                   {8, 8},   {9, 9},   {-1, -1}, {21, 21}};
   ISystemProbes& probes = host.SystemProbes();
   std::string value;
   if (kind < 0 || kind > 27) return value;
-  if (kind <= 24 && kFolders[kind].own >= 0) {
-    value = GetSpecialFolder(state, probes, host.Registry(), allUsers ? kFolders[kind].common : kFolders[kind].own);
+  if (kind <= 24 && kShellFolderKinds[kind].own >= 0) {
+    const ShellFolderKind& folder = kShellFolderKinds[kind];
+    value = GetSpecialFolder(state, probes, host.Registry(), allUsers ? folder.common : folder.own);
   } else if (kind == 9) {
     value = RegistryText(state, host.Registry(), RegistryRoot::LocalMachine,
                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup", "BootDir");

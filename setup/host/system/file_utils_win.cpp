@@ -1,6 +1,7 @@
 #include "system/file_utils_win.h"
 
 #include <shlobj.h>
+#include <shobjidl.h>
 #include <windows.h>
 #include <winioctl.h>
 
@@ -9,6 +10,7 @@
 #include "core/errors.h"
 #include "core/path_text.h"
 #include "win32/file_io.h"
+#include "win32/com.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -78,23 +80,91 @@ std::string FinalPath(const std::string& folder) {
   return n == 0 || n >= sizeof final ? std::string() : std::string(final, n);
 }
 
-std::vector<std::string> SystemFolders() {
+// The wide path in the ANSI code page, its short form where a name does not fit it.
+std::string AnsiPath(const wchar_t* wide) {
+  BOOL lossy = FALSE;
+  char path[MAX_PATH * 4];
+  int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, path, sizeof path, nullptr, &lossy);
+  if (n > 1 && !lossy) return std::string(path, n - 1);
+  wchar_t shortPath[MAX_PATH * 4];
+  const DWORD length = GetShortPathNameW(wide, shortPath, MAX_PATH * 4);
+  if (length == 0 || length >= MAX_PATH * 4) return std::string();
+  n = WideCharToMultiByte(CP_ACP, 0, shortPath, -1, path, sizeof path, nullptr, &lossy);
+  return n > 1 && !lossy ? std::string(path, n - 1) : std::string();
+}
+
+// Every folder the shell knows by an identifier: the shell folders of every kind and those of
+// the newer systems that have no CSIDL (Downloads, Saved Games, Links...). Only their paths are
+// read; nothing is created.
+std::vector<std::string> KnownFolders() {
   std::vector<std::string> folders;
-  for (int csidl :
-       {CSIDL_PROFILE, CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
-        CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_COMMON_APPDATA}) {
-    char path[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0])
-      folders.emplace_back(path);
+  const winlib::ComApartment apartment;
+  static constexpr CLSID kKnownFolderManager = {
+      0x4df0c730, 0xdf9d, 0x4ae3, {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
+  winlib::ComPtr<IKnownFolderManager> manager;
+  if (FAILED(CoCreateInstance(kKnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IKnownFolderManager),
+                              manager.put_void())))
+    return folders;
+  KNOWNFOLDERID* ids = nullptr;
+  UINT count = 0;
+  if (FAILED(manager->GetFolderIds(&ids, &count)) || !ids) return folders;
+  for (UINT i = 0; i < count; ++i) {
+    winlib::ComPtr<IKnownFolder> folder;
+    if (FAILED(manager->GetFolder(ids[i], folder.put()))) continue;
+    wchar_t* path = nullptr;
+    if (SUCCEEDED(folder->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path && path[0]) folders.push_back(AnsiPath(path));
+    CoTaskMemFree(path);
   }
-  // The users root holds every profile; a 32-bit process sees only the x86 Program Files.
-  if (!folders.empty() && !folders.front().empty()) folders.emplace_back(ExtractFolderPart(folders.front()));
-  for (const char* name : {"ProgramW6432", "CommonProgramW6432"}) {
-    char value[MAX_PATH] = {};
-    const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-    if (n > 0 && n < sizeof value) folders.emplace_back(value, n);
+  CoTaskMemFree(ids);
+  return folders;
+}
+
+std::string ShellFolderPath(int csidl) {
+  char path[MAX_PATH] = {};
+  const bool found = SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0];
+  return found ? std::string(path) : std::string();
+}
+
+std::string Environment(const char* name) {
+  char value[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+std::string TempFolder() {
+  char temp[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof temp, temp);
+  return n == 0 || n >= sizeof temp ? std::string() : ExcludeBackslash(std::string_view(temp, n));
+}
+
+// Each folder as named and, where links or short names lead elsewhere, as its final path.
+std::vector<std::string> WithFinalPaths(const std::vector<std::string>& named) {
+  std::vector<std::string> folders;
+  for (const std::string& folder : named) {
+    if (folder.empty()) continue;
+    folders.push_back(folder);
+    if (std::string final = FinalPath(folder); !final.empty()) folders.push_back(std::move(final));
   }
   return folders;
+}
+
+void GatherSystemFolders(FolderFacts& facts) {
+  std::vector<std::string> folders;
+  for (int csidl : GuardedShellFolders()) folders.push_back(ShellFolderPath(csidl));
+  for (std::string& folder : KnownFolders()) folders.push_back(std::move(folder));
+  // The users root holds every profile; a 32-bit process sees only the x86 Program Files.
+  const std::string profile = ShellFolderPath(CSIDL_PROFILE);
+  if (!profile.empty()) folders.emplace_back(ExtractFolderPart(ExcludeBackslash(profile)));
+  for (const char* name : {"ProgramW6432", "CommonProgramW6432", "PUBLIC", "ALLUSERSPROFILE"})
+    folders.push_back(Environment(name));
+  for (std::string& folder : SystemSubfolders(profile, ShellFolderPath(CSIDL_COMMON_APPDATA)))
+    folders.push_back(std::move(folder));
+  facts.systemFolders = WithFinalPaths(folders);
+  char windows[MAX_PATH + 1];
+  const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  facts.systemTrees = WithFinalPaths({n > 0 && n < sizeof windows ? std::string(windows, n) : std::string(),
+                                      ShellFolderPath(CSIDL_WINDOWS)});
+  facts.ownAreas = WithFinalPaths({TempFolder()});
 }
 
 }  // namespace
@@ -110,7 +180,7 @@ FolderFacts GatherFolderFacts(std::string_view folder) {
   facts.finalPath = FinalPath(facts.fullPath);
   const DWORD attributes = GetFileAttributesA(facts.fullPath.c_str());
   facts.reparsePoint = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  facts.systemFolders = SystemFolders();
+  GatherSystemFolders(facts);
   return facts;
 }
 
