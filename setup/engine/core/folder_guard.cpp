@@ -149,14 +149,32 @@ std::vector<int> GuardedShellFolders() {
 std::vector<std::string> SystemSubfolders(std::string_view profile, std::string_view programData) {
   std::vector<std::string> folders;
   if (!profile.empty()) {
-    for (const char* name :
-         {"AppData", "AppData\\Local", "AppData\\LocalLow", "AppData\\Roaming", "AppData\\Local\\Microsoft",
-          "AppData\\Local\\Microsoft\\Windows", "AppData\\Local\\Programs", "AppData\\Local\\Packages",
-          "AppData\\Roaming\\Microsoft", "AppData\\Roaming\\Microsoft\\Windows",
-          "AppData\\Roaming\\Microsoft\\Crypto", "AppData\\Roaming\\Microsoft\\Protect",
-          "AppData\\Roaming\\Microsoft\\Credentials", "AppData\\Roaming\\Microsoft\\SystemCertificates",
-          "Contacts", "Desktop", "Documents", "Downloads", "Favorites", "Links", "Music", "Pictures", "Saved Games",
-          "Searches", "Videos", "OneDrive"})
+    for (const char* name : {"AppData",
+                             "AppData\\Local",
+                             "AppData\\LocalLow",
+                             "AppData\\Roaming",
+                             "AppData\\Local\\Microsoft",
+                             "AppData\\Local\\Microsoft\\Windows",
+                             "AppData\\Local\\Programs",
+                             "AppData\\Local\\Packages",
+                             "AppData\\Roaming\\Microsoft",
+                             "AppData\\Roaming\\Microsoft\\Windows",
+                             "AppData\\Roaming\\Microsoft\\Crypto",
+                             "AppData\\Roaming\\Microsoft\\Protect",
+                             "AppData\\Roaming\\Microsoft\\Credentials",
+                             "AppData\\Roaming\\Microsoft\\SystemCertificates",
+                             "Contacts",
+                             "Desktop",
+                             "Documents",
+                             "Downloads",
+                             "Favorites",
+                             "Links",
+                             "Music",
+                             "Pictures",
+                             "Saved Games",
+                             "Searches",
+                             "Videos",
+                             "OneDrive"})
       folders.push_back(IncludeBackslash(profile) + name);
   }
   if (!programData.empty()) {

@@ -162,8 +162,8 @@ void GatherSystemFolders(FolderFacts& facts) {
   facts.systemFolders = WithFinalPaths(folders);
   char windows[MAX_PATH + 1];
   const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
-  facts.systemTrees = WithFinalPaths({n > 0 && n < sizeof windows ? std::string(windows, n) : std::string(),
-                                      ShellFolderPath(CSIDL_WINDOWS)});
+  facts.systemTrees = WithFinalPaths(
+      {n > 0 && n < sizeof windows ? std::string(windows, n) : std::string(), ShellFolderPath(CSIDL_WINDOWS)});
   facts.ownAreas = WithFinalPaths({TempFolder()});
 }
 

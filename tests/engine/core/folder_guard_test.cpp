@@ -209,8 +209,8 @@ TEST(FolderGuard, ShellAndSystemFoldersInEverySpellingAndOwnFoldersBelowThem) {
            {"the setup's company folder below ProgramData", "C:\\ProgramData\\Tarvell", "", false},
            {"the setup's folder below AppData", "C:\\Users\\u\\AppData\\Roaming\\TvDraft", "", false},
            {"the setup's folder below Documents", "C:\\Users\\u\\Documents\\Tarvell", "", false},
-           {"the setup's Start-menu group",
-            "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvell", "", false},
+           {"the setup's Start-menu group", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvell", "",
+            false},
            {"the setup's support folder", "C:\\Users\\u\\AppData\\Local\\Temp\\pkw1A2B", "", false},
            {"an application folder", "C:\\Program Files (x86)\\Tarvell", "", false},
        }) {

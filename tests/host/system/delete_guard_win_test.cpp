@@ -113,15 +113,14 @@ std::vector<std::string> RunWithLog(const std::vector<std::string>& lines) {
 }
 
 bool Refused(const std::vector<std::string>& log, const std::string& what) {
-  return std::any_of(log.begin(), log.end(), [&what](const std::string& line) {
-    return line.find(what + " refused") != std::string::npos;
-  });
+  return std::any_of(log.begin(), log.end(),
+                     [&what](const std::string& line) { return line.find(what + " refused") != std::string::npos; });
 }
 
 void PutMarker(const std::string& folder) {
   ASSERT_TRUE(ForceFolders(folder)) << folder;
-  CloseHandle(CreateFileA((folder + "\\guard_marker.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                          nullptr));
+  CloseHandle(
+      CreateFileA((folder + "\\guard_marker.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_TRUE(Exists(folder + "\\guard_marker.txt")) << folder;
 }
 
@@ -166,8 +165,9 @@ TEST_F(DeleteGuard, ShellFoldersThroughAnEmptyVariableKeepTheirFiles) {
 
 TEST_F(DeleteGuard, FoldersBelowWindowsAndProgramDatasOwnAreRefused) {
   WinFiles files;
-  for (const std::string& folder : {Environment("SystemRoot") + "\\Fonts", Environment("SystemRoot") + "\\system32\\drivers",
-                                    Environment("ProgramData") + "\\Microsoft"}) {
+  for (const std::string& folder :
+       {Environment("SystemRoot") + "\\Fonts", Environment("SystemRoot") + "\\system32\\drivers",
+        Environment("ProgramData") + "\\Microsoft"}) {
     PutMarker(folder);
     EXPECT_NE(DeleteFilesRecursive(files, folder + "\\*.*"), "") << folder;
     EXPECT_FALSE(EmptyFolder(folder, true)) << folder;
@@ -178,8 +178,9 @@ TEST_F(DeleteGuard, FoldersBelowWindowsAndProgramDatasOwnAreRefused) {
 
 TEST_F(DeleteGuard, TheSetupsOwnFoldersBelowShellFoldersAreStillDeleted) {
   WinFiles files;
-  for (const std::string& own : {Environment("APPDATA") + "\\Tarvell TvDraft", Environment("ProgramData") + "\\Tarvell\\TvDraft",
-                                 Environment("USERPROFILE") + "\\Documents\\Tarvell"}) {
+  for (const std::string& own :
+       {Environment("APPDATA") + "\\Tarvell TvDraft", Environment("ProgramData") + "\\Tarvell\\TvDraft",
+        Environment("USERPROFILE") + "\\Documents\\Tarvell"}) {
     ASSERT_TRUE(ForceFolders(own + "\\sub")) << own;
     CloseHandle(CreateFileA((own + "\\sub\\x.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     EXPECT_EQ(DeleteFilesRecursive(files, own + "\\*.*"), "") << own;
@@ -256,8 +257,9 @@ TEST_F(DeleteGuard, HiveTopsAndTheSystemsKeysSurviveDeleteRegistry) {
         "Delete Registry|0|CLSID||TRUE",
         "Delete Registry|0|Interface||TRUE",
     });
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& line) { return line.find("Delete Registry refused") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  log.begin(), log.end(),
+                  [](const std::string& line) { return line.find("Delete Registry refused") != std::string::npos; }),
               14)
         << mode;
     for (const Kept& k : kept) EXPECT_TRUE(KeyExists(k.root, k.path)) << mode << ": " << k.path;
