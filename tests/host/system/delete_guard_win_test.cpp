@@ -176,6 +176,18 @@ TEST_F(DeleteGuard, FoldersBelowWindowsAndProgramDatasOwnAreRefused) {
   }
 }
 
+TEST_F(DeleteGuard, AnEmptyFolderBelowWindowsIsNotRemoved) {
+  const std::string empty = Environment("SystemRoot") + "\\pkw_empty_probe";
+  ASSERT_TRUE(ForceFolders(empty));
+  WinFiles files;
+  EXPECT_FALSE(files.RemoveEmptyFolder(empty));
+  EXPECT_TRUE(Exists(empty));
+  const std::string own = Environment("ProgramData") + "\\Tarvell";
+  ASSERT_TRUE(ForceFolders(own));
+  EXPECT_TRUE(files.RemoveEmptyFolder(own));
+  EXPECT_FALSE(Exists(own));
+}
+
 TEST_F(DeleteGuard, TheSetupsOwnFoldersBelowShellFoldersAreStillDeleted) {
   WinFiles files;
   for (const std::string& own :
