@@ -24,7 +24,7 @@ struct FolderFacts {
   std::string finalPath;
   bool reparsePoint = false;  // the folder itself is a link or junction
   // The folders a setup never owns, each as the system names it and as its final path: every
-  // shell folder (per user and common, GuardedShellFolders, and every known folder), the
+  // shell folder (per user and common, GuardedShellFolders), the
   // profile and users roots, Program Files and Common Files (both views), ProgramData, and the
   // system subfolders of the profile and ProgramData.
   std::vector<std::string> systemFolders;

@@ -1,7 +1,6 @@
 #include "system/file_utils_win.h"
 
 #include <shlobj.h>
-#include <shobjidl.h>
 #include <windows.h>
 #include <winioctl.h>
 
@@ -10,7 +9,6 @@
 #include "core/errors.h"
 #include "core/path_text.h"
 #include "win32/file_io.h"
-#include "win32/com.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -80,45 +78,6 @@ std::string FinalPath(const std::string& folder) {
   return n == 0 || n >= sizeof final ? std::string() : std::string(final, n);
 }
 
-// The wide path in the ANSI code page, its short form where a name does not fit it.
-std::string AnsiPath(const wchar_t* wide) {
-  BOOL lossy = FALSE;
-  char path[MAX_PATH * 4];
-  int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, path, sizeof path, nullptr, &lossy);
-  if (n > 1 && !lossy) return std::string(path, n - 1);
-  wchar_t shortPath[MAX_PATH * 4];
-  const DWORD length = GetShortPathNameW(wide, shortPath, MAX_PATH * 4);
-  if (length == 0 || length >= MAX_PATH * 4) return std::string();
-  n = WideCharToMultiByte(CP_ACP, 0, shortPath, -1, path, sizeof path, nullptr, &lossy);
-  return n > 1 && !lossy ? std::string(path, n - 1) : std::string();
-}
-
-// Every folder the shell knows by an identifier: the shell folders of every kind and those of
-// the newer systems that have no CSIDL (Downloads, Saved Games, Links...). Only their paths are
-// read; nothing is created.
-std::vector<std::string> KnownFolders() {
-  std::vector<std::string> folders;
-  const winlib::ComApartment apartment;
-  static constexpr CLSID kKnownFolderManager = {
-      0x4df0c730, 0xdf9d, 0x4ae3, {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
-  winlib::ComPtr<IKnownFolderManager> manager;
-  if (FAILED(CoCreateInstance(kKnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IKnownFolderManager),
-                              manager.put_void())))
-    return folders;
-  KNOWNFOLDERID* ids = nullptr;
-  UINT count = 0;
-  if (FAILED(manager->GetFolderIds(&ids, &count)) || !ids) return folders;
-  for (UINT i = 0; i < count; ++i) {
-    winlib::ComPtr<IKnownFolder> folder;
-    if (FAILED(manager->GetFolder(ids[i], folder.put()))) continue;
-    wchar_t* path = nullptr;
-    if (SUCCEEDED(folder->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path && path[0]) folders.push_back(AnsiPath(path));
-    CoTaskMemFree(path);
-  }
-  CoTaskMemFree(ids);
-  return folders;
-}
-
 std::string ShellFolderPath(int csidl) {
   char path[MAX_PATH] = {};
   const bool found = SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0];
@@ -151,7 +110,6 @@ std::vector<std::string> WithFinalPaths(const std::vector<std::string>& named) {
 void GatherSystemFolders(FolderFacts& facts) {
   std::vector<std::string> folders;
   for (int csidl : GuardedShellFolders()) folders.push_back(ShellFolderPath(csidl));
-  for (std::string& folder : KnownFolders()) folders.push_back(std::move(folder));
   // The users root holds every profile; a 32-bit process sees only the x86 Program Files.
   const std::string profile = ShellFolderPath(CSIDL_PROFILE);
   if (!profile.empty()) folders.emplace_back(ExtractFolderPart(ExcludeBackslash(profile)));
