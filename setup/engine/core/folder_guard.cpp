@@ -162,6 +162,8 @@ std::vector<std::string> SystemSubfolders(std::string_view profile, std::string_
                              "AppData\\Roaming\\Microsoft\\Crypto",
                              "AppData\\Roaming\\Microsoft\\Protect",
                              "AppData\\Roaming\\Microsoft\\Credentials",
+                             "AppData\\Roaming\\Microsoft\\Internet Explorer",
+                             "AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch",
                              "AppData\\Roaming\\Microsoft\\SystemCertificates",
                              "Contacts",
                              "Desktop",

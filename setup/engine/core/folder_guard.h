@@ -42,7 +42,8 @@ struct FolderFacts {
 std::vector<int> GuardedShellFolders();
 
 // The system subfolders of a profile and of ProgramData (AppData with Local, LocalLow and
-// Roaming, their Microsoft and Windows folders, ProgramData's Microsoft...), full paths.
+// Roaming, their Microsoft and Windows folders, Quick Launch, ProgramData's Microsoft...), full
+// paths.
 std::vector<std::string> SystemSubfolders(std::string_view profile, std::string_view programData);
 
 // Why the folder may not be emptied ('' when it may): the empty path, a drive or share root

@@ -107,6 +107,22 @@ std::vector<std::string> WithFinalPaths(const std::vector<std::string>& named) {
   return folders;
 }
 
+// The web server's root ("Get Folder Location" kind 27); '' without one.
+std::string WebRoot() {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\InetStp", 0, KEY_READ | KEY_WOW64_64KEY, &opened) !=
+      ERROR_SUCCESS)
+    return std::string();
+  const winlib::unique_hkey key(opened);
+  char root[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH, type = 0;
+  if (RegQueryValueExA(key.get(), "PathWWWRoot", nullptr, &type, reinterpret_cast<BYTE*>(root), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return std::string();
+  return std::string(root, strnlen(root, size));
+}
+
 void GatherSystemFolders(FolderFacts& facts) {
   std::vector<std::string> folders;
   for (int csidl : GuardedShellFolders()) folders.push_back(ShellFolderPath(csidl));
@@ -117,6 +133,7 @@ void GatherSystemFolders(FolderFacts& facts) {
     folders.push_back(Environment(name));
   for (std::string& folder : SystemSubfolders(profile, ShellFolderPath(CSIDL_COMMON_APPDATA)))
     folders.push_back(std::move(folder));
+  folders.push_back(WebRoot());
   facts.systemFolders = WithFinalPaths(folders);
   char windows[MAX_PATH + 1];
   const UINT n = GetWindowsDirectoryA(windows, sizeof windows);

@@ -194,6 +194,8 @@ TEST(FolderGuard, ShellAndSystemFoldersInEverySpellingAndOwnFoldersBelowThem) {
            {"AppData\\Roaming", "C:\\Users\\u\\AppData\\Roaming", "", true},
            {"AppData itself", "C:\\Users\\u\\AppData", "", true},
            {"the user's Microsoft folder", "C:\\Users\\u\\AppData\\Roaming\\Microsoft", "", true},
+           {"Quick Launch (kind 26)", "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch", "",
+            true},
            {"Downloads, a standard folder with no kind", "C:\\Users\\u\\Downloads", "", true},
            {"Public Documents", "C:\\Users\\Public\\Documents", "", true},
            {"the Public folder holding them", "C:\\Users\\Public", "", true},

@@ -143,6 +143,7 @@ TEST_F(DeleteGuard, ShellFoldersThroughAnEmptyVariableKeepTheirFiles) {
                         {"Fonts", 18, false},
                         {"Templates", 24, false},
                         {"the system folder", 23, false},
+                        {"Quick Launch", 26, false},
                         {"the Windows folder", 25, false}}) {
     std::string folder;
     {
