@@ -38,6 +38,8 @@ class FakeFiles : public IFiles {
   std::map<std::string, std::string> finalPaths;  // full path -> what it names after links
   std::vector<std::string> systemFolders = {"C:\\users\\u",          "C:\\users",         "C:\\windows",
                                             "C:\\windows\\system32", "C:\\Program Files", "C:\\ProgramData"};
+  std::vector<std::string> systemTrees = {"C:\\windows"};
+  std::vector<std::string> ownAreas = {"C:\\users\\u\\AppData\\Local\\Temp"};
   // The moves, copies and removals that fail: "move <from>", "copy <to>", "remove <path>".
   std::set<std::string> failing;
   // ListFiles answers in reverse name order, so that a caller cannot rely on the system's order.
@@ -133,6 +135,8 @@ class FakeFiles : public IFiles {
     facts.finalPath = final == finalPaths.end() ? facts.fullPath : final->second;
     facts.reparsePoint = links.count(facts.fullPath) > 0;
     facts.systemFolders = systemFolders;
+    facts.systemTrees = systemTrees;
+    facts.ownAreas = ownAreas;
     return facts;
   }
   std::string NewTempFile(std::string_view folder) override {

@@ -18,7 +18,7 @@ BEGIN, END = "<!-- codes -->\n", "<!-- end of codes -->\n"
 CATALOGUES = {
     "forms": "setup/engine/script/comparison_forms.def",
     "box": "setup/engine/statements/message_box_codes.def",
-    "folders": "setup/engine/statements/folder_kinds.def",
+    "folders": "setup/engine/core/folder_kinds.def",
     "tags": "setup/forms/tag_roles.def",
 }
 
@@ -58,7 +58,7 @@ def render():
            "\nThe result variable gets the button pressed: " +
            ", ".join(text for _, text in rows("box", "PKW_BOX_ANSWER") if text) + ".\n\n",
            "`Get Folder Location | RESULT_VARIABLE | KIND | ALL_USERS`\n"
-           "(setup/engine/statements/folder_kinds.def); the folder ends with a backslash:\n\n",
+           "(setup/engine/core/folder_kinds.def); the folder ends with a backslash:\n\n",
            table(["kind", "folder"], [[kind, folder] for kind, _, _, folder in rows("folders", "PKW_FOLDER_KIND")]),
            "\nThe Tag of a control in a page's designer file gives it a role (setup/forms/tag_roles.def):\n\n",
            table(["control", "Tag", "role"], [[control, tag, role] for control, tag, _, role in

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/path_text.h"
+#include "core/shell_folder_kinds.h"
 #include "portable/string_list.h"
 
 namespace pkw {
@@ -115,7 +116,76 @@ bool SameOrInside(std::string_view folder, std::string_view base) {
   return !b.empty() && (f == b || StartsWith(f, b + "\\"));
 }
 
+// The folders as full paths, those that resolve to none left out.
+std::vector<std::string> FullPaths(const std::vector<std::string>& given) {
+  std::vector<std::string> full;
+  for (const std::string& folder : given)
+    if (std::string f = FullPathName(folder, ""); !f.empty() && !IsDriveOrShareRoot(f)) full.push_back(std::move(f));
+  return full;
+}
+
+// The first of the folders that one of the paths is or holds; '' when none.
+std::string HeldFolder(const std::vector<std::string>& paths, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders)
+    for (const std::string& path : paths)
+      if (SameOrInside(folder, path)) return folder;
+  return std::string();
+}
+
 }  // namespace
+
+std::vector<int> GuardedShellFolders() {
+  std::vector<int> csidls;
+  for (const ShellFolderKind& kind : kShellFolderKinds)
+    for (int csidl : {kind.own, kind.common})
+      if (csidl >= 0 && std::find(csidls.begin(), csidls.end(), csidl) == csidls.end()) csidls.push_back(csidl);
+  // Windows (36), system (37), system x86 (41), Program Files x86 (42), Common Files x86 (44),
+  // local application data (28), the common templates (45) and the resources (56).
+  for (int csidl : {36, 37, 41, 42, 44, 28, 45, 56})
+    if (std::find(csidls.begin(), csidls.end(), csidl) == csidls.end()) csidls.push_back(csidl);
+  return csidls;
+}
+
+std::vector<std::string> SystemSubfolders(std::string_view profile, std::string_view programData) {
+  std::vector<std::string> folders;
+  if (!profile.empty()) {
+    for (const char* name : {"AppData",
+                             "AppData\\Local",
+                             "AppData\\LocalLow",
+                             "AppData\\Roaming",
+                             "AppData\\Local\\Microsoft",
+                             "AppData\\Local\\Microsoft\\Windows",
+                             "AppData\\Local\\Programs",
+                             "AppData\\Local\\Packages",
+                             "AppData\\Roaming\\Microsoft",
+                             "AppData\\Roaming\\Microsoft\\Windows",
+                             "AppData\\Roaming\\Microsoft\\Crypto",
+                             "AppData\\Roaming\\Microsoft\\Protect",
+                             "AppData\\Roaming\\Microsoft\\Credentials",
+                             "AppData\\Roaming\\Microsoft\\Internet Explorer",
+                             "AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch",
+                             "AppData\\Roaming\\Microsoft\\SystemCertificates",
+                             "Contacts",
+                             "Desktop",
+                             "Documents",
+                             "Downloads",
+                             "Favorites",
+                             "Links",
+                             "Music",
+                             "Pictures",
+                             "Saved Games",
+                             "Searches",
+                             "Videos",
+                             "OneDrive"})
+      folders.push_back(IncludeBackslash(profile) + name);
+  }
+  if (!programData.empty()) {
+    for (const char* name : {"Microsoft", "Microsoft\\Windows", "Microsoft\\Crypto", "Package Cache", "Packages",
+                             "regid.1991-06.com.microsoft", "ssh", "USOPrivate", "USOShared"})
+      folders.push_back(IncludeBackslash(programData) + name);
+  }
+  return folders;
+}
 
 std::string WhyNotToEmpty(const FolderFacts& facts) {
   if (facts.fullPath.empty()) return "no full path of a folder";
@@ -123,12 +193,24 @@ std::string WhyNotToEmpty(const FolderFacts& facts) {
   if (IsDriveOrShareRoot(facts.fullPath) || (!facts.finalPath.empty() && (final.empty() || IsDriveOrShareRoot(final))))
     return "a drive or share root";
   if (facts.reparsePoint) return "a link or junction";
-  for (const std::string& given : facts.systemFolders) {
-    const std::string system = FullPathName(given, "");
-    if (system.empty()) continue;
-    for (const std::string& folder : {facts.fullPath, final})
-      if (!folder.empty() && SameOrInside(system, folder))
-        return "the system folder \"" + system + "\" or one holding it";
+  std::vector<std::string> paths = {facts.fullPath};
+  if (!final.empty()) paths.push_back(final);
+  const std::vector<std::string> system = FullPaths(facts.systemFolders);
+  const std::vector<std::string> trees = FullPaths(facts.systemTrees);
+  const std::vector<std::string> areas = FullPaths(facts.ownAreas);
+  for (const std::vector<std::string>* folders : {&system, &trees, &areas})
+    if (const std::string held = HeldFolder(paths, *folders); !held.empty())
+      return "the system folder \"" + held + "\" or one holding it";
+  // A temporary folder set to a system folder, or above one, opens nothing.
+  std::vector<std::string> usable;
+  for (const std::string& area : areas)
+    if (HeldFolder({area}, system).empty() && HeldFolder({area}, trees).empty()) usable.push_back(area);
+  for (const std::string& tree : trees) {
+    for (const std::string& path : paths) {
+      const auto below = [&path](const std::string& area) { return SameOrInside(path, area); };
+      if (SameOrInside(path, tree) && std::none_of(usable.begin(), usable.end(), below))
+        return "inside the system folder \"" + tree + "\"";
+    }
   }
   return std::string();
 }

@@ -2,7 +2,7 @@
 // Whether a folder may be emptied or removed with everything in it: the one check behind every
 // recursive delete. The path is resolved the way the system resolves it before anything is
 // tested, so that no spelling of a drive root ("C:/", "C:\windows\..", "\\.\C:\.") and no
-// folder a setup never owns (the profile, Windows, Program Files...) gets through.
+// folder a setup never owns (a shell folder, the profile, Windows, Program Files...) gets through.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +23,32 @@ struct FolderFacts {
   // What it names once every link on the way is followed ('' when unknown or missing).
   std::string finalPath;
   bool reparsePoint = false;  // the folder itself is a link or junction
-  // The folders a setup never owns: the profile and users roots, Windows and its system
-  // folders, Program Files and Common Files (both views), ProgramData.
+  // The folders a setup never owns, each as the system names it and as its final path: every
+  // shell folder (per user and common, GuardedShellFolders), the
+  // profile and users roots, Program Files and Common Files (both views), ProgramData, and the
+  // system subfolders of the profile and ProgramData.
   std::vector<std::string> systemFolders;
+  // Folders of the system's own down to their last file: the Windows folder.
+  std::vector<std::string> systemTrees;
+  // The temporary folder: itself never emptied, but the setup's own folders below it (its
+  // support folder) stay deletable even inside a system tree (C:\Windows\Temp of a service)
+  // unless it is or holds a system folder.
+  std::vector<std::string> ownAreas;
 };
 
+// The CSIDL numbers whose folders the guard asks the shell for: both columns of every
+// "Get Folder Location" kind that names a shell folder, and the system's own folders beside
+// them (Windows, system, Program Files of both views, local application data...).
+std::vector<int> GuardedShellFolders();
+
+// The system subfolders of a profile and of ProgramData (AppData with Local, LocalLow and
+// Roaming, their Microsoft and Windows folders, Quick Launch, ProgramData's Microsoft...), full
+// paths.
+std::vector<std::string> SystemSubfolders(std::string_view profile, std::string_view programData);
+
 // Why the folder may not be emptied ('' when it may): the empty path, a drive or share root
-// in any spelling, a link, or one of the system folders or a folder that holds one.
+// in any spelling, a link, one of the system folders or a folder that holds one, or a folder
+// inside a system tree (unless it lies below an own area that is itself no system folder).
 std::string WhyNotToEmpty(const FolderFacts& facts);
 
 }  // namespace pkw

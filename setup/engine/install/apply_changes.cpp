@@ -5,6 +5,7 @@
 
 #include "core/engine_state.h"
 #include "core/guid_text.h"
+#include "core/registry_guard.h"
 #include "seams/host.h"
 #include "install/installed_state.h"
 #include "messages/language_names.h"
@@ -324,7 +325,13 @@ class TApply {
     // The keys above the entry go with the last product that used them. The uninstall key's
     // parent is the system's and stays.
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-      for (const std::string& parent : IdentCacheParentKeys()) registry_.DeleteRegistryKeyIfEmpty(root, parent);
+      for (const std::string& parent : IdentCacheParentKeys()) {
+        const std::string refused = WhyNotToDeleteKey(FullKeyPath(HiveOf(root), parent));
+        if (refused.empty())
+          registry_.DeleteRegistryKeyIfEmpty(root, parent);
+        else
+          host_.Log("  Empty key kept \"" + FullKeyPath(HiveOf(root), parent) + "\": " + refused);
+      }
   }
 
   TScriptRun& run_;

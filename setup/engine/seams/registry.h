@@ -61,6 +61,28 @@ inline RegistryHive HiveOf(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? RegistryHive::LocalMachine : RegistryHive::CurrentUser;
 }
 
+// The hive's long name, as a full key path begins ("HKEY_LOCAL_MACHINE").
+inline std::string_view HiveName(RegistryHive hive) {
+  switch (hive) {
+    case RegistryHive::ClassesRoot:
+      return "HKEY_CLASSES_ROOT";
+    case RegistryHive::CurrentUser:
+      return "HKEY_CURRENT_USER";
+    case RegistryHive::LocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    case RegistryHive::Users:
+      return "HKEY_USERS";
+    case RegistryHive::CurrentConfig:
+      break;
+  }
+  return "HKEY_CURRENT_CONFIG";
+}
+
+// The key's full path, root first ("HKEY_USERS\S-1-5-18\Software").
+inline std::string FullKeyPath(RegistryHive hive, std::string_view key) {
+  return std::string(HiveName(hive)) + "\\" + std::string(key);
+}
+
 // A text (String or ExpandString) or a 32-bit number read in the view; false when the key or
 // value cannot be read or has another type.
 inline bool ReadRegistryText(IRegistry& registry, RegistryRoot root, std::string_view key, std::string_view name,

@@ -8,6 +8,7 @@
 
 #include "core/engine_state.h"
 #include "core/int_text.h"
+#include "core/registry_guard.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "core/script_model.h"
@@ -94,9 +95,14 @@ void ReadRegistry(TScriptRun& run) {
   WriteResultVariable(run.state, run.Param(kReadRegistryResultVariable), result, ActionContext(run));
 }
 
+// Why the key may not be deleted ('' when it may).
+std::string WhyNotToDelete(RegistryHive hive, std::string_view key) {
+  if (NamesNoKey(key)) return "the path names no key of its own";
+  return WhyNotToDeleteKey(FullKeyPath(hive, key));
+}
+
 void DeleteKey(IRegistry& registry, ISystemProbes& system, const EngineState& state, RegistryHive hive,
                std::string_view key) {
-  if (NamesNoKey(key)) return;
   if (system.IsWow64() && Is64BitMode(state))
     registry.DeleteRegistryKey64(hive, key);
   else
@@ -109,10 +115,14 @@ void DeleteRegistry(TScriptRun& run) {
   try {
     const RegistryHive hive = HiveOf(StrToInt(run.Param(kDeleteRegistryRoot))).value_or(RegistryHive::CurrentUser);
     const std::string key = PathParam(run, kDeleteRegistryKey);
-    if (TextToBool(run.Param(kDeleteRegistryDeleteKey)))
-      DeleteKey(run.host.Registry(), system, run.state, hive, key);
-    else
+    if (TextToBool(run.Param(kDeleteRegistryDeleteKey))) {
+      if (const std::string refused = WhyNotToDelete(hive, key); !refused.empty())
+        run.host.Log("  Delete Registry refused \"" + FullKeyPath(hive, key) + "\": " + refused);
+      else
+        DeleteKey(run.host.Registry(), system, run.state, hive, key);
+    } else {
       run.host.Registry().DeleteRegistryValueIn(hive, View(run.state), key, PathParam(run, kDeleteRegistryValueName));
+    }
   } catch (const std::exception&) {
     // The statement reports nothing: a missing key, refused access or a bad root alike.
   }

@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "core/int_text.h"
 #include "core/path_text.h"
+#include "core/shell_folder_kinds.h"
 #include "core/variables.h"
 #include "install/installer_queries.h"
 #include "install/recorded_actions.h"
@@ -261,20 +262,12 @@ std::string GetSpecialFolder(const EngineState& state, ISystemProbes& probes, IR
 }
 
 std::string FolderLocation(IHost& host, const EngineState& state, int kind, bool allUsers) {
-  struct Csidl {
-    int own, common;
-  };
-  // From folder_kinds.def (the builder's guide lists the same rows).
-  static const Csidl kFolders[] = {
-#define PKW_FOLDER_KIND(kind, own, common, folder) {own, common},
-#include "statements/folder_kinds.def"
-#undef PKW_FOLDER_KIND
-  };
   ISystemProbes& probes = host.SystemProbes();
   std::string value;
-  if (kind < 0 || kind >= static_cast<int>(std::size(kFolders))) return value;
-  if (kFolders[kind].own >= 0) {
-    value = GetSpecialFolder(state, probes, host.Registry(), allUsers ? kFolders[kind].common : kFolders[kind].own);
+  if (kind < 0 || kind >= static_cast<int>(std::size(kShellFolderKinds))) return value;
+  if (kShellFolderKinds[kind].own >= 0) {
+    const ShellFolderKind& folder = kShellFolderKinds[kind];
+    value = GetSpecialFolder(state, probes, host.Registry(), allUsers ? folder.common : folder.own);
   } else if (kind == 9) {
     value = RegistryText(state, host.Registry(), RegistryRoot::LocalMachine,
                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup", "BootDir");

@@ -78,23 +78,68 @@ std::string FinalPath(const std::string& folder) {
   return n == 0 || n >= sizeof final ? std::string() : std::string(final, n);
 }
 
-std::vector<std::string> SystemFolders() {
+std::string ShellFolderPath(int csidl) {
+  char path[MAX_PATH] = {};
+  const bool found = SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0];
+  return found ? std::string(path) : std::string();
+}
+
+std::string Environment(const char* name) {
+  char value[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+std::string TempFolder() {
+  char temp[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof temp, temp);
+  return n == 0 || n >= sizeof temp ? std::string() : ExcludeBackslash(std::string_view(temp, n));
+}
+
+// Each folder as named and, where links or short names lead elsewhere, as its final path.
+std::vector<std::string> WithFinalPaths(const std::vector<std::string>& named) {
   std::vector<std::string> folders;
-  for (int csidl :
-       {CSIDL_PROFILE, CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
-        CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_COMMON_APPDATA}) {
-    char path[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0])
-      folders.emplace_back(path);
-  }
-  // The users root holds every profile; a 32-bit process sees only the x86 Program Files.
-  if (!folders.empty() && !folders.front().empty()) folders.emplace_back(ExtractFolderPart(folders.front()));
-  for (const char* name : {"ProgramW6432", "CommonProgramW6432"}) {
-    char value[MAX_PATH] = {};
-    const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-    if (n > 0 && n < sizeof value) folders.emplace_back(value, n);
+  for (const std::string& folder : named) {
+    if (folder.empty()) continue;
+    folders.push_back(folder);
+    if (std::string final = FinalPath(folder); !final.empty()) folders.push_back(std::move(final));
   }
   return folders;
+}
+
+// The web server's root ("Get Folder Location" kind 27); '' without one.
+std::string WebRoot() {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\InetStp", 0, KEY_READ | KEY_WOW64_64KEY, &opened) !=
+      ERROR_SUCCESS)
+    return std::string();
+  const winlib::unique_hkey key(opened);
+  char root[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH, type = 0;
+  if (RegQueryValueExA(key.get(), "PathWWWRoot", nullptr, &type, reinterpret_cast<BYTE*>(root), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return std::string();
+  return std::string(root, strnlen(root, size));
+}
+
+void GatherSystemFolders(FolderFacts& facts) {
+  std::vector<std::string> folders;
+  for (int csidl : GuardedShellFolders()) folders.push_back(ShellFolderPath(csidl));
+  // The users root holds every profile; a 32-bit process sees only the x86 Program Files.
+  const std::string profile = ShellFolderPath(CSIDL_PROFILE);
+  if (!profile.empty()) folders.emplace_back(ExtractFolderPart(ExcludeBackslash(profile)));
+  for (const char* name : {"ProgramW6432", "CommonProgramW6432", "PUBLIC", "ALLUSERSPROFILE"})
+    folders.push_back(Environment(name));
+  for (std::string& folder : SystemSubfolders(profile, ShellFolderPath(CSIDL_COMMON_APPDATA)))
+    folders.push_back(std::move(folder));
+  folders.push_back(WebRoot());
+  facts.systemFolders = WithFinalPaths(folders);
+  char windows[MAX_PATH + 1];
+  const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  facts.systemTrees = WithFinalPaths(
+      {n > 0 && n < sizeof windows ? std::string(windows, n) : std::string(), ShellFolderPath(CSIDL_WINDOWS)});
+  facts.ownAreas = WithFinalPaths({TempFolder()});
 }
 
 }  // namespace
@@ -110,7 +155,7 @@ FolderFacts GatherFolderFacts(std::string_view folder) {
   facts.finalPath = FinalPath(facts.fullPath);
   const DWORD attributes = GetFileAttributesA(facts.fullPath.c_str());
   facts.reparsePoint = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  facts.systemFolders = SystemFolders();
+  GatherSystemFolders(facts);
   return facts;
 }
 

@@ -232,9 +232,10 @@ bool WinFiles::CopyFileOver(std::string_view from, std::string_view to) {
 bool WinFiles::ForceFolders(std::string_view path) { return pkw::ForceFolders(path); }
 
 bool WinFiles::RemoveEmptyFolder(std::string_view path) {
-  // Removing a linked folder can reach its target (Wine), so a link is left alone.
+  // Removing a linked folder can reach its target (Wine), so a link is left alone; an empty
+  // shell or system folder stays too.
   const std::string folder = ExcludeBackslash(path);
-  if (folder.empty() || IsReparsePoint(folder)) return false;
+  if (folder.empty() || IsReparsePoint(folder) || !WhyNotToEmpty(GatherFolderFacts(folder)).empty()) return false;
   return RemoveDirectoryA(folder.c_str()) != 0;
 }
 

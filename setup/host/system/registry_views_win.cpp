@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/registry_guard.h"
 #include "system/registry_win.h"
 #include "win32/handle.h"
 
@@ -115,14 +116,14 @@ bool WinRegistry::DeleteRegistryKeyTree(RegistryHive hive, unsigned view, std::s
   // '' would be the hive itself, and a path ending in a backslash (built from an empty name)
   // the parent of the key meant.
   const std::string path = RelativePath(key);
-  if (path.empty() || path.back() == '\\') return false;
+  if (path.empty() || path.back() == '\\' || !WhyNotToDeleteKey(FullKeyPath(hive, path)).empty()) return false;
   return DeleteTree(HiveKey(hive), path, view, 0);
 }
 
 bool WinRegistry::DeleteRegistryKey64(RegistryHive hive, std::string_view key) {
   const std::string path = RelativePath(key);
   const size_t last = path.rfind('\\');
-  if (last == std::string::npos) return false;
+  if (last == std::string::npos || !WhyNotToDeleteKey(FullKeyPath(hive, path)).empty()) return false;
   HKEY opened = nullptr;
   if (RegOpenKeyExA(HiveKey(hive), path.substr(0, last).c_str(), 0, KEY_WRITE, &opened) != ERROR_SUCCESS) return false;
   winlib::unique_hkey parent(opened);

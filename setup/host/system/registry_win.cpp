@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/registry_guard.h"
 #include "install/recorded_actions.h"
 #include "win32/error.h"
 #include "win32/handle.h"
@@ -122,9 +123,10 @@ bool WinRegistry::DeleteRegistryValue(RegistryRoot root, std::string_view key, s
 
 void WinRegistry::DeleteRegistryTree(RegistryRoot root, std::string_view key) {
   // A path with no key name of its own (empty, or ending in a backslash, as when the name it
-  // was built from is empty) would name the root or the parent: refused.
+  // was built from is empty) would name the root or the parent: refused, as is a hive's top or
+  // a key of the system's own.
   const std::string path = RelativeKey(key);
-  if (path.empty() || path.back() == '\\') return;
+  if (path.empty() || path.back() == '\\' || !WhyNotToDeleteKey(FullKeyPath(HiveOf(root), path)).empty()) return;
   // Gone from both views: a remove leaves nothing behind, also of an earlier build's keys.
   bool deleted = false;
   for (REGSAM view : kBothViews) deleted = DeleteTreeInView(RootKey(root), path, view);
@@ -141,7 +143,7 @@ void WinRegistry::DeleteRegistryTree(RegistryRoot root, std::string_view key) {
 bool WinRegistry::DeleteRegistryKeyIfEmpty(RegistryRoot root, std::string_view key) {
   // The same refusal as for a tree: a path that would name the root or a parent.
   const std::string path = RelativeKey(key);
-  if (path.empty() || path.back() == '\\') return false;
+  if (path.empty() || path.back() == '\\' || !WhyNotToDeleteKey(FullKeyPath(HiveOf(root), path)).empty()) return false;
   bool deleted = false;
   for (REGSAM view : kBothViews) deleted = DeleteEmptyKeyInView(RootKey(root), path, view) || deleted;
   return deleted;

@@ -2,6 +2,7 @@
 // the 32- and 64-bit views, deletion with its refusals, and the recorded "Write Registry".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +243,42 @@ TEST_F(RegistryStatements, DeleteTakesTheKeyTheValueOrNothing) {
     EXPECT_EQ(left, std::vector<std::string>(c.remaining.begin(), c.remaining.end())) << c.what;
     EXPECT_TRUE(host.boxes.empty()) << c.what;
     EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.wow64 ? kKeyWow64_32Key : 0u) << c.what;
+  }
+}
+
+TEST_F(RegistryStatements, DeleteRefusesAHiveTopOrASystemKeyAndLogsIt) {
+  struct Case {
+    const char* what;
+    const char* statement;
+    const char* logged;  // the full key named in the refusal
+  };
+  const Case cases[] = {
+      {"the current user's hive through its SID", "Delete Registry|3|$SID$||TRUE", "HKEY_USERS\\S-1-5-21-7-8-9-1001"},
+      {"its Software through the SID", "Delete Registry|3|$SID$\\Software||TRUE",
+       "HKEY_USERS\\S-1-5-21-7-8-9-1001\\Software"},
+      {"the default user", "Delete Registry|3|.DEFAULT||TRUE", "HKEY_USERS\\.DEFAULT"},
+      {"the machine's SOFTWARE", "Delete Registry|2|SOFTWARE||TRUE", "HKEY_LOCAL_MACHINE\\SOFTWARE"},
+      {"SOFTWARE with a trailing blank", "Delete Registry|2|SOFTWARE ||TRUE", "HKEY_LOCAL_MACHINE\\SOFTWARE "},
+      {"the user's Software", "Delete Registry|1|Software||TRUE", "HKEY_CURRENT_USER\\Software"},
+      {"an empty company under Software", "Delete Registry|1|Software\\$EMPTY$\\$EMPTY$||TRUE",
+       "HKEY_CURRENT_USER\\Software\\"},
+      {"every file's classes", "Delete Registry|0|*||TRUE", "HKEY_CLASSES_ROOT\\*"},
+      {"CLSID", "Delete Registry|0|CLSID||TRUE", "HKEY_CLASSES_ROOT\\CLSID"},
+  };
+  for (const bool mode64 : {false, true}) {
+    for (const Case& c : cases) {
+      ResetEngine();
+      host = FakeHost();
+      host.probes.wow64 = true;
+      Run({mode64 ? "Set 64 Bit Mode|FALSE|FALSE|TRUE" : "Set Variable|X|1", "Set Variable|EMPTY|",
+           "Set Variable|SID|S-1-5-21-7-8-9-1001", c.statement});
+      EXPECT_TRUE(host.registry.registryDeletes.empty()) << c.what << (mode64 ? " (64-bit mode)" : "");
+      const std::string line = std::string("  Delete Registry refused \"") + c.logged + "\": ";
+      EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                              [&line](const std::string& l) { return l.rfind(line, 0) == 0; }),
+                1)
+          << c.what;
+    }
   }
 }
 

@@ -1,19 +1,36 @@
-// Recursive deletes aimed at drive C: in every spelling, at the profile, at Windows and at a
-// linked folder: each one refused, nothing deleted. It aims at the real C: drive, so it is no
-// test of its own: test_delete_guard.py runs it in a sealed Wine prefix (no drive and no link
-// reaching the host) and checks the prefix's drive from outside as well.
+// Recursive deletes aimed at drive C: in every spelling, at the profile, at Windows, at the
+// shell folders through an empty variable and at a linked folder, and registry deletes aimed at
+// the hives' tops: each one refused, nothing deleted. It aims at the real C: drive and
+// registry, so it is no test of its own: test_delete_guard.py runs it in a sealed Wine prefix
+// (a registry of its own, no drive and no link reaching the host) and checks the prefix's drive
+// from outside as well.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
+#include "core/variables.h"
+#include "install/setup_run.h"
+#include "script/script_run.h"
+#include "script_fixture.h"
+#include "core/path_text.h"
 #include "statements/file_statements.h"
+#include "statements/system_info_statements.h"
 #include "system/file_utils_win.h"
 #include "system/files_win.h"
+#include "system/registry_win.h"
+#include "ui/host_win.h"
+#include "win32/handle.h"
 
 using namespace pkw;
+using pkw::test::LoadScript;
+using pkw::test::ResetEngine;
 
 namespace {
 
@@ -80,6 +97,193 @@ TEST_F(DeleteGuard, AnOwnFolderIsStillEmptied) {
   EXPECT_FALSE(Exists("C:\\own\\sub"));
   EXPECT_TRUE(Exists("C:\\own"));
   RemoveDirectoryA("C:\\own");
+}
+
+// A script run with the Windows host; its setup log lines.
+std::vector<std::string> RunWithLog(const std::vector<std::string>& lines) {
+  ResetEngine();
+  std::vector<std::string> log;
+  WinHost::Options options;
+  options.log = [&log](std::string_view line) { log.emplace_back(line); };
+  WinHost host(Engine(), options);
+  LoadScript(lines);
+  RunScript(host, Engine(), nullptr, host.ProgramPath());
+  ResetEngine();
+  return log;
+}
+
+bool Refused(const std::vector<std::string>& log, const std::string& what) {
+  return std::any_of(log.begin(), log.end(),
+                     [&what](const std::string& line) { return line.find(what + " refused") != std::string::npos; });
+}
+
+void PutMarker(const std::string& folder) {
+  ASSERT_TRUE(ForceFolders(folder)) << folder;
+  CloseHandle(
+      CreateFileA((folder + "\\guard_marker.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(Exists(folder + "\\guard_marker.txt")) << folder;
+}
+
+TEST_F(DeleteGuard, ShellFoldersThroughAnEmptyVariableKeepTheirFiles) {
+  struct Case {
+    const char* what;
+    int kind;  // "Get Folder Location" kind
+    bool allUsers;
+  };
+  for (const Case& c : {Case{"Documents", 2, false},
+                        {"Public Documents", 2, true},
+                        {"Desktop", 17, false},
+                        {"the common desktop", 17, true},
+                        {"AppData\\Roaming", 15, false},
+                        {"ProgramData", 15, true},
+                        {"Favorites", 3, false},
+                        {"Music", 4, false},
+                        {"the Start menu", 12, false},
+                        {"the common programs", 14, true},
+                        {"Fonts", 18, false},
+                        {"Templates", 24, false},
+                        {"the system folder", 23, false},
+                        {"Quick Launch", 26, false},
+                        {"the Windows folder", 25, false}}) {
+    std::string folder;
+    {
+      ResetEngine();
+      WinHost host(Engine());
+      folder = ExcludeBackslash(FolderLocation(host, Engine(), c.kind, c.allUsers));
+    }
+    ASSERT_FALSE(folder.empty()) << c.what << ": no folder of that kind";
+    PutMarker(folder);
+    const std::vector<std::string> log = RunWithLog({
+        "Get Folder Location|DIR|" + std::to_string(c.kind) + "|" + (c.allUsers ? "TRUE" : "FALSE"),
+        "Set Variable|COMPANY|",
+        "Set Variable|PRODUCT|",
+        "Delete Files Recursive|$DIR$\\$COMPANY$\\$PRODUCT$\\*.*",
+    });
+    EXPECT_TRUE(Refused(log, "Delete Files Recursive")) << c.what << ": " << folder;
+    EXPECT_TRUE(Exists(folder + "\\guard_marker.txt")) << c.what << ": " << folder;
+  }
+}
+
+TEST_F(DeleteGuard, FoldersBelowWindowsAndProgramDatasOwnAreRefused) {
+  WinFiles files;
+  for (const std::string& folder :
+       {Environment("SystemRoot") + "\\Fonts", Environment("SystemRoot") + "\\system32\\drivers",
+        Environment("ProgramData") + "\\Microsoft"}) {
+    PutMarker(folder);
+    EXPECT_NE(DeleteFilesRecursive(files, folder + "\\*.*"), "") << folder;
+    EXPECT_FALSE(EmptyFolder(folder, true)) << folder;
+    EXPECT_FALSE(files.RemoveFolderTree(folder)) << folder;
+    EXPECT_TRUE(Exists(folder + "\\guard_marker.txt")) << folder;
+  }
+}
+
+TEST_F(DeleteGuard, AnEmptyFolderBelowWindowsIsNotRemoved) {
+  const std::string empty = Environment("SystemRoot") + "\\pkw_empty_probe";
+  ASSERT_TRUE(ForceFolders(empty));
+  WinFiles files;
+  EXPECT_FALSE(files.RemoveEmptyFolder(empty));
+  EXPECT_TRUE(Exists(empty));
+  const std::string own = Environment("ProgramData") + "\\Tarvell";
+  ASSERT_TRUE(ForceFolders(own));
+  EXPECT_TRUE(files.RemoveEmptyFolder(own));
+  EXPECT_FALSE(Exists(own));
+}
+
+TEST_F(DeleteGuard, TheSetupsOwnFoldersBelowShellFoldersAreStillDeleted) {
+  WinFiles files;
+  for (const std::string& own :
+       {Environment("APPDATA") + "\\Tarvell TvDraft", Environment("ProgramData") + "\\Tarvell\\TvDraft",
+        Environment("USERPROFILE") + "\\Documents\\Tarvell"}) {
+    ASSERT_TRUE(ForceFolders(own + "\\sub")) << own;
+    CloseHandle(CreateFileA((own + "\\sub\\x.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    EXPECT_EQ(DeleteFilesRecursive(files, own + "\\*.*"), "") << own;
+    EXPECT_FALSE(Exists(own + "\\sub")) << own;
+    EXPECT_TRUE(files.RemoveFolderTree(own)) << own;
+    EXPECT_FALSE(Exists(own)) << own;
+  }
+  // The support folder's road: a folder below the temporary folder goes whole.
+  const std::string support = Environment("TEMP") + "\\pkwGuard";
+  ASSERT_TRUE(ForceFolders(support + "\\sub"));
+  EXPECT_TRUE(RemoveFolderTree(support, 1));
+  EXPECT_FALSE(Exists(support));
+}
+
+std::string CurrentUserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::string();
+  winlib::unique_handle owner(token);
+  char buffer[256];
+  DWORD size = 0;
+  if (!GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) return std::string();
+  char* text = nullptr;
+  if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return std::string();
+  std::string sid(text);
+  LocalFree(text);
+  return sid;
+}
+
+bool KeyExists(HKEY root, const char* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+TEST_F(DeleteGuard, HiveTopsAndTheSystemsKeysSurviveDeleteRegistry) {
+  const std::string sid = CurrentUserSid();
+  ASSERT_FALSE(sid.empty());
+  HKEY marker = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\PkwGuardMarker", 0, nullptr, 0, KEY_WRITE, nullptr, &marker,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(marker);
+  struct Kept {
+    HKEY root;
+    const char* path;
+  };
+  const Kept kept[] = {{HKEY_CURRENT_USER, "Software\\PkwGuardMarker"},
+                       {HKEY_CURRENT_USER, "Control Panel"},
+                       {HKEY_CURRENT_USER, "Environment"},
+                       {HKEY_USERS, ".DEFAULT\\Software"},
+                       {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft"},
+                       {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet"},
+                       {HKEY_CLASSES_ROOT, "CLSID"},
+                       {HKEY_CLASSES_ROOT, "Interface"}};
+  for (const Kept& k : kept) ASSERT_TRUE(KeyExists(k.root, k.path)) << k.path << " is missing before the run";
+  for (const char* mode : {"Set Variable|MODE|32", "Set 64 Bit Mode|FALSE|FALSE|TRUE"}) {
+    const std::vector<std::string> log = RunWithLog({
+        mode,
+        "Set Variable|SID|" + sid,
+        "Set Variable|EMPTY|",
+        "Delete Registry|3|$SID$||TRUE",
+        "Delete Registry|3|$SID$\\Software||TRUE",
+        "Delete Registry|3|$SID$_Classes||TRUE",
+        "Delete Registry|3|.DEFAULT||TRUE",
+        "Delete Registry|2|SOFTWARE||TRUE",
+        "Delete Registry|2|SOFTWARE ||TRUE",
+        "Delete Registry|2|SYSTEM||TRUE",
+        "Delete Registry|1|Software||TRUE",
+        "Delete Registry|1|Software\\$EMPTY$||TRUE",
+        "Delete Registry|1|Control Panel||TRUE",
+        "Delete Registry|1|Environment||TRUE",
+        "Delete Registry|0|*||TRUE",
+        "Delete Registry|0|CLSID||TRUE",
+        "Delete Registry|0|Interface||TRUE",
+    });
+    EXPECT_EQ(std::count_if(
+                  log.begin(), log.end(),
+                  [](const std::string& line) { return line.find("Delete Registry refused") != std::string::npos; }),
+              14)
+        << mode;
+    for (const Kept& k : kept) EXPECT_TRUE(KeyExists(k.root, k.path)) << mode << ": " << k.path;
+  }
+  // The seam refuses the same, whoever asks.
+  WinRegistry registry(Engine());
+  EXPECT_FALSE(registry.DeleteRegistryKeyTree(RegistryHive::Users, 0, sid));
+  EXPECT_FALSE(registry.DeleteRegistryKeyIfEmpty(RegistryRoot::CurrentUser, "Software"));
+  registry.DeleteRegistryTree(RegistryRoot::LocalMachine, "SOFTWARE");
+  for (const Kept& k : kept) EXPECT_TRUE(KeyExists(k.root, k.path)) << "seam: " << k.path;
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PkwGuardMarker");
 }
 
 }  // namespace

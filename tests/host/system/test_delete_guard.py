@@ -1,6 +1,7 @@
-"""The recursive deletes aimed at drive C:, the profile, Windows and a linked folder, run for
-real in a sealed Wine prefix (tests/support/sealed_prefix.py): the program must refuse them
-all, and drive C: is compared from outside before and after.
+"""The recursive deletes aimed at drive C:, the profile, the shell folders (through an empty
+variable), Windows and a linked folder, and the registry deletes aimed at the hives' tops, run
+for real in a sealed Wine prefix (tests/support/sealed_prefix.py, with a registry of its own):
+the program must refuse them all, and drive C: is compared from outside before and after.
 
 Paths from the environment (tests/host/system/CMakeLists.txt): GUARD_EXE (delete_guard test
 program), GUARD_TEMPLATE (the tree's ready prefix), GUARD_PREFIX_TOOL (scripts/wine-prefix),
