@@ -2,8 +2,8 @@
 """Fails when a source file includes a folder it may not use.
 
 The setup's includes name their folder from a shared root ("core/variables.h",
-"msi/msi_api_win.h"), so include directories cannot keep a folder from seeing its siblings;
-this check reads every include instead. Each folder lists the folders it may include, lower
+"msi/msi_api_win.h", "forms/model/form_model.h"), so include directories cannot keep a folder
+from seeing its siblings; this check reads every include instead. Each folder lists the folders it may include, lower
 ones only; a file's own folder and system headers are always allowed.
 
     scripts/check_layers.py [REPO]     prints each forbidden include, exits 1 if there is one
@@ -12,21 +12,24 @@ import os
 import re
 import sys
 
-# Root folders whose first-level subfolders are the layers, and how an include names them.
+# Root folders whose first-level subfolders are the layers: the layers' name, and what an include
+# writes before a layer's folder ("core/variables.h", "forms/model/form_model.h").
 ROOTS = {
-    "setup/engine": "engine",
-    "setup/host": "host",
+    "setup/engine": ("engine", ""),
+    "setup/host": ("host", ""),
+    "setup/forms": ("forms", "forms/"),
 }
-# Folders included by name from outside the two roots.
+# Folders included by name from outside the roots.
 OUTSIDE = {
     "portable": "winlib/portable",
     "win32": "winlib/win32",
-    "forms": "forms",
 }
 
 _ENGINE_BASE = ["winlib/portable"]
 _ENGINE_BELOW_SCRIPT = _ENGINE_BASE + ["engine/core", "engine/seams", "engine/messages"]
-_ENGINE_FOR_HOST = _ENGINE_BELOW_SCRIPT + ["engine/script", "engine/install", "winlib/win32"]
+_ENGINE_FOR_FORMS = _ENGINE_BELOW_SCRIPT + ["engine/script", "engine/install"]
+_ENGINE_FOR_HOST = _ENGINE_FOR_FORMS + ["winlib/win32"]
+_FORMS = ["forms/stream", "forms/model", "forms/exchange", "forms/windows"]
 
 # Folder -> the folders it may include. Lowest first.
 ALLOWED = {
@@ -42,8 +45,13 @@ ALLOWED = {
     "host/media": _ENGINE_FOR_HOST + ["host/log", "host/system", "host/web"],
     "host/msi": _ENGINE_FOR_HOST + ["host/log", "host/system"],
     "host/ui": _ENGINE_FOR_HOST + ["host/log", "host/system", "host/web", "host/media", "host/msi"],
+    "forms/stream": _ENGINE_BASE,
+    "forms/model": _ENGINE_BASE + _FORMS[:1],
+    "forms/exchange": _ENGINE_FOR_FORMS + _FORMS[:2],
+    "forms/windows": _ENGINE_FOR_HOST + _FORMS[:3],
     "host/startup": _ENGINE_FOR_HOST
-    + ["host/log", "host/system", "host/web", "host/media", "host/msi", "host/ui", "forms"],
+    + ["host/log", "host/system", "host/web", "host/media", "host/msi", "host/ui"]
+    + _FORMS,
 }
 
 # Back includes allowed as exceptions, each one file and one header. None stands: the
@@ -62,8 +70,12 @@ def layer_of_include(root, include):
         return OUTSIDE[head]
     # The file's own root first: its folder names are the ones it sees first on the include path.
     for path in sorted(ROOTS, key=lambda p: p != root):
-        if head in _subfolders_cache.get(path, ()):
-            return ROOTS[path] + "/" + head
+        name, prefix = ROOTS[path]
+        if not include.startswith(prefix):
+            continue
+        folder = include[len(prefix) :].split("/", 1)[0]
+        if folder in _subfolders_cache.get(path, ()) and "/" in include[len(prefix) :]:
+            return name + "/" + folder
     return None
 
 
@@ -76,7 +88,7 @@ def forbidden_includes(repo):
         full = os.path.join(repo, path)
         _subfolders_cache[path] = {d for d in os.listdir(full) if os.path.isdir(os.path.join(full, d))}
     found = []
-    for path, name in ROOTS.items():
+    for path, (name, _) in ROOTS.items():
         for folder in sorted(_subfolders_cache[path]):
             layer = name + "/" + folder
             allowed = ALLOWED.get(layer)

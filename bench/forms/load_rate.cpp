@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "figures.h"
-#include "form_model.h"
+#include "forms/model/form_model.h"
 #include "stock_page.h"
 
 namespace {

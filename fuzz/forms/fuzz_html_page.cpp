@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "html_document.h"
-#include "picture_data.h"
+#include "forms/stream/html_document.h"
+#include "forms/stream/picture_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

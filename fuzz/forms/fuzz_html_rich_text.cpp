@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "html_rtf.h"
+#include "forms/stream/html_rtf.h"
 
 namespace {
 

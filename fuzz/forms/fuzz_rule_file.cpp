@@ -7,7 +7,7 @@
 
 #include "core/engine_state.h"
 #include "core/variables.h"
-#include "dialog_rules.h"
+#include "forms/exchange/dialog_rules.h"
 #include "fake_files.h"
 
 namespace {

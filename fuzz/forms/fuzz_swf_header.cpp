@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "flash_glass.h"
-#include "swf_header.h"
+#include "forms/model/flash_glass.h"
+#include "forms/stream/swf_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,6 @@
 // A picture button's glyph and caption placed by layout, margin and spacing, and the image of
 // the glyph strip each state shows.
-#include "button_glyph.h"
+#include "forms/model/button_glyph.h"
 
 #include <gtest/gtest.h>
 

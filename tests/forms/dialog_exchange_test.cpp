@@ -1,7 +1,7 @@
 // The data exchange and the page's handlers over the model: fill and detach per class, the
 // navigation results, bound writes, target-folder logic and the progress arithmetic, against
 // a fake system (folders that exist, the cancel answer, the browse choice).
-#include "dialog_exchange.h"
+#include "forms/exchange/dialog_exchange.h"
 
 #include <gtest/gtest.h>
 

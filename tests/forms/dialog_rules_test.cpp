@@ -2,7 +2,7 @@
 // both sides, properties by name per class, writes that change nothing, rules that chase each
 // other, lines that are not rules, and the rules running after handler writes, the scroll
 // gate, fill, detach and the progress refresh.
-#include "dialog_rules.h"
+#include "forms/exchange/dialog_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The dialog runtime under Wine with real windows, driven from a second process (the page
 // driver): navigation results, the cancel question, values written the moment a control
 // changes, the refused close, and silent mode without a window.
-#include "dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "install/components.h"
-#include "list_controls_win.h"
-#include "page_window_win.h"
+#include "forms/windows/list_controls_win.h"
+#include "forms/windows/page_window_win.h"
 #include "test_helpers_win.h"
 
 namespace pkw::forms {

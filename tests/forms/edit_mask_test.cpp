@@ -1,6 +1,6 @@
 // The masked edit's mask: what it shows for a value, which typed characters it takes and
 // where they land (literals kept in place), and the value read back.
-#include "edit_mask.h"
+#include "forms/stream/edit_mask.h"
 
 #include <gtest/gtest.h>
 

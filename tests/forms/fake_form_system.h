@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "dialog_exchange.h"
+#include "forms/exchange/dialog_exchange.h"
 #include "fake_files.h"
 
 namespace pkw::forms {

@@ -1,7 +1,7 @@
 // The feature popup menu's actions over the component model: what each selects or clears,
 // locked features (and what lies below them) keeping their state, ancestors selected with an
 // installed feature, and the node images following.
-#include "feature_popup.h"
+#include "forms/exchange/feature_popup.h"
 
 #include <gtest/gtest.h>
 

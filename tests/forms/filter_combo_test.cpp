@@ -1,6 +1,6 @@
 // The file filter combo box over the model: its Filter as items, the chosen mask passed to the
 // file list box it names (which lists its folder again), and the animation started at each fill.
-#include "filter_combo.h"
+#include "forms/exchange/filter_combo.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "core/engine_state.h"
-#include "dialog_runtime_win.h"
-#include "flash_frame_win.h"
-#include "page_window_win.h"
+#include "forms/windows/dialog_runtime_win.h"
+#include "forms/windows/flash_frame_win.h"
+#include "forms/windows/page_window_win.h"
 #include "test_helpers_win.h"
-#include "vista_glass_win.h"
+#include "forms/windows/vista_glass_win.h"
 
 namespace pkw::forms {
 namespace {

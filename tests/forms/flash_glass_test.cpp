@@ -1,6 +1,6 @@
 // Flash movie headers, plain and compressed, with cut-off, damaged and foreign files; the movie's
 // place in a frame; and the Flash frame's and glass's settings as a designer file gives them.
-#include "flash_glass.h"
+#include "forms/model/flash_glass.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,7 +1,7 @@
 // The folder controls over the model: filled for the folder they show, navigable (a choice
 // names the next folder), and their change handlers writing the chosen folder into the
 // variable of their Hint.
-#include "folder_controls.h"
+#include "forms/exchange/folder_controls.h"
 
 #include <gtest/gtest.h>
 

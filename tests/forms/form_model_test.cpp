@@ -1,6 +1,6 @@
 // The page model: every registered class loads, the class ancestry the data exchange relies
 // on, unknown classes and handlers refused, unknown properties kept, and access by name.
-#include "form_model.h"
+#include "forms/model/form_model.h"
 
 #include <gtest/gtest.h>
 

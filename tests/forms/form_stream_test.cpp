@@ -1,6 +1,6 @@
 // Designer files in their three forms: text -> binary (with the resource header) -> tree round
 // trips, every value type, and malformed files that must fail with file and offset.
-#include "form_stream.h"
+#include "forms/stream/form_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // An HTML page as the viewer shows it: text with lines, entities and collapsed blanks, the
 // title, link ranges over the text, and the meta refresh.
-#include "html_document.h"
+#include "forms/stream/html_document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // An HTML page's look: the styles of its text, how its lines sit, its images, and the rich
 // text that shows it (one character there for each of the document's).
-#include "html_rtf.h"
+#include "forms/stream/html_rtf.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // thread keeps running until it ends by itself), the feature popup menu's commands change a
 // node's feature and picture on a real tree view, and the tray icon's clicks bring the wizard
 // back, or do nothing without a page.
-#include "image_list_pool_win.h"
+#include "forms/windows/image_list_pool_win.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "core/engine_state.h"
 #include "core/variables.h"
-#include "dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "install/components.h"
 #include "win32/handle.h"
 #include "test_helpers_win.h"

@@ -15,7 +15,7 @@
 
 #include "core/engine_state.h"
 #include "core/variables.h"
-#include "dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "test_helpers_win.h"
 
 namespace pkw::forms {

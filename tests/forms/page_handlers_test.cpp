@@ -2,7 +2,7 @@
 // the delivered script's pages hook (from their designer files, their fill and the progress
 // refresh), and the names each control class hooks in any of its roles. A misspelt name in a
 // fill function would otherwise leave a control dead without a word.
-#include "page_handlers.h"
+#include "forms/exchange/page_handlers.h"
 
 #include <gtest/gtest.h>
 

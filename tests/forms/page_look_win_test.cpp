@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/engine_state.h"
-#include "dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "control_picture_win.h"
 #include "test_helpers_win.h"
 

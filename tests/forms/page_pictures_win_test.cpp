@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "core/engine_state.h"
-#include "dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "control_picture_win.h"
 #include "test_helpers_win.h"
 

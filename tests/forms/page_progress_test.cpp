@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/variables.h"
-#include "dialog_exchange.h"
+#include "forms/exchange/dialog_exchange.h"
 #include "fake_form_system.h"
 #include "core/engine_state.h"
 

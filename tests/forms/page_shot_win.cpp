@@ -6,7 +6,7 @@
 #include <string>
 
 #include "desktop_shot_win.h"
-#include "dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "core/variables.h"
 #include "install/components.h"
 #include "test_helpers_win.h"

@@ -12,7 +12,7 @@
 
 #include "core/engine_state.h"
 #include "core/variables.h"
-#include "dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "messages/messages.h"
 #include "test_helpers_win.h"
 

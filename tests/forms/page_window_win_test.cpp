@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
-#include "dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "test_helpers_win.h"
 
 namespace pkw::forms {

@@ -1,6 +1,6 @@
 // The graphic found inside a designer file's picture data, by its signature, whatever the
 // class name says, and nothing found in data cut short or with a length that does not fit.
-#include "picture_data.h"
+#include "forms/stream/picture_data.h"
 
 #include <gtest/gtest.h>
 

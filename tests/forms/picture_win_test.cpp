@@ -1,7 +1,7 @@
 // Pictures of image controls under Wine: PNG, JPEG and BMP files written by the platform's
 // encoders come back as bitmaps of their size and colour, a transparent PNG over the
 // background colour, and data that is no picture as none.
-#include "picture_win.h"
+#include "forms/windows/picture_win.h"
 
 #include <wincodec.h>
 

@@ -9,8 +9,8 @@
 
 #include "core/engine_state.h"
 #include "core/variables.h"
-#include "dialog_rules.h"
-#include "dialog_runtime_win.h"
+#include "forms/exchange/dialog_rules.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "install/components.h"
 #include "test_helpers_win.h"
 

@@ -12,7 +12,7 @@ _spec.loader.exec_module(check_layers)
 
 _FOLDERS = ["setup/engine/" + f for f in ("core", "seams", "messages", "script", "install", "statements")] + [
     "setup/host/" + f for f in ("log", "system", "web", "media", "msi", "ui", "startup")
-]
+] + ["setup/forms/" + f for f in ("stream", "model", "exchange", "windows")]
 
 
 class CheckLayersTest(unittest.TestCase):
@@ -38,6 +38,16 @@ class CheckLayersTest(unittest.TestCase):
             ("host below to above", "setup/host/msi/a.cpp", '#include "startup/setup_log.h"\n', "host/startup"),
             ("host to statements", "setup/host/system/a.cpp", '#include "statements/x.h"\n', "engine/statements"),
             ("sibling host folders", "setup/host/web/a.cpp", '#include "media/media_win.h"\n', "host/media"),
+            ("forms down its layers", "setup/forms/windows/a_win.cpp",
+             '#include "forms/exchange/b.h"\n#include "forms/model/c.h"\n#include "forms/stream/d.h"\n', None),
+            ("forms to the engine", "setup/forms/exchange/a.cpp", '#include "install/components.h"\n', None),
+            ("startup to the forms' windows", "setup/host/startup/a.cpp", '#include "forms/windows/b_win.h"\n', None),
+            ("forms back up", "setup/forms/model/a.h", '#include "forms/exchange/b.h"\n', "forms/exchange"),
+            ("forms stream to the model", "setup/forms/stream/a.cpp", '#include "forms/model/b.h"\n', "forms/model"),
+            ("forms exchange to windows", "setup/forms/exchange/a.h", '#include "forms/windows/b_win.h"\n',
+             "forms/windows"),
+            ("forms to the host", "setup/forms/windows/a_win.cpp", '#include "ui/b_win.h"\n', "host/ui"),
+            ("engine to the forms", "setup/engine/statements/a.cpp", '#include "forms/model/b.h"\n', "forms/model"),
             ("a known back include elsewhere", "setup/engine/script/other.cpp", '#include "install/components.h"\n',
              "engine/install"),
         ]
@@ -49,10 +59,12 @@ class CheckLayersTest(unittest.TestCase):
                     self.assertEqual(found[0][:2], (path, 1), what)
 
     def test_a_folder_the_table_does_not_list_fails(self):
-        root = self.make_tree({})
-        os.makedirs(os.path.join(root, "setup/host/extra"))
-        found = check_layers.forbidden_includes(root)
-        self.assertEqual([f[0] for f in found], ["setup/host/extra"])
+        for folder in ("setup/host/extra", "setup/forms/extra"):
+            with self.subTest(what=folder):
+                root = self.make_tree({})
+                os.makedirs(os.path.join(root, folder))
+                found = check_layers.forbidden_includes(root)
+                self.assertEqual([f[0] for f in found], [folder])
 
     def test_the_repository_keeps_its_layers(self):
         self.assertEqual(check_layers.forbidden_includes(_REPO), [])

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "form_model.h"
+#include "forms/model/form_model.h"
 
 namespace {
 

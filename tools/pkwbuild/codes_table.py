@@ -19,7 +19,7 @@ CATALOGUES = {
     "forms": "setup/engine/script/comparison_forms.def",
     "box": "setup/engine/statements/message_box_codes.def",
     "folders": "setup/engine/core/folder_kinds.def",
-    "tags": "setup/forms/tag_roles.def",
+    "tags": "setup/forms/exchange/tag_roles.def",
 }
 
 
@@ -60,7 +60,7 @@ def render():
            "`Get Folder Location | RESULT_VARIABLE | KIND | ALL_USERS`\n"
            "(setup/engine/core/folder_kinds.def); the folder ends with a backslash:\n\n",
            table(["kind", "folder"], [[kind, folder] for kind, _, _, folder in rows("folders", "PKW_FOLDER_KIND")]),
-           "\nThe Tag of a control in a page's designer file gives it a role (setup/forms/tag_roles.def):\n\n",
+           "\nThe Tag of a control in a page's designer file gives it a role (setup/forms/exchange/tag_roles.def):\n\n",
            table(["control", "Tag", "role"], [[control, tag, role] for control, tag, _, role in
                                               rows("tags", "PKW_TAG_ROLE")])]
     return "".join(out)

@@ -32,7 +32,7 @@
 #include "startup/startup_forms_win.h"
 #include "startup/startup_paths.h"
 #include "ui/host_win.h"
-#include "forms/dialog_runtime_win.h"
+#include "forms/windows/dialog_runtime_win.h"
 #include "messages/language_select.h"
 #include "win32/error.h"
 #include "win32/handle.h"
