@@ -15,8 +15,8 @@
 #include "core/engine_state.h"
 #include "core/variables.h"
 #include "install/components.h"
-#include "forms/windows/list_controls_win.h"
 #include "forms/windows/page_window_win.h"
+#include "forms/windows/tree_items_win.h"
 #include "test_helpers_win.h"
 
 namespace pkw::forms {

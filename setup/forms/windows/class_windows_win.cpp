@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "forms/windows/feature_tree_win.h"
 #include "forms/windows/flash_frame_win.h"
 #include "forms/windows/html_viewer_win.h"
+#include "forms/windows/list_controls_win.h"
 #include "forms/windows/picture_buttons_win.h"
 #include "forms/windows/picker_controls_win.h"
 #include "forms/windows/picture_win.h"
+#include "forms/windows/rich_edit_win.h"
 #include "forms/windows/text_controls_win.h"
 #include "forms/windows/vista_glass_win.h"
 #include "forms/windows/window_text_win.h"
@@ -59,10 +62,6 @@ bool FireOn(PageWindow& page, const PageControl& control, bool when, std::string
 const ClassWindow& WindowOf(const ClassInfo& cls) {
   static const ClassWindow none;
   return cls.row >= 0 ? Table()[static_cast<size_t>(cls.row)] : none;
-}
-
-void FireEvent(PageWindow& page, const PageControl& control, std::string_view event) {
-  page.exchange().Fire(page.page(), control.index, event);
 }
 
 void PushCaption(PageWindow& page, PageControl& control) {

@@ -1,6 +1,9 @@
-#include "forms/windows/class_windows_win.h"
+#include "forms/windows/feature_tree_win.h"
 #include "forms/exchange/tag_roles.h"
-#include "forms/windows/list_controls_win.h"
+
+#include <commctrl.h>
+
+#include "forms/windows/tree_items_win.h"
 
 // The feature tree's keys: the tree view with Tag 1 opens the feature popup menu from the
 // keyboard.

@@ -6,7 +6,7 @@
 
 #include "forms/model/designed_values.h"
 #include "forms/windows/picture_win.h"
-#include "forms/windows/text_controls_win.h"
+#include "forms/windows/rich_edit_win.h"
 #include "win32/handle.h"
 #include "win32/system_library.h"
 

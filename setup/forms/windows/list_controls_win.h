@@ -1,17 +1,21 @@
 #pragma once
-// The tree items' paths, for the list controls' window functions
-// (class_windows_win.h), the feature tree and the page's tree notifications.
+// The window functions of the lists, bars and trees.
 #include <windows.h>
-#include <commctrl.h>
 
-#include <vector>
-
-#include "forms/model/form_model.h"
+#include "forms/windows/page_window_win.h"
 
 namespace pkw::forms {
 
-// The path of child indexes of a tree item, and the item at a path (nullptr when none).
-std::vector<int> ItemPath(HWND tree, HTREEITEM item);
-HTREEITEM ItemAt(HWND tree, const std::vector<int>& path);
+void PushListBox(PageWindow& page, PageControl& control);
+void PushCheckListBox(PageWindow& page, PageControl& control);
+void PushComboBox(PageWindow& page, PageControl& control);
+void PushBar(PageWindow& page, PageControl& control);
+void PushTrackBar(PageWindow& page, PageControl& control);
+void PushUpDown(PageWindow& page, PageControl& control);
+void PushTree(PageWindow& page, PageControl& control);
+void MadeCheckListBox(PageWindow& page, PageControl& control);
+bool PullListBox(PageWindow& page, PageControl& control, int code);
+bool PullListChange(PageWindow& page, PageControl& control, int code);
+bool PullComboBox(PageWindow& page, PageControl& control, int code);
 
 }  // namespace pkw::forms

@@ -8,11 +8,10 @@
 #include <climits>
 #include <cstring>
 
-#include "forms/windows/class_windows_win.h"
+#include "forms/windows/class_window_win.h"
 #include "forms/windows/form_frame_win.h"
 #include "forms/windows/html_viewer_win.h"
-#include "forms/windows/list_controls_win.h"
-#include "forms/windows/text_controls_win.h"
+#include "forms/windows/tree_items_win.h"
 #include "forms/windows/window_text_win.h"
 #include "portable/runtime_error.h"
 
@@ -438,6 +437,10 @@ LRESULT PageWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       break;
   }
   return DefWindowProcA(hwnd_, msg, wp, lp);
+}
+
+void FireEvent(PageWindow& page, const PageControl& control, std::string_view event) {
+  page.exchange().Fire(page.page(), control.index, event);
 }
 
 }  // namespace pkw::forms

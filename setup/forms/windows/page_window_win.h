@@ -23,6 +23,10 @@ namespace pkw::forms {
 
 inline constexpr char kNameProperty[] = "PkwName";
 inline constexpr char kPageWindowClass[] = "TPoolTemplate";
+// The masked edit tells its page of a released key with this message: wParam the edit,
+// lParam whether the edit has selected text after it (the masked edit keeps the next position
+// to fill selected until the mask is complete).
+inline constexpr UINT kMaskKeyUpMessage = WM_APP + 20;
 
 // A component's window on the page.
 struct PageControl {
@@ -60,7 +64,7 @@ class PageWindow {
   // asked only when the page has one (the helper form and its pictures are made on first use).
   void UseFeatureImages(const std::function<HIMAGELIST()>& images);
 
-  // ---- For the classes' window functions (class_windows_win.h) ----
+  // ---- For the window families' functions (class_window_win.h) ----
   Page& page() { return page_; }
   PageExchange& exchange() { return exchange_; }
   DialogShared& shared() { return shared_; }
@@ -107,5 +111,8 @@ class PageWindow {
   std::map<int, EditMask> masks_;  // the masked edits' masks, by component index
   bool pushing_ = false;
 };
+
+// The hooked handler of the control's event run.
+void FireEvent(PageWindow& page, const PageControl& control, std::string_view event);
 
 }  // namespace pkw::forms

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "forms/windows/class_windows_win.h"
+#include "forms/windows/list_controls_win.h"
 #include "forms/model/designed_values.h"
 #include "forms/exchange/filter_combo.h"
 #include "win32/system_library.h"

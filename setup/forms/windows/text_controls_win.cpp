@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "forms/windows/class_windows_win.h"
+#include "forms/windows/rich_edit_win.h"
 #include "forms/windows/window_text_win.h"
-#include "win32/system_library.h"
 
 namespace pkw::forms {
 
@@ -76,18 +75,6 @@ LRESULT CALLBACK MaskEditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
-
-const char* RichEditClass() {
-  // Loaded by its full system path: never a library of that name beside the setup.
-  static const bool loaded = winlib::LoadSystemLibrary("riched20.dll") != nullptr;
-  return loaded ? RICHEDIT_CLASSA : "EDIT";
-}
-
-void ShowRichText(HWND edit, const std::string& text) {
-  SETTEXTEX how{ST_DEFAULT, CP_ACP};
-  if (SendMessageA(edit, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(text.c_str())) == 0)
-    SetWindowTextA(edit, text.c_str());  // a plain edit in place of a missing library
-}
 
 void HookMaskEdit(HWND edit, const EditMask& mask) {
   if (GetPropA(edit, kMaskProcProperty)) return;
