@@ -10,7 +10,7 @@
 #include "install/components.h"
 #include "messages/messages.h"
 #include "core/script_model.h"
-#include "forms/exchange/class_exchange.h"
+#include "forms/exchange/exchange_columns.h"
 #include "forms/exchange/exchange_support.h"
 #include "forms/stream/html_document.h"
 

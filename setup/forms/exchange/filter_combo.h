@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/exchange/class_exchange.h"
+#include "forms/exchange/dialog_exchange.h"
+#include "forms/exchange/exchange_columns.h"
 
 namespace pkw::forms {
 
