@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "forms/model/form_look.h"
+
 namespace pkw::forms {
 namespace {
 

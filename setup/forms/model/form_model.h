@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "forms/model/form_classes.h"
-#include "forms/model/form_look.h"
 #include "forms/stream/form_stream.h"
 
 namespace pkw::forms {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "forms/exchange/dialog_rules.h"
+#include "forms/model/form_look.h"
 #include "core/path_text.h"
 #include "core/engine_state.h"
 #include "core/int_text.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "forms/model/form_look.h"
 #include "forms/windows/window_text_win.h"
 
 namespace pkw::forms {
