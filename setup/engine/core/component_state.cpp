@@ -192,4 +192,24 @@ void ReadFeatureCheckList(ComponentState& c, std::vector<FeatureCheckItem>& item
   }
 }
 
+void AppendComponentSizeLines(ComponentState& c, const std::vector<std::string>& lines) {
+  for (size_t k = 0; k + 1 < lines.size(); k += 2) {
+    ComponentSize& size = c.Sizes.emplace_back(ComponentSize{lines[k], 0, {}});
+    if (std::optional<int64_t> bytes = TryStrToInt64(lines[k + 1]))
+      size.bytes = *bytes;
+    else
+      size.unreadable = lines[k + 1];
+  }
+}
+
+std::vector<std::string> ComponentSizeLines(const ComponentState& c) {
+  std::vector<std::string> lines;
+  lines.reserve(c.Sizes.size() * 2);
+  for (const ComponentSize& size : c.Sizes) {
+    lines.push_back(size.name);
+    lines.push_back(size.unreadable ? *size.unreadable : std::to_string(size.bytes));
+  }
+  return lines;
+}
+
 }  // namespace pkw

@@ -83,6 +83,12 @@ int64_t GetSelectedSize(const ComponentState& c);
 // GetSelectedSize minus InstalledSize; negative when less is selected than is installed.
 int64_t GetRequiredSpace(const ComponentState& c);
 
+// The size section's text form (name line, size line, ...), as the install script and the
+// state file hold it: the pairs appended (a name without its size line is dropped), and the
+// pairs as lines.
+void AppendComponentSizeLines(ComponentState& c, const std::vector<std::string>& lines);
+std::vector<std::string> ComponentSizeLines(const ComponentState& c);
+
 // What a feature tree shows; the dialogs draw it.
 struct FeatureNode {
   std::string text;

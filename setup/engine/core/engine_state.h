@@ -181,12 +181,6 @@ struct StatementMemory {
   SharedValue<int> findProgress;
 };
 
-// The size section's text form (name line, size line, ...), as the install script and the
-// state file hold it: the pairs appended (a name without its size line is dropped), and the
-// pairs as lines.
-void AppendComponentSizeLines(ComponentState& c, const std::vector<std::string>& lines);
-std::vector<std::string> ComponentSizeLines(const ComponentState& c);
-
 struct EngineState {
   // The script's variables: names not case-sensitive, reads locked too.
   TVariableManager variables{false, true};
