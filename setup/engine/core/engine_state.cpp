@@ -4,6 +4,8 @@ namespace pkw {
 
 namespace {
 
+// Nesting of InitializeScriptExec/FinalizeScriptExec, which the exported entries call without
+// a state of their own to keep it in.
 int startCount = 0;
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace {
 const ArchiveLibrary kImported = {&::ExtractArchive, &::OpenListArchive, &::CloseListArchive, &::GetLastArchiveError};
 const ArchiveLibrary* g_library = &kImported;
 
+// What the archive library's callbacks answer: they carry no context of their own, so the
+// remembered password and overwrite choice live here, under their lock.
 winlib::Lock g_rememberedLock;
 std::optional<std::string> g_password;
 bool g_overwriteAll = false;

@@ -63,7 +63,7 @@ struct StartupWindows {
     splash.reset();
   }
 };
-// Read by EndStartup, which every start-up step may call to end the process.
+// Read by EndStartup, which the start-up steps and the ending paths call to end the process.
 StartupWindows Windows;
 
 // The run's state for the crash guard, which calls back without arguments; the entry hands it.
