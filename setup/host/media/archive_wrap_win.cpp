@@ -13,6 +13,7 @@ namespace pkw {
 namespace {
 
 const ArchiveLibrary kImported = {&::ExtractArchive, &::OpenListArchive, &::CloseListArchive, &::GetLastArchiveError};
+// The imported functions, or a test's stand-in for them (SetArchiveLibrary).
 const ArchiveLibrary* g_library = &kImported;
 
 // What the archive library's callbacks answer: they carry no context of their own, so the
