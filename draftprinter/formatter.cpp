@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "portable/string_list.h"  // Trim
-#include "printer_list.h"          // SameText
+#include "text_compare.h"
 
 namespace tvdraft {
 

@@ -1,5 +1,5 @@
 #include "ini_source.h"
-#include "printer_list.h"  // FoldCase
+#include "text_compare.h"
 
 namespace tvdraft {
 

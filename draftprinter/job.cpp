@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "printer_list.h"  // SameText
+#include "text_compare.h"
 
 namespace tvdraft {
 

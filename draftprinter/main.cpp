@@ -46,8 +46,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     auto dialog = std::make_unique<TMainDlg>();
     // The server window exists before anything that can take long: a second instance finds
     // it at once, and its job waits in the message queue until the settings have loaded.
+    // The server goes before the dialog on every way out, so the dialog outlives its handler.
     auto server = std::make_unique<TTvPrintDraftServer>(
-        [&](WPARAM wp, LPARAM lp) { return MainDlg ? MainDlg->HandleCopyData(wp, lp) : 0; });
+        [target = dialog.get()](WPARAM wp, LPARAM lp) { return target->HandleCopyData(wp, lp); });
     dialog->FormCreate(job);
     winlib::Application::Run();
     server.reset();  // no job is sent to this instance any more

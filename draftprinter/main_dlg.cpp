@@ -11,7 +11,6 @@
 
 namespace tvdraft {
 
-TMainDlg* MainDlg = nullptr;
 
 namespace {
 constexpr UINT kTrayMessage = WM_APP + 1;
@@ -39,7 +38,6 @@ int ComboSelection(HWND combo) { return static_cast<int>(SendMessageA(combo, CB_
 }  // namespace
 
 TMainDlg::TMainDlg() {
-  MainDlg = this;
   icon_ = LoadIconA(winlib::Application::Instance(), MAKEINTRESOURCEA(IDI_TVDRAFT));
   RegisterClassOnce(TV_DIALOG_CLASS, icon_);
 
@@ -88,7 +86,6 @@ TMainDlg::~TMainDlg() {
   entries_.clear();
   CoolTrayIcon1.reset();
   popup_.reset();
-  MainDlg = nullptr;
   font_.reset();
 }
 

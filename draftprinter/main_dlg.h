@@ -75,7 +75,4 @@ class TMainDlg final : public winlib::Window, public IPrintHost {
   JobQueue early_;  // jobs taken before the print thread started
 };
 
-// The dialog of the running program (null before creation and after destruction).
-extern TMainDlg* MainDlg;
-
 }  // namespace tvdraft

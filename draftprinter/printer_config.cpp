@@ -4,7 +4,7 @@
 
 #include "caret.h"
 #include "int_parse.h"
-#include "printer_list.h"  // SameText
+#include "text_compare.h"
 
 namespace tvdraft {
 

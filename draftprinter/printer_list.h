@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ini_source.h"
-#include "portable/string_list.h"
 #include "printer_config.h"
+#include "text_compare.h"
 
 namespace tvdraft {
 
@@ -43,11 +43,5 @@ struct LoadedSettings {
 // printer's name, empty when none is installed or current.
 LoadedSettings LoadSettings(const IIniSource& ini, const std::optional<StoredSettings>& stored,
                             const std::vector<std::string>& installedPrinters, std::string_view currentPrinter);
-
-// Without regard to case, the way the list orders and matches entries.
-inline bool SameText(std::string_view a, std::string_view b) { return winlib::AsciiSameText(a, b); }
-bool LessText(std::string_view a, std::string_view b);
-// The text folded as SameText folds it: SameText(a, b) exactly when the foldings are equal.
-std::string FoldCase(std::string_view s);
 
 }  // namespace tvdraft

@@ -41,25 +41,18 @@ int SeekStdio(std::FILE* f, uint64_t position) {
 }  // namespace
 
 StdioFile::StdioFile(const std::filesystem::path& path, Mode mode) : name_(path.string()) {
-  file_ = OpenStdio(path, mode == Mode::Create);
+  file_.reset(OpenStdio(path, mode == Mode::Create));
   if (!file_) throw std::runtime_error("cannot open " + name_);
   if (mode == Mode::Read) {
     std::error_code ec;
     size_ = std::filesystem::file_size(path, ec);
-    if (ec) {
-      std::fclose(file_);
-      throw std::runtime_error("cannot read the size of " + name_);
-    }
+    if (ec) throw std::runtime_error("cannot read the size of " + name_);
   }
-}
-
-StdioFile::~StdioFile() {
-  if (file_) std::fclose(file_);
 }
 
 void StdioFile::SeekTo(uint64_t position) {
   if (filePosition_ == position) return;
-  if (SeekStdio(file_, position) != 0) throw std::runtime_error("cannot seek in " + name_);
+  if (SeekStdio(file_.get(), position) != 0) throw std::runtime_error("cannot seek in " + name_);
   filePosition_ = position;
 }
 
@@ -68,8 +61,8 @@ size_t StdioFile::ReadAt(uint64_t offset, void* buffer, size_t n) {
   if (lastWrite_) filePosition_ = UINT64_MAX;  // stdio wants a seek between writing and reading
   lastWrite_ = false;
   SeekTo(offset);
-  size_t got = std::fread(buffer, 1, n, file_);
-  if (got < n && std::ferror(file_)) throw std::runtime_error("cannot read " + name_);
+  size_t got = std::fread(buffer, 1, n, file_.get());
+  if (got < n && std::ferror(file_.get())) throw std::runtime_error("cannot read " + name_);
   filePosition_ += got;
   return got;
 }
@@ -78,7 +71,7 @@ void StdioFile::Write(const void* data, size_t n) {
   if (!lastWrite_) filePosition_ = UINT64_MAX;
   lastWrite_ = true;
   SeekTo(position_);
-  if (std::fwrite(data, 1, n, file_) != n) throw std::runtime_error("cannot write " + name_);
+  if (std::fwrite(data, 1, n, file_.get()) != n) throw std::runtime_error("cannot write " + name_);
   position_ += n;
   filePosition_ = position_;
   size_ = std::max(size_, position_);
@@ -87,11 +80,7 @@ void StdioFile::Write(const void* data, size_t n) {
 void StdioFile::Seek(uint64_t position) { position_ = position; }
 
 void StdioFile::Close() {
-  if (!file_) return;
-  bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  if (!ok) throw std::runtime_error("cannot write " + name_);
+  if (!winlib::CloseChecked(file_)) throw std::runtime_error("cannot write " + name_);
 }
 
 }  // namespace pkwlib

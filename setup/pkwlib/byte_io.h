@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "portable/stdio_file.h"
+
 namespace pkwlib {
 
 class ByteSource {
@@ -69,9 +71,6 @@ class StdioFile : public ByteSource, public SeekableSink {
  public:
   enum class Mode { Read, Create };
   StdioFile(const std::filesystem::path& path, Mode mode);
-  ~StdioFile() override;
-  StdioFile(const StdioFile&) = delete;
-  StdioFile& operator=(const StdioFile&) = delete;
 
   uint64_t Size() const override { return size_; }
   size_t ReadAt(uint64_t offset, void* buffer, size_t n) override;
@@ -84,7 +83,7 @@ class StdioFile : public ByteSource, public SeekableSink {
  private:
   void SeekTo(uint64_t position);
 
-  std::FILE* file_ = nullptr;
+  winlib::unique_stdio file_;
   uint64_t size_ = 0;
   uint64_t position_ = 0;
   uint64_t filePosition_ = UINT64_MAX;  // where the C runtime stands, to skip needless seeks

@@ -20,6 +20,7 @@ using namespace pkwlib;
 
 namespace {
 
+// The exports' last error, as GetLastArchiveError hands it out: the DLL's callers pass no state.
 std::atomic<int32_t> g_lastError{kPkwOk};
 
 struct Listing {
@@ -27,6 +28,7 @@ struct Listing {
   std::vector<TSZW_ARCHIVEENTRY> entries;
 };
 
+// The listings handed out by OpenListArchive, for any thread of the process.
 winlib::Lock g_listingsLock;
 std::set<Listing*> g_listings;  // live handles, so a stale or foreign one is refused
 

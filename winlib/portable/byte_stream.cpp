@@ -35,28 +35,19 @@ void TMemoryStream::Write(const void* buffer, size_t n) {
 }
 
 TFileStream::TFileStream(const std::string& fileName, Mode mode) {
-  file_ = std::fopen(fileName.c_str(), mode == Mode::Read ? "rb" : "wb");
+  file_.reset(std::fopen(fileName.c_str(), mode == Mode::Read ? "rb" : "wb"));
   if (!file_)
     throw RuntimeError((mode == Mode::Read ? "Cannot open file \"" : "Cannot create file \"") + fileName + "\"");
 }
 
-TFileStream::~TFileStream() {
-  if (file_) std::fclose(file_);
-}
-
-size_t TFileStream::Read(void* buffer, size_t n) { return file_ ? std::fread(buffer, 1, n, file_) : 0; }
+size_t TFileStream::Read(void* buffer, size_t n) { return file_ ? std::fread(buffer, 1, n, file_.get()) : 0; }
 
 void TFileStream::Write(const void* buffer, size_t n) {
-  if (!file_ || std::fwrite(buffer, 1, n, file_) != n) WriteError();
+  if (!file_ || std::fwrite(buffer, 1, n, file_.get()) != n) WriteError();
 }
 
 void TFileStream::Close() {
-  if (!file_) return;
-  std::FILE* f = file_;
-  file_ = nullptr;
-  bool ok = std::fflush(f) == 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) WriteError();
+  if (!CloseChecked(file_)) WriteError();
 }
 
 }  // namespace winlib

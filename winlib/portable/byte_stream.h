@@ -2,9 +2,10 @@
 // The class library's byte streams: a memory stream and a file stream over the C runtime.
 // Deliberately not iostreams, which would pull the whole locale machinery into the setup stub.
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "portable/stdio_file.h"
 
 namespace winlib {
 
@@ -36,16 +37,13 @@ class TFileStream final : public TStream {
   enum class Mode { Read, Create };
   // Throws "Cannot open file "<name>"" or "Cannot create file "<name>"".
   TFileStream(const std::string& fileName, Mode mode);
-  ~TFileStream() override;
-  TFileStream(const TFileStream&) = delete;
-  TFileStream& operator=(const TFileStream&) = delete;
   size_t Read(void* buffer, size_t n) override;
   void Write(const void* buffer, size_t n) override;
   // Flushes and closes; throws "Stream write error" when the data did not reach the file.
   void Close();
 
  private:
-  std::FILE* file_ = nullptr;
+  unique_stdio file_;
 };
 
 }  // namespace winlib

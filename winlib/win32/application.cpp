@@ -5,6 +5,8 @@
 namespace winlib {
 
 namespace {
+// The process's one application (as Forms.Application): instance, title, end flag, modeless
+// dialog for the message loop.
 HINSTANCE g_instance = nullptr;
 std::string g_title;
 std::atomic<bool> g_terminated{false};

@@ -9,6 +9,7 @@ namespace winlib {
 
 namespace {
 constexpr UINT kSyncMessage = WM_APP + 0x31;
+// The main thread's window for synchronous calls from worker threads; one per process.
 HWND g_syncWindow = nullptr;
 DWORD g_mainThreadId = 0;
 

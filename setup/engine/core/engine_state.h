@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/component_state.h"
 #include "core/message_state.h"
 #include "core/statement.h"
 #include "core/variable_manager.h"
@@ -136,40 +137,6 @@ struct RunState {
   int ProcessExitCode = 0;
 };
 
-// A defined component; its number is its index in ComponentState::Entries plus 1.
-struct Component {
-  std::string name;
-  std::string description;
-  bool selected = false;
-  // False while no choice is recorded (a state file with fewer selections than names): the
-  // component reads as not selected, and its next definition sets the choice.
-  bool chosen = true;
-};
-
-// An entry of the size section. Its name need not be defined and may differ in case.
-struct ComponentSize {
-  std::string name;
-  int64_t bytes = 0;
-  // The entry's text when it is no integer: reading the size raises the conversion error,
-  // and the state file keeps the text as it was.
-  std::optional<std::string> unreadable;
-};
-
-// The component model: the components in order of definition, the size section, and the
-// names marked deleted, locked or hidden. The marks are names, not flags on the components:
-// a selections file replaces them whole, names not defined (yet) included; a hidden or locked
-// name covers the components below it; and the state file keeps them in the order given.
-struct ComponentState {
-  std::vector<Component> Entries;
-  std::vector<ComponentSize> Sizes;
-  winlib::TStringList DeletedComponents;
-  winlib::TStringList LockedComponents;
-  winlib::TStringList HiddenComponents;
-  // Sum of the sizes the installed state records as selected; subtracted from the space
-  // needed.
-  int64_t InstalledSize = 0;
-};
-
 // The script's translations and the language the run speaks.
 struct TranslationState {
   winlib::THashedStringList TranslationMap;
@@ -213,12 +180,6 @@ struct StatementMemory {
   // the search thread.
   SharedValue<int> findProgress;
 };
-
-// The size section's text form (name line, size line, ...), as the install script and the
-// state file hold it: the pairs appended (a name without its size line is dropped), and the
-// pairs as lines.
-void AppendComponentSizeLines(ComponentState& c, const std::vector<std::string>& lines);
-std::vector<std::string> ComponentSizeLines(const ComponentState& c);
 
 struct EngineState {
   // The script's variables: names not case-sensitive, reads locked too.

@@ -23,6 +23,8 @@ constexpr std::string_view kTranslationsPrefix = "translations.";
 constexpr std::string_view kSharedPrefix = "shared.translations.";
 constexpr std::string_view kLocalizationVariableContext = "Localization Variable Action";
 
+// Guards ActiveLanguage for every TranslationState: worker threads read it; a lock cannot
+// live in the state, which is reset by assignment.
 winlib::Lock g_lock;
 
 void SetActive(TranslationState& translations, std::string language) {

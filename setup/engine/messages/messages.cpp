@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "portable/stdio_file.h"
 #include "portable/string_list.h"
 #include "core/engine_state.h"
 #include "core/variables.h"
@@ -28,15 +29,13 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  winlib::unique_stdio f(std::fopen(path.c_str(), "rb"));
   if (!f) return std::nullopt;
   std::string bytes;
   char buffer[16384];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) bytes.append(buffer, n);
+  if (std::ferror(f.get())) return std::nullopt;
   return bytes;
 }
 

@@ -8,6 +8,7 @@
 
 namespace pkw {
 
+// Process-wide like the log file itself: the first write of the process replaces the old log.
 bool FirstLogWrite = true;
 
 namespace {

@@ -13,8 +13,11 @@ namespace pkw {
 namespace {
 
 const ArchiveLibrary kImported = {&::ExtractArchive, &::OpenListArchive, &::CloseListArchive, &::GetLastArchiveError};
+// The imported functions, or a test's stand-in for them (SetArchiveLibrary).
 const ArchiveLibrary* g_library = &kImported;
 
+// What the archive library's callbacks answer: they carry no context of their own, so the
+// remembered password and overwrite choice live here, under their lock.
 winlib::Lock g_rememberedLock;
 std::optional<std::string> g_password;
 bool g_overwriteAll = false;

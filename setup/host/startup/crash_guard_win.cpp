@@ -18,6 +18,7 @@ namespace {
 // an unattended run from ending.
 constexpr DWORD kCleanUpWaitMs = 20000;
 
+// The crash guard is process-wide: the exception filter that reads these takes no context.
 std::atomic<void (*)()> BeforeEnd{nullptr};
 std::atomic<int> ExitCode{1};
 std::atomic<bool> Ending{false};

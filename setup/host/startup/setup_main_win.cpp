@@ -40,12 +40,6 @@
 
 namespace pkw {
 
-std::string SetupExeDir;
-std::string SetupExeName;
-std::string SupportArchive;
-std::string SupportArchiveError;
-std::vector<LoadedDialog> StartupDialogs;
-
 namespace {
 
 // Message-table entries of the start-up's errors.
@@ -69,6 +63,7 @@ struct StartupWindows {
     splash.reset();
   }
 };
+// Read by EndStartup, which the start-up steps and the ending paths call to end the process.
 StartupWindows Windows;
 
 // The run's state for the crash guard, which calls back without arguments; the entry hands it.
@@ -119,10 +114,10 @@ void DeleteSupportDirOnCrash() {
 
 // Why the support archive did not unpack: the archive library reports only a code, so a
 // refused entry is found again by the library's own name rules.
-std::string ArchiveFailureDetail(const std::string& errorText) {
+std::string ArchiveFailureDetail(const StartupFiles& files, const std::string& errorText) {
   StringList names;
   std::string listError;
-  if (ListArchive(SupportArchive, "", listError, &names, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+  if (ListArchive(files.supportArchive, "", listError, &names, nullptr, nullptr, nullptr, nullptr, nullptr)) {
     for (const std::string& name : names) {
       pkwlib::EntryPath path;
       const pkwlib::NameVerdict verdict = pkwlib::CheckEntryName(name, path);
@@ -185,8 +180,8 @@ std::string TempFolder() {
 }
 
 // The language file travels behind pkw.lib's image; the user's language picks its block.
-void LoadAppendedLanguageFile(EngineState& state) {
-  const std::string library = SetupExeDir + "pkw.lib";
+void LoadAppendedLanguageFile(EngineState& state, const StartupFiles& files) {
+  const std::string library = files.exeDir + "pkw.lib";
   const winlib::unique_hmodule module(LoadLibraryA(library.c_str()));
   if (!module) return;
   const std::string langFile = state.paths.SetupTempDir + "lang.loc";
@@ -216,8 +211,8 @@ bool ApplyCommandLine(EngineState& state) {
   return !c.silent && !c.update;
 }
 
-void OpenStartupWindows(const EngineState& state) {
-  const std::string picture = SetupExeDir + "setup.bmp";
+void OpenStartupWindows(const EngineState& state, const StartupFiles& files) {
+  const std::string picture = files.exeDir + "setup.bmp";
   if (FileExistsA(picture)) {
     try {
       Windows.splash = std::make_unique<TSetupSplash>(picture);
@@ -237,17 +232,18 @@ void OpenStartupWindows(const EngineState& state) {
 
 // Each page is built from its designer file by the dialog runtime; a missing or malformed file
 // fails the start-up with the reader's error.
-void LoadStartupDialog(forms::DialogRuntime& dialogs, const std::string& key, const std::string& designerFile) {
+void LoadStartupDialog(StartupFiles& files, forms::DialogRuntime& dialogs, const std::string& key,
+                       const std::string& designerFile) {
   try {
     dialogs.LoadDialog(key, designerFile);
   } catch (const winlib::RuntimeError& e) {
     throw Exception(e.what());
   }
-  StartupDialogs.push_back({key, designerFile});
+  files.dialogs.push_back({key, designerFile});
 }
 
-void LoadStartupDialogs(const EngineState& state, forms::DialogRuntime& dialogs) {
-  StartupDialogs.clear();
+void LoadStartupDialogs(const EngineState& state, StartupFiles& files, forms::DialogRuntime& dialogs) {
+  files.dialogs.clear();
   const ScriptModel& script = state.script;
   const auto enabledDialog = [&](int k) { return script.Command(k) == kDisplayDialog && !script.Disabled(k); };
   int count = 0;
@@ -259,7 +255,7 @@ void LoadStartupDialogs(const EngineState& state, forms::DialogRuntime& dialogs)
   for (int k = 0; k < script.Count(); ++k) {
     if (!enabledDialog(k)) continue;
     const std::string& name = script.Param(k, 1);
-    LoadStartupDialog(dialogs, std::to_string(k), state.paths.SupportDir + name + ".dfm");
+    LoadStartupDialog(files, dialogs, std::to_string(k), state.paths.SupportDir + name + ".dfm");
     Windows.Step();
   }
 }
@@ -312,33 +308,33 @@ void MakeSupportDir(EngineState& state) {
 }
 
 // The support archive unpacked into the support folder and the package copied beside it.
-void FillSupportDir(EngineState& state) {
+void FillSupportDir(EngineState& state, const StartupFiles& files) {
   WriteSetupLog("    <ExtractArchive>");
-  if (!FileExistsA(SupportArchive))
+  if (!FileExistsA(files.supportArchive))
     EndStartup(state, kExitNoSupportArchive, state.messages.Text(kMessageResourceNotFound));
-  SupportArchiveError.clear();
-  if (!ExtractArchiveEx(SupportArchive, "", state.paths.SupportDir, true, true, SupportArchiveError))
+  std::string archiveError;  // the extraction's own text, shown only as the failure's detail
+  if (!ExtractArchiveEx(files.supportArchive, "", state.paths.SupportDir, true, true, archiveError))
     EndStartup(state, kExitSupportArchiveBroken, state.messages.Text(kMessageResourceDecompression),
-               ArchiveFailureDetail(SupportArchiveError));
+               ArchiveFailureDetail(files, archiveError));
   WriteSetupLog("    </ExtractArchive>");
 
   WriteSetupLog("    <ExtractResource>");
-  const std::string package = SetupExeDir + SetupExeName;
+  const std::string package = files.exeDir + files.exeName;
   if (!FileExistsA(package + ".msi") && !FileExistsA(package + ".msp"))
     EndStartup(state, kExitNoPackage, state.messages.Text(kMessageDatabaseNotFound));
   WriteSetupLog("    </ExtractResource>");
   WriteSetupLog("    <ResourcePath>");
   for (const char* ext : {".msi", ".msp"}) {
-    const std::string target = state.paths.SupportDir + SetupExeName + ext;
+    const std::string target = state.paths.SupportDir + files.exeName + ext;
     if (CopyFileReplacing(package + ext, target)) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   WriteSetupLog("    </ResourcePath>");
 
-  state.paths.SetupDataDir = SetupExeDir + "data\\";
+  state.paths.SetupDataDir = files.exeDir + "data\\";
 }
 
 // The wizard's pages loaded, then the script run with them; the pages go before the run ends.
-void RunWithDialogs(EngineState& state, WinHost& host) {
+void RunWithDialogs(EngineState& state, StartupFiles& files, WinHost& host) {
   WriteSetupLog("    <Dialogs>");
   forms::DialogRuntime dialogs(state, host.Files(),
                                {state.paths.SupportDir, [&state] { return static_cast<bool>(state.run.SilentMode); },
@@ -348,7 +344,7 @@ void RunWithDialogs(EngineState& state, WinHost& host) {
                                 [&host](std::uintptr_t owner, std::string_view title, std::string& folder) {
                                   return host.BrowseForFolder(owner, title, folder);
                                 }});
-  LoadStartupDialogs(state, dialogs);
+  LoadStartupDialogs(state, files, dialogs);
   host.UseDialogs(&dialogs);
   host.SetTrayClickTarget([&dialogs] { return dialogs.Pool().hwnd(); });
   host.FollowTrayState([&dialogs](bool minimized) { dialogs.SetMinimizedToTray(minimized); });
@@ -368,7 +364,7 @@ void RunWithDialogs(EngineState& state, WinHost& host) {
   WriteSetupLog("  </SetupSplash>");
 
   WriteSetupLog("  <RunScript>");
-  RunScript(host, state, nullptr, state.paths.SupportDir + SetupExeName + ".msi");
+  RunScript(host, state, nullptr, state.paths.SupportDir + files.exeName + ".msi");
   WriteSetupLog("  </RunScript>");
   WriteSetupLog("  <Free>");
   OverlayFillScriptModel(InstallScript{}, state);
@@ -376,11 +372,11 @@ void RunWithDialogs(EngineState& state, WinHost& host) {
 }
 
 // Steps up to and including the script run; every error here ends the setup with 11.
-void PrepareAndRun(EngineState& state, WinHost& host) {
+void PrepareAndRun(EngineState& state, StartupFiles& files, WinHost& host) {
   ReadInstallScript(state);
   MakeSupportDir(state);
-  FillSupportDir(state);
-  RunWithDialogs(state, host);
+  FillSupportDir(state, files);
+  RunWithDialogs(state, files, host);
 }
 
 void RemoveSupportDir(const EngineState& state) {
@@ -406,13 +402,14 @@ void SetupMain() {
 
   const std::string program = ParamStrSafe(0);
   const std::string_view fileName = ExtractFileNamePart(program);
-  SetupExeDir = std::string(ExtractFolderPart(program));
-  SetupExeName = std::string(fileName.substr(0, fileName.rfind('.')));
+  StartupFiles files;
+  files.exeDir = std::string(ExtractFolderPart(program));
+  files.exeName = std::string(fileName.substr(0, fileName.rfind('.')));
   state.paths.SetupTempDir = IncludeBackslash(TempFolder());
   if (!state.paths.SetupTempDir.empty()) ForceFolders(state.paths.SetupTempDir);
 
-  LoadAppendedLanguageFile(state);
-  SupportArchive = SetupExeDir + SetupExeName + ".res";
+  LoadAppendedLanguageFile(state, files);
+  files.supportArchive = files.exeDir + files.exeName + ".res";
   const bool interactive = ApplyCommandLine(state);
   CheckRequestedLog(state);
 
@@ -420,11 +417,11 @@ void SetupMain() {
 
   WriteSetupLog("<Pakworth>");
   WriteSetupLog("  <SetupSplash>");
-  if (interactive) OpenStartupWindows(state);
+  if (interactive) OpenStartupWindows(state, files);
 
   int exitCode = 0;
   try {
-    PrepareAndRun(state, host);
+    PrepareAndRun(state, files, host);
     exitCode = state.run.ProcessExitCode;
   } catch (const std::exception& e) {
     Windows.Close();

@@ -31,21 +31,20 @@ inline constexpr int kExitLogUnusable = 1622;
 
 inline constexpr char kNoInstallScriptText[] = "For internal use only";
 
-// Start-up values other parts of the setup read; all texts 8-bit ANSI, folders with a
-// trailing backslash.
-extern std::string SetupExeDir;
-extern std::string SetupExeName;  // file name without folder and extension
-extern std::string SupportArchive;
-extern std::string SupportArchiveError;  // left by the support archive's extraction, never shown
-
-// The dialog keys loaded at start-up with their designer files, in statement order. The
-// dialog runtime is not part of this program yet: loading checks that the designer file and
-// its rule file exist and records them here.
+// The dialog keys loaded at start-up with their designer files, in statement order.
 struct LoadedDialog {
   std::string key;
   std::string designerFile;
 };
-extern std::vector<LoadedDialog> StartupDialogs;
+
+// The start-up's files, found by the entry and handed to each step; texts 8-bit ANSI, the
+// folder with a trailing backslash.
+struct StartupFiles {
+  std::string exeDir;
+  std::string exeName;  // file name without folder and extension
+  std::string supportArchive;
+  std::vector<LoadedDialog> dialogs;
+};
 
 [[noreturn]] void SetupMain();
 

@@ -26,6 +26,8 @@ struct Watched {
 
 using QueryThreadFn = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
 
+// Process-wide: the watch covers every plug-in thread of the process, and the fault filter and
+// the watcher thread that read it take no context.
 CRITICAL_SECTION Lock;
 Watched Threads[kMaxWatched];
 int Count = 0;

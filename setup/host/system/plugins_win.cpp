@@ -24,7 +24,7 @@ constexpr DWORD kCallFaulted = 1;
 // fault filter knows the call's thread by its id.
 std::atomic<const PluginProgress*> CurrentProgress{nullptr};
 std::atomic<DWORD> CallThreadId{0};
-LPTOP_LEVEL_EXCEPTION_FILTER PreviousFilter = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER PreviousFilter = nullptr;  // the process's filter, put back after the call
 // The library of the call in progress, for the end on a crash: mapped, its file cannot go.
 std::atomic<HMODULE> HeldModule{nullptr};
 

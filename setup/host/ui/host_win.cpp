@@ -26,6 +26,7 @@ constexpr UINT kTrayMessage = WM_APP + 1;
 
 HWND AsWindow(std::uintptr_t window) { return reinterpret_cast<HWND>(window); }
 
+// The tray owner's window procedure takes no context; one tray icon per process.
 std::function<HWND()> g_trayClickTarget;
 
 LRESULT CALLBACK TrayOwnerProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {

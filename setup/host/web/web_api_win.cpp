@@ -37,37 +37,43 @@ std::optional<WinInetApi> BindWinInet(HMODULE dll) {
   return a;
 }
 
-// Loads the library once for the rest of the process and binds it; a failure frees it again.
+// A system library loaded once for the rest of the process, and its bound functions.
+template <typename Api>
+struct LoadedLibrary {
+  winlib::Lock lock;
+  std::optional<Api> api;
+  HMODULE module = nullptr;  // kept loaded: the bound functions point into it
+};
+
+// Loads the library once and binds it; a failure frees it again.
 template <typename Api, typename BindFn>
-const Api* Load(const char* name, BindFn bind, winlib::Lock& lock, std::optional<Api>& api, HMODULE& module) {
-  winlib::LockGuard guard(lock);
-  if (api) return &*api;
+const Api* Load(const char* name, BindFn bind, LoadedLibrary<Api>& library) {
+  winlib::LockGuard guard(library.lock);
+  if (library.api) return &*library.api;
   winlib::unique_hmodule dll(winlib::LoadSystemLibrary(name));
   if (!dll) return nullptr;
-  api = bind(dll.get());
-  if (!api) return nullptr;
-  module = dll.release();
-  return &*api;
+  library.api = bind(dll.get());
+  if (!library.api) return nullptr;
+  library.module = dll.release();
+  return &*library.api;
 }
 
-winlib::Lock urlMonLock, winInetLock;
-std::optional<UrlMonApi> urlMon;
-std::optional<WinInetApi> winInet;
-HMODULE urlMonModule = nullptr;
-HMODULE winInetModule = nullptr;
+// Process-wide: the libraries stay loaded for the process, and any thread may ask for them.
+LoadedLibrary<UrlMonApi> urlMon;
+LoadedLibrary<WinInetApi> winInet;
 
 }  // namespace
 
-const UrlMonApi* UrlMon() { return Load("urlmon.dll", BindUrlMon, urlMonLock, urlMon, urlMonModule); }
+const UrlMonApi* UrlMon() { return Load("urlmon.dll", BindUrlMon, urlMon); }
 
-const WinInetApi* WinInet() { return Load("wininet.dll", BindWinInet, winInetLock, winInet, winInetModule); }
+const WinInetApi* WinInet() { return Load("wininet.dll", BindWinInet, winInet); }
 
 std::string InternetErrorText(DWORD code) {
   if (code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST && WinInet()) {
     char* buffer = nullptr;
     const DWORD n =
         FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       winInetModule, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+                       winInet.module, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     const winlib::unique_hlocal_ptr<char> owned(buffer);
     if (n != 0 && buffer) {
       std::string text(buffer, n);
