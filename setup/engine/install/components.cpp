@@ -17,13 +17,13 @@ int64_t WrappingSub(int64_t a, int64_t b) {
 
 }  // namespace
 
-int64_t GetTargetFreeSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+int64_t GetTargetFreeSpace(const EngineState& state, const FreeBytesQuery& freeBytes) {
   std::string target = GetVariableValue(state, "TARGETDIR");
   if (target.empty() || freeBytes == nullptr) return -1;
   return freeBytes(target);
 }
 
-int64_t GetRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+int64_t GetRemainingSpace(const EngineState& state, const FreeBytesQuery& freeBytes) {
   return WrappingSub(GetTargetFreeSpace(state, freeBytes), GetRequiredSpace(state.components));
 }
 
@@ -48,10 +48,10 @@ std::string FormatComponentSize(const EngineState& state, std::string_view name)
 std::string FormatRequiredSpace(const EngineState& state) {
   return FormatSize(state.messages, GetRequiredSpace(state.components));
 }
-std::string FormatFreeSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+std::string FormatFreeSpace(const EngineState& state, const FreeBytesQuery& freeBytes) {
   return FormatSize(state.messages, GetTargetFreeSpace(state, freeBytes));
 }
-std::string FormatRemainingSpace(const EngineState& state, FreeBytesQuery freeBytes) {
+std::string FormatRemainingSpace(const EngineState& state, const FreeBytesQuery& freeBytes) {
   return FormatSize(state.messages, GetRemainingSpace(state, freeBytes));
 }
 

@@ -8,19 +8,8 @@
 // the progress of the page on screen.
 namespace pkw::forms {
 
-namespace {
-
-// The free-space query of the component model takes a plain function: the page's system is
-// reached through this pointer for the duration of one refresh.
-thread_local IFormSystem* g_freeBytesSystem = nullptr;
-int64_t FreeBytesOfCurrentSystem(std::string_view path) {
-  return g_freeBytesSystem ? g_freeBytesSystem->FreeBytes(path) : -1;
-}
-
-}  // namespace
-
 void PageExchange::RefreshFeatureTexts(Page& page) {
-  g_freeBytesSystem = &system_;
+  const FreeBytesQuery freeBytes = [this](std::string_view path) { return system_.FreeBytes(path); };
   for (FormComponent& c : page.model.components) {
     if (c.cls->kind != ControlKind::StaticText || c.tag < kTagFeatureDescription || c.tag > kTagRemainingSpace)
       continue;
@@ -36,17 +25,16 @@ void PageExchange::RefreshFeatureTexts(Page& page) {
           c.caption = FormatRequiredSpace(state_);
           break;
         case kTagFreeSpace:
-          c.caption = FormatFreeSpace(state_, FreeBytesOfCurrentSystem);
+          c.caption = FormatFreeSpace(state_, freeBytes);
           break;
         case kTagRemainingSpace:
-          c.caption = FormatRemainingSpace(state_, FreeBytesOfCurrentSystem);
+          c.caption = FormatRemainingSpace(state_, freeBytes);
           break;
       }
     } catch (const std::exception&) {
       c.caption.clear();  // a figure that cannot be computed shows nothing
     }
   }
-  g_freeBytesSystem = nullptr;
 }
 
 void PageExchange::RefreshBoundControls(Page& page) {
