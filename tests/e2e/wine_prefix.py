@@ -112,9 +112,15 @@ class Prefix:
             err.seek(0)
             cp = subprocess.CompletedProcess(args, p.returncode, out.read(), err.read())
         if check and cp.returncode != 0:
-            raise HarnessError("%s ended with %d: %s" % (
-                args, cp.returncode, cp.stderr.decode("latin-1", "replace").strip()))
+            raise HarnessError("%s ended with %d: %s" % (args, cp.returncode, self.said(cp)))
         return cp
+
+    @staticmethod
+    def said(cp):
+        """What a finished program wrote: Wine's own tools (reg, cmd) write their errors to
+        standard output, the loader to standard error."""
+        out = (cp.stdout + b"\n" + cp.stderr).decode("latin-1", "replace").strip()
+        return out[-2000:]
 
     def debug_dump(self, pid, why):
         """With TV_E2E_DEBUG=<file>, appends there what a stuck program is doing: its Unix
@@ -209,8 +215,16 @@ class Prefix:
         for attempt in range(3):
             # A server ended while the machine is busy may not have saved the value it was
             # given last (as scripts/wine-prefix has seen): then it is written again.
-            self.reg_add(r"HKLM\Software\Wine\Ports", "COM%d" % number, device)
+            # reg itself was seen to fail once on a loaded two-core machine (exit 1): the
+            # value is written again on a restarted server rather than failing the group.
+            cp = self.run(["reg", "add", r"HKLM\Software\Wine\Ports", "/v", "COM%d" % number,
+                           "/t", "REG_SZ", "/d", device, "/f"], timeout=30, check=False)
             self.restart_server()
+            if cp.returncode != 0:
+                if attempt == 2:
+                    raise HarnessError("reg add COM%d ended with %d: %s"
+                                       % (number, cp.returncode, self.said(cp)))
+                continue
             # The mount manager makes the link when the first process of the session starts.
             self.run(["cmd", "/c", "exit"], timeout=60, check=False)
             try:
