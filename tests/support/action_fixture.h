@@ -22,12 +22,13 @@ inline constexpr char kProduct[] = "{CAFBA073-1234-4321-ABCD-0123456789AB}";
 inline constexpr char kRevision[] = "{5EEDC0DE-0000-4000-8000-00000000000A}";
 
 // "name=value" for each entry of the property queue, in order.
-inline Lines QueuedProperties() {
+inline Lines QueuedProperties(const EngineState& engine) {
   Lines entries;
-  for (int p = 0; p < Engine().recorded.PropertyQueueNames.Count(); ++p)
-    entries.push_back(Engine().recorded.PropertyQueueNames[p] + "=" + Engine().recorded.PropertyQueueValues[p]);
+  for (int p = 0; p < engine.recorded.PropertyQueueNames.Count(); ++p)
+    entries.push_back(engine.recorded.PropertyQueueNames[p] + "=" + engine.recorded.PropertyQueueValues[p]);
   return entries;
 }
+inline Lines QueuedProperties() { return QueuedProperties(Engine()); }
 
 // "name=value" for each pair of ".par" lines in a comma text.
 inline Lines ParPairs(const std::string& commaText) {
@@ -41,9 +42,9 @@ inline Lines ParPairs(const std::string& commaText) {
 class ActionTest : public ScriptTest {
  protected:
   // The builder's header for statement index k.
-  static void Header(int k, const std::string& header) {
-    Engine().script.CommandHeaders.Add(header);
-    Engine().script.CommandHeaders.Add(std::to_string(k));
+  void Header(int k, const std::string& header) {
+    engine.script.CommandHeaders.Add(header);
+    engine.script.CommandHeaders.Add(std::to_string(k));
   }
 };
 

@@ -12,6 +12,7 @@
 #include "install/components.h"
 #include "core/engine_state.h"
 #include "messages/messages.h"
+#include "engine_fixture.h"
 #include "script_fixture.h"
 #include "core/variables.h"
 
@@ -43,13 +44,13 @@ inline void AddSizeLines(ComponentState& c, std::initializer_list<std::string_vi
   AppendComponentSizeLines(c, std::vector<std::string>(lines.begin(), lines.end()));
 }
 
-class ComponentTest : public ::testing::Test {
+class ComponentTest : public EngineTest {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
 
-  static void Reset() { ResetEngine(); }
-  static void Sizes(std::initializer_list<std::string_view> pairs) { AddSizeLines(Engine().components, pairs); }
+  void Reset() { ResetEngine(engine); }
+  void Sizes(std::initializer_list<std::string_view> pairs) { AddSizeLines(engine.components, pairs); }
 };
 
 }  // namespace pkw::test

@@ -46,8 +46,8 @@ inline std::string FixtureGuid(int k) {
 }
 
 // Fills the script model's statements from the lines.
-inline void LoadScript(const std::vector<std::string>& lines) {
-  std::vector<Statement>& statements = Engine().script.statements;
+inline void LoadScript(EngineState& engine, const std::vector<std::string>& lines) {
+  std::vector<Statement>& statements = engine.script.statements;
   statements.clear();
   for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
     std::string_view line = lines[k];
@@ -64,6 +64,7 @@ inline void LoadScript(const std::vector<std::string>& lines) {
     statements.push_back({parts[0], FixtureGuid(k), disabled, "", {parts.begin() + 1, parts.end()}});
   }
 }
+inline void LoadScript(const std::vector<std::string>& lines) { LoadScript(Engine(), lines); }
 
 // The language questions of a run without translations (the fake files hold none): English.
 class NoLanguageSystem : public ILanguageSystem {
@@ -313,10 +314,11 @@ inline constexpr const char* kFixturePackage = "C:\\setup\\pkwstub.msi";
 
 // Resets what the engine keeps between runs: a fresh engine state (its message table too) and
 // the language; the product title the fixtures' scripts are built for.
-inline void ResetEngine() {
-  ResetEngineState(Engine());
-  ResetLanguageState(Engine());
-  Engine().product.ProductTitle = "TvDraft";
+inline void ResetEngine(EngineState& engine) {
+  ResetEngineState(engine);
+  ResetLanguageState(engine);
+  engine.product.ProductTitle = "TvDraft";
 }
+inline void ResetEngine() { ResetEngine(Engine()); }
 
 }  // namespace pkw::test

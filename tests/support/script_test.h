@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "script_fixture.h"
 #include "core/engine_state.h"
 #include "install/setup_run.h"
@@ -12,21 +13,21 @@
 
 namespace pkw::test {
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public EngineTest {
  protected:
-  void SetUp() override { ResetEngine(); }
-  void TearDown() override { ResetEngine(); }
+  void SetUp() override { ResetEngine(engine); }
+  void TearDown() override { ResetEngine(engine); }
   void Run(const std::vector<std::string>& lines) {
-    LoadScript(lines);
-    RunScript(host, Engine(), nullptr, kFixturePackage);
+    LoadScript(engine, lines);
+    RunScript(host, engine, nullptr, kFixturePackage);
   }
   // The lines run, "\xA6" in a parameter standing for a bar, which the line form cannot hold.
   void RunWithBars(const std::vector<std::string>& lines) {
-    LoadScript(lines);
-    for (Statement& statement : Engine().script.statements)
+    LoadScript(engine, lines);
+    for (Statement& statement : engine.script.statements)
       for (std::string& p : statement.params)
         for (size_t at; (at = p.find("\xA6")) != std::string::npos;) p.replace(at, 1, "|");
-    RunScript(host, Engine(), nullptr, kFixturePackage);
+    RunScript(host, engine, nullptr, kFixturePackage);
   }
   FakeHost host;
 };

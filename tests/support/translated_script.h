@@ -13,7 +13,7 @@ namespace pkw::test {
 class GermanTranslation {
  public:
   // statement: the script line (from 0) whose texts 1, 2, ... become the given ones.
-  GermanTranslation(int statement, const std::vector<std::string>& texts) {
+  GermanTranslation(EngineState& engine, int statement, const std::vector<std::string>& texts) {
     std::string keys, lines;
     for (const std::string& text : texts) {
       keys += FixtureGuid(statement) + "\r\n";
@@ -23,9 +23,11 @@ class GermanTranslation {
     folder_.Write("translations.German", lines);
     folder_.Write("translations.Original", lines);
     folder_.Write("translations.Map", "");
-    Engine().paths.SupportDir = folder_.Dir();
-    Engine().product.ProductTitle = "Demo";
+    engine.paths.SupportDir = folder_.Dir();
+    engine.product.ProductTitle = "Demo";
   }
+  GermanTranslation(int statement, const std::vector<std::string>& texts)
+      : GermanTranslation(Engine(), statement, texts) {}
 
  private:
   pkw::testing::ScratchFolder folder_{"translated-script"};

@@ -30,21 +30,21 @@ class WebMedia : public ScriptTest {
 
   void SetUp() override {
     ScriptTest::SetUp();
-    Engine().product.RevisionCode = kRevision;
-    Engine().paths.SetupDataDir = kData;
-    Engine().variables.Define("EXEDIR", "C:\\setup\\");
+    engine.product.RevisionCode = kRevision;
+    engine.paths.SetupDataDir = kData;
+    engine.variables.Define("EXEDIR", "C:\\setup\\");
     settings.urls = {"https://example.test/DATA.7zip"};
     settings.archivePath = kArchive;
     settings.password = "pw";
   }
   void RecordSha(const std::string& sha) {
-    Engine().script.CompilerVariables.Add(BlockSha256VariableName(kBlock));
-    Engine().script.CompilerVariables.Add(sha);
+    engine.script.CompilerVariables.Add(BlockSha256VariableName(kBlock));
+    engine.script.CompilerVariables.Add(sha);
   }
   // The error text PrepareWebMedia raised, '' when it answered true.
   std::string Prepare(const std::string& block = kBlock) {
     try {
-      EXPECT_TRUE(PrepareWebMedia(host, Engine(), block, settings));
+      EXPECT_TRUE(PrepareWebMedia(host, engine, block, settings));
       EXPECT_FALSE(host.busy) << "the worker busy flag is cleared";
       return std::string();
     } catch (const Exception& e) {
