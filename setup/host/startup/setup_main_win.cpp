@@ -389,8 +389,9 @@ void RemoveSupportDir(const EngineState& state) {
 }  // namespace
 
 void SetupMain() {
-  // The one engine state of the run; everything below is handed it.
-  EngineState& state = Engine();
+  // The one engine state of the run; everything below is handed it. Static: the crash guard
+  // and the plug-ins' callbacks may still reach it while the process ends.
+  static EngineState state;
   CrashState = &state;
   InstallCrashGuard(DeleteSupportDirOnCrash, kExitInstallError);
   WatchPluginThreads(EndOnCrash);
