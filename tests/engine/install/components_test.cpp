@@ -143,8 +143,7 @@ TEST_F(ComponentTest, SettingASizeReplacesItsEntryOrAppendsAPair) {
   SetComponentSize(engine.components, "a", 5000000000);
   SetComponentSize(engine.components, "New", -3);
   SetComponentSize(engine.components, "B", 9);  // "B" at an odd position is a size, not a name
-  EXPECT_THAT(ComponentSizeLines(engine.components),
-              ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
+  EXPECT_THAT(ComponentSizeLines(engine.components), ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
 }
 
 TEST_F(ComponentTest, RequiredSpaceCountsSelectedNotDeletedComponentsLessTheInstalledSize) {
@@ -229,13 +228,13 @@ TEST_F(ComponentTest, FreeAndRemainingSpaceOfTheTargetFolder) {
 
 TEST_F(ComponentTest, ClearingKeepsTheSizes) {
   DefineComponent(engine.components, "A", "about", true);
-  for (winlib::TStringList* list : {&engine.components.DeletedComponents, &engine.components.HiddenComponents,
-                                    &engine.components.LockedComponents})
+  for (winlib::TStringList* list :
+       {&engine.components.DeletedComponents, &engine.components.HiddenComponents, &engine.components.LockedComponents})
     list->Add("A");
   ClearComponents(engine.components);
   EXPECT_TRUE(engine.components.Entries.empty());
-  for (const winlib::TStringList* list : {&engine.components.DeletedComponents, &engine.components.HiddenComponents,
-                                          &engine.components.LockedComponents})
+  for (const winlib::TStringList* list :
+       {&engine.components.DeletedComponents, &engine.components.HiddenComponents, &engine.components.LockedComponents})
     EXPECT_EQ(list->Count(), 0);
   EXPECT_THAT(ComponentSizeLines(engine.components), ElementsAre("A", "0"));
 }
