@@ -81,9 +81,10 @@ BENCHMARK(BM_UnorderedMapPut)->Arg(200)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_HashTableGet)->Arg(200)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_UnorderedMapGet)->Arg(200)->Arg(10000)->Arg(100000);
 
-// The store's real size: a few hundred variables, every read through its lock.
+// The store's real size: a few hundred variables, every read through its lock. The threads
+// share the one state, as worker threads share the setup's.
 void BM_GetVariable(benchmark::State& state) {
-  pkw::EngineState& engine = pkw::Engine();
+  static pkw::EngineState engine;
   engine.variables.Clear();
   auto keys = MakeKeys(300);
   for (const auto& k : keys) engine.variables.Define(k, "C:\\Program Files\\Tarvell\\");
@@ -93,25 +94,23 @@ void BM_GetVariable(benchmark::State& state) {
     i = (i + 1) % keys.size();
   }
   state.SetItemsProcessed(state.iterations());
-  pkw::Engine().variables.Clear();
+  engine.variables.Clear();
 }
 BENCHMARK(BM_GetVariable)->ThreadRange(1, 4);
 
 // A text of n references to the store's few hundred variables, each value holding one more
 // reference: time linear in n.
 void BM_ExpandVariables(benchmark::State& state) {
-  pkw::Engine().variables.Clear();
+  pkw::EngineState engine;
   for (int i = 0; i < 300; ++i) {
     std::string n = std::to_string(i);
-    pkw::Engine().variables.Define("DIR" + n, "C:\\d" + n + "\\$LEAF$");
+    engine.variables.Define("DIR" + n, "C:\\d" + n + "\\$LEAF$");
   }
-  pkw::Engine().variables.Define("LEAF", "x");
+  engine.variables.Define("LEAF", "x");
   std::string text;
   for (int i = 0; i < state.range(0); ++i) text += "$DIR" + std::to_string(i % 300) + "$;";
-  const pkw::EngineState& engine = pkw::Engine();
   for (auto _ : state) benchmark::DoNotOptimize(pkw::ExpandVariables(engine, text));
   state.SetComplexityN(state.range(0));
-  pkw::Engine().variables.Clear();
 }
 BENCHMARK(BM_ExpandVariables)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -10,7 +10,7 @@
 #include "figures.h"
 
 int main(int argc, char** argv) {
-  pkw::EngineState& engine = pkw::Engine();
+  pkw::EngineState engine;
   std::vector<std::string> names;
   for (int i = 0; i < 300; ++i) {
     names.push_back("VAR_" + std::to_string(i * 7919));

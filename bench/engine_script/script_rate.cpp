@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "figures.h"
 #include "script/script_check.h"
 #include "install/setup_run.h"
@@ -36,22 +37,23 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int main(int argc, char** argv) {
   using namespace pkw;
-  test::ResetEngine();
-  test::LoadScript(LongScript(60000));
+  EngineState engine;
+  test::ResetEngine(engine);
+  test::LoadScript(engine, LongScript(60000));
   test::FakeHost host;
   double best = 0;
   for (int round = 0; round < 3; ++round) {
     int executed = 0;
     auto start = std::chrono::steady_clock::now();
     RunScript(
-        host, Engine(), [&](int) { return ++executed, true; }, test::kFixturePackage);
+        host, engine, [&](int) { return ++executed, true; }, test::kFixturePackage);
     best = std::max(best, executed / Seconds(start));
   }
 
-  test::LoadScript(LongScript(10000));
+  test::LoadScript(engine, LongScript(10000));
   std::string message;
   auto start = std::chrono::steady_clock::now();
-  int r = CompileScript(Engine(), message);
+  int r = CompileScript(engine, message);
   const double checkMs = Seconds(start) * 1000;
   if (r != -1) {  // -1: the script passed
     std::fprintf(stderr, "script check failed: %d, %s\n", r, message.c_str());

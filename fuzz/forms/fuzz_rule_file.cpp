@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static NoSystem system;
   static pkw::test::FakeFiles files;
-  pkw::ClearVariables(pkw::Engine());
+  static pkw::EngineState engine;
+  pkw::ClearVariables(engine);
   pkw::forms::DialogShared shared;
-  pkw::forms::PageExchange exchange(shared, system, files, pkw::Engine());
+  pkw::forms::PageExchange exchange(shared, system, files, engine);
   pkw::forms::UseDialogRules(shared, exchange, [](std::string_view) {});
   pkw::forms::Page page;
   page.model = pkw::forms::LoadFormModel(kPage, "page.dfm");

@@ -14,9 +14,9 @@ namespace {
 
 // The store's pairs in a fixed order: import defines them in export order, which can reverse
 // entries that share a bucket.
-std::vector<std::string> SortedPairs() {
+std::vector<std::string> SortedPairs(const pkw::EngineState& engine) {
   winlib::TStringList list;
-  pkw::Engine().variables.ExportPairs(list);
+  engine.variables.ExportPairs(list);
   std::vector<std::string> pairs;
   for (int i = 0; i + 1 < list.Count(); i += 2) pairs.push_back(list[i] + '\0' + list[i + 1]);
   std::sort(pairs.begin(), pairs.end());
@@ -37,16 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto any = winlib::ParseCommaText(raw);
   if (winlib::ParseCommaText(winlib::ToCommaText(any.items)).items != any.items) std::abort();
 
-  pkw::Engine().variables.Clear();
-  for (size_t i = 0; i + 1 < items.size(); i += 2) pkw::Engine().variables.Define(items[i], items[i + 1]);
-  std::string exported = pkw::ExportVariables(pkw::Engine());
-  std::vector<std::string> before = SortedPairs();
-  pkw::Engine().variables.Clear();
-  pkw::Engine().variables.Define("STALE", "x");
-  bool taken = pkw::ImportVariables(pkw::Engine(), exported);
+  static pkw::EngineState engine;
+  engine.variables.Clear();
+  for (size_t i = 0; i + 1 < items.size(); i += 2) engine.variables.Define(items[i], items[i + 1]);
+  std::string exported = pkw::ExportVariables(engine);
+  std::vector<std::string> before = SortedPairs(engine);
+  engine.variables.Clear();
+  engine.variables.Define("STALE", "x");
+  bool taken = pkw::ImportVariables(engine, exported);
   if (exported.empty()) {
-    if (taken || !pkw::IsVariableDefined(pkw::Engine(), "STALE")) std::abort();  // nothing returned: store kept
-  } else if (!taken || SortedPairs() != before) {
+    if (taken || !pkw::IsVariableDefined(engine, "STALE")) std::abort();  // nothing returned: store kept
+  } else if (!taken || SortedPairs(engine) != before) {
     std::abort();
   }
   return 0;

@@ -15,12 +15,12 @@
 
 namespace {
 
-void Reset() {
-  pkw::ClearComponents(pkw::Engine().components);
-  pkw::Engine().components.Sizes.clear();
-  pkw::Engine().run.PersistentVariables.Clear();
-  pkw::ClearVariables(pkw::Engine());
-  pkw::Engine().recorded.PackagePlatformMode = "Win32";
+void Reset(pkw::EngineState& engine) {
+  pkw::ClearComponents(engine.components);
+  engine.components.Sizes.clear();
+  engine.run.PersistentVariables.Clear();
+  pkw::ClearVariables(engine);
+  engine.recorded.PackagePlatformMode = "Win32";
 }
 
 winlib::TStringList Lines(std::string_view text) {
@@ -44,15 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned mode = data[0];
   const winlib::TStringList file = Lines(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
-  Reset();
-  pkw::StateFileWithCurrentVariables(pkw::Engine(), file);
-  pkw::LoadStateLines(pkw::Engine(), file, (mode & 1) != 0, (mode & 2) != 0);
+  static pkw::EngineState engine;
+  Reset(engine);
+  pkw::StateFileWithCurrentVariables(engine, file);
+  pkw::LoadStateLines(engine, file, (mode & 1) != 0, (mode & 2) != 0);
 
-  const winlib::TStringList first = pkw::StateFileLines(pkw::Engine(), "");
-  Reset();
-  pkw::LoadStateLines(pkw::Engine(), first, false, false);
-  const winlib::TStringList second = pkw::StateFileLines(pkw::Engine(), "");
+  const winlib::TStringList first = pkw::StateFileLines(engine, "");
+  Reset(engine);
+  pkw::LoadStateLines(engine, first, false, false);
+  const winlib::TStringList second = pkw::StateFileLines(engine, "");
   if (first.Lines() != second.Lines()) std::abort();
-  Reset();
+  Reset(engine);
   return 0;
 }

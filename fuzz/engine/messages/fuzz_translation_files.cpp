@@ -35,28 +35,29 @@ winlib::THashedStringList ToList(std::string_view bytes) {
 }
 
 // A language is switched on once with tiny real files; each input then replaces the lists.
-void SwitchOnOnce() {
+void SwitchOnOnce(pkw::EngineState& engine) {
   static bool done = false;
   if (done) return;
   done = true;
-  pkw::InitializeScriptExec(pkw::Engine());
+  pkw::InitializeScriptExec(engine);
   auto dir = std::filesystem::temp_directory_path() / "pkw-fuzz-translations";
   std::filesystem::create_directories(dir);
   for (const char* name : {"F.mtx", "translations.Map", "translations.Original", "translations.X"})
     std::ofstream(dir / name) << "k\n";
-  pkw::Engine().paths.SupportDir = dir.string() + "/";
-  pkw::Engine().product.ProductTitle = "F";
-  pkw::DefineVariable(pkw::Engine(), "LANGUAGE", "X", pkw::kContextInitialization);
+  engine.paths.SupportDir = dir.string() + "/";
+  engine.product.ProductTitle = "F";
+  pkw::DefineVariable(engine, "LANGUAGE", "X", pkw::kContextInitialization);
   NoSystem system;
   pkw::test::FakeFiles files;  // no shared language file
-  pkw::CheckLanguageChange(pkw::Engine(), system, files);
-  if (pkw::ActiveLanguage(pkw::Engine()) != "X") std::abort();
+  pkw::CheckLanguageChange(engine, system, files);
+  if (pkw::ActiveLanguage(engine) != "X") std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SwitchOnOnce();
+  static pkw::EngineState engine;
+  SwitchOnOnce(engine);
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string_view parts[3];
   for (auto& part : parts) {
@@ -64,15 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     part = input.substr(0, cut);
     input = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
   }
-  pkw::Engine().translations.TranslationKeys = ToList(parts[0]);
-  pkw::Engine().translations.TranslationTexts = ToList(parts[1]);
-  pkw::Engine().translations.TranslationOriginals = ToList(parts[2]);
+  engine.translations.TranslationKeys = ToList(parts[0]);
+  engine.translations.TranslationTexts = ToList(parts[1]);
+  engine.translations.TranslationOriginals = ToList(parts[2]);
   for (const char* mode : {"", "VARSONLY", "NEWONLY"}) {
-    pkw::Engine().script.CompilerVariables = winlib::THashedStringList{"LOCMODE", mode, "P", "$P$#P#"};
-    for (int k = 0; k < pkw::Engine().translations.TranslationKeys.Count() && k < 16; ++k)
+    engine.script.CompilerVariables = winlib::THashedStringList{"LOCMODE", mode, "P", "$P$#P#"};
+    for (int k = 0; k < engine.translations.TranslationKeys.Count() && k < 16; ++k)
       for (int item = 1; item <= 3; ++item) {
-        const std::string key = pkw::Engine().translations.TranslationKeys[k];
-        (void)pkw::LocalizeParam(pkw::Engine(), key, key, item);
+        const std::string key = engine.translations.TranslationKeys[k];
+        (void)pkw::LocalizeParam(engine, key, key, item);
       }
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "core/errors.h"
 #include "portable/string_list.h"
 #include "script/script_check.h"
@@ -23,10 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lines.push_back(text.substr(start, nl - start));
     start = nl + 1;
   }
-  pkw::test::LoadScript(lines);
+  static pkw::EngineState engine;
+  pkw::test::LoadScript(engine, lines);
   std::string message;
   try {
-    int r = pkw::CompileScript(pkw::Engine(), message);
+    int r = pkw::CompileScript(engine, message);
     if (r != -1 && r != pkw::kBlockBalanceFailure && (r < 0 || r >= static_cast<int>(lines.size()))) std::abort();
     if (message.empty()) std::abort();
   } catch (const winlib::EStringListError&) {

@@ -4,6 +4,7 @@
 
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 
 using namespace pkw;
@@ -14,16 +15,16 @@ const char kId1[] = "{7B287D6C-1884-4AA2-8061-68090A77966D}";
 const char kId2[] = "{11111111-2222-3333-4444-555555555555}";
 const char kId3[] = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 
-class ScriptModel : public ::testing::Test {
+class ScriptModel : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    InitializeScriptExec(Engine());
-    Engine().script.CommandHeaders = winlib::THashedStringList{"D5C74851", "3", "0A0B0C0D", "165"};
-    Engine().run.QuietHeaderLookup = false;
+    InitializeScriptExec(engine);
+    engine.script.CommandHeaders = winlib::THashedStringList{"D5C74851", "3", "0A0B0C0D", "165"};
+    engine.run.QuietHeaderLookup = false;
   }
   void TearDown() override {
-    FinalizeScriptExec(Engine());
-    Engine().run.QuietHeaderLookup = false;
+    FinalizeScriptExec(engine);
+    engine.run.QuietHeaderLookup = false;
   }
 };
 
@@ -61,19 +62,19 @@ TEST_F(ScriptModel, StatementsTakeTheirOwnBlockOfParameterLines) {
 }
 
 TEST_F(ScriptModel, CommandHeaders) {
-  EXPECT_EQ(GetCommandHeader(Engine(), 3), "D5C74851");
-  EXPECT_EQ(GetCommandHeader(Engine(), 165), "0A0B0C0D");
+  EXPECT_EQ(GetCommandHeader(engine, 3), "D5C74851");
+  EXPECT_EQ(GetCommandHeader(engine, 165), "0A0B0C0D");
   try {
-    GetCommandHeader(Engine(), 4);
+    GetCommandHeader(engine, 4);
     FAIL();
   } catch (const EScriptError& e) {
     EXPECT_STREQ(e.what(), "Unable to obtain command headers. Please rebuild your project.");
   }
-  Engine().run.QuietHeaderLookup = true;
-  EXPECT_EQ(GetCommandHeader(Engine(), 4), "");
+  engine.run.QuietHeaderLookup = true;
+  EXPECT_EQ(GetCommandHeader(engine, 4), "");
   // A table whose first line is an index has no header before it.
-  Engine().script.CommandHeaders = winlib::THashedStringList{"7", "ABCDEF01"};
-  EXPECT_EQ(GetCommandHeader(Engine(), 7), "");
+  engine.script.CommandHeaders = winlib::THashedStringList{"7", "ABCDEF01"};
+  EXPECT_EQ(GetCommandHeader(engine, 7), "");
 }
 
 TEST_F(ScriptModel, CompilerVariables) {
@@ -96,16 +97,16 @@ TEST_F(ScriptModel, CompilerVariables) {
       {{"TITLE", "Draft"}, "no marks", "no marks"},
   };
   for (const auto& c : cases) {
-    Engine().script.CompilerVariables = c.pairs;
-    EXPECT_EQ(ExpandCompilerVariables(Engine().script, c.text), c.expanded) << c.text;
+    engine.script.CompilerVariables = c.pairs;
+    EXPECT_EQ(ExpandCompilerVariables(engine.script, c.text), c.expanded) << c.text;
   }
 }
 
 TEST_F(ScriptModel, CompilerVariableBlowUpIsCut) {
   std::string many;
   for (int i = 0; i < 300; ++i) many += "#A#";
-  Engine().script.CompilerVariables = winlib::THashedStringList{"A", many + "$"};
-  std::string out = ExpandCompilerVariables(Engine().script, "#A#");
+  engine.script.CompilerVariables = winlib::THashedStringList{"A", many + "$"};
+  std::string out = ExpandCompilerVariables(engine.script, "#A#");
   EXPECT_LE(out.size(), 2 * kMaxCompilerExpansionBytes);
   EXPECT_NE(out.find("#A#"), std::string::npos);
 }
@@ -126,7 +127,7 @@ TEST_F(ScriptModel, VariableMarks) {
                  {"$A$ ", ""}}) {
     EXPECT_EQ(StripVariableMarks(c.text), c.stripped) << c.text;
   }
-  DefineVariable(Engine(), "DEFINED", "", kContextInitialization);
+  DefineVariable(engine, "DEFINED", "", kContextInitialization);
   struct Check {
     const char* text;
     bool referenceOnly;
@@ -140,21 +141,23 @@ TEST_F(ScriptModel, VariableMarks) {
                   {"$MISSING$", true, false},
                   {"literal text", true, true},
                   {"MISSING", true, true}}) {
-    EXPECT_EQ(CheckVariableReference(Engine(), c.text, c.referenceOnly), c.ok) << c.text << " " << c.referenceOnly;
+    EXPECT_EQ(CheckVariableReference(engine, c.text, c.referenceOnly), c.ok) << c.text << " " << c.referenceOnly;
   }
 }
 
-TEST(ScriptExecLifetime, OnlyOutermostStartAndEndAct) {
-  InitializeScriptExec(Engine());
-  Engine().variables.Define("A", "1");
-  Engine().components.Sizes.push_back(ComponentSize{"A", 10, {}});
-  InitializeScriptExec(Engine());  // nested start-up changes nothing
-  EXPECT_TRUE(Engine().variables.IsDefined("A"));
-  FinalizeScriptExec(Engine());
-  EXPECT_EQ(Engine().components.Sizes.size(), 1u);
-  FinalizeScriptExec(Engine());
-  EXPECT_FALSE(Engine().variables.IsDefined("A"));
-  EXPECT_TRUE(Engine().components.Sizes.empty());
+using ScriptExecLifetime = pkw::test::EngineTest;
+
+TEST_F(ScriptExecLifetime, OnlyOutermostStartAndEndAct) {
+  InitializeScriptExec(engine);
+  engine.variables.Define("A", "1");
+  engine.components.Sizes.push_back(ComponentSize{"A", 10, {}});
+  InitializeScriptExec(engine);  // nested start-up changes nothing
+  EXPECT_TRUE(engine.variables.IsDefined("A"));
+  FinalizeScriptExec(engine);
+  EXPECT_EQ(engine.components.Sizes.size(), 1u);
+  FinalizeScriptExec(engine);
+  EXPECT_FALSE(engine.variables.IsDefined("A"));
+  EXPECT_TRUE(engine.components.Sizes.empty());
 }
 
 }  // namespace

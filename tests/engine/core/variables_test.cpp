@@ -7,39 +7,40 @@
 
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "engine_fixture.h"
 #include "portable/threads.h"
 
 using namespace pkw;
 
 namespace {
 
-class Variables : public ::testing::Test {
+class Variables : public pkw::test::EngineTest {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
-  static void Reset() {
-    Engine().variables.Clear();
-    Engine().run.SilentMode = false;
-    Engine().run.CommandLineOverrides.Clear();
-    Engine().paths.SupportDir.clear();
+  void Reset() {
+    engine.variables.Clear();
+    engine.run.SilentMode = false;
+    engine.run.CommandLineOverrides.Clear();
+    engine.paths.SupportDir.clear();
   }
 };
 
 TEST_F(Variables, UndefinedDiffersFromEmpty) {
-  EXPECT_EQ(GetVariable(Engine(), "NOPE"), "");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "NOPE"));
-  DefineVariable(Engine(), "EMPTY", "", kContextInitialization);
-  EXPECT_EQ(GetVariable(Engine(), "empty"), "");
-  EXPECT_TRUE(IsVariableDefined(Engine(), "Empty"));
-  EXPECT_FALSE(IsVariableDefined(Engine(), ""));
+  EXPECT_EQ(GetVariable(engine, "NOPE"), "");
+  EXPECT_FALSE(IsVariableDefined(engine, "NOPE"));
+  DefineVariable(engine, "EMPTY", "", kContextInitialization);
+  EXPECT_EQ(GetVariable(engine, "empty"), "");
+  EXPECT_TRUE(IsVariableDefined(engine, "Empty"));
+  EXPECT_FALSE(IsVariableDefined(engine, ""));
 }
 
 TEST_F(Variables, DefineKeepsTheFirstSpelling) {
-  DefineVariable(Engine(), "", "x", "Set Variable Action");
-  EXPECT_EQ(ExportVariables(Engine()), "");
-  DefineVariable(Engine(), "PATH", "1", "Set Variable Action");
-  DefineVariable(Engine(), "Path", "2", "Set Variable Action");
-  EXPECT_EQ(ExportVariables(Engine()), "PATH,2");
+  DefineVariable(engine, "", "x", "Set Variable Action");
+  EXPECT_EQ(ExportVariables(engine), "");
+  DefineVariable(engine, "PATH", "1", "Set Variable Action");
+  DefineVariable(engine, "Path", "2", "Set Variable Action");
+  EXPECT_EQ(ExportVariables(engine), "PATH,2");
 }
 
 TEST_F(Variables, SilentModeLocksCommandLineValues) {
@@ -54,36 +55,36 @@ TEST_F(Variables, SilentModeLocksCommandLineValues) {
                  {true, kContextInjectOverride, "7"},
                  {false, "Set Variable Action", "7"}}) {
     Reset();
-    Engine().run.CommandLineOverrides.Add("X");
-    Engine().run.CommandLineOverrides.Add("5");
-    SetVariable(Engine(), "X", "5", kContextInjectOverride);
-    Engine().run.SilentMode = c.silent;
-    SetVariable(Engine(), "x", "7", c.context);
-    EXPECT_EQ(GetVariable(Engine(), "X"), c.expected) << c.silent << " " << c.context;
-    DefineVariable(Engine(), "X", "8", c.context);  // an existing name goes through the same lock
-    EXPECT_EQ(GetVariable(Engine(), "X"), std::string(c.expected) == "5" ? "5" : "8");
+    engine.run.CommandLineOverrides.Add("X");
+    engine.run.CommandLineOverrides.Add("5");
+    SetVariable(engine, "X", "5", kContextInjectOverride);
+    engine.run.SilentMode = c.silent;
+    SetVariable(engine, "x", "7", c.context);
+    EXPECT_EQ(GetVariable(engine, "X"), c.expected) << c.silent << " " << c.context;
+    DefineVariable(engine, "X", "8", c.context);  // an existing name goes through the same lock
+    EXPECT_EQ(GetVariable(engine, "X"), std::string(c.expected) == "5" ? "5" : "8");
   }
 }
 
 TEST_F(Variables, OverrideLockLooksOnlyAtNamePositions) {
-  Engine().run.SilentMode = true;
-  Engine().run.CommandLineOverrides = winlib::TStringList{"A", "X", "X", "1"};  // X is first seen as A's value
-  SetVariable(Engine(), "X", "1", kContextInjectOverride);
-  SetVariable(Engine(), "X", "2", "Set Variable Action");
-  EXPECT_EQ(GetVariable(Engine(), "X"), "1");
+  engine.run.SilentMode = true;
+  engine.run.CommandLineOverrides = winlib::TStringList{"A", "X", "X", "1"};  // X is first seen as A's value
+  SetVariable(engine, "X", "1", kContextInjectOverride);
+  SetVariable(engine, "X", "2", "Set Variable Action");
+  EXPECT_EQ(GetVariable(engine, "X"), "1");
 
-  Engine().run.CommandLineOverrides = winlib::TStringList{"B", "Y"};  // Y only as a value: not locked
-  SetVariable(Engine(), "Y", "2", "Set Variable Action");
-  EXPECT_EQ(GetVariable(Engine(), "Y"), "2");
+  engine.run.CommandLineOverrides = winlib::TStringList{"B", "Y"};  // Y only as a value: not locked
+  SetVariable(engine, "Y", "2", "Set Variable Action");
+  EXPECT_EQ(GetVariable(engine, "Y"), "2");
 }
 
 TEST_F(Variables, SilentWriteCreatesUpperCaseName) {
-  Engine().run.SilentMode = true;
-  SetVariable(Engine(), "MixedCase\xE9", "v", "Set Variable Action");
-  EXPECT_EQ(ExportVariables(Engine()), "MIXEDCASE\xC9,v");
-  Engine().run.SilentMode = false;
-  SetVariable(Engine(), "Other", "w", "Set Variable Action");
-  EXPECT_TRUE(ExportVariables(Engine()).find("Other,w") != std::string::npos);
+  engine.run.SilentMode = true;
+  SetVariable(engine, "MixedCase\xE9", "v", "Set Variable Action");
+  EXPECT_EQ(ExportVariables(engine), "MIXEDCASE\xC9,v");
+  engine.run.SilentMode = false;
+  SetVariable(engine, "Other", "w", "Set Variable Action");
+  EXPECT_TRUE(ExportVariables(engine).find("Other,w") != std::string::npos);
 }
 
 TEST_F(Variables, TextBooleans) {
@@ -94,8 +95,8 @@ TEST_F(Variables, TextBooleans) {
 }
 
 TEST_F(Variables, ExpandPath) {
-  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\", kContextInitialization);
-  DefineVariable(Engine(), "SHARE", "\\\\server\\share\\", kContextInitialization);
+  DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\", kContextInitialization);
+  DefineVariable(engine, "SHARE", "\\\\server\\share\\", kContextInitialization);
   struct Case {
     const char* in;
     const char* out;
@@ -108,7 +109,7 @@ TEST_F(Variables, ExpandPath) {
                  {"$TARGETDIR$", "C:\\Program Files\\"},
                  {"plain/$UNDEF$", "plain/$UNDEF$"},
                  {"", ""}}) {
-    EXPECT_EQ(ExpandPath(Engine(), c.in), c.out) << c.in;
+    EXPECT_EQ(ExpandPath(engine, c.in), c.out) << c.in;
   }
 }
 
@@ -120,9 +121,9 @@ TEST_F(Variables, NewlineMarkers) {
 }
 
 TEST_F(Variables, GetVariableValueByNameOrReference) {
-  DefineVariable(Engine(), "DIR", "$BASE$\\sub", kContextInitialization);
-  DefineVariable(Engine(), "BASE", "C:", kContextInitialization);
-  DefineVariable(Engine(), "EMPTY", "", kContextInitialization);
+  DefineVariable(engine, "DIR", "$BASE$\\sub", kContextInitialization);
+  DefineVariable(engine, "BASE", "C:", kContextInitialization);
+  DefineVariable(engine, "EMPTY", "", kContextInitialization);
   struct Case {
     const char* ref;
     const char* value;
@@ -136,16 +137,16 @@ TEST_F(Variables, GetVariableValueByNameOrReference) {
                  {"$MISSING$", "", "$QARNNX$"},
                  {"$$", "", "$QARNNX$"},
                  {"$DIR", "", "$QARNNX$"}}) {
-    EXPECT_EQ(GetVariableValue(Engine(), c.ref), c.value) << c.ref;
-    EXPECT_EQ(GetVariableValueNX(Engine(), c.ref), c.valueNX) << c.ref;
+    EXPECT_EQ(GetVariableValue(engine, c.ref), c.value) << c.ref;
+    EXPECT_EQ(GetVariableValueNX(engine, c.ref), c.valueNX) << c.ref;
   }
 }
 
 TEST_F(Variables, ExportOrderFollowsTheTable) {
   for (const char* name : {"TARGETDIR", "SILENT", "WINDIR", "SYSDIR", "REBOOT", "ALLUSERS"})
-    DefineVariable(Engine(), name, "v", kContextInitialization);
+    DefineVariable(engine, name, "v", kContextInitialization);
   // Buckets 0, 6, 18 (SYSDIR after WINDIR, newest first), 20 (REBOOT after SILENT).
-  EXPECT_EQ(ExportVariables(Engine()), "ALLUSERS,v,TARGETDIR,v,SYSDIR,v,WINDIR,v,REBOOT,v,SILENT,v");
+  EXPECT_EQ(ExportVariables(engine), "ALLUSERS,v,TARGETDIR,v,SYSDIR,v,WINDIR,v,REBOOT,v,SILENT,v");
 }
 
 TEST_F(Variables, ImportOfExportRestoresTheStore) {
@@ -153,31 +154,31 @@ TEST_F(Variables, ImportOfExportRestoresTheStore) {
       {"PLAIN", "value"},   {"BLANK", "two words"},   {"QUOTE", "say \"hi\""},         {"COMMA", "a,b"},
       {"EMPTY", ""},        {"CRLF", "line\r\nnext"}, {"NUL", std::string("a\0b", 3)}, {"DOLLAR", "$TARGETDIR$"},
       {"HIGH", "\xE9t\xE9"}};
-  for (const auto& [n, v] : vars) DefineVariable(Engine(), n, v, kContextInitialization);
-  std::string text = ExportVariables(Engine());
-  Engine().variables.Clear();
-  DefineVariable(Engine(), "STALE", "x", kContextInitialization);
-  ASSERT_TRUE(ImportVariables(Engine(), text));
-  EXPECT_FALSE(IsVariableDefined(Engine(), "STALE"));
-  for (const auto& [n, v] : vars) EXPECT_EQ(GetVariable(Engine(), n), v) << n;
-  EXPECT_EQ(ExportVariables(Engine()), text);
+  for (const auto& [n, v] : vars) DefineVariable(engine, n, v, kContextInitialization);
+  std::string text = ExportVariables(engine);
+  engine.variables.Clear();
+  DefineVariable(engine, "STALE", "x", kContextInitialization);
+  ASSERT_TRUE(ImportVariables(engine, text));
+  EXPECT_FALSE(IsVariableDefined(engine, "STALE"));
+  for (const auto& [n, v] : vars) EXPECT_EQ(GetVariable(engine, n), v) << n;
+  EXPECT_EQ(ExportVariables(engine), text);
 }
 
 TEST_F(Variables, GarbledImportKeepsTheStore) {
-  DefineVariable(Engine(), "KEEP", "me", kContextInitialization);
+  DefineVariable(engine, "KEEP", "me", kContextInitialization);
   for (const char* text : {"", "   ", "\"A,1", "A", "A,1,B", ",x", "A,1,,2", "\"A\"B,1", "A,\"1\"x"}) {
-    EXPECT_FALSE(ImportVariables(Engine(), text)) << text;
-    EXPECT_EQ(ExportVariables(Engine()), "KEEP,me") << text;
+    EXPECT_FALSE(ImportVariables(engine, text)) << text;
+    EXPECT_EQ(ExportVariables(engine), "KEEP,me") << text;
   }
-  EXPECT_TRUE(ImportVariables(Engine(), "A, 1 B \"\""));  // blanks separate items too
-  EXPECT_EQ(GetVariable(Engine(), "A"), "1");
-  EXPECT_EQ(GetVariable(Engine(), "B"), "");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "KEEP"));
+  EXPECT_TRUE(ImportVariables(engine, "A, 1 B \"\""));  // blanks separate items too
+  EXPECT_EQ(GetVariable(engine, "A"), "1");
+  EXPECT_EQ(GetVariable(engine, "B"), "");
+  EXPECT_FALSE(IsVariableDefined(engine, "KEEP"));
 }
 
 TEST_F(Variables, DialogFilePathAndVersionParts) {
-  Engine().paths.SupportDir = "C:\\Temp\\pkw\\";
-  EXPECT_EQ(DialogFilePath(Engine().paths, "Welcome"), "C:\\Temp\\pkw\\Welcome.dfm");
+  engine.paths.SupportDir = "C:\\Temp\\pkw\\";
+  EXPECT_EQ(DialogFilePath(engine.paths, "Welcome"), "C:\\Temp\\pkw\\Welcome.dfm");
 
   std::string version = "6.1.7600.16385";
   std::vector<int32_t> parts;
@@ -200,22 +201,22 @@ TEST_F(Variables, ConcurrentWritesReadsAndExports) {
   std::atomic<bool> failed{false};
   std::list<winlib::WorkerThread> threads;  // a list: a thread never moves
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([t, &failed] {
+    threads.emplace_back([this, t, &failed] {
       try {
         for (int i = 0; i < 2000; ++i) {
           std::string name = "V" + std::to_string((i * 7 + t) % 300);
           switch ((i + t) % 4) {
             case 0:
-              SetVariable(Engine(), name, std::to_string(i), "Worker Action");
+              SetVariable(engine, name, std::to_string(i), "Worker Action");
               break;
             case 1:
-              GetVariable(Engine(), name);
+              GetVariable(engine, name);
               break;
             case 2:
-              ExpandVariables(Engine(), "$" + name + "$/$V1$");
+              ExpandVariables(engine, "$" + name + "$/$V1$");
               break;
             case 3:
-              if (i % 50 == 3) ExportVariables(Engine());
+              if (i % 50 == 3) ExportVariables(engine);
               break;
           }
         }
@@ -226,7 +227,7 @@ TEST_F(Variables, ConcurrentWritesReadsAndExports) {
   }
   for (auto& th : threads) th.Join();
   EXPECT_FALSE(failed);
-  EXPECT_LE(Engine().variables.ExportPairs(*std::make_unique<winlib::TStringList>()), 600);
+  EXPECT_LE(engine.variables.ExportPairs(*std::make_unique<winlib::TStringList>()), 600);
 }
 
 // Every state carries its own store, and a write follows the switches of the state it is

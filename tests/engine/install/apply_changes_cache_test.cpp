@@ -20,7 +20,7 @@ TEST_F(ApplyChanges, SuccessfulInstallKeepsCacheStateFilesAndRegistryEntries) {
   Apply(kInstallLine);
   const std::string cache = Cache();
   EXPECT_EQ(cache, "C:\\ProgramData\\" + std::string(kRevision) + "\\");
-  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
+  EXPECT_EQ(GetVariable(engine, "RESULT"), "COMPLETE");
   for (const char* name : {"pkwstub.exe", "pkwstub.msi", "pkwstub.res", "pkw.lib", "setup.bmp"})
     EXPECT_EQ(FileLines(cache + name), Lines{name});
   EXPECT_EQ(host.fileSystem.files.count(cache + "pkwstub.dat"), 1u);
@@ -29,8 +29,8 @@ TEST_F(ApplyChanges, SuccessfulInstallKeepsCacheStateFilesAndRegistryEntries) {
   EXPECT_EQ(FileLines(cache + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
   EXPECT_EQ(host.fileSystem.compressed.count(ExcludeBackslash(cache)), 1u);
   EXPECT_FALSE(host.fileSystem.FolderExists(cache + "__ad"));
-  EXPECT_TRUE(Engine().run.FullStateWritten);
-  EXPECT_FALSE(Engine().run.StateSaveSuppressed);
+  EXPECT_TRUE(engine.run.FullStateWritten);
+  EXPECT_FALSE(engine.run.StateSaveSuppressed);
 
   const std::string program = cache + "pkwstub.exe";
   EXPECT_EQ(Key(kMachine, kUninstall + kProduct), (Values{{"UninstallString", program}}));
@@ -64,9 +64,9 @@ TEST_F(ApplyChanges, PerUserInstallOnAnOlderSystemWithoutCompression) {
 }
 
 TEST_F(ApplyChanges, NewInstancePackageAndTheIdentityFileOfMediaMode2) {
-  Engine().script.MediaMode = Media::Web;
-  Engine().paths.InstancePackagePath = "C:\\temp\\pkw\\instance.msi";
-  host.fileSystem.AddFile(Engine().paths.InstancePackagePath, {"transformed"});
+  engine.script.MediaMode = Media::Web;
+  engine.paths.InstancePackagePath = "C:\\temp\\pkw\\instance.msi";
+  host.fileSystem.AddFile(engine.paths.InstancePackagePath, {"transformed"});
   Apply(kInstallLine);
   const std::string cache = Cache();
   EXPECT_EQ(FileLines(cache + "pkwstub.msi"), Lines{"transformed"});
@@ -97,7 +97,7 @@ TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
       host.registry.registry[{root, key}]["x"] = "1";
   }
   Apply(kRemoveLine);
-  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
+  EXPECT_EQ(GetVariable(engine, "RESULT"), "COMPLETE");
   EXPECT_FALSE(host.fileSystem.FolderExists(cache));
   EXPECT_TRUE(FilesIn(cache).empty());
   EXPECT_TRUE(host.fileSystem.rebootDeletes.empty());
@@ -108,7 +108,7 @@ TEST_F(ApplyChanges, RemoveClearsTheCacheAndTheKeysInBothHives) {
     EXPECT_TRUE(host.registry.KeyExists(root, kUninstall + "Other"));
     EXPECT_TRUE(host.registry.KeyExists(root, kIdentCache + kOtherProduct));
   }
-  EXPECT_TRUE(Engine().run.StateSaveSuppressed);
+  EXPECT_TRUE(engine.run.StateSaveSuppressed);
 }
 
 TEST_F(ApplyChanges, RemoveTakesTheEngineKeysAboveTheEntryOnlyWhenNothingElseIsThere) {
@@ -147,7 +147,7 @@ TEST_F(ApplyChanges, RemoveTakesTheEngineKeysAboveTheEntryOnlyWhenNothingElseIsT
       if (c.value) values["x"] = "1";
     }
     Apply(kRemoveLine);
-    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE") << c.what;
+    EXPECT_EQ(GetVariable(engine, "RESULT"), "COMPLETE") << c.what;
     for (RegistryRoot root : {kMachine, kUser}) {
       const std::string hive = root == kMachine ? " (machine)" : " (user)";
       for (const std::string& key : {identCache, engineKey, vendorKey}) {
@@ -174,7 +174,7 @@ TEST_F(ApplyChanges, RemoveWhileTheSetupRunsFromTheCacheMovesItAsideForTheRestar
   EXPECT_FALSE(host.fileSystem.FolderExists(cache));
   EXPECT_EQ(FileLines(parked + "\\pkwstub.exe"), Lines{"running"});
   EXPECT_EQ(host.fileSystem.rebootDeletes, (Lines{parked + "\\pkwstub.exe", parked + "\\pkw.lib", parked}));
-  EXPECT_TRUE(Engine().run.StateSaveSuppressed);
+  EXPECT_TRUE(engine.run.StateSaveSuppressed);
 }
 
 TEST_F(ApplyChanges, MalformedCodesOrTitleTouchNothingOutsideTheInstance) {
@@ -191,16 +191,16 @@ TEST_F(ApplyChanges, MalformedCodesOrTitleTouchNothingOutsideTheInstance) {
     for (const std::string& statement : {kInstallLine, kRemoveLine}) {
       host = FakeHost();
       SetUp();
-      Engine().product.ProductCode = c.product;
-      Engine().product.RevisionCode = c.revision;
-      Engine().product.ProductTitle = c.title;
+      engine.product.ProductCode = c.product;
+      engine.product.RevisionCode = c.revision;
+      engine.product.ProductTitle = c.title;
       host.fileSystem.AddFile(Root() + "keep.txt");
       for (RegistryRoot root : {kMachine, kUser})
         for (const std::string& key : {kUninstall + "Other", kIdentCache + kOtherProduct})
           host.registry.registry[{root, key}]["x"] = "1";
       Apply(statement);
       const std::string label = std::string(c.product) + "|" + c.revision + "|" + c.title + "|" + statement;
-      EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE") << label;
+      EXPECT_EQ(GetVariable(engine, "RESULT"), "COMPLETE") << label;
       EXPECT_TRUE(host.boxes.empty()) << label;
       EXPECT_EQ(host.fileSystem.files.count(Root() + "keep.txt"), 1u) << label;
       for (const auto& [path, lines] : host.fileSystem.files)
@@ -221,10 +221,10 @@ TEST_F(ApplyChanges, RegistryWriteErrorIsReportedAndTheEarlierWritesStay) {
   host.registry.failRegistryWrites = true;
   Run({"Set Variable|TARGETDIR|C:\\App", kInstallLine, "Set Variable|AFTER|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0], Engine().messages.Text(20) + "\r\rLine 2: Access is denied");
+  EXPECT_EQ(host.boxes[0], engine.messages.Text(20) + "\r\rLine 2: Access is denied");
   EXPECT_EQ(FileLines(Cache() + "pkwstub.par"), (Lines{"MSINTEMP", "C:\\temp\\pkw\\"}));
   EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat"), 0u);
-  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER"));
+  EXPECT_FALSE(IsVariableDefined(engine, "AFTER"));
 }
 
 }  // namespace

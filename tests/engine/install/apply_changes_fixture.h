@@ -29,17 +29,17 @@ class ApplyChanges : public ActionTest {
  protected:
   void SetUp() override {
     ActionTest::SetUp();
-    Engine().product.ProductCode = kProduct;
-    Engine().product.RevisionCode = kRevision;
-    Engine().paths.SetupTempDir = "C:\\temp\\pkw\\";
-    Engine().paths.SetupDataDir = Engine().paths.MediaRootDir = "D:\\media\\data\\";
-    Engine().paths.SupportDir = "C:\\temp\\pkw\\support\\";
-    Engine().script.ArpPublisher = "Halvren Software";
-    Engine().script.ArpContact = "Support desk";
-    Engine().script.ArpHelpLink = "https://help.example/";
-    Engine().script.ArpUpdateInfo = "https://update.example/";
-    Engine().script.ArpComments = "Draft printing";
-    host.fileSystem.files[Engine().paths.SetupDataDir + kProduct] = {};
+    engine.product.ProductCode = kProduct;
+    engine.product.RevisionCode = kRevision;
+    engine.paths.SetupTempDir = "C:\\temp\\pkw\\";
+    engine.paths.SetupDataDir = engine.paths.MediaRootDir = "D:\\media\\data\\";
+    engine.paths.SupportDir = "C:\\temp\\pkw\\support\\";
+    engine.script.ArpPublisher = "Halvren Software";
+    engine.script.ArpContact = "Support desk";
+    engine.script.ArpHelpLink = "https://help.example/";
+    engine.script.ArpUpdateInfo = "https://update.example/";
+    engine.script.ArpComments = "Draft printing";
+    host.fileSystem.files[engine.paths.SetupDataDir + kProduct] = {};
     for (const char* name : {"pkwstub.exe", "pkwstub.msi", "pkwstub.res", "pkw.lib", "setup.bmp"})
       host.fileSystem.AddFile(std::string("C:\\setup\\") + name, {name});
   }

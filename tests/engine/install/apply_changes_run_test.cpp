@@ -80,12 +80,12 @@ TEST_F(ApplyChanges, ResultTextsAndTheVariablesBesideThem) {
     SetUp();
     host.system.runResults.push_back({c.result, c.errorText});
     Apply(kInstallLine);
-    EXPECT_EQ(GetVariable(Engine(), "RESULT"), c.text);
-    EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), c.lastError) << c.text;
-    EXPECT_EQ(GetVariable(Engine(), "REBOOTCOMPUTER"), c.reboot) << c.text;
+    EXPECT_EQ(GetVariable(engine, "RESULT"), c.text);
+    EXPECT_EQ(GetVariable(engine, "LASTERROR"), c.lastError) << c.text;
+    EXPECT_EQ(GetVariable(engine, "REBOOTCOMPUTER"), c.reboot) << c.text;
     EXPECT_EQ(host.fileSystem.files.count(Cache() + "instance.dat") == 1, c.cacheWritten) << c.text;
     EXPECT_EQ(host.registry.KeyExists(kMachine, kIdentCache + kProduct), c.cacheWritten) << c.text;
-    EXPECT_EQ(Engine().run.FullStateWritten, c.cacheWritten) << c.text;
+    EXPECT_EQ(engine.run.FullStateWritten, c.cacheWritten) << c.text;
   }
 }
 
@@ -102,8 +102,8 @@ TEST_F(ApplyChanges, SourcesAreNotAskedForWhereTheRunDoesNotNeedThem) {
   for (const Case& c : cases) {
     host = FakeHost();
     SetUp();
-    host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
-    Engine().script.MediaMode = c.mediaMode;
+    host.fileSystem.files.erase(engine.paths.SetupDataDir + kProduct);
+    engine.script.MediaMode = c.mediaMode;
     Apply(c.statement, {std::string("Set Variable|MAINTENANCE|") + c.maintenance});
     EXPECT_TRUE(host.browseTitles.empty()) << c.statement;
     EXPECT_EQ(host.system.runs.size(), 1u) << c.statement;
@@ -114,13 +114,13 @@ TEST_F(ApplyChanges, SilentMaintenanceWithoutSourcesCancelsWithoutRun) {
   for (const std::string& statement : {kInstallLine, std::string("Apply Patch|$RESULT$")}) {
     host = FakeHost();
     SetUp();
-    host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
+    host.fileSystem.files.erase(engine.paths.SetupDataDir + kProduct);
     Apply(statement, {"Set Variable|MAINTENANCE|TRUE", "Set Variable|SILENT|TRUE"});
     EXPECT_TRUE(host.system.runs.empty()) << statement;
     EXPECT_TRUE(host.browseTitles.empty()) << statement;
     EXPECT_TRUE(host.boxes.empty()) << statement;
-    EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), Engine().messages.Text(18)) << statement;
-    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL") << statement;
+    EXPECT_EQ(GetVariable(engine, "LASTERROR"), engine.messages.Text(18)) << statement;
+    EXPECT_EQ(GetVariable(engine, "RESULT"), "CANCEL") << statement;
   }
 }
 
@@ -134,26 +134,26 @@ TEST_F(ApplyChanges, BrowserAsksUntilTheIdentityFileIsFound) {
   for (const Case& c : cases) {
     host = FakeHost();
     SetUp();
-    host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
+    host.fileSystem.files.erase(engine.paths.SetupDataDir + kProduct);
     host.fileSystem.files[std::string(c.identity) + kProduct] = {};
     host.browseAnswers = {"E:\\wrong", c.answer};
     Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
-    EXPECT_EQ(host.browseTitles, Lines(2, Engine().messages.Text(17))) << c.answer;
+    EXPECT_EQ(host.browseTitles, Lines(2, engine.messages.Text(17))) << c.answer;
     EXPECT_EQ(OnlyRun().dataDir, c.dataDir) << c.answer;
-    EXPECT_EQ(Engine().paths.SetupDataDir, c.dataDir);
-    EXPECT_EQ(Engine().paths.MediaRootDir, c.dataDir);
-    EXPECT_EQ(GetVariable(Engine(), "RESULT"), "COMPLETE");
+    EXPECT_EQ(engine.paths.SetupDataDir, c.dataDir);
+    EXPECT_EQ(engine.paths.MediaRootDir, c.dataDir);
+    EXPECT_EQ(GetVariable(engine, "RESULT"), "COMPLETE");
   }
 }
 
 TEST_F(ApplyChanges, CancelledBrowserEndsWithoutRun) {
-  host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
+  host.fileSystem.files.erase(engine.paths.SetupDataDir + kProduct);
   host.browseAnswers = {"E:\\wrong", ""};
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_EQ(host.browseTitles.size(), 2u);
   EXPECT_TRUE(host.system.runs.empty());
-  EXPECT_EQ(GetVariable(Engine(), "LASTERROR"), Engine().messages.Text(18));
-  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL");
+  EXPECT_EQ(GetVariable(engine, "LASTERROR"), engine.messages.Text(18));
+  EXPECT_EQ(GetVariable(engine, "RESULT"), "CANCEL");
 }
 
 TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
@@ -170,15 +170,15 @@ TEST_F(ApplyChanges, InstalledSetupFolderFromTheUninstallEntryOrTheSwitch) {
     SetUp();
     if (*c.uninstallString)
       host.registry.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = c.uninstallString;
-    Engine().paths.InstalledSetupDirOverride = c.override_;
+    engine.paths.InstalledSetupDirOverride = c.override_;
     Apply(kInstallLine);
     EXPECT_EQ(OnlyRun().patchSourceDir, c.folder) << c.uninstallString;
   }
 }
 
 TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
-  Engine().script.MediaMode = Media::InstalledSources;
-  host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
+  engine.script.MediaMode = Media::InstalledSources;
+  host.fileSystem.files.erase(engine.paths.SetupDataDir + kProduct);
   host.fileSystem.files["E:\\Installed\\" + std::string(kProduct)] = {};
   host.registry.registry[{kMachine, kUninstall + "TvDraft"}]["UninstallString"] = "\"E:\\Installed\\setup.exe\"";
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
@@ -188,7 +188,7 @@ TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
   // Sources only in the data folder: that folder stands in for the installed one.
   host = FakeHost();
   SetUp();
-  Engine().script.MediaMode = Media::InstalledSources;
+  engine.script.MediaMode = Media::InstalledSources;
   Apply(kInstallLine, {"Set Variable|MAINTENANCE|TRUE"});
   EXPECT_TRUE(host.browseTitles.empty());
   EXPECT_EQ(OnlyRun().patchSourceDir, "D:\\media\\data\\");
@@ -196,7 +196,7 @@ TEST_F(ApplyChanges, MediaMode3LooksForTheSourcesInTheInstalledFolderFirst) {
 
 TEST_F(ApplyChanges, LanguageIsPassedToThePackageAndKeptInTheCache) {
   pkw::testing::ScratchFolder folder{"apply"};
-  Engine().paths.SupportDir = folder.Dir();
+  engine.paths.SupportDir = folder.Dir();
   folder.Write("TvDraft.mtx", FixtureGuid(2) + "\r\n" + FixtureGuid(2) + "\r\n");
   folder.Write("translations.Original", "Demo Tool\r\nRuns the demo\r\n");
   folder.Write("translations.German", "Demo Werkzeug\r\nStartet die Demo\r\n");
@@ -204,7 +204,7 @@ TEST_F(ApplyChanges, LanguageIsPassedToThePackageAndKeptInTheCache) {
   Header(2, "0000000C");
   Apply(kInstallLine, {"Set Variable|LANGUAGE|German", "Create Shortcut|C:\\demo.exe|Demo Tool|Menu|Runs the demo||"});
 
-  EXPECT_EQ(QueuedProperties().back(), "ProductLanguage=1031");
+  EXPECT_EQ(QueuedProperties(engine).back(), "ProductLanguage=1031");
   for (const std::string& pair : ParPairs(OnlyRun().parLines)) EXPECT_NE(pair.rfind("ProductLanguage", 0), 0u);
   const winlib::TStringList triple{"P0000000C_1", "Demo W~1|Demo Werkzeug", "Startet die Demo"};
   EXPECT_EQ(host.system.tableEdits, (Lines{std::string("shortcut|") + kFixturePackage + "|" + triple.CommaText(),
@@ -215,7 +215,7 @@ TEST_F(ApplyChanges, LanguageIsPassedToThePackageAndKeptInTheCache) {
 TEST_F(ApplyChanges, WithoutLanguageNoProductLanguageNoTableEditsAndTheOldLanguageFileGoes) {
   host.fileSystem.AddFile(Cache() + "pkwstub.lan", {"German"});
   Apply(kInstallLine);
-  for (const std::string& entry : QueuedProperties()) EXPECT_NE(entry.rfind("ProductLanguage", 0), 0u);
+  for (const std::string& entry : QueuedProperties(engine)) EXPECT_NE(entry.rfind("ProductLanguage", 0), 0u);
   EXPECT_TRUE(host.system.tableEdits.empty());
   EXPECT_EQ(host.fileSystem.files.count(Cache() + "pkwstub.lan"), 0u);
 }
@@ -225,22 +225,22 @@ TEST_F(ApplyChanges, EmptyResultVariableStillRunsAndWrites) {
   Apply("Apply Changes|progress||TRUE|FALSE");
   EXPECT_EQ(host.system.runs.size(), 1u);
   EXPECT_EQ(FileLines(Cache() + "instance.dat"), (Lines{kProduct, kRevision, "TvDraft"}));
-  EXPECT_FALSE(IsVariableDefined(Engine(), ""));
+  EXPECT_FALSE(IsVariableDefined(engine, ""));
   // The reboot request goes with the result variable.
-  EXPECT_EQ(GetVariable(Engine(), "REBOOTCOMPUTER"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "REBOOTCOMPUTER"), "FALSE");
 }
 
 TEST_F(ApplyChanges, ResultNameLosesItsMarksOnlyWhenTheSourcesAreMissing) {
   Apply("Apply Patch|$RESULT$");
-  EXPECT_EQ(GetVariable(Engine(), "$RESULT$"), "COMPLETE");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "RESULT"));
+  EXPECT_EQ(GetVariable(engine, "$RESULT$"), "COMPLETE");
+  EXPECT_FALSE(IsVariableDefined(engine, "RESULT"));
 
   host = FakeHost();
   SetUp();
-  host.fileSystem.files.erase(Engine().paths.SetupDataDir + kProduct);
+  host.fileSystem.files.erase(engine.paths.SetupDataDir + kProduct);
   Apply("Apply Patch|$RESULT$", {"Set Variable|SILENT|TRUE"});
-  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "CANCEL");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "$RESULT$"));
+  EXPECT_EQ(GetVariable(engine, "RESULT"), "CANCEL");
+  EXPECT_FALSE(IsVariableDefined(engine, "$RESULT$"));
 }
 
 TEST_F(ApplyChanges, ApplyPatchRunsTheMspFromTheDataFolderAndWritesNothing) {
@@ -252,12 +252,12 @@ TEST_F(ApplyChanges, ApplyPatchRunsTheMspFromTheDataFolderAndWritesNothing) {
   EXPECT_FALSE(run.install);
   EXPECT_FALSE(run.advertise);
   EXPECT_EQ(run.patchSourceDir, "D:\\media\\data\\");
-  EXPECT_EQ(Engine().paths.InstalledSetupDir, "D:\\media\\data\\");
+  EXPECT_EQ(engine.paths.InstalledSetupDir, "D:\\media\\data\\");
   EXPECT_EQ(ParPairs(run.parLines), Lines{"MSINTEMP=C:\\temp\\pkw\\"});
-  EXPECT_EQ(GetVariable(Engine(), "PATCHED"), "COMPLETE");
+  EXPECT_EQ(GetVariable(engine, "PATCHED"), "COMPLETE");
   EXPECT_TRUE(FilesIn(Root()).empty());
   EXPECT_TRUE(host.registry.registry.empty());
-  EXPECT_FALSE(Engine().run.FullStateWritten);
+  EXPECT_FALSE(engine.run.FullStateWritten);
 
   // The package is the ".msi" again for a later run.
   host = FakeHost();

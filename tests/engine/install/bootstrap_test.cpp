@@ -19,13 +19,13 @@ class Bootstrap : public StateTest {
  protected:
   // What the interpreter does around the bootstrap.
   void Boot() {
-    ClearVariables(Engine());
-    ClearComponents(Engine().components);
-    DefineVariable(Engine(), "TARGETDIR", "", "Pre-Initialization");
-    DefineVariable(Engine(), "STARTMENU", Engine().product.ProductTitle, "Pre-Initialization");
-    DefineVariable(Engine(), "ALLUSERS", BoolToText(host.admin), "Pre-Initialization");
-    Engine().recorded.ParLines.Clear();
-    BootStrap(host, Engine(), kFixturePackage);
+    ClearVariables(engine);
+    ClearComponents(engine.components);
+    DefineVariable(engine, "TARGETDIR", "", "Pre-Initialization");
+    DefineVariable(engine, "STARTMENU", engine.product.ProductTitle, "Pre-Initialization");
+    DefineVariable(engine, "ALLUSERS", BoolToText(host.admin), "Pre-Initialization");
+    engine.recorded.ParLines.Clear();
+    BootStrap(host, engine, kFixturePackage);
   }
   std::map<std::string, Lines> Snapshot() const {
     std::map<std::string, Lines> files;
@@ -51,24 +51,24 @@ TEST_F(Bootstrap, FirstInstallGivesTheDefaults) {
   };
   for (const Case& c : cases) {
     host.admin = c.admin;
-    Engine().recorded.ParLines.Add("stale");
+    engine.recorded.ParLines.Add("stale");
     Boot();
-    EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), c.targetDir);
-    EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), c.allUsers);
-    EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft");
-    EXPECT_EQ(GetVariable(Engine(), "UNINSTALLLINK"), c.cache + "pkwstub.exe");
-    EXPECT_EQ(GetVariable(Engine(), "ENGINECACHE"), c.cache);
-    EXPECT_EQ(GetVariable(Engine(), "PRODUCTCODE"), kProduct);
-    EXPECT_EQ(GetVariable(Engine(), "REVISIONCODE"), kRevision);
-    EXPECT_EQ(GetVariable(Engine(), "DATADIR"), "C:\\setup\\data\\");
-    EXPECT_EQ(Engine().paths.MediaRootDir, "C:\\setup\\data\\");
-    EXPECT_EQ(GetVariable(Engine(), "NEEDSUPGRADE"), "FALSE");
-    EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE");
-    EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "FALSE");
-    EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"QARN-PREDEF-COMPONENT"});
-    EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true}));
-    EXPECT_EQ(Engine().recorded.ParLines.Count(), 0);
-    EXPECT_EQ(Engine().components.InstalledSize, 0);
+    EXPECT_EQ(GetVariable(engine, "TARGETDIR"), c.targetDir);
+    EXPECT_EQ(GetVariable(engine, "ALLUSERS"), c.allUsers);
+    EXPECT_EQ(GetVariable(engine, "STARTMENU"), "TvDraft");
+    EXPECT_EQ(GetVariable(engine, "UNINSTALLLINK"), c.cache + "pkwstub.exe");
+    EXPECT_EQ(GetVariable(engine, "ENGINECACHE"), c.cache);
+    EXPECT_EQ(GetVariable(engine, "PRODUCTCODE"), kProduct);
+    EXPECT_EQ(GetVariable(engine, "REVISIONCODE"), kRevision);
+    EXPECT_EQ(GetVariable(engine, "DATADIR"), "C:\\setup\\data\\");
+    EXPECT_EQ(engine.paths.MediaRootDir, "C:\\setup\\data\\");
+    EXPECT_EQ(GetVariable(engine, "NEEDSUPGRADE"), "FALSE");
+    EXPECT_EQ(GetVariable(engine, "MAINTENANCE"), "FALSE");
+    EXPECT_EQ(GetVariable(engine, "NEWINSTANCE"), "FALSE");
+    EXPECT_EQ(ComponentNamesOf(engine.components), Lines{"QARN-PREDEF-COMPONENT"});
+    EXPECT_EQ(ChoicesOf(engine.components), (std::vector<Choice>{true}));
+    EXPECT_EQ(engine.recorded.ParLines.Count(), 0);
+    EXPECT_EQ(engine.components.InstalledSize, 0);
   }
 }
 
@@ -86,12 +86,12 @@ TEST_F(Bootstrap, ThePredefinedComponentHasTheSizeTheScriptGives) {
       {"no entry", {}, 0},
   };
   for (const Case& c : cases) {
-    Engine().components.Sizes.clear();
-    AppendComponentSizeLines(Engine().components, c.sizes);
+    engine.components.Sizes.clear();
+    AppendComponentSizeLines(engine.components, c.sizes);
     Boot();
-    EXPECT_EQ(GetComponentSize(Engine().components, "QARN-PREDEF-COMPONENT"), c.size) << c.what;
-    EXPECT_EQ(GetRequiredSpace(Engine().components), c.size) << c.what;
-    EXPECT_EQ(FormatRequiredSpace(Engine()), FormatSize(Engine().messages, c.size)) << c.what;
+    EXPECT_EQ(GetComponentSize(engine.components, "QARN-PREDEF-COMPONENT"), c.size) << c.what;
+    EXPECT_EQ(GetRequiredSpace(engine.components), c.size) << c.what;
+    EXPECT_EQ(FormatRequiredSpace(engine), FormatSize(engine.messages, c.size)) << c.what;
   }
 }
 
@@ -100,18 +100,18 @@ TEST_F(Bootstrap, MaintenanceFromTheMediaLoadsTheInstalledState) {
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
   AddFile(kAllUsersFolder + "pkwstub.par", {"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"});
   Boot();
-  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "NEEDSUPGRADE"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "TRUE");
-  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Extras"}));
-  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false}));
-  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Apps\\TvDraft\\");
-  EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft Menu");
-  EXPECT_EQ(GetVariable(Engine(), "PORT"), "COM3");
-  EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
-  EXPECT_EQ(Engine().components.InstalledSize, 2048);
-  EXPECT_EQ(LinesOf(Engine().recorded.ParLines), (Lines{"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"}));
+  EXPECT_EQ(GetVariable(engine, "MAINTENANCE"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "NEEDSUPGRADE"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "NEWINSTANCE"), "TRUE");
+  EXPECT_EQ(ComponentNamesOf(engine.components), (Lines{"Program", "Extras"}));
+  EXPECT_EQ(ChoicesOf(engine.components), (std::vector<Choice>{true, false}));
+  EXPECT_EQ(GetVariable(engine, "TARGETDIR"), "C:\\Apps\\TvDraft\\");
+  EXPECT_EQ(GetVariable(engine, "ALLUSERS"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "STARTMENU"), "TvDraft Menu");
+  EXPECT_EQ(GetVariable(engine, "PORT"), "COM3");
+  EXPECT_EQ(engine.recorded.PackagePlatformMode, "x64");
+  EXPECT_EQ(engine.components.InstalledSize, 2048);
+  EXPECT_EQ(LinesOf(engine.recorded.ParLines), (Lines{"AD5C74851", "TRUE", "PD5C74851_1", "C:\\Apps\\"}));
 }
 
 TEST_F(Bootstrap, RunFromTheCacheTakesTheInstanceIdentity) {
@@ -123,14 +123,14 @@ TEST_F(Bootstrap, RunFromTheCacheTakesTheInstanceIdentity) {
   AddFile(folder + "pkwstub.dat", SampleState());
   Installed(product, "{12345678-abcd-abcd-abcd-1234567890ab}");  // letter case does not matter
   Boot();
-  EXPECT_EQ(Engine().product.ProductCode, product);
-  EXPECT_EQ(Engine().product.RevisionCode, revision);
-  EXPECT_EQ(Engine().product.ProductTitle, "Cached Title");
-  EXPECT_EQ(GetVariable(Engine(), "PRODUCTCODE"), product);
-  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "ENGINECACHE"), folder);
-  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Extras"}));
+  EXPECT_EQ(engine.product.ProductCode, product);
+  EXPECT_EQ(engine.product.RevisionCode, revision);
+  EXPECT_EQ(engine.product.ProductTitle, "Cached Title");
+  EXPECT_EQ(GetVariable(engine, "PRODUCTCODE"), product);
+  EXPECT_EQ(GetVariable(engine, "MAINTENANCE"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "NEWINSTANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "ENGINECACHE"), folder);
+  EXPECT_EQ(ComponentNamesOf(engine.components), (Lines{"Program", "Extras"}));
 }
 
 TEST_F(Bootstrap, PerUserStateIsPreferred) {
@@ -149,8 +149,8 @@ TEST_F(Bootstrap, PerUserStateIsPreferred) {
     if (c.perUser) AddFile(kPerUserFolder + "pkwstub.dat", SampleState("C:\\PerUser\\"));
     if (c.allUsers) AddFile(kAllUsersFolder + "pkwstub.dat", SampleState("C:\\AllUsers\\"));
     Boot();
-    EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), c.targetDir);
-    EXPECT_EQ(StateLookupRoot(host, Engine(), kFixturePackage), c.perUser ? kPerUserRoot : kAllUsersRoot);
+    EXPECT_EQ(GetVariable(engine, "TARGETDIR"), c.targetDir);
+    EXPECT_EQ(StateLookupRoot(host, engine, kFixturePackage), c.perUser ? kPerUserRoot : kAllUsersRoot);
   }
 }
 
@@ -182,10 +182,10 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
     host.fileSystem.files.clear();
     host.registry.registry.clear();
     host.registry.hives.clear();
-    Engine().script.CompilerVariables.Clear();
+    engine.script.CompilerVariables.Clear();
     if (c.loadOldData) {
-      Engine().script.CompilerVariables.Add("LOADOLDDATA");
-      Engine().script.CompilerVariables.Add("TRUE");
+      engine.script.CompilerVariables.Add("LOADOLDDATA");
+      engine.script.CompilerVariables.Add("TRUE");
     }
     Installed(kProduct, kOldRevision);
     const std::string identKey = std::string(kIdentCacheKey) + kProduct;
@@ -202,16 +202,16 @@ TEST_F(Bootstrap, UpgradeLoadsThePreviousInstanceOnlyWhenAskedFor) {
       else
         AddFile(oldFolder + name, {"x"});
     }
-    Engine().components.Sizes.clear();
+    engine.components.Sizes.clear();
     Boot();
-    EXPECT_EQ(GetVariable(Engine(), "NEEDSUPGRADE"), "TRUE") << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE") << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "TRUE") << c.what;
+    EXPECT_EQ(GetVariable(engine, "NEEDSUPGRADE"), "TRUE") << c.what;
+    EXPECT_EQ(GetVariable(engine, "MAINTENANCE"), "FALSE") << c.what;
+    EXPECT_EQ(GetVariable(engine, "NEWINSTANCE"), "TRUE") << c.what;
     Lines names = {"QARN-PREDEF-COMPONENT"};
     if (*c.loaded) names.push_back(c.loaded);
-    EXPECT_EQ(ComponentNamesOf(Engine().components), names) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), *c.loaded ? "C:\\Old\\" : "C:\\Program Files\\TvDraft\\") << c.what;
-    for (const std::string& line : ComponentSizeLines(Engine().components))
+    EXPECT_EQ(ComponentNamesOf(engine.components), names) << c.what;
+    EXPECT_EQ(GetVariable(engine, "TARGETDIR"), *c.loaded ? "C:\\Old\\" : "C:\\Program Files\\TvDraft\\") << c.what;
+    for (const std::string& line : ComponentSizeLines(engine.components))
       EXPECT_NE(line, "77") << c.what;  // sizes skipped
   }
 }
@@ -221,27 +221,27 @@ TEST_F(Bootstrap, TransformAfterMaintenanceStartsAFreshInstance) {
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
   AddFile(kAllUsersFolder + "pkwstub.par", {"A1", "TRUE"});
   Boot();
-  ASSERT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "TRUE");
+  ASSERT_EQ(GetVariable(engine, "NEWINSTANCE"), "TRUE");
 
-  Engine().product.ProductCode = "{00000001-0000-4000-8000-000000000000}";
-  Engine().product.RevisionCode = "{00000002-0000-4000-8000-000000000000}";
-  BootStrap(host, Engine(), kFixturePackage);
-  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "FALSE");
-  EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"QARN-PREDEF-COMPONENT"});
-  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Program Files\\TvDraft\\");
-  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft");
-  EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), "TRUE");
-  EXPECT_EQ(Engine().recorded.ParLines.Count(), 0);
-  EXPECT_EQ(Engine().components.InstalledSize, 0);
+  engine.product.ProductCode = "{00000001-0000-4000-8000-000000000000}";
+  engine.product.RevisionCode = "{00000002-0000-4000-8000-000000000000}";
+  BootStrap(host, engine, kFixturePackage);
+  EXPECT_EQ(GetVariable(engine, "MAINTENANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "NEWINSTANCE"), "FALSE");
+  EXPECT_EQ(ComponentNamesOf(engine.components), Lines{"QARN-PREDEF-COMPONENT"});
+  EXPECT_EQ(GetVariable(engine, "TARGETDIR"), "C:\\Program Files\\TvDraft\\");
+  EXPECT_EQ(GetVariable(engine, "STARTMENU"), "TvDraft");
+  EXPECT_EQ(GetVariable(engine, "ALLUSERS"), "TRUE");
+  EXPECT_EQ(engine.recorded.ParLines.Count(), 0);
+  EXPECT_EQ(engine.components.InstalledSize, 0);
 }
 
 TEST_F(Bootstrap, AdvertisedStateOfThisRevisionIsLoadedOverTheDefaults) {
   AddFile(kAllUsersFolder + "pkwstub.dat", SampleState());
   Boot();
-  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE");
-  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"QARN-PREDEF-COMPONENT", "Program", "Extras"}));
-  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Apps\\TvDraft\\");
+  EXPECT_EQ(GetVariable(engine, "MAINTENANCE"), "FALSE");
+  EXPECT_EQ(ComponentNamesOf(engine.components), (Lines{"QARN-PREDEF-COMPONENT", "Program", "Extras"}));
+  EXPECT_EQ(GetVariable(engine, "TARGETDIR"), "C:\\Apps\\TvDraft\\");
 }
 
 class ThrowingInstaller : public FakeInstallSystem {
@@ -253,25 +253,25 @@ TEST_F(Bootstrap, InstallerQueryErrorsCountAsNotInstalled) {
   ThrowingInstaller system;
   host.otherSystem = &system;
   Boot();
-  EXPECT_EQ(GetVariable(Engine(), "NEEDSUPGRADE"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "MAINTENANCE"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "NEWINSTANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "NEEDSUPGRADE"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "MAINTENANCE"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "NEWINSTANCE"), "FALSE");
 }
 
 TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
-  Engine().script.MediaMode = Media::Web;
+  engine.script.MediaMode = Media::Web;
   Boot();
-  EXPECT_EQ(Engine().paths.LocalDataDir, "C:\\setup\\data\\");
-  EXPECT_EQ(Engine().paths.SetupDataDir, kAllUsersFolder);
-  EXPECT_EQ(Engine().paths.MediaRootDir, kAllUsersFolder);
-  EXPECT_EQ(GetVariable(Engine(), "DATADIR"), kAllUsersFolder);
+  EXPECT_EQ(engine.paths.LocalDataDir, "C:\\setup\\data\\");
+  EXPECT_EQ(engine.paths.SetupDataDir, kAllUsersFolder);
+  EXPECT_EQ(engine.paths.MediaRootDir, kAllUsersFolder);
+  EXPECT_EQ(GetVariable(engine, "DATADIR"), kAllUsersFolder);
 
   // Without a proper revision code the data folder stays where it is.
-  Engine().paths.SetupDataDir = "C:\\setup\\data\\";
-  Engine().product.RevisionCode.clear();
+  engine.paths.SetupDataDir = "C:\\setup\\data\\";
+  engine.product.RevisionCode.clear();
   Boot();
-  EXPECT_EQ(Engine().paths.SetupDataDir, "C:\\setup\\data\\");
-  EXPECT_EQ(Engine().paths.MediaRootDir, "C:\\setup\\data\\");
+  EXPECT_EQ(engine.paths.SetupDataDir, "C:\\setup\\data\\");
+  EXPECT_EQ(engine.paths.MediaRootDir, "C:\\setup\\data\\");
 }
 
 // Every path is the root plus the code: an empty or malformed code would name the root itself
@@ -279,7 +279,7 @@ TEST_F(Bootstrap, MediaMode2MovesTheDataFolderIntoTheCache) {
 TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
   for (const std::string code : {"", "not-a-guid", "..", "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}\\.."}) {
     host.fileSystem.files.clear();
-    Engine().product.RevisionCode = code;
+    engine.product.RevisionCode = code;
     Installed(kProduct, code);
     for (const std::string& root : {kAllUsersRoot, kPerUserRoot})
       for (const std::string& path : {root + "pkwstub.dat", root + "\\pkwstub.dat", root + code + "\\pkwstub.dat"})
@@ -289,18 +289,18 @@ TEST_F(Bootstrap, MalformedRevisionCodeNeverReadsOrWritesTheCacheRoot) {
     const auto foldersBefore = host.fileSystem.folders;
 
     Boot();
-    EXPECT_EQ(IndexOfComponent(Engine().components, "Program"), -1) << code;
-    EXPECT_EQ(Engine().recorded.ParLines.Count(), 0) << code;
+    EXPECT_EQ(IndexOfComponent(engine.components, "Program"), -1) << code;
+    EXPECT_EQ(engine.recorded.ParLines.Count(), 0) << code;
 
-    Engine().run.PersistentVariables.Add("PORT");
-    DefineVariable(Engine(), "PORT", "COM9", "Test");
+    engine.run.PersistentVariables.Add("PORT");
+    DefineVariable(engine, "PORT", "COM9", "Test");
     for (bool full : {false, true}) {
-      Engine().run.FullStateWritten = full;
-      SaveInstalledState(host, Engine(), kFixturePackage);
+      engine.run.FullStateWritten = full;
+      SaveInstalledState(host, engine, kFixturePackage);
     }
     EXPECT_EQ(Snapshot(), before) << code;
     EXPECT_EQ(host.fileSystem.folders, foldersBefore) << code;
-    Engine().run.PersistentVariables.Clear();
+    engine.run.PersistentVariables.Clear();
   }
 }
 

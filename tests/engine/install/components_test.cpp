@@ -16,65 +16,65 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST_F(ComponentTest, DefiningAgainKeepsTheChoiceAndReplacesTheDescription) {
-  DefineComponent(Engine().components, "Program", "first", true);
-  DefineComponent(Engine().components, "PROGRAM", "second", false);
-  EXPECT_THAT(ComponentNamesOf(Engine().components), ElementsAre("Program"));
-  EXPECT_TRUE(IsComponentSelected(Engine().components, "program"));
-  EXPECT_EQ(GetComponentDescription(Engine().components, "Program"), "second");
-  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("Program", "0"));
+  DefineComponent(engine.components, "Program", "first", true);
+  DefineComponent(engine.components, "PROGRAM", "second", false);
+  EXPECT_THAT(ComponentNamesOf(engine.components), ElementsAre("Program"));
+  EXPECT_TRUE(IsComponentSelected(engine.components, "program"));
+  EXPECT_EQ(GetComponentDescription(engine.components, "Program"), "second");
+  EXPECT_THAT(ComponentSizeLines(engine.components), ElementsAre("Program", "0"));
 }
 
 TEST_F(ComponentTest, DefiningFillsListsLoadedShortAndKeepsLoadedChoices) {
   // As a state file may leave them: fewer selections than names, no descriptions.
-  AddLoadedComponent(Engine().components, "A", false);
-  AddLoadedComponent(Engine().components, "B", kNoChoice);
-  AddLoadedComponent(Engine().components, "C", kNoChoice);
+  AddLoadedComponent(engine.components, "A", false);
+  AddLoadedComponent(engine.components, "B", kNoChoice);
+  AddLoadedComponent(engine.components, "C", kNoChoice);
   Sizes({"DEFAULT", "0", "b", "7"});
-  DefineComponent(Engine().components, "A", "about A", true);
-  DefineComponent(Engine().components, "C", "about C", false);
-  EXPECT_THAT(ChoicesOf(Engine().components), ElementsAre(false, kNoChoice, false));
-  EXPECT_EQ(GetComponentDescription(Engine().components, "A"), "about A");
-  EXPECT_EQ(GetComponentDescription(Engine().components, "C"), "about C");
-  EXPECT_EQ(GetComponentDescription(Engine().components, "B"), "");
-  EXPECT_EQ(GetComponentDescription(Engine().components, "Missing"), "");
-  EXPECT_FALSE(IsComponentSelected(Engine().components, "B"));  // no choice reads as not selected
-  DefineComponent(Engine().components, "B", "", true);
-  EXPECT_TRUE(IsComponentSelected(Engine().components, "B"));
+  DefineComponent(engine.components, "A", "about A", true);
+  DefineComponent(engine.components, "C", "about C", false);
+  EXPECT_THAT(ChoicesOf(engine.components), ElementsAre(false, kNoChoice, false));
+  EXPECT_EQ(GetComponentDescription(engine.components, "A"), "about A");
+  EXPECT_EQ(GetComponentDescription(engine.components, "C"), "about C");
+  EXPECT_EQ(GetComponentDescription(engine.components, "B"), "");
+  EXPECT_EQ(GetComponentDescription(engine.components, "Missing"), "");
+  EXPECT_FALSE(IsComponentSelected(engine.components, "B"));  // no choice reads as not selected
+  DefineComponent(engine.components, "B", "", true);
+  EXPECT_TRUE(IsComponentSelected(engine.components, "B"));
   // Size names may differ in case; only names without an entry get ("name", "0").
-  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("DEFAULT", "0", "b", "7", "A", "0", "C", "0"));
+  EXPECT_THAT(ComponentSizeLines(engine.components), ElementsAre("DEFAULT", "0", "b", "7", "A", "0", "C", "0"));
 }
 
 TEST_F(ComponentTest, DeletedComponentsAreNotSelectedUntilDefinedAgain) {
-  DefineComponent(Engine().components, "Tools", "", true);
-  Engine().components.DeletedComponents.Add("TOOLS");
-  EXPECT_TRUE(ComponentExists(Engine().components, "Tools"));
-  EXPECT_FALSE(IsComponentSelected(Engine().components, "Tools"));
-  SelectComponent(Engine().components, "Tools", false);  // the choice still changes underneath
-  DefineComponent(Engine().components, "Tools", "", true);
-  EXPECT_FALSE(IsComponentDeleted(Engine().components, "Tools"));
-  EXPECT_FALSE(IsComponentSelected(Engine().components, "Tools"));
+  DefineComponent(engine.components, "Tools", "", true);
+  engine.components.DeletedComponents.Add("TOOLS");
+  EXPECT_TRUE(ComponentExists(engine.components, "Tools"));
+  EXPECT_FALSE(IsComponentSelected(engine.components, "Tools"));
+  SelectComponent(engine.components, "Tools", false);  // the choice still changes underneath
+  DefineComponent(engine.components, "Tools", "", true);
+  EXPECT_FALSE(IsComponentDeleted(engine.components, "Tools"));
+  EXPECT_FALSE(IsComponentSelected(engine.components, "Tools"));
 }
 
 TEST_F(ComponentTest, SelectionByNameAndByNumber) {
-  DefineComponent(Engine().components, "A", "", false);
-  SelectComponent(Engine().components, "a", true);
-  EXPECT_TRUE(IsComponentSelected(Engine().components, "A"));
-  SelectComponent(Engine().components, "Missing", true);
-  EXPECT_FALSE(ComponentExists(Engine().components, "Missing"));
-  SetComponentSelection(Engine().components, 0, false);
-  EXPECT_FALSE(IsComponentSelected(Engine().components, "A"));
+  DefineComponent(engine.components, "A", "", false);
+  SelectComponent(engine.components, "a", true);
+  EXPECT_TRUE(IsComponentSelected(engine.components, "A"));
+  SelectComponent(engine.components, "Missing", true);
+  EXPECT_FALSE(ComponentExists(engine.components, "Missing"));
+  SetComponentSelection(engine.components, 0, false);
+  EXPECT_FALSE(IsComponentSelected(engine.components, "A"));
   // A node that stands for a path part has number 0; nothing to change.
-  SetComponentSelection(Engine().components, -1, true);
-  SetComponentSelection(Engine().components, 1, true);
-  EXPECT_THAT(ChoicesOf(Engine().components), ElementsAre(false));
+  SetComponentSelection(engine.components, -1, true);
+  SetComponentSelection(engine.components, 1, true);
+  EXPECT_THAT(ChoicesOf(engine.components), ElementsAre(false));
 }
 
 TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
   for (std::string_view name : {"Program", "Program\\Help", "Docs\\Api"})
-    DefineComponent(Engine().components, name, "", true);
-  Engine().components.HiddenComponents.Add("program");
-  Engine().components.LockedComponents.Add("Docs\\API");
-  Engine().components.DeletedComponents.Add("Program");
+    DefineComponent(engine.components, name, "", true);
+  engine.components.HiddenComponents.Add("program");
+  engine.components.LockedComponents.Add("Docs\\API");
+  engine.components.DeletedComponents.Add("Program");
   struct Case {
     const char* name;
     bool hidden, hiddenOrParent, lockedOrParent;
@@ -89,13 +89,13 @@ TEST_F(ComponentTest, HiddenAndLockedCoverTheNameAndEveryParent) {
       {"", false, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsComponentHidden(Engine().components, c.name), c.hidden) << c.name;
-    EXPECT_EQ(IsComponentOrParentHidden(Engine().components, c.name), c.hiddenOrParent) << c.name;
-    EXPECT_EQ(IsComponentOrParentLocked(Engine().components, c.name), c.lockedOrParent) << c.name;
+    EXPECT_EQ(IsComponentHidden(engine.components, c.name), c.hidden) << c.name;
+    EXPECT_EQ(IsComponentOrParentHidden(engine.components, c.name), c.hiddenOrParent) << c.name;
+    EXPECT_EQ(IsComponentOrParentLocked(engine.components, c.name), c.lockedOrParent) << c.name;
   }
   // Deleted applies to the named component only.
-  EXPECT_TRUE(IsComponentDeleted(Engine().components, "Program"));
-  EXPECT_FALSE(IsComponentDeleted(Engine().components, "Program\\Help"));
+  EXPECT_TRUE(IsComponentDeleted(engine.components, "Program"));
+  EXPECT_FALSE(IsComponentDeleted(engine.components, "Program\\Help"));
 }
 
 TEST_F(ComponentTest, SizeTexts) {
@@ -125,13 +125,13 @@ TEST_F(ComponentTest, SizesAreReadFromNameEntriesOnly) {
   // The lines pair up: "100" is the size of DEFAULT and the name of the next pair; a name
   // without its size line is dropped.
   Sizes({"DEFAULT", "100", "100", "7", "Broken", "lots", "Dangling"});
-  EXPECT_EQ(GetComponentSize(Engine().components, "Default"), 100);
-  EXPECT_EQ(GetComponentSize(Engine().components, "100"), 7);
-  EXPECT_EQ(GetComponentSize(Engine().components, "7"), 0);
-  EXPECT_EQ(GetComponentSize(Engine().components, "Missing"), 0);
-  EXPECT_EQ(GetComponentSize(Engine().components, "Dangling"), 0);
+  EXPECT_EQ(GetComponentSize(engine.components, "Default"), 100);
+  EXPECT_EQ(GetComponentSize(engine.components, "100"), 7);
+  EXPECT_EQ(GetComponentSize(engine.components, "7"), 0);
+  EXPECT_EQ(GetComponentSize(engine.components, "Missing"), 0);
+  EXPECT_EQ(GetComponentSize(engine.components, "Dangling"), 0);
   try {
-    GetComponentSize(Engine().components, "broken");
+    GetComponentSize(engine.components, "broken");
     ADD_FAILURE() << "no conversion error";
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "'lots' is not a valid integer value");
@@ -140,36 +140,35 @@ TEST_F(ComponentTest, SizesAreReadFromNameEntriesOnly) {
 
 TEST_F(ComponentTest, SettingASizeReplacesItsEntryOrAppendsAPair) {
   Sizes({"A", "1", "100", "B"});
-  SetComponentSize(Engine().components, "a", 5000000000);
-  SetComponentSize(Engine().components, "New", -3);
-  SetComponentSize(Engine().components, "B", 9);  // "B" at an odd position is a size, not a name
-  EXPECT_THAT(ComponentSizeLines(Engine().components),
-              ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
+  SetComponentSize(engine.components, "a", 5000000000);
+  SetComponentSize(engine.components, "New", -3);
+  SetComponentSize(engine.components, "B", 9);  // "B" at an odd position is a size, not a name
+  EXPECT_THAT(ComponentSizeLines(engine.components), ElementsAre("A", "5000000000", "100", "B", "New", "-3", "B", "9"));
 }
 
 TEST_F(ComponentTest, RequiredSpaceCountsSelectedNotDeletedComponentsLessTheInstalledSize) {
   Sizes({"QARN-PREDEF-COMPONENT", "1000", "a", "2000", "B", "4000", "C", "8000"});
-  DefineComponent(Engine().components, kPredefinedComponent, "", true);
-  DefineComponent(Engine().components, "A", "", true);
-  DefineComponent(Engine().components, "B", "", false);
-  DefineComponent(Engine().components, "C", "", true);
-  Engine().components.DeletedComponents.Add("C");
-  EXPECT_EQ(GetSelectedSize(Engine().components), 3000);
-  EXPECT_EQ(GetRequiredSpace(Engine().components), 3000);
+  DefineComponent(engine.components, kPredefinedComponent, "", true);
+  DefineComponent(engine.components, "A", "", true);
+  DefineComponent(engine.components, "B", "", false);
+  DefineComponent(engine.components, "C", "", true);
+  engine.components.DeletedComponents.Add("C");
+  EXPECT_EQ(GetSelectedSize(engine.components), 3000);
+  EXPECT_EQ(GetRequiredSpace(engine.components), 3000);
 
   // A maintenance run that selects nothing new: what is installed already needs no space.
-  Engine().components.InstalledSize = 5048;
-  EXPECT_EQ(GetRequiredSpace(Engine().components), -2048);
-  EXPECT_EQ(FormatRequiredSpace(Engine()), "-2,048 bytes");
-  EXPECT_EQ(FormatComponentSize(Engine(), "b"), "4,000 bytes");
+  engine.components.InstalledSize = 5048;
+  EXPECT_EQ(GetRequiredSpace(engine.components), -2048);
+  EXPECT_EQ(FormatRequiredSpace(engine), "-2,048 bytes");
+  EXPECT_EQ(FormatComponentSize(engine, "b"), "4,000 bytes");
 }
 
 TEST_F(ComponentTest, RequiredSpaceRaisesForABrokenSizeOfASelectedComponent) {
   Sizes({"A", "many"});
-  DefineComponent(Engine().components, "A", "", false);
-  EXPECT_EQ(GetRequiredSpace(Engine().components), 0);
-  SelectComponent(Engine().components, "A", true);
-  EXPECT_THROW(GetRequiredSpace(Engine().components), EConvertError);
+  DefineComponent(engine.components, "A", "", false);
+  EXPECT_EQ(GetRequiredSpace(engine.components), 0);
+  SelectComponent(engine.components, "A", true);
+  EXPECT_THROW(GetRequiredSpace(engine.components), EConvertError);
 }
 
 TEST_F(ComponentTest, FormatSize) {
@@ -187,7 +186,7 @@ TEST_F(ComponentTest, FormatSize) {
       {INT64_MAX, "8,796,093,022,207 MB"},
       {INT64_MIN, "-9,223,372,036,854,775,808 bytes"},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatSize(Engine().messages, bytes), text) << bytes;
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatSize(engine.messages, bytes), text) << bytes;
 }
 
 TEST_F(ComponentTest, SizeUnitsFollowTheMessageTable) {
@@ -195,10 +194,10 @@ TEST_F(ComponentTest, SizeUnitsFollowTheMessageTable) {
   table[6 - 1] = "Byte";
   table[7 - 1] = "kB";
   table[8 - 1] = "Mo";
-  Engine().messages.Replace(table);
-  EXPECT_EQ(FormatSize(Engine().messages, 12), "12 Byte");
-  EXPECT_EQ(FormatSize(Engine().messages, 2097152), "2,048 kB");
-  EXPECT_EQ(FormatSize(Engine().messages, 2147483648), "2,048 Mo");
+  engine.messages.Replace(table);
+  EXPECT_EQ(FormatSize(engine.messages, 12), "12 Byte");
+  EXPECT_EQ(FormatSize(engine.messages, 2097152), "2,048 kB");
+  EXPECT_EQ(FormatSize(engine.messages, 2147483648), "2,048 Mo");
 }
 
 struct FreeSpaceQuery {
@@ -212,32 +211,32 @@ struct FreeSpaceQuery {
 TEST_F(ComponentTest, FreeAndRemainingSpaceOfTheTargetFolder) {
   FreeSpaceQuery::asked.clear();
   Sizes({"A", "2097152"});
-  DefineComponent(Engine().components, "A", "", true);
-  DefineVariable(Engine(), "TARGETDIR", "", "Test");
-  EXPECT_EQ(GetTargetFreeSpace(Engine(), FreeSpaceQuery::Answer), -1);
+  DefineComponent(engine.components, "A", "", true);
+  DefineVariable(engine, "TARGETDIR", "", "Test");
+  EXPECT_EQ(GetTargetFreeSpace(engine, FreeSpaceQuery::Answer), -1);
   EXPECT_EQ(FreeSpaceQuery::asked, "");  // no folder, no question
-  EXPECT_EQ(FormatRemainingSpace(Engine(), FreeSpaceQuery::Answer), "-2,097,153 bytes");
+  EXPECT_EQ(FormatRemainingSpace(engine, FreeSpaceQuery::Answer), "-2,097,153 bytes");
 
-  DefineVariable(Engine(), "DRIVE", "D:", "Test");
-  SetVariable(Engine(), "TARGETDIR", "$DRIVE$\\App", "Test");
-  EXPECT_EQ(GetTargetFreeSpace(Engine(), FreeSpaceQuery::Answer), 10485760);
+  DefineVariable(engine, "DRIVE", "D:", "Test");
+  SetVariable(engine, "TARGETDIR", "$DRIVE$\\App", "Test");
+  EXPECT_EQ(GetTargetFreeSpace(engine, FreeSpaceQuery::Answer), 10485760);
   EXPECT_EQ(FreeSpaceQuery::asked, "D:\\App");
-  EXPECT_EQ(GetRemainingSpace(Engine(), FreeSpaceQuery::Answer), 8388608);
-  EXPECT_EQ(FormatFreeSpace(Engine(), FreeSpaceQuery::Answer), "10,240 KB");
-  EXPECT_EQ(FormatRemainingSpace(Engine(), FreeSpaceQuery::Answer), "8,192 KB");
+  EXPECT_EQ(GetRemainingSpace(engine, FreeSpaceQuery::Answer), 8388608);
+  EXPECT_EQ(FormatFreeSpace(engine, FreeSpaceQuery::Answer), "10,240 KB");
+  EXPECT_EQ(FormatRemainingSpace(engine, FreeSpaceQuery::Answer), "8,192 KB");
 }
 
 TEST_F(ComponentTest, ClearingKeepsTheSizes) {
-  DefineComponent(Engine().components, "A", "about", true);
-  for (winlib::TStringList* list : {&Engine().components.DeletedComponents, &Engine().components.HiddenComponents,
-                                    &Engine().components.LockedComponents})
+  DefineComponent(engine.components, "A", "about", true);
+  for (winlib::TStringList* list :
+       {&engine.components.DeletedComponents, &engine.components.HiddenComponents, &engine.components.LockedComponents})
     list->Add("A");
-  ClearComponents(Engine().components);
-  EXPECT_TRUE(Engine().components.Entries.empty());
-  for (const winlib::TStringList* list : {&Engine().components.DeletedComponents, &Engine().components.HiddenComponents,
-                                          &Engine().components.LockedComponents})
+  ClearComponents(engine.components);
+  EXPECT_TRUE(engine.components.Entries.empty());
+  for (const winlib::TStringList* list :
+       {&engine.components.DeletedComponents, &engine.components.HiddenComponents, &engine.components.LockedComponents})
     EXPECT_EQ(list->Count(), 0);
-  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("A", "0"));
+  EXPECT_THAT(ComponentSizeLines(engine.components), ElementsAre("A", "0"));
 }
 
 }  // namespace

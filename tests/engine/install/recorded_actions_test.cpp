@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "action_fixture.h"
+#include "engine_fixture.h"
 #include "fake_system.h"
 #include "install/recorded_actions.h"
 #include "core/script_model.h"
@@ -25,40 +26,42 @@ TEST(ShortAndLongNameTest, SixCharactersTrimmedThenTheWholeName) {
 
 TEST_F(RecordedActions, PropertyIsQueuedAndWrittenAsTwoParLinesWithNewlineMarkers) {
   // Qualified: the test class has a RecordProperty of its own.
-  pkw::RecordProperty(Engine(), "P0000000A_1", "line one\r\nline two");
-  RecordMsiProperty(Engine(), "ProductLanguage", "1031");
-  EXPECT_EQ(QueuedProperties(), (Lines{"P0000000A_1=line one$NEWLINE$line two", "ProductLanguage=1031"}));
-  EXPECT_EQ(Engine().recorded.ParLines.Lines(), (Lines{"P0000000A_1", "line one$NEWLINE$line two"}));
+  pkw::RecordProperty(engine, "P0000000A_1", "line one\r\nline two");
+  RecordMsiProperty(engine, "ProductLanguage", "1031");
+  EXPECT_EQ(QueuedProperties(engine), (Lines{"P0000000A_1=line one$NEWLINE$line two", "ProductLanguage=1031"}));
+  EXPECT_EQ(engine.recorded.ParLines.Lines(), (Lines{"P0000000A_1", "line one$NEWLINE$line two"}));
 }
 
 TEST_F(RecordedActions, InitialRecordsOnlyForStatementsWithAHeaderAndTheLookupIsLoudAgain) {
   Header(1, "D5C74851");
   Header(3, "0000ABCD");
-  RecordInitialActions(Engine(), 4);
-  EXPECT_EQ(QueuedProperties(), (Lines{"AD5C74851=FALSE", "A0000ABCD=FALSE"}));
-  EXPECT_EQ(Engine().recorded.ParLines.Lines(), (Lines{"AD5C74851", "FALSE", "A0000ABCD", "FALSE"}));
-  EXPECT_FALSE(Engine().run.QuietHeaderLookup);
-  EXPECT_THROW(GetCommandHeader(Engine(), 0), std::exception);
+  RecordInitialActions(engine, 4);
+  EXPECT_EQ(QueuedProperties(engine), (Lines{"AD5C74851=FALSE", "A0000ABCD=FALSE"}));
+  EXPECT_EQ(engine.recorded.ParLines.Lines(), (Lines{"AD5C74851", "FALSE", "A0000ABCD", "FALSE"}));
+  EXPECT_FALSE(engine.run.QuietHeaderLookup);
+  EXPECT_THROW(GetCommandHeader(engine, 0), std::exception);
 }
 
 TEST_F(RecordedActions, TheEngineResetClearsPlatformSwitchesQueueAndEditLists) {
-  Engine().recorded.PackagePlatformMode = "x64";
-  Engine().recorded.NewInstanceTransform = Engine().recorded.ComponentIdsRegenerated = true;
-  Engine().recorded.RegistryViewFlag = kKeyWow64_64Key;
-  RecordMsiProperty(Engine(), "X", "1");
-  Engine().recorded.AdvertisedShortcutEdits.Add("a");
-  Engine().recorded.AdvertisedFileTypeEdits.Add("b");
-  ResetEngineState(Engine());
-  EXPECT_EQ(Engine().recorded.PackagePlatformMode, "Win32");
-  EXPECT_FALSE(Is64BitMode(Engine()));
-  EXPECT_FALSE(Engine().recorded.NewInstanceTransform);
-  EXPECT_FALSE(Engine().recorded.ComponentIdsRegenerated);
-  EXPECT_EQ(Engine().recorded.RegistryViewFlag, 0u);
-  EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count() + Engine().recorded.PropertyQueueValues.Count(), 0);
-  EXPECT_EQ(Engine().recorded.AdvertisedShortcutEdits.Count() + Engine().recorded.AdvertisedFileTypeEdits.Count(), 0);
+  engine.recorded.PackagePlatformMode = "x64";
+  engine.recorded.NewInstanceTransform = engine.recorded.ComponentIdsRegenerated = true;
+  engine.recorded.RegistryViewFlag = kKeyWow64_64Key;
+  RecordMsiProperty(engine, "X", "1");
+  engine.recorded.AdvertisedShortcutEdits.Add("a");
+  engine.recorded.AdvertisedFileTypeEdits.Add("b");
+  ResetEngineState(engine);
+  EXPECT_EQ(engine.recorded.PackagePlatformMode, "Win32");
+  EXPECT_FALSE(Is64BitMode(engine));
+  EXPECT_FALSE(engine.recorded.NewInstanceTransform);
+  EXPECT_FALSE(engine.recorded.ComponentIdsRegenerated);
+  EXPECT_EQ(engine.recorded.RegistryViewFlag, 0u);
+  EXPECT_EQ(engine.recorded.PropertyQueueNames.Count() + engine.recorded.PropertyQueueValues.Count(), 0);
+  EXPECT_EQ(engine.recorded.AdvertisedShortcutEdits.Count() + engine.recorded.AdvertisedFileTypeEdits.Count(), 0);
 }
 
-TEST(RegistryViewTest, ViewAndRedirectionFollowWow64AndThe64BitMode) {
+using RegistryViewTest = EngineTest;
+
+TEST_F(RegistryViewTest, ViewAndRedirectionFollowWow64AndThe64BitMode) {
   struct Case {
     bool wow64;
     const char* platform;
@@ -78,18 +81,18 @@ TEST(RegistryViewTest, ViewAndRedirectionFollowWow64AndThe64BitMode) {
   for (const Case& c : cases) {
     FakeSystemProbes system;
     system.wow64 = c.wow64;
-    Engine().recorded.PackagePlatformMode = c.platform;
-    SelectRegistryView(system, Engine());
-    EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.selected) << c.wow64 << c.platform;
-    ForceRegistryView32(system, Engine());
-    EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.forced) << c.wow64 << c.platform;
-    DisableFsRedirection(system, Engine());
+    engine.recorded.PackagePlatformMode = c.platform;
+    SelectRegistryView(system, engine);
+    EXPECT_EQ(engine.recorded.RegistryViewFlag, c.selected) << c.wow64 << c.platform;
+    ForceRegistryView32(system, engine);
+    EXPECT_EQ(engine.recorded.RegistryViewFlag, c.forced) << c.wow64 << c.platform;
+    DisableFsRedirection(system, engine);
     EXPECT_EQ(system.redirectionDepth, c.redirectionOff) << c.wow64 << c.platform;
-    RevertFsRedirection(system, Engine());
+    RevertFsRedirection(system, engine);
     EXPECT_EQ(system.redirectionDepth, 0) << c.wow64 << c.platform;
   }
-  Engine().recorded.PackagePlatformMode = "Win32";
-  Engine().recorded.RegistryViewFlag = 0;
+  engine.recorded.PackagePlatformMode = "Win32";
+  engine.recorded.RegistryViewFlag = 0;
 }
 
 }  // namespace

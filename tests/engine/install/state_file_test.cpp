@@ -20,50 +20,48 @@ void Fill(winlib::TStringList& list, const Lines& lines) {
   for (const std::string& line : lines) list.Add(line);
 }
 
-// Components as the installed state leaves them: names with their choices.
-void FillComponents(const Lines& names, const std::vector<Choice>& choices) {
-  Engine().components.Entries.clear();
-  for (size_t k = 0; k < names.size(); ++k) AddLoadedComponent(Engine().components, names[k], choices[k]);
-}
-
-void FillSizes(std::initializer_list<std::string_view> lines) {
-  Engine().components.Sizes.clear();
-  AddSizeLines(Engine().components, lines);
-}
-
 class StateFile : public StateTest {
  protected:
+  // Components as the installed state leaves them: names with their choices.
+  void FillComponents(const Lines& names, const std::vector<Choice>& choices) {
+    engine.components.Entries.clear();
+    for (size_t k = 0; k < names.size(); ++k) AddLoadedComponent(engine.components, names[k], choices[k]);
+  }
+  void FillSizes(std::initializer_list<std::string_view> lines) {
+    engine.components.Sizes.clear();
+    AddSizeLines(engine.components, lines);
+  }
   void Persist(const std::string& name, const std::string& value) {
-    Engine().run.PersistentVariables.Add(name);
-    DefineVariable(Engine(), name, value, "Test");
+    engine.run.PersistentVariables.Add(name);
+    DefineVariable(engine, name, value, "Test");
   }
   // Everything a state file holds, emptied as at the start of a run.
-  static void Forget() {
-    ClearComponents(Engine().components);
-    Engine().components.Sizes.clear();
-    Engine().run.PersistentVariables.Clear();
-    ClearVariables(Engine());
-    Engine().recorded.PackagePlatformMode = "Win32";
+  void Forget() {
+    ClearComponents(engine.components);
+    engine.components.Sizes.clear();
+    engine.run.PersistentVariables.Clear();
+    ClearVariables(engine);
+    engine.recorded.PackagePlatformMode = "Win32";
   }
 };
 
 TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
   FillComponents({"QARN-PREDEF-COMPONENT", "Program", "Program\\Help", "Docs"}, {true, true, false, true});
-  Fill(Engine().components.DeletedComponents, {"Docs"});
-  Fill(Engine().components.HiddenComponents, {"Program\\Help"});
-  Fill(Engine().components.LockedComponents, {"Program"});
+  Fill(engine.components.DeletedComponents, {"Docs"});
+  Fill(engine.components.HiddenComponents, {"Program\\Help"});
+  Fill(engine.components.LockedComponents, {"Program"});
   FillSizes({"QARN-PREDEF-COMPONENT", "100", "Program", "2000", "PROGRAM\\HELP", "30", "Unused", "5"});
-  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\TvDraft\\", "Test");
-  DefineVariable(Engine(), "ALLUSERS", "TRUE", "Test");
-  DefineVariable(Engine(), "STARTMENU", "TvDraft", "Test");
+  DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\TvDraft\\", "Test");
+  DefineVariable(engine, "ALLUSERS", "TRUE", "Test");
+  DefineVariable(engine, "STARTMENU", "TvDraft", "Test");
   Persist("PORT", "COM1");
   Persist("NOTE", "line 1\r\nline 2");
   Persist("DOLLAR", "$");
   Persist("EMPTY", "");
-  Engine().recorded.PackagePlatformMode = "x64";
+  engine.recorded.PackagePlatformMode = "x64";
   host.fileSystem.ForceFolders("C:\\cache");
 
-  SaveStateFile(host, Engine(), kFile, false, true);
+  SaveStateFile(host, engine, kFile, false, true);
 
   const Lines expected = {"QARN-PREDEF-COMPONENT",
                           "Program",
@@ -106,27 +104,27 @@ TEST_F(StateFile, FullSaveWritesTheFixedLayoutAndReadsBackTheSame) {
                           "x64"};
   ASSERT_EQ(FileLines(kFile), expected);
 
-  const std::vector<Choice> choices = ChoicesOf(Engine().components);
-  const Lines names = ComponentNamesOf(Engine().components), sizes = ComponentSizeLines(Engine().components);
+  const std::vector<Choice> choices = ChoicesOf(engine.components);
+  const Lines names = ComponentNamesOf(engine.components), sizes = ComponentSizeLines(engine.components);
   Forget();
-  LoadStateFile(host, Engine(), kFile, false, false);
+  LoadStateFile(host, engine, kFile, false, false);
 
-  EXPECT_EQ(ComponentNamesOf(Engine().components), names);
-  EXPECT_EQ(ChoicesOf(Engine().components), choices);
-  EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"Docs"});
-  EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"Program\\Help"});
-  EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"Program"});
-  EXPECT_EQ(ComponentSizeLines(Engine().components), sizes);
-  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Program Files\\TvDraft\\");
-  EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft");
-  EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"PORT", "NOTE", "DOLLAR", "EMPTY"}));
-  EXPECT_EQ(GetVariable(Engine(), "PORT"), "COM1");
-  EXPECT_EQ(GetVariable(Engine(), "NOTE"), "line 1$NEWLINE$line 2");  // defined back as stored
-  EXPECT_EQ(GetVariable(Engine(), "DOLLAR"), "$");
-  EXPECT_TRUE(IsVariableDefined(Engine(), "EMPTY"));
-  EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "QARN64WOW"));
+  EXPECT_EQ(ComponentNamesOf(engine.components), names);
+  EXPECT_EQ(ChoicesOf(engine.components), choices);
+  EXPECT_EQ(LinesOf(engine.components.DeletedComponents), Lines{"Docs"});
+  EXPECT_EQ(LinesOf(engine.components.HiddenComponents), Lines{"Program\\Help"});
+  EXPECT_EQ(LinesOf(engine.components.LockedComponents), Lines{"Program"});
+  EXPECT_EQ(ComponentSizeLines(engine.components), sizes);
+  EXPECT_EQ(GetVariable(engine, "TARGETDIR"), "C:\\Program Files\\TvDraft\\");
+  EXPECT_EQ(GetVariable(engine, "ALLUSERS"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "STARTMENU"), "TvDraft");
+  EXPECT_EQ(LinesOf(engine.run.PersistentVariables), (Lines{"PORT", "NOTE", "DOLLAR", "EMPTY"}));
+  EXPECT_EQ(GetVariable(engine, "PORT"), "COM1");
+  EXPECT_EQ(GetVariable(engine, "NOTE"), "line 1$NEWLINE$line 2");  // defined back as stored
+  EXPECT_EQ(GetVariable(engine, "DOLLAR"), "$");
+  EXPECT_TRUE(IsVariableDefined(engine, "EMPTY"));
+  EXPECT_EQ(engine.recorded.PackagePlatformMode, "x64");
+  EXPECT_FALSE(IsVariableDefined(engine, "QARN64WOW"));
 }
 
 // What the run holds as components, choices and sizes must write back exactly the lines it
@@ -172,11 +170,11 @@ TEST_F(StateFile, ALoadedFileSavesBackLineForLine) {
                        "QARN64WOW",
                        "x64"};
   AddFile(kFile, saved);
-  LoadStateFile(host, Engine(), kFile, false, false);
-  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false, kNoChoice, true, true}));
+  LoadStateFile(host, engine, kFile, false, false);
+  EXPECT_EQ(ChoicesOf(engine.components), (std::vector<Choice>{true, false, kNoChoice, true, true}));
 
   const std::string copy = "C:\\cache\\copy.dat";
-  SaveStateFile(host, Engine(), copy, false, true);
+  SaveStateFile(host, engine, copy, false, true);
   EXPECT_EQ(FileLines(copy), saved);
 }
 
@@ -192,11 +190,11 @@ TEST_F(StateFile, PlatformPairIsTakenAnywhereAmongThePairs) {
     Lines file = head;
     file.insert(file.end(), pairs.begin(), pairs.end());
     AddFile(kFile, file);
-    LoadStateFile(host, Engine(), kFile, false, false);
-    EXPECT_EQ(Engine().recorded.PackagePlatformMode, "ia64") << pairs[0];
-    EXPECT_EQ(GetVariable(Engine(), "X"), "1");
-    EXPECT_EQ(GetVariable(Engine(), "Y"), "2");
-    EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"X", "Y"}));
+    LoadStateFile(host, engine, kFile, false, false);
+    EXPECT_EQ(engine.recorded.PackagePlatformMode, "ia64") << pairs[0];
+    EXPECT_EQ(GetVariable(engine, "X"), "1");
+    EXPECT_EQ(GetVariable(engine, "Y"), "2");
+    EXPECT_EQ(LinesOf(engine.run.PersistentVariables), (Lines{"X", "Y"}));
   }
 }
 
@@ -204,87 +202,87 @@ TEST_F(StateFile, PlatformPairIsTakenAnywhereAmongThePairs) {
 // everything after it. Such entries stay out of the file, and the rest reads back in step.
 TEST_F(StateFile, EntriesOneLineCannotHoldKeepTheFileInStep) {
   FillComponents({"A", "$", "B\r\nC", "D"}, {true, true, true, false});
-  Fill(Engine().components.DeletedComponents, {"$", "D"});
+  Fill(engine.components.DeletedComponents, {"$", "D"});
   FillSizes({"$", "1", "A", "7", "D\nE", "9"});
-  DefineVariable(Engine(), "TARGETDIR", "C:\\T\\", "Test");
+  DefineVariable(engine, "TARGETDIR", "C:\\T\\", "Test");
   Persist("LONE", "a\nb\rc");
   Persist("BAD\nNAME", "x");
   Persist("LAST", "z");
-  Engine().recorded.PackagePlatformMode = "x64";
+  engine.recorded.PackagePlatformMode = "x64";
   host.fileSystem.ForceFolders("C:\\cache");
 
-  SaveStateFile(host, Engine(), kFile, false, true);
+  SaveStateFile(host, engine, kFile, false, true);
   Forget();
-  LoadStateFile(host, Engine(), kFile, false, false);
+  LoadStateFile(host, engine, kFile, false, false);
 
-  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"A", "D"}));
-  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false}));
-  EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"D"});
-  EXPECT_EQ(ComponentSizeLines(Engine().components), (Lines{"A", "7"}));
-  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\T\\");
-  EXPECT_EQ(GetVariable(Engine(), "LONE"), "a$NEWLINE$b$NEWLINE$c");
-  EXPECT_EQ(GetVariable(Engine(), "LAST"), "z");
-  EXPECT_EQ(LinesOf(Engine().run.PersistentVariables), (Lines{"LONE", "LAST"}));
-  EXPECT_EQ(Engine().recorded.PackagePlatformMode, "x64");
+  EXPECT_EQ(ComponentNamesOf(engine.components), (Lines{"A", "D"}));
+  EXPECT_EQ(ChoicesOf(engine.components), (std::vector<Choice>{true, false}));
+  EXPECT_EQ(LinesOf(engine.components.DeletedComponents), Lines{"D"});
+  EXPECT_EQ(ComponentSizeLines(engine.components), (Lines{"A", "7"}));
+  EXPECT_EQ(GetVariable(engine, "TARGETDIR"), "C:\\T\\");
+  EXPECT_EQ(GetVariable(engine, "LONE"), "a$NEWLINE$b$NEWLINE$c");
+  EXPECT_EQ(GetVariable(engine, "LAST"), "z");
+  EXPECT_EQ(LinesOf(engine.run.PersistentVariables), (Lines{"LONE", "LAST"}));
+  EXPECT_EQ(engine.recorded.PackagePlatformMode, "x64");
 }
 
 TEST_F(StateFile, IncompleteFilesLoadWhatTheyHoldAndDefineNoVariable) {
   AddFile(kFile, {"A", "B", "$", "TRUE", "$", "A"});
-  LoadStateFile(host, Engine(), kFile, false, false);
-  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"A", "B"}));
-  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, kNoChoice}));  // kept parallel to the names
-  EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{"A"});
-  EXPECT_FALSE(IsVariableDefined(Engine(), "TARGETDIR"));
+  LoadStateFile(host, engine, kFile, false, false);
+  EXPECT_EQ(ComponentNamesOf(engine.components), (Lines{"A", "B"}));
+  EXPECT_EQ(ChoicesOf(engine.components), (std::vector<Choice>{true, kNoChoice}));  // kept parallel to the names
+  EXPECT_EQ(LinesOf(engine.components.DeletedComponents), Lines{"A"});
+  EXPECT_FALSE(IsVariableDefined(engine, "TARGETDIR"));
 
   // Six separators but the file ends inside the fixed lines: what is there is taken.
   Forget();
-  DefineVariable(Engine(), "STARTMENU", "Kept", "Test");
+  DefineVariable(engine, "STARTMENU", "Kept", "Test");
   AddFile(kFile, {"$", "$", "$", "$", "$", "$", "C:\\T\\"});
-  LoadStateFile(host, Engine(), kFile, false, false);
-  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\T\\");
-  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "Kept");
+  LoadStateFile(host, engine, kFile, false, false);
+  EXPECT_EQ(GetVariable(engine, "TARGETDIR"), "C:\\T\\");
+  EXPECT_EQ(GetVariable(engine, "STARTMENU"), "Kept");
 }
 
 TEST_F(StateFile, MissingOrUnwritableFilesAreSkipped) {
   FillComponents({"A"}, {true});
-  LoadStateFile(host, Engine(), "C:\\none\\x.dat", false, false);
-  EXPECT_EQ(ComponentNamesOf(Engine().components), Lines{"A"});
-  SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, true);
-  SaveStateFile(host, Engine(), "C:\\none\\x.dat", false, false);
+  LoadStateFile(host, engine, "C:\\none\\x.dat", false, false);
+  EXPECT_EQ(ComponentNamesOf(engine.components), Lines{"A"});
+  SaveStateFile(host, engine, "C:\\none\\x.dat", false, true);
+  SaveStateFile(host, engine, "C:\\none\\x.dat", false, false);
   EXPECT_FALSE(host.fileSystem.files.count("C:\\none\\x.dat"));
   EXPECT_FALSE(host.fileSystem.FolderExists("C:\\none"));
 }
 
 TEST_F(StateFile, SelectionsOnlyChangeEquallyNamedComponentsAndReplaceTheLists) {
   FillComponents({"Program", "Help", "Extra"}, {false, true, true});
-  Fill(Engine().components.DeletedComponents, {"Extra"});
-  Fill(Engine().components.HiddenComponents, {"Help"});
+  Fill(engine.components.DeletedComponents, {"Extra"});
+  Fill(engine.components.HiddenComponents, {"Help"});
   FillSizes({"Program", "10"});
   AddFile(kFile, {"PROGRAM",   "Gone",    "Help", "$",    "TRUE", "TRUE",    "FALSE",     "$",
                   "$",         "Program", "$",    "Gone", "$",    "PROGRAM", "999",       "$",
                   "C:\\Sel\\", "TRUE",    "Menu", "",     "PORT", "COM4",    "QARN64WOW", "Win32"});
 
-  LoadStateFile(host, Engine(), kFile, true, false);
+  LoadStateFile(host, engine, kFile, true, false);
 
-  EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Help", "Extra"}));
-  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true, false, true}));
-  EXPECT_EQ(LinesOf(Engine().components.DeletedComponents), Lines{});
-  EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"Program"});
-  EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"Gone"});
-  EXPECT_EQ(ComponentSizeLines(Engine().components), (Lines{"Program", "10"}));
-  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "C:\\Sel\\");
-  EXPECT_EQ(GetVariable(Engine(), "PORT"), "COM4");
+  EXPECT_EQ(ComponentNamesOf(engine.components), (Lines{"Program", "Help", "Extra"}));
+  EXPECT_EQ(ChoicesOf(engine.components), (std::vector<Choice>{true, false, true}));
+  EXPECT_EQ(LinesOf(engine.components.DeletedComponents), Lines{});
+  EXPECT_EQ(LinesOf(engine.components.HiddenComponents), Lines{"Program"});
+  EXPECT_EQ(LinesOf(engine.components.LockedComponents), Lines{"Gone"});
+  EXPECT_EQ(ComponentSizeLines(engine.components), (Lines{"Program", "10"}));
+  EXPECT_EQ(GetVariable(engine, "TARGETDIR"), "C:\\Sel\\");
+  EXPECT_EQ(GetVariable(engine, "PORT"), "COM4");
 }
 
 TEST_F(StateFile, SelectionsFromAnIncompleteFileLeaveTheUnreadListsAlone) {
   FillComponents({"A"}, {false});
-  Fill(Engine().components.HiddenComponents, {"A"});
-  Fill(Engine().components.LockedComponents, {"A"});
+  Fill(engine.components.HiddenComponents, {"A"});
+  Fill(engine.components.LockedComponents, {"A"});
   AddFile(kFile, {"A", "$", "TRUE", "$", "$"});
-  LoadStateFile(host, Engine(), kFile, true, false);
-  EXPECT_EQ(ChoicesOf(Engine().components), (std::vector<Choice>{true}));
-  EXPECT_EQ(LinesOf(Engine().components.HiddenComponents), Lines{"A"});
-  EXPECT_EQ(LinesOf(Engine().components.LockedComponents), Lines{"A"});
+  LoadStateFile(host, engine, kFile, true, false);
+  EXPECT_EQ(ChoicesOf(engine.components), (std::vector<Choice>{true}));
+  EXPECT_EQ(LinesOf(engine.components.HiddenComponents), Lines{"A"});
+  EXPECT_EQ(LinesOf(engine.components.LockedComponents), Lines{"A"});
 }
 
 TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
@@ -304,13 +302,13 @@ TEST_F(StateFile, VariablesOnlySaveRewritesThePairsAndKeepsTheRest) {
     Forget();
     Persist("PORT", "COM2");
     Persist("NEW", "n\r\nx");
-    Engine().recorded.PackagePlatformMode = "x64";                // only a full save writes the current one
-    DefineVariable(Engine(), "TARGETDIR", "D:\\Else\\", "Test");  // and the current folders
+    engine.recorded.PackagePlatformMode = "x64";                // only a full save writes the current one
+    DefineVariable(engine, "TARGETDIR", "D:\\Else\\", "Test");  // and the current folders
     Lines old = firstPart;
     old.insert(old.end(), c.oldPairs.begin(), c.oldPairs.end());
     AddFile(kFile, old);
 
-    SaveStateFile(host, Engine(), kFile, false, false);
+    SaveStateFile(host, engine, kFile, false, false);
 
     Lines expected = firstPart;
     for (const char* line : {"PORT", "COM2", "NEW", "n$NEWLINE$x"}) expected.push_back(line);
@@ -327,11 +325,11 @@ TEST_F(StateFile, VariablesOnlySaveLeavesIncompleteFilesAsTheyAre) {
   Persist("PORT", "COM2");
   for (const Lines& old : files) {
     AddFile(kFile, old);
-    SaveStateFile(host, Engine(), kFile, false, false);
+    SaveStateFile(host, engine, kFile, false, false);
     EXPECT_EQ(FileLines(kFile), old);
   }
   host.fileSystem.files.clear();
-  SaveStateFile(host, Engine(), kFile, false, false);
+  SaveStateFile(host, engine, kFile, false, false);
   EXPECT_TRUE(host.fileSystem.files.empty());
 }
 

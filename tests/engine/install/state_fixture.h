@@ -10,6 +10,7 @@
 #include "core/engine_state.h"
 #include "install/installed_state.h"
 #include "install/recorded_actions.h"
+#include "engine_fixture.h"
 #include "script_fixture.h"
 #include "core/script_model.h"
 #include "script/script_run.h"
@@ -47,17 +48,17 @@ inline std::vector<std::string> SampleState(const std::string& targetDir = "C:\\
           "PORT",    "COM3",   "QARN64WOW", "x64"};
 }
 
-class StateTest : public ::testing::Test {
+class StateTest : public EngineTest {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
 
-  static void Reset() {
-    ResetEngine();
-    Engine().product.ProductCode = kProduct;
-    Engine().product.RevisionCode = kRevision;
-    Engine().script.MediaMode = Media::SelfExtracting;
-    Engine().paths.SetupDataDir = "C:\\setup\\data\\";
+  void Reset() {
+    ResetEngine(engine);
+    engine.product.ProductCode = kProduct;
+    engine.product.RevisionCode = kRevision;
+    engine.script.MediaMode = Media::SelfExtracting;
+    engine.paths.SetupDataDir = "C:\\setup\\data\\";
   }
 
   void AddFile(const std::string& path, const std::vector<std::string>& lines) {

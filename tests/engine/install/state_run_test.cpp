@@ -20,25 +20,25 @@ const std::string kStateFile = kAllUsersFolder + "pkwstub.dat";
 class StateRun : public StateTest {
  protected:
   void Persist(const std::string& name, const std::string& value) {
-    Engine().run.PersistentVariables.Add(name);
-    DefineVariable(Engine(), name, value, "Test");
+    engine.run.PersistentVariables.Add(name);
+    DefineVariable(engine, name, value, "Test");
   }
   void RunLines(const std::vector<std::string>& lines) {
-    LoadScript(lines);
-    RunScript(host, Engine(), nullptr, kFixturePackage);
+    LoadScript(engine, lines);
+    RunScript(host, engine, nullptr, kFixturePackage);
   }
 };
 
 TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
   host.fileSystem.ForceFolders(kAllUsersFolder);
-  AddLoadedComponent(Engine().components, "Program", true);
-  DefineVariable(Engine(), "QARN_COMPRESS_INSTALLER_CACHE", "TRUE", "Test");
+  AddLoadedComponent(engine.components, "Program", true);
+  DefineVariable(engine, "QARN_COMPRESS_INSTALLER_CACHE", "TRUE", "Test");
   Persist("PORT", "COM1");
-  Engine().run.FullStateWritten = true;
+  engine.run.FullStateWritten = true;
 
-  SaveInstalledState(host, Engine(), kFixturePackage);
+  SaveInstalledState(host, engine, kFixturePackage);
 
-  winlib::TStringList expected = StateFileLines(Engine(), Engine().paths.SetupDataDir);
+  winlib::TStringList expected = StateFileLines(engine, engine.paths.SetupDataDir);
   EXPECT_EQ(FileLines(kStateFile), expected.Lines());
   EXPECT_EQ(FileLines(kStateFile).front(), "Program");
   const std::string folder = FakeFiles::Trim(kAllUsersFolder);
@@ -48,11 +48,11 @@ TEST_F(StateRun, EndOfRunSavesTheWholeStateAfterApplyChanges) {
 
 TEST_F(StateRun, EndOfRunSavesOnlyTheVariablesOfAnExistingState) {
   AddFile(kStateFile, SampleState());
-  AddLoadedComponent(Engine().components, "Changed", true);  // not saved without a successful "Apply Changes"
-  DefineVariable(Engine(), "QARN_COMPRESS_INSTALLER_CACHE", "FALSE", "Test");
+  AddLoadedComponent(engine.components, "Changed", true);  // not saved without a successful "Apply Changes"
+  DefineVariable(engine, "QARN_COMPRESS_INSTALLER_CACHE", "FALSE", "Test");
   Persist("PORT", "COM9");
 
-  SaveInstalledState(host, Engine(), kFixturePackage);
+  SaveInstalledState(host, engine, kFixturePackage);
 
   Lines expected = SampleState();
   expected[19] = "COM9";
@@ -73,22 +73,22 @@ TEST_F(StateRun, EndOfRunWithoutStateOrKeptVariablesWritesNothing) {
   for (const Case& c : cases) {
     host.fileSystem.files.clear();
     host.fileSystem.folders.clear();
-    Engine().run.PersistentVariables.Clear();
+    engine.run.PersistentVariables.Clear();
     if (c.persistent) Persist("PORT", "COM1");
-    Engine().run.FullStateWritten = c.full;
-    SaveInstalledState(host, Engine(), kFixturePackage);
+    engine.run.FullStateWritten = c.full;
+    SaveInstalledState(host, engine, kFixturePackage);
     EXPECT_TRUE(host.fileSystem.files.empty()) << c.what;
     EXPECT_TRUE(host.fileSystem.folders.empty()) << c.what;  // no cache folder made for nothing
   }
 }
 
 TEST_F(StateRun, MediaMode3SavesUnderTheInstalledRevision) {
-  Engine().script.MediaMode = Media::InstalledSources;
-  Engine().product.InstalledRevisionCode = kOldRevision;
+  engine.script.MediaMode = Media::InstalledSources;
+  engine.product.InstalledRevisionCode = kOldRevision;
   const std::string file = kAllUsersRoot + kOldRevision + "\\pkwstub.dat";
   AddFile(file, SampleState());
   Persist("PORT", "COM7");
-  SaveInstalledState(host, Engine(), kFixturePackage);
+  SaveInstalledState(host, engine, kFixturePackage);
   EXPECT_EQ(FileLines(file)[19], "COM7");
   EXPECT_EQ(FileLines(kStateFile), Lines{"<missing>"});
 }
@@ -113,7 +113,7 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
     Reset();
     host.registry.registry.clear();
     host.registry.hives.clear();
-    DefineVariable(Engine(), "TITLE", "TvDraft", "Test");
+    DefineVariable(engine, "TITLE", "TvDraft", "Test");
     if (c.view == 0)
       host.registry.WriteRegistryString(c.root, key, "UninstallString", command);
     else
@@ -122,27 +122,27 @@ TEST_F(StateRun, PatchTakesOverTheInstalledInstance) {
           "UninstallString", RegistryValue{RegistryValueType::String, command});
     AddFile(folder + "pkwstub.dat", SampleState());
     AddFile(folder + "pkwstub.par", {"A1", "TRUE"});
-    Engine().components.InstalledSize = 100;
+    engine.components.InstalledSize = 100;
 
-    TakeOverPatchedInstance(host, Engine(), kFixturePackage);
+    TakeOverPatchedInstance(host, engine, kFixturePackage);
 
-    EXPECT_EQ(Engine().product.RevisionCode, kRevision);
-    EXPECT_EQ(Engine().product.InstalledRevisionCode, kOldRevision);
-    EXPECT_EQ(ComponentNamesOf(Engine().components), (Lines{"Program", "Extras"}));
-    EXPECT_EQ(Engine().components.InstalledSize, 100 + 2048);
-    EXPECT_EQ(LinesOf(Engine().recorded.ParLines), (Lines{"A1", "TRUE"}));
+    EXPECT_EQ(engine.product.RevisionCode, kRevision);
+    EXPECT_EQ(engine.product.InstalledRevisionCode, kOldRevision);
+    EXPECT_EQ(ComponentNamesOf(engine.components), (Lines{"Program", "Extras"}));
+    EXPECT_EQ(engine.components.InstalledSize, 100 + 2048);
+    EXPECT_EQ(LinesOf(engine.recorded.ParLines), (Lines{"A1", "TRUE"}));
   }
 }
 
 TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   const std::string folder = kAllUsersRoot + kOldRevision + "\\";
-  DefineVariable(Engine(), "TITLE", "TvDraft", "Test");
+  DefineVariable(engine, "TITLE", "TvDraft", "Test");
 
   // No uninstall entry: nothing to take over.
-  TakeOverPatchedInstance(host, Engine(), kFixturePackage);
-  EXPECT_EQ(Engine().product.RevisionCode, kRevision);
-  EXPECT_EQ(Engine().product.InstalledRevisionCode, "");
-  EXPECT_EQ(Engine().components.Entries.size(), 0u);
+  TakeOverPatchedInstance(host, engine, kFixturePackage);
+  EXPECT_EQ(engine.product.RevisionCode, kRevision);
+  EXPECT_EQ(engine.product.InstalledRevisionCode, "");
+  EXPECT_EQ(engine.components.Entries.size(), 0u);
 
   // A size that is no number fails the take-over, which passes the error on.
   host.registry.WriteRegistryString(RegistryRoot::CurrentUser, std::string(kUninstallKey) + "TvDraft",
@@ -150,21 +150,21 @@ TEST_F(StateRun, PatchTakeOverKeepsTheRevisionCodeOnEveryWayOut) {
   Lines damaged = SampleState();
   damaged[10] = "lots";
   AddFile(folder + "pkwstub.dat", damaged);
-  EXPECT_THROW(TakeOverPatchedInstance(host, Engine(), kFixturePackage), EConvertError);
-  EXPECT_EQ(Engine().product.RevisionCode, kRevision);
+  EXPECT_THROW(TakeOverPatchedInstance(host, engine, kFixturePackage), EConvertError);
+  EXPECT_EQ(engine.product.RevisionCode, kRevision);
 }
 
 TEST_F(StateRun, InstalledLanguageFileOfThisInstance) {
   // Named whether or not it exists: the language selection looks for it.
-  EXPECT_EQ(InstalledLanguageFile(host, Engine(), kFixturePackage), kAllUsersFolder + "pkwstub.lan");
+  EXPECT_EQ(InstalledLanguageFile(host, engine, kFixturePackage), kAllUsersFolder + "pkwstub.lan");
   // A per-user state of this revision moves it to the per-user folder.
   AddFile(kPerUserFolder + "pkwstub.dat", SampleState());
-  EXPECT_EQ(InstalledLanguageFile(host, Engine(), kFixturePackage), kPerUserFolder + "pkwstub.lan");
+  EXPECT_EQ(InstalledLanguageFile(host, engine, kFixturePackage), kPerUserFolder + "pkwstub.lan");
 
-  Engine().script.MediaMode = Media::InstalledSources;
-  EXPECT_EQ(InstalledLanguageFile(host, Engine(), kFixturePackage), "");
-  Engine().product.InstalledRevisionCode = kRevision;
-  EXPECT_EQ(InstalledLanguageFile(host, Engine(), kFixturePackage), kPerUserFolder + "pkwstub.lan");
+  engine.script.MediaMode = Media::InstalledSources;
+  EXPECT_EQ(InstalledLanguageFile(host, engine, kFixturePackage), "");
+  engine.product.InstalledRevisionCode = kRevision;
+  EXPECT_EQ(InstalledLanguageFile(host, engine, kFixturePackage), kPerUserFolder + "pkwstub.lan");
 }
 
 TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {
@@ -173,8 +173,8 @@ TEST_F(StateRun, FeatureSelectionsRoundTripThroughAFile) {
             "Set Variable|SEL|C:\\sel\\choice", "Save Feature Selections|$SEL$.sel",
             "Set Component State|Program|FALSE", "Set Component State|Extras|TRUE", "Load Feature Selections|$SEL$.sel",
             "Get Component State|Program|P", "Get Component State|Extras|E"});
-  EXPECT_EQ(GetVariable(Engine(), "P"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "E"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "P"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "E"), "FALSE");
   const Lines file = FileLines("C:\\sel\\choice.sel");
   ASSERT_GE(file.size(), 6u);
   EXPECT_EQ(file[file.size() - 3], "");  // a selections file names no data folder

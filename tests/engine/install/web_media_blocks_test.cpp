@@ -22,7 +22,7 @@ TEST_F(WebMedia, StampedBlockIsNotFetchedAgain) {
 }
 
 TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
-  Engine().variables.Define("REMOVE", "TRUE");
+  engine.variables.Define("REMOVE", "TRUE");
   EXPECT_EQ(Prepare(), "");
   EXPECT_TRUE(Calls().empty());
   EXPECT_FALSE(Stamped());
@@ -31,8 +31,8 @@ TEST_F(WebMedia, NothingIsFetchedForAnUninstall) {
 TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   host.fileSystem.folders.insert(kBlockFolder);
   host.fileSystem.files[kData + kBlock + "stale.txt"] = {};
-  Engine().variables.Define("COPYWEBLOCK", "D:\\keep");
-  Engine().variables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
+  engine.variables.Define("COPYWEBLOCK", "D:\\keep");
+  engine.variables.Define("QARN_COMPRESS_INSTALLER_CACHE", "TRUE");
   EXPECT_EQ(Prepare(), "");
   EXPECT_EQ(host.fileSystem.files.count(kData + kBlock + "stale.txt"), 0u) << "left by an interrupted fetch";
   EXPECT_EQ(Calls(), (std::vector<std::string>{"grab", "extract"}));
@@ -40,7 +40,7 @@ TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   const GrabMediaRequest& grab = host.media.grabs[0];
   EXPECT_EQ(grab.urls, settings.urls);
   EXPECT_EQ(grab.fileName, kArchive);
-  EXPECT_EQ(grab.progressPrefix, Engine().messages.Text(13) + "DATA");
+  EXPECT_EQ(grab.progressPrefix, engine.messages.Text(13) + "DATA");
   ASSERT_EQ(host.media.extracts.size(), 1u);
   const ExtractMediaRequest& extract = host.media.extracts[0];
   EXPECT_EQ(extract.archive, kArchive);
@@ -48,7 +48,7 @@ TEST_F(WebMedia, UnstampedBlockIsEmptiedDownloadedExtractedAndStamped) {
   EXPECT_EQ(extract.tempDir, "C:\\temp\\qarn\\");
   EXPECT_FALSE(extract.keepArchive);
   EXPECT_EQ(extract.password, "pw");
-  EXPECT_EQ(extract.progressPrefix, Engine().messages.Text(15) + "DATA");
+  EXPECT_EQ(extract.progressPrefix, engine.messages.Text(15) + "DATA");
   EXPECT_EQ(extract.copyWebBlock, "D:\\keep");
   EXPECT_TRUE(extract.compressCopy);
   EXPECT_TRUE(Stamped());
@@ -66,12 +66,12 @@ TEST_F(WebMedia, LocalArchiveFirstThenDownloadedOnceRejected) {
   EXPECT_EQ(host.media.extracts[0].archive, "C:\\setup\\DATA.7zip");
   EXPECT_TRUE(host.media.extracts[0].keepArchive);
   EXPECT_EQ(host.media.extracts[1].archive, kArchive);
-  EXPECT_GE(Engine().run.RejectedLocalArchives.IndexOf("C:\\SETUP\\DATA.7ZIP"), 0);
+  EXPECT_GE(engine.run.RejectedLocalArchives.IndexOf("C:\\SETUP\\DATA.7ZIP"), 0);
   // SFXPATH, when set, is where the local archive is looked for.
-  ResetEngine();
+  ResetEngine(engine);
   host = FakeHost();
   SetUp();
-  Engine().variables.Define("SFXPATH", "D:\\media");
+  engine.variables.Define("SFXPATH", "D:\\media");
   host.fileSystem.files["D:\\media\\DATA.7zip"] = {};
   EXPECT_EQ(Prepare(), "");
   ASSERT_EQ(host.media.extracts.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(WebMedia, LocalArchiveFirstThenDownloadedOnceRejected) {
 }
 
 TEST_F(WebMedia, OfflineBlockIsCopiedFromTheLocalMedia) {
-  Engine().paths.LocalDataDir = "C:\\setup\\data\\";
+  engine.paths.LocalDataDir = "C:\\setup\\data\\";
   const std::string stamp = kData + "OFFLINE\\" + kRevision;
   EXPECT_EQ(Prepare("OFFLINE\\"), "");
   ASSERT_EQ(host.media.copies.size(), 1u);
@@ -87,29 +87,29 @@ TEST_F(WebMedia, OfflineBlockIsCopiedFromTheLocalMedia) {
   EXPECT_EQ(host.media.copies[0].targetDir, kData);
   EXPECT_EQ(host.fileSystem.files.count(stamp), 1u);
   // A failed copy: the block folder is gone and the error is message 12.
-  ResetEngine();
+  ResetEngine(engine);
   host = FakeHost();
   SetUp();
   host.media.answers = {Failed("disk full")};
-  EXPECT_EQ(Prepare("OFFLINE\\"), Engine().messages.Text(12));
+  EXPECT_EQ(Prepare("OFFLINE\\"), engine.messages.Text(12));
   EXPECT_FALSE(host.fileSystem.FolderExists("C:\\data\\OFFLINE"));
   EXPECT_EQ(host.fileSystem.files.count(stamp), 0u);
 }
 
 TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
-  Engine().script.MediaMode = Media::Web;
+  engine.script.MediaMode = Media::Web;
   host.probes.folders[0x23] = "C:\\ProgramData";  // all users
   host.probes.folders[0x1C] = "C:\\Users\\ann\\AppData\\Local";
-  Engine().variables.Define("ALLUSERS", "FALSE");
+  engine.variables.Define("ALLUSERS", "FALSE");
   host.fileSystem.files["C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\" + kBlock + kRevision] = {};
   host.fileSystem.folders.insert("C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\DATA");
   EXPECT_EQ(Prepare(), "");
   const std::string perUser = "C:\\Users\\ann\\AppData\\Local\\" + kRevision + "\\";
-  EXPECT_EQ(Engine().paths.SetupDataDir, perUser);
-  EXPECT_EQ(Engine().paths.MediaRootDir, perUser);
-  EXPECT_EQ(Engine().paths.LastDataDir, perUser);
+  EXPECT_EQ(engine.paths.SetupDataDir, perUser);
+  EXPECT_EQ(engine.paths.MediaRootDir, perUser);
+  EXPECT_EQ(engine.paths.LastDataDir, perUser);
   // ALLUSERS changed: the blocks placed so far move over, the last found first.
-  Engine().variables.Define("ALLUSERS", "TRUE");
+  engine.variables.Define("ALLUSERS", "TRUE");
   host.media.subfolders = {"DATA", "OFFLINE"};
   host.fileSystem.files["C:\\ProgramData\\" + kRevision + "\\" + kBlock + kRevision] = {};
   host.fileSystem.folders.insert("C:\\ProgramData\\" + kRevision + "\\DATA");
@@ -117,7 +117,7 @@ TEST_F(WebMedia, MediaModeTwoMovesEarlierBlocksIntoTheNewDataFolder) {
   const std::string allUsers = "C:\\ProgramData\\" + kRevision + "\\";
   EXPECT_EQ(Calls(), (std::vector<std::string>{"move " + perUser + "OFFLINE -> " + allUsers + "OFFLINE",
                                                "move " + perUser + "DATA -> " + allUsers + "DATA"}));
-  EXPECT_EQ(Engine().paths.LastDataDir, allUsers);
+  EXPECT_EQ(engine.paths.LastDataDir, allUsers);
 }
 
 TEST_F(WebMedia, BlockNamesOutsideTheDataFolderAreRefused) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "messages/messages.h"
 #include "script/script_run.h"
 #include "web_media_fixture.h"
@@ -36,10 +37,10 @@ TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
       {"local without one", "", false, true, ""},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     SetUp();
-    Engine().run.SilentMode = true;
+    engine.run.SilentMode = true;
     if (c.recorded) RecordSha(std::string(kSha.begin(), kSha.end()));
     const bool local = std::string(c.url).empty();
     if (local) host.fileSystem.files["C:\\setup\\DATA.7zip"] = {};
@@ -55,7 +56,7 @@ TEST_F(WebMedia, ArchiveHashRequiredOverPlainHttp) {
       EXPECT_EQ(host.media.extracts[0].keepArchive, local) << c.what;
       EXPECT_EQ(error, "") << c.what;
     } else {
-      EXPECT_EQ(error, Engine().messages.Text(16)) << c.what;
+      EXPECT_EQ(error, engine.messages.Text(16)) << c.what;
       EXPECT_EQ(host.fileSystem.files.count(kArchive), 0u) << c.what << ": the unchecked download is deleted";
       EXPECT_FALSE(Stamped()) << c.what;
       ASSERT_FALSE(host.log.empty());
@@ -69,15 +70,15 @@ TEST_F(WebMedia, HashMismatchFailsLikeADamagedArchive) {
   MediaAnswer mismatch = Failed("");
   mismatch.hashMismatch = true;
   // Silent: an error at once, with the reason in the log and the block folder gone.
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   host.media.answers = {MediaAnswer{}, mismatch};
-  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
+  EXPECT_EQ(Prepare(), engine.messages.Text(16));
   EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
   ASSERT_FALSE(host.log.empty());
   EXPECT_NE(host.log.back().find("does not match its recorded SHA-256"), std::string::npos);
   EXPECT_EQ(host.media.extracts.size(), 1u) << "never retried silently";
   // Asked: a fresh copy downloads again, not resuming.
-  Engine().run.SilentMode = false;
+  engine.run.SilentMode = false;
   host.media = FakeMedia();
   host.media.answers = {MediaAnswer{}, mismatch, MediaAnswer{}, MediaAnswer{}};
   host.fileSystem.files[kArchive] = {};
@@ -102,13 +103,13 @@ TEST_F(WebMedia, DownloadIsBoundedByTheRecordedSizeAndSilentlyInTime) {
       {"not a size", "12x", false, 0, false},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     SetUp();
-    Engine().run.SilentMode = c.silent;
+    engine.run.SilentMode = c.silent;
     if (c.recorded) {
-      Engine().script.CompilerVariables.Add(BlockSizeVariableName(kBlock));
-      Engine().script.CompilerVariables.Add(c.recorded);
+      engine.script.CompilerVariables.Add(BlockSizeVariableName(kBlock));
+      engine.script.CompilerVariables.Add(c.recorded);
     }
     EXPECT_EQ(Prepare(), "") << c.what;
     ASSERT_EQ(host.media.grabs.size(), 1u) << c.what;
@@ -130,16 +131,16 @@ TEST_F(WebMedia, SilentRunFetchesAStalePartialArchiveAgainOnce) {
       {"fetched fresh", false, {"grab", "extract"}, "16"},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     SetUp();
-    Engine().run.SilentMode = true;
+    engine.run.SilentMode = true;
     RecordSha(kSha);
     if (c.partialBefore) host.fileSystem.files[kArchive] = {};
     MediaAnswer mismatch = Failed("");
     mismatch.hashMismatch = true;
     host.media.answers = {MediaAnswer{}, mismatch, MediaAnswer{}, MediaAnswer{}};
-    EXPECT_EQ(Prepare(), std::string(c.error).empty() ? "" : Engine().messages.Text(16)) << c.what;
+    EXPECT_EQ(Prepare(), std::string(c.error).empty() ? "" : engine.messages.Text(16)) << c.what;
     EXPECT_EQ(Calls(), c.calls) << c.what;
     if (host.media.grabs.size() == 2) {
       EXPECT_TRUE(host.media.grabs[0].resume) << c.what;
@@ -161,20 +162,20 @@ TEST_F(WebMedia, FailedBlockEndsASilentRunWithAFailureCode) {
       {"attended", false, 0},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     SetUp();
-    Engine().run.SilentMode = c.silent;
+    engine.run.SilentMode = c.silent;
     host.media.answers = {Failed("HTTP 404")};
     host.media.retryAnswers = {false};
-    TScriptRun run(host, Engine());
+    TScriptRun run(host, engine);
     run.webMedia = settings;
     EXPECT_FALSE(PrepareWebMediaForRun(run, kBlock)) << c.what;
     EXPECT_TRUE(run.endRequested) << c.what;
-    EXPECT_EQ(Engine().run.ProcessExitCode, c.exitCode) << c.what;
+    EXPECT_EQ(engine.run.ProcessExitCode, c.exitCode) << c.what;
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    HTTP 404"), host.log.end()) << c.what;
     if (c.silent) {
-      EXPECT_EQ(host.log.back(), "    " + Engine().messages.Text(14)) << c.what;
+      EXPECT_EQ(host.log.back(), "    " + engine.messages.Text(14)) << c.what;
     }
   }
 }
@@ -197,17 +198,17 @@ TEST_F(WebMedia, FailedDownloadByTheAnswers) {
       {"fallback: no", false, false, {false}, {}, {"grab", "ask proxy"}, "14"},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     SetUp();
-    Engine().run.SilentMode = c.silent;
+    engine.run.SilentMode = c.silent;
     host.media.systemDownload = c.systemDownload;
     host.media.answers = {Failed("HTTP 404")};
     host.media.retryAnswers.assign(c.retry.begin(), c.retry.end());
     host.media.resumeChoices.assign(c.resumeChoice.begin(), c.resumeChoice.end());
     host.media.proxyEntered = {"proxy.test", "8080", "ann", "secret"};
     const std::string error = Prepare();
-    EXPECT_EQ(error, std::string(c.error).empty() ? "" : Engine().messages.Text(14)) << c.what;
+    EXPECT_EQ(error, std::string(c.error).empty() ? "" : engine.messages.Text(14)) << c.what;
     EXPECT_EQ(Calls(), c.calls) << c.what;
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    HTTP 404"), host.log.end()) << c.what;
     if (host.media.grabs.size() == 2) {
@@ -239,7 +240,7 @@ TEST_F(WebMedia, CancelDuringEachStage) {
       {"copy", "OFFLINE\\", 0, static_cast<int>(MediaWatchdog::Copy), 12},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     SetUp();
     host.cancel = true;
@@ -247,7 +248,7 @@ TEST_F(WebMedia, CancelDuringEachStage) {
     answers[c.failingStart].steps = 3;
     if (c.failingStart == 1) answers[0].steps = 0;
     host.media.answers = answers;
-    EXPECT_EQ(Prepare(c.block), Engine().messages.Text(c.message)) << c.what;
+    EXPECT_EQ(Prepare(c.block), engine.messages.Text(c.message)) << c.what;
     const std::string watchdog = std::to_string(c.watchdog);
     const std::vector<std::string>& calls = Calls();
     const std::vector<std::string> tail(calls.end() - 3, calls.end());
@@ -274,26 +275,28 @@ TEST_F(WebMedia, WrongPasswordIsTriedTenTimesBeforeTheUserIsAsked) {
 }
 
 TEST_F(WebMedia, WrongPasswordSilentlyFailsAfterTenAttempts) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   MediaAnswer wrong = Failed("wrong");
   wrong.wrongPassword = true;
   host.media.answers.push_back(MediaAnswer{});
   for (int n = 0; n < 12; ++n) host.media.answers.push_back(wrong);
-  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
+  EXPECT_EQ(Prepare(), engine.messages.Text(16));
   EXPECT_EQ(host.media.extracts.size(), 10u);
   EXPECT_FALSE(host.fileSystem.FolderExists(kBlockFolder));
 }
 
-TEST(WebMediaPasswords, UnscrambleAndLookUp) {
+using WebMediaPasswords = EngineTest;
+
+TEST_F(WebMediaPasswords, UnscrambleAndLookUp) {
   // "ab": the hex pairs low digit first ("1626"), each character xor its position.
   EXPECT_EQ(UnscramblePassword("1705"), "ab");
   EXPECT_EQ(UnscramblePassword(""), "");
-  ResetEngine();
-  for (const char* entry : {"DATA", "1705", "offline", "4"}) Engine().script.WebMediaPasswords.Add(entry);
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "data"), "1705");
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "1705"), "") << "only names are matched";
-  EXPECT_EQ(FindWebMediaPassword(Engine().script, "OTHER"), "");
-  ResetEngine();
+  ResetEngine(engine);
+  for (const char* entry : {"DATA", "1705", "offline", "4"}) engine.script.WebMediaPasswords.Add(entry);
+  EXPECT_EQ(FindWebMediaPassword(engine.script, "data"), "1705");
+  EXPECT_EQ(FindWebMediaPassword(engine.script, "1705"), "") << "only names are matched";
+  EXPECT_EQ(FindWebMediaPassword(engine.script, "OTHER"), "");
+  ResetEngine(engine);
 }
 
 }  // namespace
