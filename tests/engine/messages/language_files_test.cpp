@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "language_test_support.h"
 #include "messages/messages.h"
 #include "core/engine_state.h"
@@ -142,7 +143,9 @@ TEST_F(LanguageFiles, UnreadableFileKeepsTheTable) {
   EXPECT_EQ(Text(1), "D001");
 }
 
-TEST(Captions, WindowCaption) {
+using Captions = pkw::test::EngineTest;
+
+TEST_F(Captions, WindowCaption) {
   struct Case {
     const char* title;
     const char* qarnlogo;
@@ -156,13 +159,13 @@ TEST(Captions, WindowCaption) {
       {"", "TRUE", ""},
   };
   for (const auto& c : cases) {
-    ClearVariables(Engine());
-    DefineVariable(Engine(), "TITLE", c.title, kContextInitialization);
-    DefineVariable(Engine(), "QARNLOGO", c.qarnlogo, kContextInitialization);
-    RefreshCaptionState(Engine());
-    EXPECT_EQ(Engine().messages.WindowCaption(), c.caption) << c.title << "/" << c.qarnlogo;
+    ClearVariables(engine);
+    DefineVariable(engine, "TITLE", c.title, kContextInitialization);
+    DefineVariable(engine, "QARNLOGO", c.qarnlogo, kContextInitialization);
+    RefreshCaptionState(engine);
+    EXPECT_EQ(engine.messages.WindowCaption(), c.caption) << c.title << "/" << c.qarnlogo;
   }
-  ClearVariables(Engine());
+  ClearVariables(engine);
   EXPECT_EQ(ProductCaptionSuffix(), " - Pakworth Wizard");
 }
 

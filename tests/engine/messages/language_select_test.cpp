@@ -2,6 +2,7 @@
 
 #include "core/engine_state.h"
 #include "messages/language_select.h"
+#include "engine_fixture.h"
 #include "language_test_support.h"
 #include "core/script_model.h"
 #include "core/variables.h"
@@ -11,15 +12,15 @@ using namespace pkw;
 namespace {
 
 // The support folder's own path holds "shared": only file names decide what a file is.
-class LanguageSelectionTest : public ::testing::Test {
+class LanguageSelectionTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    InitializeScriptExec(Engine());
-    Engine().paths.SupportDir = folder.Dir();
-    Engine().product.ProductTitle = "Demo";
-    Engine().script.DefaultLanguage = "French";
-    Engine().script.ShowLanguageDialog = true;
-    Engine().run.SilentMode = false;
+    InitializeScriptExec(engine);
+    engine.paths.SupportDir = folder.Dir();
+    engine.product.ProductTitle = "Demo";
+    engine.script.DefaultLanguage = "French";
+    engine.script.ShowLanguageDialog = true;
+    engine.run.SilentMode = false;
     for (const char* name : {"Demo.mtx", "translations.German", "translations.French", "translations.Map",
                              "translations.Original", "shared.translations.German"})
       folder.Write(name, "x\r\n");
@@ -27,15 +28,15 @@ class LanguageSelectionTest : public ::testing::Test {
     input.installedLanguageFile = folder.Dir() + "installed.lan";
   }
   void TearDown() override {
-    Engine().run.SilentMode = false;
-    Engine().script.ShowLanguageDialog = false;
-    Engine().script.DefaultLanguage.clear();
-    Engine().product.ProductTitle.clear();
-    Engine().paths.SupportDir.clear();
-    ResetLanguageState(Engine());
-    FinalizeScriptExec(Engine());
+    engine.run.SilentMode = false;
+    engine.script.ShowLanguageDialog = false;
+    engine.script.DefaultLanguage.clear();
+    engine.product.ProductTitle.clear();
+    engine.paths.SupportDir.clear();
+    ResetLanguageState(engine);
+    FinalizeScriptExec(engine);
   }
-  LanguageSelection Select() { return SelectLanguageBeforeRun(Engine(), input, system, files); }
+  LanguageSelection Select() { return SelectLanguageBeforeRun(engine, input, system, files); }
 
   // Listed backwards, so that nothing may rely on the order the folder lists its files in.
   pkw::test::FakeFiles files = [] {
@@ -54,9 +55,9 @@ TEST_F(LanguageSelectionTest, DialogOffersTheTranslationsInNameOrder) {
   EXPECT_EQ(system.dialogShown, 1);
   EXPECT_EQ(system.offered, (std::vector<std::string>{"French", "German"}));
   EXPECT_EQ(system.preselected, 1);  // the user's language (German) wins over the script's default
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
-  EXPECT_EQ(ActiveLanguage(Engine()), "German");
-  EXPECT_EQ(LastLoadedLanguage(Engine()), "ZILCH");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "German");
+  EXPECT_EQ(ActiveLanguage(engine), "German");
+  EXPECT_EQ(LastLoadedLanguage(engine), "ZILCH");
 }
 
 TEST_F(LanguageSelectionTest, Preselection) {
@@ -75,7 +76,7 @@ TEST_F(LanguageSelectionTest, Preselection) {
   system.englishNames = {{2055, "German"}};
   for (const auto& c : cases) {
     system.userDefaultLanguage = c.userDefaultLanguage;
-    Engine().script.DefaultLanguage = c.defaultLanguage;
+    engine.script.DefaultLanguage = c.defaultLanguage;
     system.answer = 0;
     Select();
     EXPECT_EQ(system.preselected, c.preselected) << c.userDefaultLanguage << " " << c.defaultLanguage;
@@ -85,15 +86,15 @@ TEST_F(LanguageSelectionTest, Preselection) {
 TEST_F(LanguageSelectionTest, CancelEndsTheRun) {
   system.answer = std::nullopt;
   EXPECT_EQ(Select(), LanguageSelection::Cancelled);
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "");
-  EXPECT_EQ(ActiveLanguage(Engine()), "");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "");
+  EXPECT_EQ(ActiveLanguage(engine), "");
 }
 
 TEST_F(LanguageSelectionTest, SilentRunTakesThePreselectedLanguageWithoutAWindow) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   EXPECT_EQ(Select(), LanguageSelection::Continue);
   EXPECT_EQ(system.dialogShown, 0);
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "German");
 }
 
 TEST_F(LanguageSelectionTest, OneTranslationOffersOneItem) {
@@ -101,16 +102,16 @@ TEST_F(LanguageSelectionTest, OneTranslationOffersOneItem) {
   system.userDefaultLanguage = 1049;
   Select();
   EXPECT_EQ(system.offered, (std::vector<std::string>{"German"}));
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "German");
 }
 
 TEST_F(LanguageSelectionTest, WithoutTheDialogTheScriptDefaultIsKeptWhenTranslated) {
-  Engine().script.ShowLanguageDialog = false;
+  engine.script.ShowLanguageDialog = false;
   const std::pair<const char*, const char*> cases[] = {{"French", "French"}, {"FRENCH", "FRENCH"}, {"Dutch", ""}};
   for (auto [defaultLanguage, language] : cases) {
-    Engine().script.DefaultLanguage = defaultLanguage;
+    engine.script.DefaultLanguage = defaultLanguage;
     Select();
-    EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), language) << defaultLanguage;
+    EXPECT_EQ(GetVariable(engine, "LANGUAGE"), language) << defaultLanguage;
   }
   EXPECT_EQ(system.dialogShown, 0);
 }
@@ -118,8 +119,8 @@ TEST_F(LanguageSelectionTest, WithoutTheDialogTheScriptDefaultIsKeptWhenTranslat
 TEST_F(LanguageSelectionTest, NoKeyFileNoLanguage) {
   folder.Remove("Demo.mtx");
   Select();
-  EXPECT_TRUE(IsVariableDefined(Engine(), "LANGUAGE"));
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "");
+  EXPECT_TRUE(IsVariableDefined(engine, "LANGUAGE"));
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "");
   EXPECT_EQ(system.dialogShown, 0);
 }
 
@@ -129,24 +130,24 @@ TEST_F(LanguageSelectionTest, OnlyMapOriginalAndSharedFilesNoLanguage) {
   folder.Write("translations.shared", "");  // a shared file is no language of its own
   folder.Write("translations.", "");        // nor is a file without a language name
   Select();
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "");
   EXPECT_EQ(system.dialogShown, 0);
 }
 
 TEST_F(LanguageSelectionTest, MaintenanceAndPatchRunsKeepTheInstalledLanguage) {
   folder.Write("installed.lan", "German\r\nmore\r\n");
   for (int run = 0; run < 2; ++run) {
-    ClearVariables(Engine());
-    if (run == 0) DefineVariable(Engine(), "MAINTENANCE", "TRUE", kContextInitialization);
+    ClearVariables(engine);
+    if (run == 0) DefineVariable(engine, "MAINTENANCE", "TRUE", kContextInitialization);
     if (run == 1) folder.Write("setup.msp", "");
     Select();
     EXPECT_EQ(system.dialogShown, 0) << run;
-    EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German") << run;
+    EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "German") << run;
   }
   // Without the stored language the script's default stays.
   folder.Remove("installed.lan");
   Select();
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "French");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "French");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/engine_state.h"
 #include "messages/language_select.h"
+#include "engine_fixture.h"
 #include "language_test_support.h"
 #include "messages/messages.h"
 #include "core/script_model.h"
@@ -27,17 +28,17 @@ std::string LanguageBlock(const std::string& tag) {
   return text;
 }
 
-class Translations : public ::testing::Test {
+class Translations : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    InitializeScriptExec(Engine());
-    ResetLanguageState(Engine());
-    Engine().messages = MessageState{};
-    Engine().paths.SupportDir = folder.Dir();
-    Engine().product.ProductTitle = "Demo";
+    InitializeScriptExec(engine);
+    ResetLanguageState(engine);
+    engine.messages = MessageState{};
+    engine.paths.SupportDir = folder.Dir();
+    engine.product.ProductTitle = "Demo";
     WriteFiles();
-    Engine().script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
-    DefineVariable(Engine(), "WHO", "Welt", kContextInitialization);
+    engine.script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
+    DefineVariable(engine, "WHO", "Welt", kContextInitialization);
   }
   void WriteFiles() {
     folder.Write("Demo.mtx", Lines({kBoxId, kBoxId, kVarKey, kLastId}));
@@ -48,21 +49,21 @@ class Translations : public ::testing::Test {
     folder.Write("shared.translations.German", LanguageBlock("de"));
   }
   void TearDown() override {
-    Engine().messages = MessageState{};
-    ResetLanguageState(Engine());
-    Engine().paths.SupportDir.clear();
-    Engine().product.ProductTitle.clear();
-    FinalizeScriptExec(Engine());
+    engine.messages = MessageState{};
+    ResetLanguageState(engine);
+    engine.paths.SupportDir.clear();
+    engine.product.ProductTitle.clear();
+    FinalizeScriptExec(engine);
   }
   void SwitchTo(const std::string& language) {
-    SetVariable(Engine(), "LANGUAGE", language, "Set Variable Action");
-    CheckLanguageChange(Engine(), system, files);
+    SetVariable(engine, "LANGUAGE", language, "Set Variable Action");
+    CheckLanguageChange(engine, system, files);
   }
   void SetMode(const char* mode) {
-    Engine().script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
+    engine.script.CompilerVariables = winlib::THashedStringList{"PRODUCT", "Demo"};
     if (*mode) {
-      Engine().script.CompilerVariables.Add("LOCMODE");
-      Engine().script.CompilerVariables.Add(mode);
+      engine.script.CompilerVariables.Add("LOCMODE");
+      engine.script.CompilerVariables.Add(mode);
     }
   }
 
@@ -73,25 +74,25 @@ class Translations : public ::testing::Test {
 
 TEST_F(Translations, ChangeLoadsTheListsAndTheSharedLanguageFile) {
   SwitchTo("German");
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
-  EXPECT_EQ(ActiveLanguage(Engine()), "German");
-  EXPECT_EQ(LastLoadedLanguage(Engine()), "German");
-  EXPECT_EQ(Engine().translations.TranslationKeys.Count(), 4);
-  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
-  EXPECT_EQ(Engine().translations.TranslationOriginals[3], "Last");
-  EXPECT_EQ(Engine().translations.TranslationMap[0], "map v1");
-  EXPECT_EQ(Engine().messages.Text(23), "de40");  // the shared file's default block
-  EXPECT_EQ(Engine().messages.Text(90), "de89");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "German");
+  EXPECT_EQ(ActiveLanguage(engine), "German");
+  EXPECT_EQ(LastLoadedLanguage(engine), "German");
+  EXPECT_EQ(engine.translations.TranslationKeys.Count(), 4);
+  EXPECT_EQ(engine.translations.TranslationTexts[0], "Hallo");
+  EXPECT_EQ(engine.translations.TranslationOriginals[3], "Last");
+  EXPECT_EQ(engine.translations.TranslationMap[0], "map v1");
+  EXPECT_EQ(engine.messages.Text(23), "de40");  // the shared file's default block
+  EXPECT_EQ(engine.messages.Text(90), "de89");
 
   SwitchTo("French");  // no shared file: the messages stay
-  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Bonjour");
-  EXPECT_EQ(Engine().messages.Text(23), "de40");
+  EXPECT_EQ(engine.translations.TranslationTexts[0], "Bonjour");
+  EXPECT_EQ(engine.messages.Text(23), "de40");
 
   folder.Write("translations.French", Lines({"Salut"}));
   SwitchTo("French");  // the same language again: nothing is read
-  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Bonjour");
+  EXPECT_EQ(engine.translations.TranslationTexts[0], "Bonjour");
   SwitchTo("German");  // back to an earlier language: read again
-  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
+  EXPECT_EQ(engine.translations.TranslationTexts[0], "Hallo");
 }
 
 TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
@@ -100,30 +101,30 @@ TEST_F(Translations, FailedChangeLeavesNothingHalfLoaded) {
   folder.Write("shared.translations.Dutch", LanguageBlock("nl"));
 
   SwitchTo("Dutch");  // no translations.Dutch
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "");
-  EXPECT_EQ(ActiveLanguage(Engine()), "");
-  EXPECT_EQ(Engine().translations.TranslationMap[0], "map v1");
-  EXPECT_EQ(Engine().translations.TranslationTexts[0], "Hallo");
-  EXPECT_EQ(Engine().messages.Text(23), "de40");
-  EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hello");  // translation is off
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "");
+  EXPECT_EQ(ActiveLanguage(engine), "");
+  EXPECT_EQ(engine.translations.TranslationMap[0], "map v1");
+  EXPECT_EQ(engine.translations.TranslationTexts[0], "Hallo");
+  EXPECT_EQ(engine.messages.Text(23), "de40");
+  EXPECT_EQ(LocalizeParam(engine, "Hello", kBoxId, 1), "Hello");  // translation is off
 
   // The failed language counts as not loaded: naming it again, now complete, loads it.
   folder.Write("translations.Dutch", Lines({"Hallo NL"}));
   SwitchTo("Dutch");
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "Dutch");
-  EXPECT_EQ(Engine().translations.TranslationMap[0], "map v2");
-  EXPECT_EQ(Engine().messages.Text(23), "nl40");
-  EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hallo NL");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "Dutch");
+  EXPECT_EQ(engine.translations.TranslationMap[0], "map v2");
+  EXPECT_EQ(engine.messages.Text(23), "nl40");
+  EXPECT_EQ(LocalizeParam(engine, "Hello", kBoxId, 1), "Hallo NL");
 }
 
 TEST_F(Translations, MissingListFileTurnsTranslationOff) {
   for (const char* missing : {"translations.Map", "translations.Original", "Demo.mtx"}) {
-    ResetLanguageState(Engine());
+    ResetLanguageState(engine);
     WriteFiles();
     folder.Remove(missing);
     SwitchTo("German");
-    EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "") << missing;
-    EXPECT_EQ(LastLoadedLanguage(Engine()), "ZILCH") << missing;
+    EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "") << missing;
+    EXPECT_EQ(LastLoadedLanguage(engine), "ZILCH") << missing;
   }
 }
 
@@ -163,11 +164,11 @@ TEST_F(Translations, LocalizeParamByMode) {
   };
   for (const auto& c : cases) {
     SetMode(c.mode);
-    EXPECT_EQ(LocalizeParam(Engine(), c.value, c.key, c.item), c.result) << c.mode << " " << c.value << " " << c.key;
+    EXPECT_EQ(LocalizeParam(engine, c.value, c.key, c.item), c.result) << c.mode << " " << c.value << " " << c.key;
   }
 }
 
-TEST_F(Translations, LocalizeParamWithoutLanguage) { EXPECT_EQ(LocalizeParam(Engine(), "Hello", kBoxId, 1), "Hello"); }
+TEST_F(Translations, LocalizeParamWithoutLanguage) { EXPECT_EQ(LocalizeParam(engine, "Hello", kBoxId, 1), "Hello"); }
 
 TEST_F(Translations, LocalizationVariable) {
   struct Case {
@@ -185,14 +186,14 @@ TEST_F(Translations, LocalizationVariable) {
       {"NEWONLY", "French", "Greeting", "Hi $WHO$", "Hi Welt"},
   };
   for (const auto& c : cases) {
-    ClearVariables(Engine());
-    DefineVariable(Engine(), "WHO", "Welt", kContextInitialization);
+    ClearVariables(engine);
+    DefineVariable(engine, "WHO", "Welt", kContextInitialization);
     SetMode(c.mode);
-    ResetLanguageState(Engine());
+    ResetLanguageState(engine);
     if (*c.language) SwitchTo(c.language);
-    LocalizationVariable(Engine(), c.name, c.value);
-    EXPECT_TRUE(IsVariableDefined(Engine(), "GREETING"));
-    EXPECT_EQ(GetVariable(Engine(), "GREETING"), c.result) << c.mode << " " << c.language << " " << c.value;
+    LocalizationVariable(engine, c.name, c.value);
+    EXPECT_TRUE(IsVariableDefined(engine, "GREETING"));
+    EXPECT_EQ(GetVariable(engine, "GREETING"), c.result) << c.mode << " " << c.language << " " << c.value;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check_fixtures.h"
+#include "core/engine_state.h"
 #include "script/script_check.h"
 #include "script_fixture.h"
 #include "install/setup_run.h"
@@ -28,12 +29,13 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const pkw::test::CheckFixture* fixture = pkw::test::FindCheckFixture(argv[1]);
   if (!fixture) return 2;
-  pkw::test::ResetEngine();
-  pkw::test::LoadScript(fixture->script);
+  pkw::EngineState engine;
+  pkw::test::ResetEngine(engine);
+  pkw::test::LoadScript(engine, fixture->script);
   std::string message;
-  pkw::CompileScript(pkw::Engine(), message);
+  pkw::CompileScript(engine, message);
   std::ofstream(argv[2], std::ios::binary) << message;
   ExitingHost host;
-  pkw::ExecuteScript(host, pkw::Engine(), nullptr, pkw::test::kFixturePackage);
+  pkw::ExecuteScript(host, engine, nullptr, pkw::test::kFixturePackage);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine_fixture.h"
 #include "script/conditions.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -44,7 +45,9 @@ TEST(ScriptIntTest, ReadsWhatScriptTextsWrite) {
   EXPECT_THROW(ScriptInt("ten"), EConvertError);
 }
 
-TEST(ConditionTest, FormsNumericOrTextual) {
+using ConditionTest = test::EngineTest;
+
+TEST_F(ConditionTest, FormsNumericOrTextual) {
   struct Case {
     const char* form;
     const char* v;
@@ -80,9 +83,9 @@ TEST(ConditionTest, FormsNumericOrTextual) {
     EXPECT_EQ(CompareByForm(c.form, c.v, c.c), c.result) << c.form << " " << c.v << " " << c.c;
 }
 
-TEST(ConditionTest, VariableNamesNegationAndDefinedForm) {
-  Engine().variables.Clear();
-  DefineVariable(Engine(), "X", "10", "t");
+TEST_F(ConditionTest, VariableNamesNegationAndDefinedForm) {
+  engine.variables.Clear();
+  DefineVariable(engine, "X", "10", "t");
   struct Case {
     const char* variable;
     const char* form;
@@ -97,7 +100,7 @@ TEST(ConditionTest, VariableNamesNegationAndDefinedForm) {
       {"X", "9", "10", "TRUE", true},  // unknown form: false, then negated
   };
   for (const Case& c : cases)
-    EXPECT_EQ(EvaluateCondition(Engine(), c.variable, c.form, c.value, c.negate), c.result)
+    EXPECT_EQ(EvaluateCondition(engine, c.variable, c.form, c.value, c.negate), c.result)
         << c.variable << " " << c.form << " " << c.value << " " << c.negate;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check_fixtures.h"
+#include "engine_fixture.h"
 #include "core/engine_state.h"
 #include "script/script_check.h"
 #include "script_fixture.h"
@@ -28,14 +29,13 @@
 namespace pkw::test {
 namespace {
 
-int Check(const std::vector<std::string>& script, std::string& message) {
-  LoadScript(script);
-  return CompileScript(Engine(), message);
-}
-
-class ScriptCheck : public ::testing::Test {
+class ScriptCheck : public EngineTest {
  protected:
-  void SetUp() override { ResetEngine(); }
+  void SetUp() override { ResetEngine(engine); }
+  int Check(const std::vector<std::string>& script, std::string& message) {
+    LoadScript(engine, script);
+    return CompileScript(engine, message);
+  }
 };
 
 TEST_F(ScriptCheck, EveryFailureTextAtItsStatement) {
@@ -48,11 +48,11 @@ TEST_F(ScriptCheck, EveryFailureTextAtItsStatement) {
 
 TEST_F(ScriptCheck, FailureEndsTheRunWithExitCode314AndNothingShown) {
   for (const CheckFixture& f : CheckFixtures()) {
-    ResetEngine();
+    ResetEngine(engine);
     FakeHost host;
-    LoadScript(f.script);
+    LoadScript(engine, f.script);
     try {
-      ExecuteScript(host, Engine(), nullptr, kFixturePackage);
+      ExecuteScript(host, engine, nullptr, kFixturePackage);
       ADD_FAILURE() << f.name << ": the run went on";
     } catch (const ProcessEnded& e) {
       EXPECT_EQ(e.exitCode, 314) << f.name;
@@ -90,7 +90,7 @@ TEST_F(ScriptCheck, ScriptsThatPass) {
        {"Run Program|C:\\a.exe|FALSE||TRUE|CODE", "If|CODE|0|0|FALSE", "End"}},
   };
   for (const PassCase& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     std::string message;
     EXPECT_EQ(Check(c.script, message), -1) << c.what << ": " << message;
     EXPECT_EQ(message, "Script compiled successfully") << c.what;
@@ -101,18 +101,18 @@ TEST_F(ScriptCheck, EmptyScriptDeclaresThePredefinedNames) {
   std::string message;
   EXPECT_EQ(Check({}, message), -1);
   winlib::TStringList pairs;
-  EXPECT_EQ(Engine().variables.ExportPairs(pairs), 2 * 55);
-  EXPECT_TRUE(IsVariableDefined(Engine(), "NEEDSUPGRADE"));
+  EXPECT_EQ(engine.variables.ExportPairs(pairs), 2 * 55);
+  EXPECT_TRUE(IsVariableDefined(engine, "NEEDSUPGRADE"));
 }
 
 TEST_F(ScriptCheck, ParameterLinesAStatementLacksReadAsEmpty) {
   // Each block has one line; the check reads the third of the first, which would be the next
   // statement's lines if blocks ran into each other.
-  LoadScript({"If|TITLE", "Set Variable|$X$", "End"});
+  LoadScript(engine, {"If|TITLE", "Set Variable|$X$", "End"});
   std::string message;
-  EXPECT_EQ(CompileScript(Engine(), message), -1) << message;
-  EXPECT_EQ(Engine().script.Param(0, 3), "");
-  EXPECT_EQ(Engine().script.Param(1, 2), "");
+  EXPECT_EQ(CompileScript(engine, message), -1) << message;
+  EXPECT_EQ(engine.script.Param(0, 3), "");
+  EXPECT_EQ(engine.script.Param(1, 2), "");
 }
 
 std::string ReadFile(const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include "script/conditions.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "language_test_support.h"
 #include "script_fixture.h"
 #include "core/script_model.h"
@@ -20,19 +21,19 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ScriptRun : public ::testing::Test {
+class ScriptRun : public EngineTest {
  protected:
-  void SetUp() override { ResetEngine(); }
+  void SetUp() override { ResetEngine(engine); }
 
   // Runs the script; the trace holds parameter 1 of every "Comment" that ran.
   std::vector<std::string> Run(const Lines& lines) {
-    LoadScript(lines);
+    LoadScript(engine, lines);
     trace.clear();
     RunScript(
-        host, Engine(),
+        host, engine,
         [this](int i) {
-          if (Engine().script.statements[static_cast<size_t>(i - 1)].command == "Comment")
-            trace.push_back(Engine().script.Param(i - 1, 1));
+          if (engine.script.statements[static_cast<size_t>(i - 1)].command == "Comment")
+            trace.push_back(engine.script.Param(i - 1, 1));
           return true;
         },
         kFixturePackage);
@@ -94,7 +95,7 @@ TEST_F(ScriptRun, BlocksRunExactlyOneBranch) {
        {"A"}},
   };
   for (const FlowCase& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     EXPECT_EQ(Run(c.script), c.trace) << c.what;
     EXPECT_TRUE(host.boxes.empty()) << c.what << ": " << (host.boxes.empty() ? "" : host.boxes[0]);
   }
@@ -104,7 +105,7 @@ TEST_F(ScriptRun, GotoBackwardsLoopsUntilTheCounterIsReached) {
   Run({"Set Variable|N|0", "Label|again", "Comment|round", "Mathematics|$N$|1|0|N", "If|N|2|2|TRUE", "GoTo Label|again",
        "End", "Comment|done"});
   EXPECT_EQ(trace, (std::vector<std::string>{"round", "round", "round", "done"}));
-  EXPECT_EQ(GetVariable(Engine(), "N"), "3");
+  EXPECT_EQ(GetVariable(engine, "N"), "3");
 }
 
 struct WizardCase {
@@ -129,22 +130,22 @@ TEST_F(ScriptRun, WizardLoopStepsByTheDialogResults) {
       {"a control keeps the direction", {kDialogNext, kDialogBack, kDialogControl}, {"D1", "D2", "D1"}, "BROWSE"},
   };
   for (const WizardCase& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     host.dialogAnswers.assign(c.answers.begin(), c.answers.end());
     Run(script);
     EXPECT_EQ(host.dialogs, c.shown) << c.what;
     EXPECT_EQ(trace, (std::vector<std::string>{"before", "after"})) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "R"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(engine, "R"), c.result) << c.what;
   }
 }
 
 TEST_F(ScriptRun, SilentWizardGoesStraightThroughWithoutWindows) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   Run({"Wizard Loop", "Display Dialog|D1|R||", "Display Dialog|D2|R||", "End", "Comment|after"});
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_EQ(trace, std::vector<std::string>{"after"});
-  EXPECT_EQ(GetVariable(Engine(), "R"), "NEXT");
+  EXPECT_EQ(GetVariable(engine, "R"), "NEXT");
 }
 
 TEST_F(ScriptRun, StatementErrorShowsTheBoxAndStopsTheRun) {
@@ -163,7 +164,7 @@ TEST_F(ScriptRun, StatementErrorShowsTheBoxAndStopsTheRun) {
 }
 
 TEST_F(ScriptRun, SilentStatementErrorIsLoggedNotShown) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   Run({"Comment|one", "Parse String|x|y|L|R|abc", "Comment|never"});
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(trace, std::vector<std::string>{"one"});
@@ -197,36 +198,36 @@ TEST_F(ScriptRun, WithoutPackageOrPatchNoStatementRuns) {
 }
 
 TEST_F(ScriptRun, PredefinedVariablesAndCommandLineValues) {
-  Engine().run.CommandLineOverrides.Add("TITLE");
-  Engine().run.CommandLineOverrides.Add("Other Title");
-  Engine().run.CommandLineOverrides.Add("NEWNAME");
-  Engine().run.CommandLineOverrides.Add("5");
-  Engine().product.ProductCode = "{12345678-1234-1234-1234-123456789ABC}";
+  engine.run.CommandLineOverrides.Add("TITLE");
+  engine.run.CommandLineOverrides.Add("Other Title");
+  engine.run.CommandLineOverrides.Add("NEWNAME");
+  engine.run.CommandLineOverrides.Add("5");
+  engine.product.ProductCode = "{12345678-1234-1234-1234-123456789ABC}";
   // A resume value left by an earlier run, under both hives.
   host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "old");
   host.registry.WriteRegistryString(RegistryRoot::LocalMachine, kRunKeyPath, "12345678", "old");
   host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "OTHER", "kept");
   Run({"Comment|A"});
-  EXPECT_EQ(GetVariable(Engine(), "TITLE"), "Other Title");
-  EXPECT_EQ(GetVariable(Engine(), "NEWNAME"), "5");
-  EXPECT_EQ(GetVariable(Engine(), "EXEDIR"), "C:\\setup\\");
-  EXPECT_EQ(GetVariable(Engine(), "ROOTDIR"), "C:\\setup\\");
-  EXPECT_EQ(GetVariable(Engine(), "MSIFILE"), kFixturePackage);
-  EXPECT_EQ(GetVariable(Engine(), "NEWLINE"), "\r\n");
-  EXPECT_EQ(GetVariable(Engine(), "ALLUSERS"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "STARTMENU"), "TvDraft");
-  EXPECT_EQ(GetVariable(Engine(), "QARN_thMax"), "100");
+  EXPECT_EQ(GetVariable(engine, "TITLE"), "Other Title");
+  EXPECT_EQ(GetVariable(engine, "NEWNAME"), "5");
+  EXPECT_EQ(GetVariable(engine, "EXEDIR"), "C:\\setup\\");
+  EXPECT_EQ(GetVariable(engine, "ROOTDIR"), "C:\\setup\\");
+  EXPECT_EQ(GetVariable(engine, "MSIFILE"), kFixturePackage);
+  EXPECT_EQ(GetVariable(engine, "NEWLINE"), "\r\n");
+  EXPECT_EQ(GetVariable(engine, "ALLUSERS"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "STARTMENU"), "TvDraft");
+  EXPECT_EQ(GetVariable(engine, "QARN_thMax"), "100");
   // The all-users cache of the fake system, then the revision code's folder.
-  EXPECT_EQ(GetVariable(Engine(), "UNINSTALLLINK"),
-            "C:\\ProgramData\\" + Engine().product.RevisionCode + "\\pkwstub.exe");
+  EXPECT_EQ(GetVariable(engine, "UNINSTALLLINK"),
+            "C:\\ProgramData\\" + engine.product.RevisionCode + "\\pkwstub.exe");
   EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{"HKCU OTHER=kept"});
 }
 
 TEST_F(ScriptRun, ResumeEntryNeedsAWellFormedProductCode) {
   for (const char* code : {"", "{}", "{1234", "12345678-1234-1234-1234-123456789ABC"}) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
-    Engine().product.ProductCode = code;
+    engine.product.ProductCode = code;
     host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "12345678", "kept");
     Run({"Comment|A"});
     EXPECT_EQ(host.ResumeEntries(), std::vector<std::string>{"HKCU 12345678=kept"}) << code;
@@ -236,16 +237,16 @@ TEST_F(ScriptRun, ResumeEntryNeedsAWellFormedProductCode) {
 TEST_F(ScriptRun, RefreshesBeforeEveryStatement) {
   // DATE/TIME follow the clock, SILENT and ABORT the variables and the cancel flag.
   host.cancel = true;
-  LoadScript({"Set Variable|SILENT|TRUE", "Set Variable|X|$TIME$", "Parse String|a|b|L|R|bad"});
+  LoadScript(engine, {"Set Variable|SILENT|TRUE", "Set Variable|X|$TIME$", "Parse String|a|b|L|R|bad"});
   RunScript(
-      host, Engine(),
+      host, engine,
       [this](int i) {
         host.second = i;
         return true;
       },
       kFixturePackage);
-  EXPECT_EQ(GetVariable(Engine(), "X"), "10:00:11");  // the clock as statement 1 left it
-  EXPECT_EQ(GetVariable(Engine(), "ABORT"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "X"), "10:00:11");  // the clock as statement 1 left it
+  EXPECT_EQ(GetVariable(engine, "ABORT"), "TRUE");
   EXPECT_TRUE(host.boxes.empty());  // silent from the statement after SILENT was set
 }
 
@@ -257,15 +258,15 @@ TEST_F(ScriptRun, MessagesAreHandledEvery314Statements) {
 
 TEST_F(ScriptRun, UnknownAndMiscasedCommandsDoNothing) {
   Run({"Set Variable|A|1", "set variable|A|2", "Code Folding Region|x", "Label|L", "Comment|A"});
-  EXPECT_EQ(GetVariable(Engine(), "A"), "1");
+  EXPECT_EQ(GetVariable(engine, "A"), "1");
   EXPECT_EQ(trace, std::vector<std::string>{"A"});
 }
 
 TEST_F(ScriptRun, CallbackFalseEndsTheRun) {
-  LoadScript({"Set Variable|A|1", "Set Variable|A|2"});
+  LoadScript(engine, {"Set Variable|A|1", "Set Variable|A|2"});
   RunScript(
-      host, Engine(), [](int i) { return i < 2; }, kFixturePackage);
-  EXPECT_EQ(GetVariable(Engine(), "A"), "1");
+      host, engine, [](int i) { return i < 2; }, kFixturePackage);
+  EXPECT_EQ(GetVariable(engine, "A"), "1");
   EXPECT_NE(host.log.back(), "    </ExitScript>");
 }
 
@@ -279,7 +280,7 @@ TEST_F(ScriptRun, ModelessDialogProgressIsPublishedOnChange) {
 
 TEST_F(ScriptRun, NonNumericProgressFailsAfterTheWrite) {
   Run({"Set Variable|PROGRESS|lots", "Comment|never"});
-  EXPECT_EQ(GetVariable(Engine(), "PROGRESS"), "lots");
+  EXPECT_EQ(GetVariable(engine, "PROGRESS"), "lots");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 1: 'lots' is not a valid integer value");
   EXPECT_FALSE(host.busy);
@@ -288,7 +289,7 @@ TEST_F(ScriptRun, NonNumericProgressFailsAfterTheWrite) {
 TEST_F(ScriptRun, EvaluateExpressionStatementWritesItsResult) {
   Run({"Set Variable|A|x", "Evaluate Expression|$A$ = \"x\" and (\"1\" < \"2\")|r", "If|R|0|TRUE|FALSE", "Comment|yes",
        "End"});
-  EXPECT_EQ(GetVariable(Engine(), "R"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "R"), "TRUE");
   EXPECT_EQ(trace, std::vector<std::string>{"yes"});
 }
 
@@ -298,7 +299,7 @@ TEST_F(ScriptRun, ConditionsWithALanguageActiveExpandTheirValue) {
   pkw::testing::ScratchFolder folder{"if-language", &host.fileSystem};
   pkw::testing::FakeLanguageSystem languages;
   host.languageSystem = &languages;
-  Engine().paths.SupportDir = folder.Dir();
+  engine.paths.SupportDir = folder.Dir();
   // Line 6's "If" is translated: item 1 the variable, item 2 the value, which names a variable.
   folder.Write("TvDraft.mtx", FixtureGuid(6) + "\r\n" + FixtureGuid(6) + "\r\n");
   folder.Write("translations.Original", "T\r\nxyz\r\n");
@@ -307,8 +308,8 @@ TEST_F(ScriptRun, ConditionsWithALanguageActiveExpandTheirValue) {
   Run({"Set Variable|LANGUAGE|German", "Set Variable|OTHER|abc", "Set Variable|T|abc", "If|T|0|$OTHER$|FALSE",
        "Comment|untranslated", "End", "If|T|0|xyz|FALSE", "Comment|translated", "End", "Set Variable|PART|b",
        "If|T|1|$PART$c|FALSE", "Comment|contains", "End"});
-  Engine().paths.SupportDir.clear();
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
+  engine.paths.SupportDir.clear();
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "German");
   EXPECT_EQ(trace, (std::vector<std::string>{"untranslated", "translated", "contains"}));
 }
 
@@ -321,25 +322,27 @@ TEST_F(ScriptRun, ResultVariablesAreNamedAsWritten) {
       {"Mathematics|1|2|0|$R$", "3"},
   };
   for (const auto& [line, value] : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host.boxAnswers = {kIdYes};
     Run({line});
-    EXPECT_EQ(GetVariable(Engine(), "$R$"), value) << line;
-    EXPECT_FALSE(IsVariableDefined(Engine(), "R")) << line;
+    EXPECT_EQ(GetVariable(engine, "$R$"), value) << line;
+    EXPECT_FALSE(IsVariableDefined(engine, "R")) << line;
   }
   // "Set Variable" alone takes the name out of its marks.
   Run({"Set Variable|$R$|v"});
-  EXPECT_EQ(GetVariable(Engine(), "R"), "v");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "$R$"));
+  EXPECT_EQ(GetVariable(engine, "R"), "v");
+  EXPECT_FALSE(IsVariableDefined(engine, "$R$"));
 }
 
-TEST(WaitOrPumpTest, SilentWithoutWorkerReturnsAtOnce) {
+using WaitOrPumpTest = EngineTest;
+
+TEST_F(WaitOrPumpTest, SilentWithoutWorkerReturnsAtOnce) {
   FakeHost host;
-  Engine().run.SilentMode = true;
-  WaitOrPump(host, Engine().run.SilentMode);
+  engine.run.SilentMode = true;
+  WaitOrPump(host, engine.run.SilentMode);
   EXPECT_EQ(host.handleMessageCalls, 0);
-  Engine().run.SilentMode = false;
-  WaitOrPump(host, Engine().run.SilentMode);
+  engine.run.SilentMode = false;
+  WaitOrPump(host, engine.run.SilentMode);
   EXPECT_EQ(host.handleMessageCalls, 1);
 }
 

@@ -20,7 +20,7 @@ class RecordedRuns : public ActionTest {
  protected:
   void SetUp() override {
     ActionTest::SetUp();
-    Engine().paths.SetupTempDir = "C:\\temp\\pkw\\";
+    engine.paths.SetupTempDir = "C:\\temp\\pkw\\";
   }
   // The ".par" lines the (only) installer run received.
   Lines RunParPairs() const {
@@ -34,7 +34,7 @@ TEST_F(RecordedRuns, ActionInABranchNotTakenStaysFalse) {
   Run({"Set Variable|T|1", "If|T|0|2|FALSE", "Install Files|*.*|src|C:\\App", "End",
        "Apply Changes|progress|RESULT|TRUE|FALSE"});
   const Lines expected = {"AD5C74851=FALSE", "MSINTEMP=C:\\temp\\pkw\\"};
-  EXPECT_EQ(QueuedProperties(), expected);
+  EXPECT_EQ(QueuedProperties(engine), expected);
   EXPECT_EQ(RunParPairs(), expected);
 }
 
@@ -45,14 +45,14 @@ TEST_F(RecordedRuns, ActionInALoopRecordsEveryPassInOrder) {
   // The package takes the queue in order, so the second pass's values are the ones it keeps.
   const Lines expected = {"A0000ABCD=FALSE", "A0000ABCD=TRUE",      "P0000ABCD_1=C:\\one",
                           "A0000ABCD=TRUE",  "P0000ABCD_1=C:\\two", "MSINTEMP=C:\\temp\\pkw\\"};
-  EXPECT_EQ(QueuedProperties(), expected);
+  EXPECT_EQ(QueuedProperties(engine), expected);
   EXPECT_EQ(RunParPairs(), expected);
 }
 
 TEST_F(RecordedRuns, LineBreakIsRecordedAsNewlineMarker) {
   Header(0, "0000000B");
   Run({"Install Files|*.*|src|C:\\a$NEWLINE$b", "Apply Changes|progress|RESULT|TRUE|FALSE"});
-  EXPECT_EQ(QueuedProperties()[2], "P0000000B_1=C:\\a$NEWLINE$b");
+  EXPECT_EQ(QueuedProperties(engine)[2], "P0000000B_1=C:\\a$NEWLINE$b");
   EXPECT_EQ(RunParPairs()[2], "P0000000B_1=C:\\a$NEWLINE$b");
   winlib::TStringList par;
   par.SetCommaText(host.system.runs.at(0).parLines);
@@ -87,15 +87,15 @@ TEST_F(ActionStatements, EachActionRecordsItsValuesPathExpandedAndItsEditTriple)
       {"Advertised File Type|Demo $KIND$|x|About $KIND$s", {}, {}, {"Demo $KIND$", "Demo file", "About files"}},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     Header(3, "0000000A");
     Run({"Set Variable|APP|C:\\Apps\\\\Demo", "Set Variable|MENU|Demo Menu", "Set Variable|KIND|file", c.statement});
     Lines expected = {"A0000000A=FALSE", "A0000000A=TRUE"};
     expected.insert(expected.end(), c.values.begin(), c.values.end());
-    EXPECT_EQ(QueuedProperties(), expected) << c.statement;
-    EXPECT_EQ(Engine().recorded.AdvertisedShortcutEdits.Lines(), c.shortcutEdits) << c.statement;
-    EXPECT_EQ(Engine().recorded.AdvertisedFileTypeEdits.Lines(), c.fileTypeEdits) << c.statement;
+    EXPECT_EQ(QueuedProperties(engine), expected) << c.statement;
+    EXPECT_EQ(engine.recorded.AdvertisedShortcutEdits.Lines(), c.shortcutEdits) << c.statement;
+    EXPECT_EQ(engine.recorded.AdvertisedFileTypeEdits.Lines(), c.fileTypeEdits) << c.statement;
   }
 }
 
@@ -103,8 +103,8 @@ TEST_F(ActionStatements, ActionWithoutHeaderEndsTheRunWithTheRebuildMessage) {
   Run({"Install Files|*.*|src|C:\\App", "Set Variable|AFTER|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_NE(host.boxes[0].find("Unable to obtain command headers. Please rebuild your project."), std::string::npos);
-  EXPECT_TRUE(QueuedProperties().empty());
-  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER"));
+  EXPECT_TRUE(QueuedProperties(engine).empty());
+  EXPECT_FALSE(IsVariableDefined(engine, "AFTER"));
 }
 
 TEST_F(ActionStatements, Set64BitModeTakesExactlyTrueAndTheLastMatchWins) {
@@ -116,7 +116,7 @@ TEST_F(ActionStatements, Set64BitModeTakesExactlyTrueAndTheLastMatchWins) {
   };
   for (const auto& [script, mode] : cases) {
     Run(script);
-    EXPECT_EQ(Engine().recorded.PackagePlatformMode, mode) << script[0];
+    EXPECT_EQ(engine.recorded.PackagePlatformMode, mode) << script[0];
   }
 }
 
@@ -128,20 +128,20 @@ TEST_F(ActionStatements, TransformInstanceOnlyForANewInstanceWithoutPatch) {
   };
   const Case cases[] = {{"TRUE", false, true}, {"true", false, true}, {"FALSE", false, false}, {"TRUE", true, false}};
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     if (c.patchBeside) host.fileSystem.files["C:\\setup\\pkwstub.msp"] = {};
-    Engine().product.ProductCode = kProduct;
-    Engine().product.RevisionCode = kRevision;
+    engine.product.ProductCode = kProduct;
+    engine.product.RevisionCode = kRevision;
     Run({std::string("Set Variable|NEWINSTANCE|") + c.newInstance, "Transform Instance"});
-    EXPECT_EQ(Engine().recorded.NewInstanceTransform, c.transformed) << c.newInstance << c.patchBeside;
-    EXPECT_FALSE(Engine().recorded.ComponentIdsRegenerated);
+    EXPECT_EQ(engine.recorded.NewInstanceTransform, c.transformed) << c.newInstance << c.patchBeside;
+    EXPECT_FALSE(engine.recorded.ComponentIdsRegenerated);
     if (c.transformed) {
-      EXPECT_EQ(Engine().product.ProductCode, "{00000001-0000-4000-8000-000000000000}");
-      EXPECT_EQ(Engine().product.RevisionCode, "{00000002-0000-4000-8000-000000000000}");
+      EXPECT_EQ(engine.product.ProductCode, "{00000001-0000-4000-8000-000000000000}");
+      EXPECT_EQ(engine.product.RevisionCode, "{00000002-0000-4000-8000-000000000000}");
     } else {
-      EXPECT_EQ(Engine().product.ProductCode, kProduct);
-      EXPECT_EQ(Engine().product.RevisionCode, kRevision);
+      EXPECT_EQ(engine.product.ProductCode, kProduct);
+      EXPECT_EQ(engine.product.RevisionCode, kRevision);
     }
   }
 }
@@ -152,10 +152,10 @@ TEST_F(ActionStatements, IsMsiSetupInstalledAsksForTheDefaultState) {
   host.system.productStates[other] = 1;  // advertised only
   Run({"Set Variable|PC|" + std::string(kProduct), "Is MSI Setup Installed|$PC$|installed",
        "Is MSI Setup Installed|" + other + "|$OTHER$"});
-  EXPECT_EQ(GetVariable(Engine(), "INSTALLED"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "INSTALLED"), "TRUE");
   // The result name is taken as written, marks and all.
-  EXPECT_EQ(GetVariable(Engine(), "$OTHER$"), "FALSE");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "OTHER"));
+  EXPECT_EQ(GetVariable(engine, "$OTHER$"), "FALSE");
+  EXPECT_FALSE(IsVariableDefined(engine, "OTHER"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr char kV1[] = "C:\\Windows\\Microsoft.NET\\Framework\\v1.1.4322\\";
 class AssemblyStatements : public ActionTest {
  protected:
   void Fresh() {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
   }
   // "<tool> <parameters> @<folder>" for each run, hidden and waited for.
@@ -68,7 +68,7 @@ TEST_F(AssemblyStatements, ToolsRunQuotedAndFallBackToVersionOneOne) {
     host.programResults.assign(c.results.begin(), c.results.end());
     Run({"Set Variable|DIR|C:\\App", c.statement, "Set Variable|AFTER|1"});
     EXPECT_EQ(Runs(), c.runs) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << c.what;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "1") << c.what;
   }
 }
 
@@ -85,7 +85,7 @@ TEST_F(AssemblyStatements, ProgressThatIsNoNumberEndsNoToolStatement) {
     Run({"Replace String|PROGRESS|0|half|FALSE|FALSE", statement, "Set Variable|AFTER|1"});
     EXPECT_EQ(host.shellRuns.size(), 1u) << statement;
     EXPECT_TRUE(host.boxes.empty()) << statement;
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << statement;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "1") << statement;
     ASSERT_FALSE(host.progress.empty()) << statement;
     EXPECT_EQ(host.progress[0].substr(host.progress[0].rfind('|')), "|0") << statement;
   }
@@ -149,8 +149,8 @@ TEST_F(AssemblyStatements, RegisterLibraryWritesItsResult) {
     host.assemblies.registerResult = c.answer;
     Run({"Set Variable|DIR|C:\\App", "Set Variable|YES|TRUE", c.statement});
     EXPECT_EQ(host.assemblies.registrations, std::vector<std::string>{c.registration}) << c.what;
-    EXPECT_EQ(IsVariableDefined(Engine(), "RES"), c.result != nullptr) << c.what;
-    if (c.result) EXPECT_EQ(GetVariable(Engine(), "RES"), c.result) << c.what;
+    EXPECT_EQ(IsVariableDefined(engine, "RES"), c.result != nullptr) << c.what;
+    if (c.result) EXPECT_EQ(GetVariable(engine, "RES"), c.result) << c.what;
   }
 }
 
@@ -170,7 +170,7 @@ TEST_F(AssemblyStatements, RecordedStatementsSetTheirFlagAndValue) {
     Run({"Set Variable|DIR|C:\\App", c.statement});
     Lines expected = {"A0000000B=FALSE", "A0000000B=TRUE"};
     expected.insert(expected.end(), c.values.begin(), c.values.end());
-    EXPECT_EQ(QueuedProperties(), expected) << c.statement;
+    EXPECT_EQ(QueuedProperties(engine), expected) << c.statement;
   }
 }
 

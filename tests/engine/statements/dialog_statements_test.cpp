@@ -36,7 +36,7 @@ TEST_F(DialogStatements, ConditionVariableDecidesWhetherTheDialogShows) {
                         {"", false},    {"yes", false}, {nullptr, false}};
   for (const char* reference : {"X", "$X$"}) {
     for (const Case& c : cases) {
-      ResetEngine();
+      ResetEngine(engine);
       host = FakeHost();
       // Declared for the script check in a branch that never runs, so X may stay undefined.
       Lines script = {"Set Variable|T|1", "If|T|0|2|FALSE", "Set Variable|X|TRUE", "End"};
@@ -45,7 +45,7 @@ TEST_F(DialogStatements, ConditionVariableDecidesWhetherTheDialogShows) {
       Run(script);
       EXPECT_EQ(host.dialogs.size(), c.shown ? 1u : 0u) << reference << "=" << (c.setX ? c.setX : "(undefined)");
       // A skipped dialog writes nothing.
-      EXPECT_EQ(GetVariable(Engine(), "R"), c.shown ? "NEXT" : "") << reference;
+      EXPECT_EQ(GetVariable(engine, "R"), c.shown ? "NEXT" : "") << reference;
     }
   }
 }
@@ -60,13 +60,13 @@ TEST_F(DialogStatements, ModalAndModelessDialogsKeepTheWindowHandle) {
        "Set Variable|H3|$WINDOWHANDLE$",
        "Display Dialog|D5|R5|FALSE||TRUE|FALSE",  // modeless again
        "Hide Dialog", "Set Variable|H6|$WINDOWHANDLE$"});
-  EXPECT_EQ(GetVariable(Engine(), "R0"), "BACK");
-  EXPECT_EQ(GetVariable(Engine(), "R1"), "NOTMODAL");
-  EXPECT_EQ(GetVariable(Engine(), "H1"), "4660");  // 0x1234
-  EXPECT_EQ(GetVariable(Engine(), "R3"), "BTNREPAIR");
-  EXPECT_TRUE(IsVariableDefined(Engine(), "R3"));
-  EXPECT_EQ(GetVariable(Engine(), "H3"), "0");
-  EXPECT_EQ(GetVariable(Engine(), "H6"), "0");
+  EXPECT_EQ(GetVariable(engine, "R0"), "BACK");
+  EXPECT_EQ(GetVariable(engine, "R1"), "NOTMODAL");
+  EXPECT_EQ(GetVariable(engine, "H1"), "4660");  // 0x1234
+  EXPECT_EQ(GetVariable(engine, "R3"), "BTNREPAIR");
+  EXPECT_TRUE(IsVariableDefined(engine, "R3"));
+  EXPECT_EQ(GetVariable(engine, "H3"), "0");
+  EXPECT_EQ(GetVariable(engine, "H6"), "0");
   EXPECT_EQ(host.activeWindow, 0u);
   // A modal dialog stays attached until the next "Display Dialog"; a modeless one is not
   // detached there. The window on screen (the modeless one, else none) paints nothing while a
@@ -83,17 +83,17 @@ TEST_F(DialogStatements, AFillThatFailsLetsTheWindowPaintAgain) {
   EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"lock 0", "fill 0", "lock 0", "show 0 modeless", "lock 4660",
                                                         "fill 1", "lock 0"}));
   EXPECT_EQ(host.boxes.size(), 1u);
-  EXPECT_FALSE(IsVariableDefined(Engine(), "R1"));
+  EXPECT_FALSE(IsVariableDefined(engine, "R1"));
 }
 
 TEST_F(DialogStatements, SilentDialogsShowNothing) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   Run({"Display Dialog|D0|R0|FALSE||TRUE|FALSE", "Set Variable|H|$WINDOWHANDLE$",
        "Display Dialog|D2|R2|TRUE||TRUE|FALSE"});
   EXPECT_TRUE(host.dialogs.empty());
-  EXPECT_EQ(GetVariable(Engine(), "R0"), "NOTMODAL");
-  EXPECT_EQ(GetVariable(Engine(), "H"), "0");
-  EXPECT_EQ(GetVariable(Engine(), "R2"), "NEXT");
+  EXPECT_EQ(GetVariable(engine, "R0"), "NOTMODAL");
+  EXPECT_EQ(GetVariable(engine, "H"), "0");
+  EXPECT_EQ(GetVariable(engine, "R2"), "NEXT");
 }
 
 TEST_F(DialogStatements, WizardControlNamedLikeAButtonKeepsTheDirection) {
@@ -103,7 +103,7 @@ TEST_F(DialogStatements, WizardControlNamedLikeAButtonKeepsTheDirection) {
   host.controlName = "Next";
   Run({"Wizard Loop", "Display Dialog|D1|R||", "Display Dialog|D2|R||", "End"});
   EXPECT_EQ(host.dialogs, (std::vector<std::string>{"D1", "D2", "D1"}));
-  EXPECT_EQ(GetVariable(Engine(), "R"), "NEXT");
+  EXPECT_EQ(GetVariable(engine, "R"), "NEXT");
 }
 
 TEST(MessageBoxStyleTest, IconsAndButtons) {
@@ -125,11 +125,11 @@ TEST_F(DialogStatements, MessageBoxAnswersBecomeResultTexts) {
   const Case cases[] = {{kIdOk, "OK"},         {kIdCancel, "CANCEL"}, {kIdAbort, "ABORT"}, {kIdRetry, "RETRY"},
                         {kIdIgnore, "IGNORE"}, {kIdYes, "YES"},       {kIdNo, "NO"},       {0, ""}};
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     host.boxAnswers = {c.answer};
     Run({"Set Variable|R|before", "MessageBox|Cap|Text|1|2|answer", "Set Variable|Copy|$ANSWER$"});
-    EXPECT_EQ(GetVariable(Engine(), "COPY"), c.text) << c.answer;
+    EXPECT_EQ(GetVariable(engine, "COPY"), c.text) << c.answer;
   }
 }
 
@@ -148,14 +148,14 @@ TEST_F(DialogStatements, MessageBoxWithBadNumbersIsAStatementError) {
   Run({"MessageBox|c|t|x|1|R", "Set Variable|After|1"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 1: 'x' is not a valid integer value");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER"));
+  EXPECT_FALSE(IsVariableDefined(engine, "AFTER"));
 }
 
 TEST_F(DialogStatements, SilentMessageBoxOnlyWritesTheLog) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   Run({"Set Variable|R|kept", "MessageBox|Setup|Disk is full$NEWLINE$Free some space|3|2|R"});
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_EQ(GetVariable(Engine(), "R"), "kept");
+  EXPECT_EQ(GetVariable(engine, "R"), "kept");
   EXPECT_TRUE(Logged("    MessageBox: Setup: Disk is full Free some space"));
 }
 
@@ -172,9 +172,9 @@ TEST_F(DialogStatements, BalloonKeepsThePreviousIconAndShowsNothingSilently) {
   EXPECT_EQ(host.trayCalls,
             (std::vector<std::string>{"balloon T1|Hi Tarvell|0|10000|Tarvell", "balloon T2|x|2|30000|Tarvell",
                                       "balloon T3|y|2|10000|Tarvell", "hide icon"}));
-  ResetEngine();
+  ResetEngine(engine);
   host = FakeHost();
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   Run({"MessageBalloon|T|t|0|10", "System Tray|TRUE|TRUE|FALSE|FALSE"});
   EXPECT_EQ(host.trayCalls, (std::vector<std::string>{"hide window 0", "hide icon"}));
   EXPECT_TRUE(host.minimizedToTray);
@@ -193,7 +193,7 @@ TEST_F(DialogStatements, AnIconThatCannotBeHiddenIsLoggedAndTheRunGoesOn) {
     host.log.clear();
     host.hideTrayIconFailure = "the tray icon stays";
     Run(c.script);
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "reached") << c.what;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "reached") << c.what;
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "    the tray icon stays"), host.log.end()) << c.what;
   }
 }
@@ -212,7 +212,7 @@ TEST_F(DialogStatements, SystemTrayActsOnExactlyTrueInOrder) {
       {"FALSE|FALSE|FALSE|TRUE", {"hide icon", "restore 4660"}, false},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     Run({"Set Variable|TITLE|Tarvell", "Display Dialog|D|R|FALSE||TRUE|FALSE", std::string("System Tray|") + c.params});
     std::vector<std::string> calls = host.trayCalls;
@@ -230,10 +230,10 @@ class TranslatedRun : public DialogStatements {
  protected:
   void SetUp() override {
     DialogStatements::SetUp();
-    Engine().paths.SupportDir = folder.Dir();
-    Engine().product.ProductTitle = "Demo";
-    Engine().script.ShowLanguageDialog = true;
-    Engine().script.DefaultLanguage = "English";
+    engine.paths.SupportDir = folder.Dir();
+    engine.product.ProductTitle = "Demo";
+    engine.script.ShowLanguageDialog = true;
+    engine.script.DefaultLanguage = "English";
     // Statement 1 of the script below is the MessageBox (FixtureGuid(1)).
     folder.Write("Demo.mtx", FixtureGuid(1) + "\r\n" + FixtureGuid(1) + "\r\nKESTRAVO$Greeting$KESTRAVO\r\n");
     folder.Write("translations.Original", "Caption\r\nHello $WHO$\r\nHi\r\n");
@@ -244,10 +244,10 @@ class TranslatedRun : public DialogStatements {
     host.languageSystem = &languages;
   }
   void TearDown() override {
-    Engine().paths.SupportDir.clear();
-    Engine().script.ShowLanguageDialog = false;
-    Engine().script.DefaultLanguage.clear();
-    Engine().script.CompilerVariables.Clear();
+    engine.paths.SupportDir.clear();
+    engine.script.ShowLanguageDialog = false;
+    engine.script.DefaultLanguage.clear();
+    engine.script.CompilerVariables.Clear();
     DialogStatements::TearDown();
   }
   const Lines script = {"Set Variable|WHO|Anna", "MessageBox|Caption|Hello $WHO$|0|1|",
@@ -259,20 +259,20 @@ class TranslatedRun : public DialogStatements {
 TEST_F(TranslatedRun, ChosenLanguageTranslatesBoxesAndLocalizationVariables) {
   Run(script);
   EXPECT_EQ(languages.offered, (std::vector<std::string>{"English", "German"}));
-  EXPECT_EQ(GetVariable(Engine(), "LANGUAGE"), "German");
+  EXPECT_EQ(GetVariable(engine, "LANGUAGE"), "German");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxCaptions[0], "Titel");
   EXPECT_EQ(host.boxes[0], "Hallo Anna");
-  EXPECT_EQ(GetVariable(Engine(), "GREETING"), "Servus");
+  EXPECT_EQ(GetVariable(engine, "GREETING"), "Servus");
 }
 
 TEST_F(TranslatedRun, VarsOnlyModeTranslatesOnlyLocalizationVariables) {
-  Engine().script.CompilerVariables.Add("LOCMODE");
-  Engine().script.CompilerVariables.Add("VARSONLY");
+  engine.script.CompilerVariables.Add("LOCMODE");
+  engine.script.CompilerVariables.Add("VARSONLY");
   Run(script);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Hello Anna");
-  EXPECT_EQ(GetVariable(Engine(), "GREETING"), "Servus");
+  EXPECT_EQ(GetVariable(engine, "GREETING"), "Servus");
 }
 
 TEST_F(TranslatedRun, CancelledLanguageChoiceRunsNoStatement) {
@@ -280,7 +280,7 @@ TEST_F(TranslatedRun, CancelledLanguageChoiceRunsNoStatement) {
   Run(script);
   EXPECT_EQ(languages.dialogShown, 1);
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_FALSE(IsVariableDefined(Engine(), "WHO"));
+  EXPECT_FALSE(IsVariableDefined(engine, "WHO"));
   EXPECT_EQ(host.log.back(), "(dialogs freed)");
 }
 

@@ -31,10 +31,10 @@ TEST(ExitCodeTest, IntegerOrZero) {
 TEST_F(EndingStatements, EveryEndingStatementLeavesThroughTheExitStep) {
   for (const char* ending :
        {"Terminate Install", "Terminate with Exit Code|5", "Reboot Computer", "Reboot and Resume"}) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     Run({"Set Variable|A|1", ending, "Set Variable|A|2"});
-    EXPECT_EQ(GetVariable(Engine(), "A"), "1") << ending;
+    EXPECT_EQ(GetVariable(engine, "A"), "1") << ending;
     const std::vector<std::string> tail(host.log.end() - 4, host.log.end());
     EXPECT_EQ(tail,
               (std::vector<std::string>{"    </qarn>", "    <ExitScript>", "(dialogs freed)", "    </ExitScript>"}))
@@ -46,13 +46,13 @@ TEST_F(EndingStatements, EveryEndingStatementLeavesThroughTheExitStep) {
 
 TEST_F(EndingStatements, ExitCodeComesFromTheExpandedParameter) {
   Run({"Set Variable|CODE|3010", "Terminate with Exit Code|$CODE$"});
-  EXPECT_EQ(Engine().run.ProcessExitCode, 3010);
+  EXPECT_EQ(engine.run.ProcessExitCode, 3010);
   Run({"Terminate with Exit Code|x"});
-  EXPECT_EQ(Engine().run.ProcessExitCode, 0);
+  EXPECT_EQ(engine.run.ProcessExitCode, 0);
   // A run that ends without the statement keeps the 0 of the fresh state the program starts with.
-  ResetEngine();
+  ResetEngine(engine);
   Run({"Set Variable|A|1"});
-  EXPECT_EQ(Engine().run.ProcessExitCode, 0);
+  EXPECT_EQ(engine.run.ProcessExitCode, 0);
 }
 
 TEST(ResumeCommandTest, QuotedProgramAndTheTailAsTyped) {
@@ -81,11 +81,11 @@ TEST_F(EndingStatements, RebootAndResumeWritesTheRunValueToTheChosenHive) {
       {"false", "D:\\dl\\product.exe", "/s", "HKCU CAFBA073=\"D:\\dl\\product.exe\" /s"},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
-    Engine().product.ProductCode = kProduct;
-    Engine().paths.SfxPackagePath = c.sfx;
-    Engine().run.CommandLineTail = c.tail;
+    engine.product.ProductCode = kProduct;
+    engine.paths.SfxPackagePath = c.sfx;
+    engine.run.CommandLineTail = c.tail;
     // One left by an earlier run goes at the start of the run.
     host.registry.WriteRegistryString(RegistryRoot::CurrentUser, kRunKeyPath, "CAFBA073", "old");
     Run({std::string("Set Variable|ALLUSERS|") + c.allUsers, "Reboot and Resume"});
@@ -95,7 +95,7 @@ TEST_F(EndingStatements, RebootAndResumeWritesTheRunValueToTheChosenHive) {
 }
 
 TEST_F(EndingStatements, RebootAndResumeWithoutAProperProductCodeOnlyRestarts) {
-  Engine().product.ProductCode = "{not-a-guid}";
+  engine.product.ProductCode = "{not-a-guid}";
   Run({"Reboot and Resume"});
   EXPECT_TRUE(host.ResumeEntries().empty());
   EXPECT_EQ(host.reboots, 1);

@@ -82,17 +82,17 @@ TEST_F(FileStatements, VersionsOfFilesAndTexts) {
        "Check File Version|N1|$D$old.dll|FALSE||1.2.3", "Check File Version|N2|$D$old.dll|FALSE||1.3",
        "Check File Version|N3|$D$new.dll|TRUE|$D$old.dll|", "Check File Version|N4|$D$old.dll|TRUE|$D$new.dll|",
        "Check File Version|N5|$D$old.dll|FALSE||1.2.3.4"});
-  EXPECT_EQ(GetVariable(Engine(), "V"), "5.1.2600.2180");
-  EXPECT_EQ(GetVariable(Engine(), "W"), "0.0.0.0");
-  EXPECT_EQ(GetVariable(Engine(), "N1"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "N2"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "N3"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "N4"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "N5"), "FALSE") << "equal is not newer";
+  EXPECT_EQ(GetVariable(engine, "V"), "5.1.2600.2180");
+  EXPECT_EQ(GetVariable(engine, "W"), "0.0.0.0");
+  EXPECT_EQ(GetVariable(engine, "N1"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "N2"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "N3"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "N4"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "N5"), "FALSE") << "equal is not newer";
 }
 
 TEST_F(FileStatements, TemporaryFilesExistenceAndDiskSpace) {
-  Engine().paths.SetupTempDir = "C:\\temp\\pkw\\";
+  engine.paths.SetupTempDir = "C:\\temp\\pkw\\";
   host.fileSystem.AddFolder("C:\\app");
   host.fileSystem.AddFile("C:\\app\\a.txt");
   host.fileSystem.disks["C:\\app\\"] = {1000, 5000};
@@ -100,16 +100,16 @@ TEST_F(FileStatements, TemporaryFilesExistenceAndDiskSpace) {
        "Does File/Folder Exist|F2|C:\\app|TRUE", "Does File/Folder Exist|F3|C:\\app|FALSE",
        "Does File/Folder Exist|F4|C:\\app\\a.txt|FALSE", "Check Disk Space|$FREE$|C:\\app\\|TRUE",
        "Check Disk Space|total|C:\\app\\|FALSE", "Check Disk Space|NONE|Q:\\|TRUE"});
-  EXPECT_EQ(GetVariable(Engine(), "T1"), "C:\\temp\\pkw\\pkw1.TMP");
-  EXPECT_EQ(GetVariable(Engine(), "T2"), "C:\\temp\\pkw\\pkw2.TMP");
-  EXPECT_TRUE(host.fileSystem.FileExists(GetVariable(Engine(), "T2")));
-  EXPECT_EQ(GetVariable(Engine(), "F1"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "F2"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "F3"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "F4"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "FREE"), "1000");
-  EXPECT_EQ(GetVariable(Engine(), "TOTAL"), "5000");
-  EXPECT_EQ(GetVariable(Engine(), "NONE"), "0");
+  EXPECT_EQ(GetVariable(engine, "T1"), "C:\\temp\\pkw\\pkw1.TMP");
+  EXPECT_EQ(GetVariable(engine, "T2"), "C:\\temp\\pkw\\pkw2.TMP");
+  EXPECT_TRUE(host.fileSystem.FileExists(GetVariable(engine, "T2")));
+  EXPECT_EQ(GetVariable(engine, "F1"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "F2"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "F3"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "F4"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "FREE"), "1000");
+  EXPECT_EQ(GetVariable(engine, "TOTAL"), "5000");
+  EXPECT_EQ(GetVariable(engine, "NONE"), "0");
 }
 
 TEST_F(FileStatements, ConvertAndExtractRewriteTheirVariable) {
@@ -120,10 +120,10 @@ TEST_F(FileStatements, ConvertAndExtractRewriteTheirVariable) {
   Run({"Set Variable|S|C:\\\\Program Files", "Convert Path|S|TRUE", "Set Variable|L|\"C:\\PROGRA~1\\\"",
        "Convert Path|L|FALSE", "Set Variable|M|C:\\missing", "Convert Path|M|TRUE", "Set Variable|E|C:\\a\\b.txt",
        "Extract Path|E|4"});
-  EXPECT_EQ(GetVariable(Engine(), "S"), "C:\\PROGRA~1");
-  EXPECT_EQ(GetVariable(Engine(), "L"), "C:\\Program Files");
-  EXPECT_EQ(GetVariable(Engine(), "M"), "C:\\missing") << "no short form: the path stays";
-  EXPECT_EQ(GetVariable(Engine(), "E"), "C:\\");
+  EXPECT_EQ(GetVariable(engine, "S"), "C:\\PROGRA~1");
+  EXPECT_EQ(GetVariable(engine, "L"), "C:\\Program Files");
+  EXPECT_EQ(GetVariable(engine, "M"), "C:\\missing") << "no short form: the path stays";
+  EXPECT_EQ(GetVariable(engine, "E"), "C:\\");
 }
 
 // A tree three folders deep, a link inside it and a file outside it.
@@ -162,13 +162,13 @@ TEST_F(FileTree, FindAllFilesOrderAndQuoting) {
   };
   for (const Case& c : cases) {
     Run({c.statement});
-    EXPECT_EQ(GetVariable(Engine(), "R"), c.expected) << c.what;
+    EXPECT_EQ(GetVariable(engine, "R"), c.expected) << c.what;
   }
   EXPECT_FALSE(host.busy);
 }
 
 TEST_F(FileTree, FindAllFilesCancelledKeepsWhatWasFound) {
-  Engine().run.SilentMode = false;
+  engine.run.SilentMode = false;
   host.cancel = true;
   FindOptions options;
   options.subfolders = true;
@@ -225,7 +225,7 @@ TEST_F(FileTree, DeleteFilesRecursiveRefusesLinksAndSystemFoldersAndGoesOn) {
     host.log.clear();
     Run({std::string("Delete Files Recursive|") + c.path, "Set Variable|AFTER|yes"});
     EXPECT_TRUE(f.deleted.empty()) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "yes") << c.what << ": the script goes on";
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "yes") << c.what << ": the script goes on";
     EXPECT_TRUE(Logged(std::string("refused \"") + c.path + "\": " + c.reason)) << c.what;
   }
   EXPECT_TRUE(f.files.count("C:\\t\\link\\x.txt"));
@@ -259,13 +259,13 @@ TEST_F(FileStatements, ReadLineByLineThenAgainFromTheTop) {
        "Read from Text File|#READALL\\C:\\t.txt|ALL|E5", "Read from Text File|C:\\none.txt|N|E6"});
   const char* expected[][2] = {{"one", "FALSE"}, {"two", "FALSE"}, {"three", "TRUE"}, {"one", "FALSE"}};
   for (int n = 0; n < 4; ++n) {
-    EXPECT_EQ(GetVariable(Engine(), "L" + std::to_string(n + 1)), expected[n][0]) << "read " << n + 1;
-    EXPECT_EQ(GetVariable(Engine(), "E" + std::to_string(n + 1)), expected[n][1]) << "read " << n + 1;
+    EXPECT_EQ(GetVariable(engine, "L" + std::to_string(n + 1)), expected[n][0]) << "read " << n + 1;
+    EXPECT_EQ(GetVariable(engine, "E" + std::to_string(n + 1)), expected[n][1]) << "read " << n + 1;
   }
-  EXPECT_EQ(GetVariable(Engine(), "ALL"), "two$NEWLINE$three") << "the same file: read all goes on from the next line";
-  EXPECT_EQ(GetVariable(Engine(), "E5"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "E6"), "TRUE") << "a missing file is at its end";
-  EXPECT_EQ(GetVariable(Engine(), "N"), "");
+  EXPECT_EQ(GetVariable(engine, "ALL"), "two$NEWLINE$three") << "the same file: read all goes on from the next line";
+  EXPECT_EQ(GetVariable(engine, "E5"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "E6"), "TRUE") << "a missing file is at its end";
+  EXPECT_EQ(GetVariable(engine, "N"), "");
 }
 
 TEST_F(FileStatements, WriteAppendsOrInsertsAndRestartsTheReader) {
@@ -277,7 +277,7 @@ TEST_F(FileStatements, WriteAppendsOrInsertsAndRestartsTheReader) {
   winlib::TStringList& lines = host.fileSystem.files["C:\\w.txt"];
   EXPECT_EQ(lines.CommaText(), "x,y,a,b,last");
   EXPECT_FALSE(host.fileSystem.readOnly.count("C:\\w.txt"));
-  EXPECT_EQ(GetVariable(Engine(), "L"), "x") << "the write closed the reader: it starts again";
+  EXPECT_EQ(GetVariable(engine, "L"), "x") << "the write closed the reader: it starts again";
   EXPECT_EQ(host.fileSystem.files["C:\\new.txt"].CommaText(), "only");
 }
 
@@ -286,7 +286,7 @@ TEST_F(FileStatements, FailedWriteKeepsTheFileAndTheRunGoesOn) {
   host.fileSystem.lockedFiles.insert("C:\\locked.txt");
   Run({"Write to Text File|C:\\locked.txt|new|FALSE", "Set Variable|AFTER|1"});
   EXPECT_EQ(host.fileSystem.files["C:\\locked.txt"].CommaText(), "original");
-  EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1");
+  EXPECT_EQ(GetVariable(engine, "AFTER"), "1");
   EXPECT_TRUE(host.boxes.empty());
 }
 

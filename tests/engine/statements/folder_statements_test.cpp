@@ -13,14 +13,14 @@ namespace {
 
 class FolderStatements : public ScriptTest {
  protected:
-  static void Header(int k, const std::string& header) {
-    Engine().script.CommandHeaders.Add(header);
-    Engine().script.CommandHeaders.Add(std::to_string(k));
+  void Header(int k, const std::string& header) {
+    engine.script.CommandHeaders.Add(header);
+    engine.script.CommandHeaders.Add(std::to_string(k));
   }
-  static std::vector<std::string> Queue() {
+  std::vector<std::string> Queue() const {
     std::vector<std::string> entries;
-    for (int p = 0; p < Engine().recorded.PropertyQueueNames.Count(); ++p)
-      entries.push_back(Engine().recorded.PropertyQueueNames[p] + "=" + Engine().recorded.PropertyQueueValues[p]);
+    for (int p = 0; p < engine.recorded.PropertyQueueNames.Count(); ++p)
+      entries.push_back(engine.recorded.PropertyQueueNames[p] + "=" + engine.recorded.PropertyQueueValues[p]);
     return entries;
   }
   // The ".par" lines the installer run received.
@@ -52,10 +52,10 @@ TEST_F(FolderStatements, EachRecordsItsParametersInOrder) {
         "P0000000A_4=one$NEWLINE$two"}},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host.system.runs.clear();
     Header(2, "0000000A");
-    Engine().paths.SetupTempDir = "C:\\temp\\";
+    engine.paths.SetupTempDir = "C:\\temp\\";
     Run({"Set Variable|D|C:\\app", "Set Variable|V|one$NEWLINE$two", c.statement,
          "Apply Changes|progress|RESULT|TRUE|FALSE"});
     std::vector<std::string> expected = {"A0000000A=FALSE"};
@@ -78,11 +78,11 @@ TEST_F(FolderStatements, GetIniFileSettings) {
   Run({"Get INI File Settings|V1|C:\\app\\\\a.ini|Main|Key", "Get INI File Settings|V2|C:\\app\\a.ini|Main|Long",
        "Get INI File Settings|V3|C:\\app\\a.ini|Main|", "Get INI File Settings|V4|C:\\app\\a.ini||Key",
        "Get INI File Settings|v5|C:\\app\\a.ini|Main|Missing"});
-  EXPECT_EQ(GetVariable(Engine(), "V1"), "value") << "doubled backslashes read the same file";
-  EXPECT_EQ(GetVariable(Engine(), "V2"), std::string(259, 'x'));
-  EXPECT_EQ(GetVariable(Engine(), "V3"), "");
-  EXPECT_EQ(GetVariable(Engine(), "V4"), "");
-  EXPECT_TRUE(IsVariableDefined(Engine(), "V5"));
+  EXPECT_EQ(GetVariable(engine, "V1"), "value") << "doubled backslashes read the same file";
+  EXPECT_EQ(GetVariable(engine, "V2"), std::string(259, 'x'));
+  EXPECT_EQ(GetVariable(engine, "V3"), "");
+  EXPECT_EQ(GetVariable(engine, "V4"), "");
+  EXPECT_TRUE(IsVariableDefined(engine, "V5"));
   EXPECT_EQ(host.fileSystem.iniReads.size(), 3u) << "an empty section or key reads nothing";
   EXPECT_EQ(host.probes.redirectionDepth, 0);
 }

@@ -22,7 +22,7 @@ const std::string kSite = "Create IIS Site|Shop|$N$|10.1.2.3|shop.test|8080|8443
 class IisStatements : public ScriptTest {
  protected:
   void Fresh() {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
   }
   // Site 1 "Default" with its root folder, and a filter entry among the service's children.
@@ -38,8 +38,8 @@ TEST_F(IisStatements, WithoutTheServerEachStatementEndsWithItsErrorResult) {
     Fresh();
     host.iis.installed = false;
     Run({"Set Variable|R|before", "Set Variable|N|1", c.line, "Set Variable|AFTER|1"});
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "R"), c.result ? c.result : "before") << c.what;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "1") << c.what;
+    EXPECT_EQ(GetVariable(engine, "R"), c.result ? c.result : "before") << c.what;
     for (const std::string& call : host.iis.calls) EXPECT_EQ(call, "create IISNamespace") << c.what;
   }
 }
@@ -233,7 +233,7 @@ TEST_F(IisStatements, ReadingStatements) {
     Server();
     host.iis.sites[7].props = {{"ServerComment", "Shop"}, {"Status", 2}};
     Run({c.line});
-    EXPECT_EQ(GetVariable(Engine(), c.variable), c.value) << c.what;
+    EXPECT_EQ(GetVariable(engine, c.variable), c.value) << c.what;
   }
 }
 
@@ -249,7 +249,7 @@ TEST_F(IisStatements, AnonymousUserComesFromATemporarySite) {
   Server();
   host.iis.failing = {"site 2.AnonymousUserName"};
   Run({"IIS Anonymous User|R"});
-  EXPECT_EQ(GetVariable(Engine(), "R"), "");
+  EXPECT_EQ(GetVariable(engine, "R"), "");
   EXPECT_EQ(host.iis.sites.size(), 1u) << "the temporary site does not outlive a failed read";
 }
 

@@ -28,7 +28,7 @@ class LightModeStatements : public ScriptTest {
     Fresh();
   }
   void Fresh() {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     Place({{kGiven, kScript}, {"C:\\setup\\pkw.lib", kLibrary}});
   }
@@ -76,7 +76,7 @@ TEST_F(LightModeStatements, TheGivenFileRunsAsTheProgramAndComesBack) {
     host.lightMode.exitCode = c.exitCode;
     Run({"Set Variable|DIR|C:\\dl", "Set Variable|PROGRESSTEXT|Updating", "Set Variable|PROGRESS|40",
          std::string("Run Light Mode Setup|$DIR$\\\\light.pks|res|/s /l=$DIR$\\\\x.log|") + c.wait});
-    EXPECT_EQ(GetVariable(Engine(), "RES"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(engine, "RES"), c.result) << c.what;
     EXPECT_EQ(host.lightMode.runs, std::vector<std::string>{std::string(kGiven) + " /s /l=C:\\dl\\x.log"}) << c.what;
     const Files during = {
         {kGiven, LightProgram()}, {Moved(), kScript}, {"C:\\dl\\pkw.lib", kLibrary}, {"C:\\setup\\pkw.lib", kLibrary}};
@@ -110,7 +110,7 @@ TEST_F(LightModeStatements, AFailedBuildRunsNothingAndLeavesTheFileAsItWas) {
     for (const std::string& step : c.failing) Fail(step);
     const Files before = Contents();
     Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
-    EXPECT_EQ(GetVariable(Engine(), "RES"), "-1") << c.what;
+    EXPECT_EQ(GetVariable(engine, "RES"), "-1") << c.what;
     EXPECT_TRUE(host.lightMode.runs.empty()) << c.what;
     EXPECT_EQ(Contents(), before) << c.what;
     EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
@@ -131,7 +131,7 @@ TEST_F(LightModeStatements, ALibraryAlreadyBesideTheFileIsUsedAndKept) {
     Place({{c.given, kScript}, {"C:\\setup\\pkw.lib", kLibrary}, {"C:\\dl\\pkw.lib", "older library\n"}});
     const Files before = Contents();
     Run({std::string("Run Light Mode Setup|") + c.given + "|RES||TRUE"});
-    EXPECT_EQ(GetVariable(Engine(), "RES"), "0") << c.what;
+    EXPECT_EQ(GetVariable(engine, "RES"), "0") << c.what;
     EXPECT_EQ(Contents(), before) << c.what;
   }
 }
@@ -163,7 +163,7 @@ TEST_F(LightModeStatements, AFileLeftMovedAsideByAKilledRunComesBackFirst) {
     left["C:\\setup\\pkw.lib"] = kLibrary;
     Place(left);
     Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
-    EXPECT_EQ(GetVariable(Engine(), "RES"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(engine, "RES"), c.result) << c.what;
     Files after = c.after;
     after["C:\\setup\\pkw.lib"] = kLibrary;
     EXPECT_EQ(Contents(), after) << c.what;
@@ -173,7 +173,7 @@ TEST_F(LightModeStatements, AFileLeftMovedAsideByAKilledRunComesBackFirst) {
 TEST_F(LightModeStatements, AProgramFileThatCannotGoKeepsTheFileAsideForTheNextRun) {
   Fail(std::string("remove ") + kGiven);
   Run({std::string("Run Light Mode Setup|") + kGiven + "|RES||TRUE"});
-  EXPECT_EQ(GetVariable(Engine(), "RES"), "0");
+  EXPECT_EQ(GetVariable(engine, "RES"), "0");
   EXPECT_EQ(Contents()[Moved()], kScript);
   const std::string kept = "    Run Light Mode Setup: \"C:\\dl\\light.pks\" stays as \"C:\\dl\\light.pks.nox\" until "
                            "the next light-mode run of it";

@@ -40,10 +40,10 @@ class PluginStatements : public ScriptTest {
     Prepare();
   }
   void Prepare() {
-    Engine().paths.SupportDir = kSupport;
-    Engine().product.ProductCode = kProduct;
-    Engine().script.PluginCommands.Clear();
-    Engine().script.PluginCommands.Add("Call Plugin");
+    engine.paths.SupportDir = kSupport;
+    engine.product.ProductCode = kProduct;
+    engine.script.PluginCommands.Clear();
+    engine.script.PluginCommands.Add("Call Plugin");
   }
   void Install(const std::string& path, FakePlugin plugin) {
     host.fileSystem.files[path] = {};
@@ -51,13 +51,13 @@ class PluginStatements : public ScriptTest {
   }
   // Runs the lines with the plug-in statement (the last line) in the media block.
   void RunInBlock(const Lines& lines, const std::string& block) {
-    LoadScript(lines);
-    Engine().script.statements.back().media = block;
-    RunScript(host, Engine(), nullptr, kFixturePackage);
+    LoadScript(engine, lines);
+    engine.script.statements.back().media = block;
+    RunScript(host, engine, nullptr, kFixturePackage);
   }
   // A fresh engine and host for the next case of a table.
   void Fresh() {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     Prepare();
   }
@@ -93,9 +93,9 @@ TEST_F(PluginStatements, TheReturnedVariablesReplaceTheStore) {
     Fresh();
     Install(kSupport + "tools.dll", c.plugin);
     Run({"Set Variable|A|x, \"quoted\"", "Set Variable|B|kept", "Call Plugin|$B$ as written|Plugins\\tools.dll"});
-    EXPECT_EQ(GetVariable(Engine(), "A"), c.a) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "B"), "kept") << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "ADDED"), c.added) << c.what;
+    EXPECT_EQ(GetVariable(engine, "A"), c.a) << c.what;
+    EXPECT_EQ(GetVariable(engine, "B"), "kept") << c.what;
+    EXPECT_EQ(GetVariable(engine, "ADDED"), c.added) << c.what;
     EXPECT_TRUE(host.boxes.empty()) << c.what;
     EXPECT_EQ(host.plugins.calls, Lines({"load " + kSupport + "tools.dll", "length", "buffer", "unload"})) << c.what;
   }
@@ -117,7 +117,7 @@ TEST_F(PluginStatements, BothCallsGetTheSameArgumentsAndDataLivesFromCallToCall)
        "Call Plugin|second|count.dll"});
   EXPECT_EQ(seen,
             Lines({"4660|first $X$|length", "4660|first $X$|buffer", "4660|second|length", "4660|second|buffer"}));
-  EXPECT_EQ(std::stoi(GetVariable(Engine(), "COUNT")), std::stoi(GetVariable(Engine(), "FIRST")) + 1);
+  EXPECT_EQ(std::stoi(GetVariable(engine, "COUNT")), std::stoi(GetVariable(engine, "FIRST")) + 1);
 }
 
 TEST_F(PluginStatements, AFailedPluginKeepsTheVariablesWithoutAMessage) {
@@ -139,8 +139,8 @@ TEST_F(PluginStatements, AFailedPluginKeepsTheVariablesWithoutAMessage) {
     host.fileSystem.files[kSupport + "p.dll"] = {};
     if (c.loads) host.plugins.libraries[kSupport + "p.dll"] = c.plugin;
     Run({"Set Variable|A|before", "Call Plugin||p.dll", "Set Variable|AFTER|went on"});
-    EXPECT_EQ(GetVariable(Engine(), "A"), "before") << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on") << c.what;
+    EXPECT_EQ(GetVariable(engine, "A"), "before") << c.what;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "went on") << c.what;
     EXPECT_TRUE(host.boxes.empty()) << c.what;
     EXPECT_EQ(host.plugins.calls, c.calls) << c.what;
   }
@@ -176,9 +176,9 @@ TEST_F(PluginStatements, AnUnusableAnswerIsAGeneralFailureAndKeepsTheStore) {
     Fresh();
     Install(kSupport + "p.dll", c.plugin);
     Run({"Set Variable|A|before", "Call Plugin||p.dll"});
-    EXPECT_EQ(GetVariable(Engine(), "A"), "before") << c.what;
+    EXPECT_EQ(GetVariable(engine, "A"), "before") << c.what;
     ASSERT_EQ(host.boxes.size(), 1u) << c.what;
-    EXPECT_EQ(host.boxes[0], StatementErrorText(Engine().messages, 2, Engine().messages.Text(19))) << c.what;
+    EXPECT_EQ(host.boxes[0], StatementErrorText(engine.messages, 2, engine.messages.Text(19))) << c.what;
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(PluginStatements, ACancelMakesTheProgressCallbackAnswerZero) {
               return list.CommaText();
             }));
     Run({"Call Plugin||slow.dll"});
-    EXPECT_EQ(GetVariable(Engine(), "STOPPED"), cancel ? "TRUE" : "FALSE") << cancel;
+    EXPECT_EQ(GetVariable(engine, "STOPPED"), cancel ? "TRUE" : "FALSE") << cancel;
     ASSERT_FALSE(host.progress.empty());
     EXPECT_EQ(host.progress[0], "step|1");
     EXPECT_FALSE(host.busy);
@@ -222,14 +222,14 @@ TEST_F(PluginStatements, RedirectionAndRegistryViewAreRestoredOnEveryWayOut) {
     unsigned viewDuringCall = 0;
     Install(kSupport + "p.dll", [&, plugin = c.plugin](const PluginArgs& a) {
       depthDuringCall = host.probes.redirectionDepth;
-      viewDuringCall = Engine().recorded.RegistryViewFlag;
+      viewDuringCall = engine.recorded.RegistryViewFlag;
       return plugin(a);
     });
     Run({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Call Plugin||p.dll"});
     EXPECT_EQ(depthDuringCall, 1) << c.what;
     EXPECT_EQ(viewDuringCall, kKeyWow64_64Key) << c.what;
     EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
-    EXPECT_EQ(Engine().recorded.RegistryViewFlag, kKeyWow64_32Key) << c.what;
+    EXPECT_EQ(engine.recorded.RegistryViewFlag, kKeyWow64_32Key) << c.what;
     EXPECT_FALSE(host.busy) << c.what;
   }
 }
@@ -269,8 +269,8 @@ TEST_F(PluginStatements, TheLibraryIsFoundByMediaMode) {
   };
   for (const Case& c : cases) {
     Fresh();
-    Engine().script.MediaMode = c.mode;
-    Engine().paths.SetupDataDir = Engine().paths.MediaRootDir = root;
+    engine.script.MediaMode = c.mode;
+    engine.paths.SetupDataDir = engine.paths.MediaRootDir = root;
     for (RegistryRoot hive : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine})
       host.registry
           .registry[{hive, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TvDraft"}]["UninstallString"] =
@@ -280,8 +280,8 @@ TEST_F(PluginStatements, TheLibraryIsFoundByMediaMode) {
     host.browseAnswers = {c.browseAnswers.begin(), c.browseAnswers.end()};
     Install(c.libraryAt, ReturningText([](const PluginArgs& a) { return a.variables + ",FOUND,TRUE"; }));
     RunInBlock({"Set Variable|TITLE|TvDraft", "Call Plugin||Plugins\\p.dll"}, c.block);
-    EXPECT_EQ(GetVariable(Engine(), "FOUND"), "TRUE") << c.what << (host.boxes.empty() ? "" : ": " + host.boxes[0]);
-    EXPECT_EQ(Engine().paths.MediaRootDir, c.mediaRootAfter) << c.what;
+    EXPECT_EQ(GetVariable(engine, "FOUND"), "TRUE") << c.what << (host.boxes.empty() ? "" : ": " + host.boxes[0]);
+    EXPECT_EQ(engine.paths.MediaRootDir, c.mediaRootAfter) << c.what;
     EXPECT_EQ(host.browseTitles.size(), c.browseAnswers.size()) << c.what;
   }
 }
@@ -289,17 +289,17 @@ TEST_F(PluginStatements, TheLibraryIsFoundByMediaMode) {
 TEST_F(PluginStatements, SourcesNotFoundIsARunTimeError) {
   for (bool silent : {false, true}) {
     Fresh();
-    Engine().script.MediaMode = Media::InstalledSources;
-    Engine().paths.SetupDataDir = Engine().paths.MediaRootDir = "D:\\media\\data\\";
-    Engine().run.SilentMode = silent;
+    engine.script.MediaMode = Media::InstalledSources;
+    engine.paths.SetupDataDir = engine.paths.MediaRootDir = "D:\\media\\data\\";
+    engine.run.SilentMode = silent;
     host.browseAnswers = {"F:\\wrong", ""};
     RunInBlock({"Set Variable|A|before", "Call Plugin||Plugins\\p.dll"}, "Block1\\");
-    EXPECT_EQ(GetVariable(Engine(), "A"), "before") << silent;
+    EXPECT_EQ(GetVariable(engine, "A"), "before") << silent;
     EXPECT_EQ(host.browseTitles.size(), silent ? 0u : 2u) << silent;
-    const std::string error = StatementErrorText(Engine().messages, 2, Engine().messages.Text(18));
+    const std::string error = StatementErrorText(engine.messages, 2, engine.messages.Text(18));
     bool reported = !host.boxes.empty() && host.boxes[0] == error;
     for (const std::string& line : host.log)
-      reported = reported || line.find(Engine().messages.Text(18)) != std::string::npos;
+      reported = reported || line.find(engine.messages.Text(18)) != std::string::npos;
     EXPECT_TRUE(reported) << silent;
   }
 }
@@ -311,27 +311,27 @@ TEST_F(PluginStatements, AMissingLibraryIsReportedAndSkipped) {
   Run({"Display Dialog|D1|R1|FALSE||TRUE|FALSE", "Call Plugin||missing.dll", "Set Variable|AFTER|went on"});
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], text + "\r\rAction skipped");
-  EXPECT_EQ(host.boxCaptions[0], Engine().messages.WindowCaption());
+  EXPECT_EQ(host.boxCaptions[0], engine.messages.WindowCaption());
   EXPECT_EQ(host.boxStyles[0], kMbOk | kMbIconError);
   EXPECT_EQ(host.boxOwners[0], 0x1234u);
-  EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on");
+  EXPECT_EQ(GetVariable(engine, "AFTER"), "went on");
   EXPECT_TRUE(host.plugins.calls.empty());
 
   Fresh();
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   Run({"Call Plugin||missing.dll", "Set Variable|AFTER|went on"});
   EXPECT_TRUE(host.boxes.empty());
   bool logged = false;
   for (const std::string& line : host.log) logged = logged || line.find(text) != std::string::npos;
   EXPECT_TRUE(logged);
-  EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on");
+  EXPECT_EQ(GetVariable(engine, "AFTER"), "went on");
 }
 
 TEST_F(PluginStatements, APluginCommandRunsBeforeTheBuiltInOfTheSameName) {
-  Engine().script.PluginCommands.Add("Set Variable");
+  engine.script.PluginCommands.Add("Set Variable");
   Install(kSupport + "p.dll", ReturningText([](const PluginArgs& a) { return a.variables + ",BY,plug-in"; }));
   Run({"Set Variable|BY|p.dll"});
-  EXPECT_EQ(GetVariable(Engine(), "BY"), "plug-in");
+  EXPECT_EQ(GetVariable(engine, "BY"), "plug-in");
 }
 
 }  // namespace

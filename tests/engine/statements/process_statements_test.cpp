@@ -35,16 +35,16 @@ TEST_F(ProcessStatements, CheckProcessMatchesTheBareFileNameInAnyAsciiCase) {
       {"non-ASCII letter as listed", "\xE9lan.exe", "TRUE"},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     host.processNames = {"System", "explorer.exe", "tvdraft.exe", "\xE9lan.exe"};
     Run({"Set Variable|PROG|TvDraft.exe", std::string("Check Process|") + c.name + "|running"});
-    EXPECT_EQ(GetVariable(Engine(), "RUNNING"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(engine, "RUNNING"), c.result) << c.what;
   }
-  ResetEngine();
+  ResetEngine(engine);
   host = FakeHost();  // no snapshot
   Run({"Check Process|tvdraft.exe|R"});
-  EXPECT_EQ(GetVariable(Engine(), "R"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "R"), "FALSE");
 }
 
 TEST_F(ProcessStatements, TerminateProgramAsksTheFirstMatchingWindowTenTimes) {
@@ -71,7 +71,7 @@ TEST_F(ProcessStatements, TerminateProgramAsksTheFirstMatchingWindowTenTimes) {
       {"both parts must match", "server", "TMainDlg", none},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     host.windows = windows;
     Run({std::string("Terminate Program|") + c.title + "|" + c.className});
@@ -89,17 +89,17 @@ TEST_F(ProcessStatements, CheckServiceWritesTheStateText) {
                         {5, "CONTINUE_PENDING"}, {6, "PAUSE_PENDING"}, {7, "PAUSED"},   {0, "NOTINSTALLED"},
                         {8, "NOTINSTALLED"},     {-1, "NOTINSTALLED"}};
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     host.serviceStates["|Spooler"] = c.state;
     Run({"Set Variable|SVC|Spooler", "Check Service|$SVC$||state"});
-    EXPECT_EQ(GetVariable(Engine(), "STATE"), c.text) << "state " << c.state;
+    EXPECT_EQ(GetVariable(engine, "STATE"), c.text) << "state " << c.state;
     EXPECT_EQ(host.serviceQueries, Lines{"|Spooler"}) << "state " << c.state;
   }
-  ResetEngine();
+  ResetEngine(engine);
   host = FakeHost();
   Run({"Check Service|NoSuchService|server1|R"});
-  EXPECT_EQ(GetVariable(Engine(), "R"), "NOTINSTALLED");
+  EXPECT_EQ(GetVariable(engine, "R"), "NOTINSTALLED");
   EXPECT_EQ(host.serviceQueries, Lines{"server1|NoSuchService"});
 }
 
@@ -107,12 +107,12 @@ class RecordedProcessStatements : public ScriptTest {
  protected:
   // "name=value" of each property queued after the initial "A" record.
   Lines RunRecorded(const Lines& script, int headerIndex) {
-    Engine().script.CommandHeaders.Add("0000BEEF");
-    Engine().script.CommandHeaders.Add(std::to_string(headerIndex));
+    engine.script.CommandHeaders.Add("0000BEEF");
+    engine.script.CommandHeaders.Add(std::to_string(headerIndex));
     Run(script);
     Lines queued;
-    for (int p = 1; p < Engine().recorded.PropertyQueueNames.Count(); ++p)
-      queued.push_back(Engine().recorded.PropertyQueueNames[p] + "=" + Engine().recorded.PropertyQueueValues[p]);
+    for (int p = 1; p < engine.recorded.PropertyQueueNames.Count(); ++p)
+      queued.push_back(engine.recorded.PropertyQueueNames[p] + "=" + engine.recorded.PropertyQueueValues[p]);
     return queued;
   }
 };
@@ -132,15 +132,15 @@ TEST_F(RecordedProcessStatements, InstallServiceRecordsNineValuesInItsOwnOrder) 
 
 TEST_F(RecordedProcessStatements, WithALanguageTheTranslatedTextsAreRecordedExpandedInTheirPlaces) {
   {
-    GermanTranslation german(2, {"Dienst $SVC$"});
+    GermanTranslation german(engine, 2, {"Dienst $SVC$"});
     EXPECT_EQ(RunRecorded({"Set Variable|LANGUAGE|German", "Set Variable|SVC|PkwTest",
                            "Control Service|$SVC$|C:\\\\x\\\\$SVC$|ignored"},
                           2),
               (Lines{"A0000BEEF=TRUE", "P0000BEEF_1=Dienst PkwTest", "P0000BEEF_2=C:\\x\\PkwTest"}));
   }
-  ResetEngine();
+  ResetEngine(engine);
   // Texts 1 to 5 are parameters 4, 5, 6, 9 and 10; the record keeps its own order.
-  GermanTranslation german(2, {"t1", "t2 $SVC$", "t3", "t4", "t5"});
+  GermanTranslation german(engine, 2, {"t1", "t2 $SVC$", "t3", "t4", "t5"});
   Lines script{"Set Variable|LANGUAGE|German", "Set Variable|SVC|PkwTest", "Install Service"};
   for (int n = 1; n <= 15; ++n) script[2] += "|v" + std::to_string(n);
   EXPECT_EQ(RunRecorded(script, 2),
@@ -157,7 +157,7 @@ TEST_F(RecordedProcessStatements, SetEnvironmentRecordsWithRedirectionOffAndBack
 
 TEST_F(RecordedProcessStatements, MissingHeaderIsAStatementErrorAndRecordsNothing) {
   Run({"Set Environment|x|y", "Set Variable|AFTER|1"});
-  EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), 0);
+  EXPECT_EQ(engine.recorded.PropertyQueueNames.Count(), 0);
   EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 

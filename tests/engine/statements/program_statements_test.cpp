@@ -37,7 +37,7 @@ TEST_F(ProgramStatements, RunProgramHandsTheShellItsExpandedParameters) {
       {"a bare name has no folder", "Run Program|notes.txt|false||true|", "notes.txt", "", "", true, true},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host.shellRuns.clear();
     Run({"Set Variable|DIR|C:\\tools", "Set Variable|ARG|/q", c.line});
     ASSERT_EQ(host.shellRuns.size(), 1u) << c.what;
@@ -67,11 +67,11 @@ TEST_F(ProgramStatements, ResultVariablesGetTheResultAsDecimalText) {
       {"run-as undefined name", "Run Program As|a.exe|||0||||fresh|TRUE|", 12, "FRESH", "12"},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host.programResults = {c.result};
     Run({"Set Variable|Code|before", c.line});
-    EXPECT_TRUE(IsVariableDefined(Engine(), c.name)) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), c.name), c.value) << c.what;
+    EXPECT_TRUE(IsVariableDefined(engine, c.name)) << c.what;
+    EXPECT_EQ(GetVariable(engine, c.name), c.value) << c.what;
   }
 }
 
@@ -79,14 +79,14 @@ TEST_F(ProgramStatements, NoResultVariableWritesNothing) {
   host.programResults = {7};
   Run({"Set Variable|Code|before", "Run Program|a.exe|FALSE||TRUE|"});
   EXPECT_EQ(host.shellRuns.size(), 1u);
-  EXPECT_EQ(GetVariable(Engine(), "Code"), "before");
+  EXPECT_EQ(GetVariable(engine, "Code"), "before");
 }
 
 TEST_F(ProgramStatements, WaitRefreshesProgressAndKeepsTheBusyFlagInBothModes) {
   for (const bool silent : {false, true}) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
-    Engine().run.SilentMode = silent;
+    engine.run.SilentMode = silent;
     host.programSteps = 3;
     Run({"Set Variable|PROGRESSTEXT|Copying", "Set Variable|PROGRESS|40", "Run Program|a.exe|FALSE||TRUE|R",
          "Set Variable|AFTER|x"});
@@ -97,7 +97,7 @@ TEST_F(ProgramStatements, WaitRefreshesProgressAndKeepsTheBusyFlagInBothModes) {
     EXPECT_EQ(host.workerWaits, silent ? 3 : 0);
     EXPECT_EQ(host.busyAtStart, std::vector<bool>{true});
     EXPECT_FALSE(host.busy);
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "x");
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "x");
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(ProgramStatements, ConversionErrorsEndTheStatementAsRunTimeErrors) {
       {"show mode no number", "Run Program As|a.exe||/x|max|||||TRUE|", 0},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     // "Set Variable" would refuse the text itself.
     Run({"Replace String|PROGRESS|0|half|FALSE|FALSE", c.line, "Set Variable|AFTER|x"});
@@ -120,7 +120,7 @@ TEST_F(ProgramStatements, ConversionErrorsEndTheStatementAsRunTimeErrors) {
     ASSERT_EQ(host.boxes.size(), 1u) << c.what;
     EXPECT_NE(host.boxes[0].find("is not a valid integer value"), std::string::npos) << c.what;
     EXPECT_FALSE(host.busy) << c.what;
-    EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER")) << c.what;
+    EXPECT_FALSE(IsVariableDefined(engine, "AFTER")) << c.what;
   }
 }
 
@@ -153,13 +153,13 @@ TEST_F(ProgramStatements, AProgramThatCannotBeQuotedStartsNothing) {
       {"through the shell", "Run Program|$P$|FALSE||TRUE|R", "-1"},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     Run({"Set Variable|P|C:\\Program Files\\a.exe\" & evil.exe \"", c.statement, "Set Variable|AFTER|x"});
     EXPECT_TRUE(host.runAsRuns.empty()) << c.what;
     EXPECT_TRUE(host.shellRuns.empty()) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "R"), c.result) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "x") << c.what;
+    EXPECT_EQ(GetVariable(engine, "R"), c.result) << c.what;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "x") << c.what;
     EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& line) {
       return line.find("cannot be quoted") != std::string::npos;
     })) << c.what;
@@ -182,7 +182,7 @@ TEST_F(ProgramStatements, WorkersSwitchRedirectionOffOnlyIn64BitModeUnderWow64) 
       {"32-bit mode on a native system", false, false, false},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     host.probes.wow64 = c.wow64;
     Run({c.mode64 ? "Set 64 Bit Mode|FALSE|FALSE|TRUE" : "Set Variable|X|1", "Run Program|a.exe|FALSE||TRUE|",
@@ -195,7 +195,7 @@ TEST_F(ProgramStatements, WorkersSwitchRedirectionOffOnlyIn64BitModeUnderWow64) 
 }
 
 TEST_F(ProgramStatements, ThePasswordStaysOutOfTheLog) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   Run({"Set Variable|RUNASPWD|Tr0ub4dor", "Set Variable|LOGIN|builder",
        "Run Program As|a.exe|||0|$LOGIN$|$RUNASPWD$||R|TRUE|",
        // A failing statement afterwards: its error goes to the log.
@@ -206,8 +206,8 @@ TEST_F(ProgramStatements, ThePasswordStaysOutOfTheLog) {
   for (const std::string& line : host.log) EXPECT_EQ(line.find("Tr0ub4dor"), std::string::npos) << line;
   // The variable that held it is masked in the installer run's header from now on, beside the
   // script's own hidden names; the user name is not.
-  DefineVariable(Engine(), "MSIHIDDENPROPERTIES", "PIDKEY", "test");
-  EXPECT_EQ(HiddenPropertyNames(Engine()), "PIDKEY;RUNASPWD");
+  DefineVariable(engine, "MSIHIDDENPROPERTIES", "PIDKEY", "test");
+  EXPECT_EQ(HiddenPropertyNames(engine), "PIDKEY;RUNASPWD");
 }
 
 }  // namespace

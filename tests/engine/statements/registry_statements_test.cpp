@@ -83,12 +83,12 @@ TEST_F(RegistryStatements, ReadAndCheckGiveTheValueOrTheMarker) {
   };
   for (const Case& c : cases) {
     for (const char* command : {"Check Registry", "Read Registry"}) {
-      ResetEngine();
+      ResetEngine(engine);
       Run({"Set Variable|KEY|Software\\T", "Set Variable|NAME|s",
            std::string(command) + "|R|" + c.root + "|" + c.key + "|" + c.name});
       const std::string check = c.check;
       const bool marker = check.find('$') != std::string::npos;
-      EXPECT_EQ(GetVariable(Engine(), "R"), std::string(command) == "Read Registry" && marker ? "" : check)
+      EXPECT_EQ(GetVariable(engine, "R"), std::string(command) == "Read Registry" && marker ? "" : check)
           << c.what << " / " << command;
     }
   }
@@ -97,16 +97,16 @@ TEST_F(RegistryStatements, ReadAndCheckGiveTheValueOrTheMarker) {
 TEST_F(RegistryStatements, ReadErrorIsTheAnswerNotAStatementError) {
   host.registry.failRegistryReads = true;
   Run({"Check Registry|R|1|Software\\T|s", "Read Registry|Q|1|Software\\T|s"});
-  EXPECT_EQ(GetVariable(Engine(), "R"), "READ$ERROR");
-  EXPECT_EQ(GetVariable(Engine(), "Q"), "");
+  EXPECT_EQ(GetVariable(engine, "R"), "READ$ERROR");
+  EXPECT_EQ(GetVariable(engine, "Q"), "");
   EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(RegistryStatements, ResultVariableIsCreatedUnderItsUpperCaseName) {
   host.registry.PutValue(kHkcu, kNative, "Software\\T", "s", Text("plain"));
   Run({"Read Registry|newVar|1|Software\\T|s"});
-  EXPECT_TRUE(IsVariableDefined(Engine(), "NEWVAR"));
-  EXPECT_EQ(GetVariable(Engine(), "newvar"), "plain");
+  EXPECT_TRUE(IsVariableDefined(engine, "NEWVAR"));
+  EXPECT_EQ(GetVariable(engine, "newvar"), "plain");
 }
 
 TEST_F(RegistryStatements, RootThatIsNoNumberIsAStatementErrorAndLeavesThe32BitView) {
@@ -114,8 +114,8 @@ TEST_F(RegistryStatements, RootThatIsNoNumberIsAStatementErrorAndLeavesThe32BitV
   host.registry.PutValue(kHkcu, kNative, "Software\\T", "s", Text("plain"));
   Run({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Read Registry|R|HKCU|Software\\T|s", "Set Variable|AFTER|1"});
   EXPECT_TRUE(host.registry.registryViews.empty());  // the registry was never touched
-  EXPECT_EQ(Engine().recorded.RegistryViewFlag, kKeyWow64_32Key);
-  EXPECT_EQ(GetVariable(Engine(), "R"), "");
+  EXPECT_EQ(engine.recorded.RegistryViewFlag, kKeyWow64_32Key);
+  EXPECT_EQ(GetVariable(engine, "R"), "");
 }
 
 TEST_F(RegistryStatements, ViewFollowsThe64BitModeUnderWow64AndFallsBackTo32) {
@@ -133,7 +133,7 @@ TEST_F(RegistryStatements, ViewFollowsThe64BitModeUnderWow64AndFallsBackTo32) {
       {"no WOW64 reads the only view", false, "Set 64 Bit Mode|FALSE|FALSE|TRUE", 0, "sixty-four"},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     host.probes.wow64 = c.wow64;
     host.registry.PutValue(kHklm, kKeyWow64_64Key, "Software\\T", "v", Text("sixty-four"));
@@ -142,9 +142,9 @@ TEST_F(RegistryStatements, ViewFollowsThe64BitModeUnderWow64AndFallsBackTo32) {
     if (*c.mode) script.push_back(c.mode);
     script.push_back("Check Registry|R|2|Software\\T|v");
     Run(script);
-    EXPECT_EQ(GetVariable(Engine(), "R"), c.value) << c.what;
+    EXPECT_EQ(GetVariable(engine, "R"), c.value) << c.what;
     EXPECT_EQ(host.registry.registryViews, std::vector<unsigned>{c.view}) << c.what;
-    EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.wow64 ? kKeyWow64_32Key : 0u) << c.what;
+    EXPECT_EQ(engine.recorded.RegistryViewFlag, c.wow64 ? kKeyWow64_32Key : 0u) << c.what;
   }
 }
 
@@ -226,7 +226,7 @@ TEST_F(RegistryStatements, DeleteTakesTheKeyTheValueOrNothing) {
        {"Software\\App", "Software\\App|v", "Software\\App\\Sub", "Software\\Keep"}},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     host.probes.wow64 = c.wow64;
     const unsigned view = c.wow64 ? (c.mode64 ? kKeyWow64_64Key : kKeyWow64_32Key) : kNative;
@@ -242,7 +242,7 @@ TEST_F(RegistryStatements, DeleteTakesTheKeyTheValueOrNothing) {
     }
     EXPECT_EQ(left, std::vector<std::string>(c.remaining.begin(), c.remaining.end())) << c.what;
     EXPECT_TRUE(host.boxes.empty()) << c.what;
-    EXPECT_EQ(Engine().recorded.RegistryViewFlag, c.wow64 ? kKeyWow64_32Key : 0u) << c.what;
+    EXPECT_EQ(engine.recorded.RegistryViewFlag, c.wow64 ? kKeyWow64_32Key : 0u) << c.what;
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(RegistryStatements, DeleteRefusesAHiveTopOrASystemKeyAndLogsIt) {
   };
   for (const bool mode64 : {false, true}) {
     for (const Case& c : cases) {
-      ResetEngine();
+      ResetEngine(engine);
       host = FakeHost();
       host.probes.wow64 = true;
       Run({mode64 ? "Set 64 Bit Mode|FALSE|FALSE|TRUE" : "Set Variable|X|1", "Set Variable|EMPTY|",
@@ -283,13 +283,13 @@ TEST_F(RegistryStatements, DeleteRefusesAHiveTopOrASystemKeyAndLogsIt) {
 }
 
 TEST_F(RegistryStatements, WriteRegistryOnlyRecordsItsThreePathValues) {
-  Engine().script.CommandHeaders.Add("0000C0DE");
-  Engine().script.CommandHeaders.Add("4");
+  engine.script.CommandHeaders.Add("0000C0DE");
+  engine.script.CommandHeaders.Add("4");
   Run({"Set Variable|APP|TvDraft", "Set Variable|X|1", "Set Variable|X|2", "Set Variable|X|3",
        "Write Registry|HKCU|string|Software\\\\$APP$|Port|COM$X$"});
   Lines queued;
-  for (int p = 0; p < Engine().recorded.PropertyQueueNames.Count(); ++p)
-    queued.push_back(Engine().recorded.PropertyQueueNames[p] + "=" + Engine().recorded.PropertyQueueValues[p]);
+  for (int p = 0; p < engine.recorded.PropertyQueueNames.Count(); ++p)
+    queued.push_back(engine.recorded.PropertyQueueNames[p] + "=" + engine.recorded.PropertyQueueValues[p]);
   EXPECT_EQ(queued, (Lines{"A0000C0DE=FALSE", "A0000C0DE=TRUE", "P0000C0DE_1=Software\\TvDraft", "P0000C0DE_2=Port",
                            "P0000C0DE_3=COM3"}));
   EXPECT_TRUE(host.registry.hives.empty());

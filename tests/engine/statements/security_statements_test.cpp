@@ -21,7 +21,7 @@ constexpr char kUser[] = "S-1-5-21-1-2-3-1000";
 class SecurityStatements : public ScriptTest {
  protected:
   void Fresh() {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
   }
   // "Set Access Control" on name, the Boolean parameters listed in on true, the others false.
@@ -62,7 +62,7 @@ TEST_F(SecurityStatements, SharesReachTheSystemAsWritten) {
     EXPECT_EQ(r.printer, c.printer) << c.line;
     EXPECT_EQ(r.name, "Data") << c.line;
     EXPECT_EQ(r.remark, "Our data") << c.line;
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << c.line;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "1") << c.line;
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(SecurityStatements, RefusedSharesEndTheStatementsQuietly) {
   RunWithBars({"Set Variable|N|Data", "Create Share|C:\\Data|$N$|r", "Delete Share|$N$\xA6\\\\SRV", "Delete Share|Gone",
                "Set Variable|AFTER|1"});
   EXPECT_EQ(host.security.sharesDeleted, (std::vector<std::string>{"Data|\\\\SRV", "Gone|"}));
-  EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1");
+  EXPECT_EQ(GetVariable(engine, "AFTER"), "1");
 }
 
 TEST_F(SecurityStatements, SetAccessControlWritesTheListsAsked) {
@@ -146,7 +146,7 @@ TEST_F(SecurityStatements, SetAccessControlWritesTheListsAsked) {
       written.push_back(w.list);
     }
     EXPECT_EQ(written, c.writes) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << c.what;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "1") << c.what;
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(SecurityStatements, ObjectKindsAndRegistryNames) {
       EXPECT_EQ(host.security.writes[0].kind, c.kind) << c.name;
       EXPECT_EQ(host.security.writes[0].name, c.systemName) << c.name;
     }
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << c.name;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "1") << c.name;
   }
 }
 

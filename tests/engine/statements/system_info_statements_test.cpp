@@ -21,7 +21,7 @@ class SystemInfoStatements : public ScriptTest {
  protected:
   std::string Setting(int kind) {
     Run({"Get System Settings|R|" + std::to_string(kind)});
-    return GetVariable(Engine(), "R");
+    return GetVariable(engine, "R");
   }
 };
 
@@ -121,9 +121,9 @@ TEST_F(SystemInfoStatements, WindowsVersionsAndServicePacks) {
   for (const Case& c : cases) {
     host.probes.os = c.os;
     Run({"Get OS or SP Level|NAME|TRUE", "Get OS or SP Level|SP|FALSE", "Get System Settings|K21|21"});
-    EXPECT_EQ(GetVariable(Engine(), "NAME"), c.name) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "SP"), c.servicePack) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "K21"), c.kind21) << c.what;
+    EXPECT_EQ(GetVariable(engine, "NAME"), c.name) << c.what;
+    EXPECT_EQ(GetVariable(engine, "SP"), c.servicePack) << c.what;
+    EXPECT_EQ(GetVariable(engine, "K21"), c.kind21) << c.what;
   }
 }
 
@@ -199,11 +199,11 @@ TEST_F(SystemInfoStatements, EveryFolderLocation) {
   for (int kind = 0; kind <= 27; ++kind) {
     Run({"Get Folder Location|OWN|" + std::to_string(kind) + "|FALSE",
          "Get Folder Location|ALL|" + std::to_string(kind) + "|TRUE"});
-    EXPECT_EQ(GetVariable(Engine(), "OWN"), own[kind]) << "kind " << kind;
-    EXPECT_EQ(GetVariable(Engine(), "ALL"), common[kind]) << "kind " << kind << " all users";
+    EXPECT_EQ(GetVariable(engine, "OWN"), own[kind]) << "kind " << kind;
+    EXPECT_EQ(GetVariable(engine, "ALL"), common[kind]) << "kind " << kind << " all users";
   }
   Run({"Get Folder Location|OUT|28|FALSE"});
-  EXPECT_EQ(GetVariable(Engine(), "OUT"), "") << "kind outside 0..27";
+  EXPECT_EQ(GetVariable(engine, "OUT"), "") << "kind outside 0..27";
 }
 
 TEST_F(SystemInfoStatements, SystemFolderOfA32BitPackageOn64BitWindows) {
@@ -220,7 +220,7 @@ TEST_F(SystemInfoStatements, SystemFolderOfA32BitPackageOn64BitWindows) {
     host.probes.wow64 = c.wow64;
     Run({std::string("Set 64 Bit Mode|FALSE|FALSE|") + (c.x64Mode ? "TRUE" : "FALSE"),
          "Get Folder Location|S|23|FALSE"});
-    EXPECT_EQ(GetVariable(Engine(), "S"), c.folder) << c.what;
+    EXPECT_EQ(GetVariable(engine, "S"), c.folder) << c.what;
     EXPECT_EQ(host.probes.redirectionDepth, 0) << c.what;
   }
 }
@@ -246,8 +246,8 @@ TEST_F(SystemInfoStatements, ProgramFilesFoldersAreReadInTheViewOfTheMode) {
     host.probes.wow64 = c.wow64;
     Run({std::string("Set 64 Bit Mode|FALSE|FALSE|") + (c.x64Mode ? "TRUE" : "FALSE"), "Get Folder Location|P|20|FALSE",
          "Get Folder Location|C|20|TRUE"});
-    EXPECT_EQ(GetVariable(Engine(), "P"), "C:\\Program Files\\") << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "C"), "C:\\Common\\") << c.what;
+    EXPECT_EQ(GetVariable(engine, "P"), "C:\\Program Files\\") << c.what;
+    EXPECT_EQ(GetVariable(engine, "C"), "C:\\Common\\") << c.what;
     EXPECT_EQ(host.registry.registryViews, std::vector<unsigned>(2, c.view)) << c.what;
     host.registry.registryViews.clear();
   }
@@ -258,23 +258,23 @@ TEST_F(SystemInfoStatements, RegistryViewOfTheModeWhileReadingThen32BitView) {
   Run({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Get System Settings|OWNER|35"});
   ASSERT_FALSE(host.registry.registryViews.empty());
   EXPECT_EQ(host.registry.registryViews.back(), 0x100u) << "read in the 64-bit view";
-  EXPECT_EQ(Engine().recorded.RegistryViewFlag, 0x200u) << "32-bit view forced afterwards";
+  EXPECT_EQ(engine.recorded.RegistryViewFlag, 0x200u) << "32-bit view forced afterwards";
   EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 TEST_F(SystemInfoStatements, KindThatIsNoNumberIsARuntimeErrorAndTheVariableStaysDefined) {
   Run({"Get System Settings|R|x", "Set Variable|AFTER|1"});
-  EXPECT_TRUE(IsVariableDefined(Engine(), "R"));
-  EXPECT_EQ(GetVariable(Engine(), "R"), "");
-  EXPECT_FALSE(IsVariableDefined(Engine(), "AFTER")) << "the run ends after a runtime error";
+  EXPECT_TRUE(IsVariableDefined(engine, "R"));
+  EXPECT_EQ(GetVariable(engine, "R"), "");
+  EXPECT_FALSE(IsVariableDefined(engine, "AFTER")) << "the run ends after a runtime error";
   EXPECT_EQ(host.probes.redirectionDepth, 0);
 }
 
 TEST_F(SystemInfoStatements, Environment) {
   Run({"Set Variable|N|TEMP", "Get Environment|$N$|$t$", "Get Environment|NOT_SET|u", "Get Environment||all"});
-  EXPECT_EQ(GetVariable(Engine(), "T"), "C:\\Temp");
-  EXPECT_EQ(GetVariable(Engine(), "U"), "%NOT_SET%");
-  EXPECT_EQ(GetVariable(Engine(), "ALL"), "PATH=C:\\Windows$NEWLINE$TEMP=C:\\Temp");
+  EXPECT_EQ(GetVariable(engine, "T"), "C:\\Temp");
+  EXPECT_EQ(GetVariable(engine, "U"), "%NOT_SET%");
+  EXPECT_EQ(GetVariable(engine, "ALL"), "PATH=C:\\Windows$NEWLINE$TEMP=C:\\Temp");
 }
 
 TEST(SystemInfoRoutines, QuotesAndLongNames) {

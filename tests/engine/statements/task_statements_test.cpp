@@ -77,7 +77,7 @@ TEST(TaskTrigger, StartTimeInTheUnitedStatesForm) {
 class TaskStatements : public ScriptTest {
  protected:
   FakeTaskScheduler& scheduler() { return host.taskScheduler; }
-  bool Ran(const std::string& marker) { return GetVariable(Engine(), "AFTER") == marker; }
+  bool Ran(const std::string& marker) { return GetVariable(engine, "AFTER") == marker; }
 };
 
 TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheExpandedPassword) {
@@ -100,11 +100,11 @@ TEST_F(TaskStatements, ScheduleTaskWritesTheSettingsAndTheExpandedPassword) {
   for (const std::string& line : host.log) EXPECT_EQ(line.find("leaked"), std::string::npos) << line;
   EXPECT_TRUE(Ran("yes"));
   // The variable that held it is masked in the installer run's header from now on.
-  EXPECT_EQ(HiddenPropertyNames(Engine()), "SECRET");
+  EXPECT_EQ(HiddenPropertyNames(engine), "SECRET");
 }
 
 TEST_F(TaskStatements, WithALanguageTheTranslatedNameIsScheduledExpanded) {
-  GermanTranslation german(2, {"Nachts $DIR$"});
+  GermanTranslation german(engine, 2, {"Nachts $DIR$"});
   Run({"Set Variable|LANGUAGE|German", "Set Variable|DIR|C:\\\\Tools",
        "Schedule Task|Nightly $DIR$||FALSE|FALSE|TRUE|Thursday|11:00 PM|TRUE|TRUE|$DIR$\\\\run.exe|$DIR$||user|",
        "Set Variable|AFTER|yes"});
@@ -148,7 +148,7 @@ TEST_F(TaskStatements, EveryFailureEndsQuietlyAndReleasesTheConnection) {
        {"ensure running", "activate", "computer far", "computer \\\\far", "write T", "release"}},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     host = FakeHost();
     c.arrange(scheduler());
     Run({"Schedule Task|T|far|||||||||run.exe|||", "Set Variable|AFTER|went on"});

@@ -8,6 +8,7 @@
 
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "engine_fixture.h"
 #include "script_fixture.h"
 #include "statements/text_statements.h"
 #include "core/variables.h"
@@ -132,12 +133,12 @@ TEST(ReplaceStringTest, FirstOrAllByBytesOrIgnoringCase) {
     EXPECT_EQ(ReplaceText(c.value, c.find, c.replacement, c.ignoreCase, c.all), c.result) << c.value << " " << c.find;
 }
 
-class TextStatements : public ::testing::Test {
+class TextStatements : public EngineTest {
  protected:
-  void SetUp() override { ResetEngine(); }
+  void SetUp() override { ResetEngine(engine); }
   void Run(const std::vector<std::string>& lines) {
-    LoadScript(lines);
-    RunScript(host, Engine(), nullptr, kFixturePackage);
+    LoadScript(engine, lines);
+    RunScript(host, engine, nullptr, kFixturePackage);
     EXPECT_TRUE(host.boxes.empty()) << (host.boxes.empty() ? "" : host.boxes[0]);
   }
   FakeHost host;
@@ -146,36 +147,36 @@ class TextStatements : public ::testing::Test {
 TEST_F(TextStatements, SetVariablePersistenceAndMarks) {
   Run({"Set Variable|A|5", "Set Variable|X$QARN$QARN$TRUE|$A$", "Set Variable|X$QARN$QARN$TRUE|$A$$A$",
        "Set Variable|$Y$|y", "Set Variable|Z$QARN$QARN$true|z", "Set Variable|mixed|m"});
-  EXPECT_EQ(GetVariable(Engine(), "X"), "55");
-  EXPECT_EQ(GetVariable(Engine(), "Y"), "y");
-  EXPECT_EQ(Engine().run.PersistentVariables.Count(), 1);
-  EXPECT_EQ(Engine().run.PersistentVariables[0], "X");
+  EXPECT_EQ(GetVariable(engine, "X"), "55");
+  EXPECT_EQ(GetVariable(engine, "Y"), "y");
+  EXPECT_EQ(engine.run.PersistentVariables.Count(), 1);
+  EXPECT_EQ(engine.run.PersistentVariables[0], "X");
   winlib::TStringList pairs;
-  Engine().variables.ExportPairs(pairs);
+  engine.variables.ExportPairs(pairs);
   EXPECT_GE(pairs.IndexOf("MIXED"), 0);
 }
 
 TEST_F(TextStatements, SilentCommandLineValueIsKept) {
-  Engine().run.SilentMode = true;
-  Engine().run.CommandLineOverrides.Add("X");
-  Engine().run.CommandLineOverrides.Add("5");
+  engine.run.SilentMode = true;
+  engine.run.CommandLineOverrides.Add("X");
+  engine.run.CommandLineOverrides.Add("5");
   Run({"Set Variable|X|7", "Mathematics|1|1|0|X"});
-  EXPECT_EQ(GetVariable(Engine(), "X"), "5");
+  EXPECT_EQ(GetVariable(engine, "X"), "5");
 }
 
 TEST_F(TextStatements, CaseParseReplaceAndMathematicsInAScript) {
   Run({"Set Variable|P|C:\\\\Dir\\\\Sub", "Convert Case|P|TRUE", "Set Variable|S|  Key = Value  ",
        "Parse String|$S$|=|K|V|0|TRUE", "Parse String|A-B-C|b|L|R|0|FALSE|TRUE", "Set Variable|W|abcabc",
        "Replace String|W|B|X|TRUE|TRUE", "Mathematics|$K$|1|0|bad", "Mathematics|40|2|0|sum"});
-  EXPECT_EQ(GetVariable(Engine(), "P"), "C:\\DIR\\SUB");
-  EXPECT_EQ(GetVariable(Engine(), "K"), "Key");
-  EXPECT_EQ(GetVariable(Engine(), "V"), "Value");
-  EXPECT_EQ(GetVariable(Engine(), "L"), "A-");  // the stored case stays when the search ignores case
-  EXPECT_EQ(GetVariable(Engine(), "R"), "-C");
-  EXPECT_EQ(GetVariable(Engine(), "W"), "aXcaXc");
-  EXPECT_TRUE(IsVariableDefined(Engine(), "BAD"));
-  EXPECT_EQ(GetVariable(Engine(), "BAD"), "");
-  EXPECT_EQ(GetVariable(Engine(), "SUM"), "42");
+  EXPECT_EQ(GetVariable(engine, "P"), "C:\\DIR\\SUB");
+  EXPECT_EQ(GetVariable(engine, "K"), "Key");
+  EXPECT_EQ(GetVariable(engine, "V"), "Value");
+  EXPECT_EQ(GetVariable(engine, "L"), "A-");  // the stored case stays when the search ignores case
+  EXPECT_EQ(GetVariable(engine, "R"), "-C");
+  EXPECT_EQ(GetVariable(engine, "W"), "aXcaXc");
+  EXPECT_TRUE(IsVariableDefined(engine, "BAD"));
+  EXPECT_EQ(GetVariable(engine, "BAD"), "");
+  EXPECT_EQ(GetVariable(engine, "SUM"), "42");
 }
 
 }  // namespace

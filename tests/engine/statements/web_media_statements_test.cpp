@@ -16,24 +16,24 @@ namespace pkw::test {
 namespace {
 
 TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
-  for (const char* entry : {"DATA", "1705", "offline", "1735"}) Engine().script.WebMediaPasswords.Add(entry);
-  Engine().variables.Define("HOST", "example.test");
-  LoadScript({"Web Media Block|DATA|http://$HOST$/a.7zip$NEWLINE$https://$HOST$/b.7zip"});
-  TScriptRun run(host, Engine());
+  for (const char* entry : {"DATA", "1705", "offline", "1735"}) engine.script.WebMediaPasswords.Add(entry);
+  engine.variables.Define("HOST", "example.test");
+  LoadScript(engine, {"Web Media Block|DATA|http://$HOST$/a.7zip$NEWLINE$https://$HOST$/b.7zip"});
+  TScriptRun run(host, engine);
   run.i = 1;
   run.command = "Web Media Block";
-  Engine().paths.SetupDataDir = kData;
+  engine.paths.SetupDataDir = kData;
   DispatchStatement(run);
   EXPECT_EQ(run.webMedia.urls, (std::vector<std::string>{"http://example.test/a.7zip", "https://example.test/b.7zip"}));
   EXPECT_EQ(run.webMedia.archivePath, kData + "DATA.7zip");
   EXPECT_EQ(run.webMedia.password, "ab");
   // No password stored for the name: the one stored for "offline".
-  LoadScript({"Web Media Block|OTHER|http://x/o.7zip"});
+  LoadScript(engine, {"Web Media Block|OTHER|http://x/o.7zip"});
   DispatchStatement(run);
   EXPECT_EQ(run.webMedia.password, "aa");
   // Blanks and tabs around a URL, also after a line break, are no part of it: the scheme
   // test sees "http://".
-  LoadScript({"Web Media Block|DATA| http://$HOST$/a.7zip$NEWLINE$\thttps://$HOST$/b.7zip \t$NEWLINE$ "});
+  LoadScript(engine, {"Web Media Block|DATA| http://$HOST$/a.7zip$NEWLINE$\thttps://$HOST$/b.7zip \t$NEWLINE$ "});
   DispatchStatement(run);
   EXPECT_EQ(run.webMedia.urls, (std::vector<std::string>{"http://example.test/a.7zip", "https://example.test/b.7zip"}));
 }
@@ -41,11 +41,11 @@ TEST_F(WebMedia, WebMediaBlockStatementSetsTheNextFetch) {
 // The name becomes a file name in the data folder: one that leaves it is refused before
 // anything is set.
 TEST_F(WebMedia, WebMediaBlockStatementRefusesNamesOutsideTheDataFolder) {
-  TScriptRun run(host, Engine());
+  TScriptRun run(host, engine);
   run.i = 1;
   run.command = "Web Media Block";
   for (const char* name : {"..\\x", "..", "a\\b", "C:x", ".. ", ""}) {
-    LoadScript({std::string("Web Media Block|") + name + "|http://x/o.7zip"});
+    LoadScript(engine, {std::string("Web Media Block|") + name + "|http://x/o.7zip"});
     EXPECT_THROW(DispatchStatement(run), Exception) << name;
     EXPECT_EQ(run.webMedia.archivePath, "") << name;
   }
@@ -64,8 +64,8 @@ TEST_F(WebMedia, Extract7ZipArchiveReportsThroughItsVariable) {
   EXPECT_TRUE(first.overwriteAll);
   EXPECT_FALSE(first.flag);
   EXPECT_TRUE(host.media.directExtracts[1].flag);
-  EXPECT_EQ(GetVariable(Engine(), "RESULT"), "SUCCESS");
-  EXPECT_EQ(GetVariable(Engine(), "RESULT2"), "#1003");
+  EXPECT_EQ(GetVariable(engine, "RESULT"), "SUCCESS");
+  EXPECT_EQ(GetVariable(engine, "RESULT2"), "#1003");
   EXPECT_FALSE(host.busy);
 }
 
