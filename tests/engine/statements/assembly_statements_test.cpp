@@ -150,7 +150,9 @@ TEST_F(AssemblyStatements, RegisterLibraryWritesItsResult) {
     Run({"Set Variable|DIR|C:\\App", "Set Variable|YES|TRUE", c.statement});
     EXPECT_EQ(host.assemblies.registrations, std::vector<std::string>{c.registration}) << c.what;
     EXPECT_EQ(IsVariableDefined(engine, "RES"), c.result != nullptr) << c.what;
-    if (c.result) EXPECT_EQ(GetVariable(engine, "RES"), c.result) << c.what;
+    if (c.result) {
+      EXPECT_EQ(GetVariable(engine, "RES"), c.result) << c.what;
+    }
   }
 }
 

@@ -70,7 +70,9 @@ TEST(TaskTrigger, StartTimeInTheUnitedStatesForm) {
   for (const Case& c : cases) {
     const auto time = ParseTaskStartTime(c.text);
     ASSERT_EQ(time.has_value(), c.hour >= 0) << c.text;
-    if (time) EXPECT_EQ(std::make_pair(time->hour, time->minute), std::make_pair(c.hour, c.minute)) << c.text;
+    if (time) {
+      EXPECT_EQ(std::make_pair(time->hour, time->minute), std::make_pair(c.hour, c.minute)) << c.text;
+    }
   }
 }
 
