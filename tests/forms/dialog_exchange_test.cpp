@@ -12,6 +12,7 @@
 #include "fake_form_system.h"
 #include "install/components.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 
 namespace pkw::forms {
 namespace {
@@ -89,12 +90,12 @@ constexpr char kPage[] = R"(object Page: TForm
 end
 )";
 
-class PageTest : public ::testing::Test {
+class PageTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ClearVariables(Engine());
-    ClearComponents(Engine().components);
-    DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+    ClearVariables(engine);
+    ClearComponents(engine.components);
+    DefineVariable(engine, "TITLE", "TvDraft", "test");
     shared.supportDir = "C:\\support\\";
     page.model = LoadFormModel(kPage, "page.dfm");
   }
@@ -104,14 +105,14 @@ class PageTest : public ::testing::Test {
   FakeSystem system;
   pkw::test::FakeFiles files;
   DialogShared shared;
-  PageExchange exchange{shared, system, files, Engine()};
+  PageExchange exchange{shared, system, files, engine};
   Page page;
 };
 
 TEST_F(PageTest, FillTakesTextsFromTheCacheAndValuesOnlyFromDefinedVariables) {
-  DefineVariable(Engine(), "WANTDOCS", "true", "test");
-  DefineVariable(Engine(), "MODE", "fast", "test");
-  DefineVariable(Engine(), "TARGETDIR", "C:\\\\Program Files\\\\Tarvell\\", "test");
+  DefineVariable(engine, "WANTDOCS", "true", "test");
+  DefineVariable(engine, "MODE", "fast", "test");
+  DefineVariable(engine, "TARGETDIR", "C:\\\\Program Files\\\\Tarvell\\", "test");
   exchange.Fill(page);
   EXPECT_EQ(page.model.form.caption, "Setup of TvDraft - Pakworth Wizard");
   EXPECT_EQ(C("Check").caption, "Docs for TvDraft");
@@ -127,7 +128,7 @@ TEST_F(PageTest, FillTakesTextsFromTheCacheAndValuesOnlyFromDefinedVariables) {
   EXPECT_EQ(C("Quit").Hooked("OnClick"), "BitBtn1Click") << "a TBitBtn is a TButton, its own row comes last";
 
   // Filled again after a change of TITLE: the cache keeps the template, not the expansion.
-  DefineVariable(Engine(), "TITLE", "Other", "test");
+  DefineVariable(engine, "TITLE", "Other", "test");
   exchange.Fill(page);
   EXPECT_EQ(C("Check").caption, "Docs for Other");
   EXPECT_EQ(page.model.form.caption, "Setup of Other - Pakworth Wizard") << "the suffix is added once";
@@ -171,18 +172,18 @@ TEST_F(PageTest, ControlsWriteTheirVariablesAtOnce) {
   exchange.Fill(page);
   C("Check").checked = true;
   exchange.Fire(page, I("Check"), "OnClick");
-  EXPECT_EQ(GetVariable(Engine(), "WANTDOCS"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "WANTDOCS"), "TRUE");
   C("R1").checked = false;
   C("R2").checked = true;
   exchange.Fire(page, I("R2"), "OnClick");
-  EXPECT_EQ(GetVariable(Engine(), "R1"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "R2"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "R1"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "R2"), "TRUE");
   C("List").itemSelected = {true, true};
   exchange.Fire(page, I("List"), "OnClick");
-  EXPECT_EQ(GetVariable(Engine(), "PICK"), "A$NEWLINE$B$NEWLINE$");
+  EXPECT_EQ(GetVariable(engine, "PICK"), "A$NEWLINE$B$NEWLINE$");
   C("Name").caption = "Ann";
   exchange.Fire(page, I("Name"), "OnChange");
-  EXPECT_EQ(GetVariable(Engine(), "USER"), "Ann");
+  EXPECT_EQ(GetVariable(engine, "USER"), "Ann");
   EXPECT_EQ(page.focusRequest, -1);
   C("Name").caption = "Annie";
   exchange.Fire(page, I("Name"), "OnChange");
@@ -203,15 +204,15 @@ TEST_F(PageTest, BrowsingKeepsTheProductsSubfolders) {
   };
   files.folders = {"C:\\", "C:\\Program Files", "D:\\"};
   for (const Row& row : rows) {
-    ClearVariables(Engine());
-    if (row.targetDefined) DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+    ClearVariables(engine);
+    if (row.targetDefined) DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
     exchange.Fill(page);
     exchange.PageShown(page);
     if (row.targetDefined) EXPECT_EQ(shared.missingTargetTail, "Tarvell\\TvDraft\\") << row.what;
     system.browseAnswer = row.choice;
     exchange.Fire(page, I("Browse"), "OnClick");
     EXPECT_EQ(C("Target").caption, row.edit) << row.what;
-    EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), row.edit) << row.what;
+    EXPECT_EQ(GetVariable(engine, "TARGETDIR"), row.edit) << row.what;
   }
 }
 
@@ -273,8 +274,8 @@ TEST(DialogSupport, MissingSupportFileTexts) {
 }
 
 TEST_F(PageTest, FeatureTreeFromTheComponentModel) {
-  DefineComponent(Engine().components, "Main", "The program", true);
-  DefineComponent(Engine().components, "Main\\Drivers", "Printer drivers$NEWLINE$for POS", false);
+  DefineComponent(engine.components, "Main", "The program", true);
+  DefineComponent(engine.components, "Main\\Drivers", "Printer drivers$NEWLINE$for POS", false);
   exchange.Fill(page);
   const FormComponent& tree = C("Tree");
   ASSERT_EQ(tree.nodes.size(), 1u);

@@ -9,6 +9,7 @@
 #include "core/variables.h"
 #include "fake_form_system.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 
 namespace pkw::forms {
 namespace {
@@ -104,10 +105,10 @@ constexpr char kPage[] = R"(object Page: TForm
 end
 )";
 
-class RulesTest : public ::testing::Test {
+class RulesTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ClearVariables(Engine());
+    ClearVariables(engine);
     log.clear();
     page = Page{};
     page.model = LoadFormModel(kPage, "page.dfm");
@@ -122,7 +123,7 @@ class RulesTest : public ::testing::Test {
   FakeSystem system;
   pkw::test::FakeFiles files;
   DialogShared shared;
-  PageExchange exchange{shared, system, files, Engine()};
+  PageExchange exchange{shared, system, files, engine};
   Page page;
   std::vector<std::string> log;
 };
@@ -251,17 +252,17 @@ TEST_F(RulesTest, AWriteThatChangesNothingFiresNoHandler) {
   // Name's text copied into Copy: Copy's change handler writes COPY each time Copy changes.
   page.rules = "0001Name.Text <> Copy.Text)  THEN  Copy.Text := Name.Text;";
   C("Copy").Hook("OnChange", "Edit1Change");
-  DefineVariable(Engine(), "COPY", "untouched", "test");
+  DefineVariable(engine, "COPY", "untouched", "test");
   C("Name").caption = "Ann";
   exchange.RunHandler(page, "Edit1Change", page.model.IndexOf("Name"));
-  EXPECT_EQ(GetVariable(Engine(), "USER"), "Ann");
-  EXPECT_EQ(GetVariable(Engine(), "COPY"), "Ann") << "the rule's write fired Copy's handler";
-  DefineVariable(Engine(), "COPY", "untouched", "test");
+  EXPECT_EQ(GetVariable(engine, "USER"), "Ann");
+  EXPECT_EQ(GetVariable(engine, "COPY"), "Ann") << "the rule's write fired Copy's handler";
+  DefineVariable(engine, "COPY", "untouched", "test");
   exchange.RunHandler(page, "Edit1Change", page.model.IndexOf("Name"));
-  EXPECT_EQ(GetVariable(Engine(), "COPY"), "untouched") << "Copy already held the text: no handler ran";
+  EXPECT_EQ(GetVariable(engine, "COPY"), "untouched") << "Copy already held the text: no handler ran";
   page.rules = "0001Name.Text = Ann)  THEN  Copy.Text := Ann;";
   exchange.RunHandler(page, "Edit1Change", page.model.IndexOf("Name"));
-  EXPECT_EQ(GetVariable(Engine(), "COPY"), "untouched");
+  EXPECT_EQ(GetVariable(engine, "COPY"), "untouched");
 }
 
 TEST_F(RulesTest, RulesThatChaseEachOtherEnd) {
@@ -274,7 +275,7 @@ TEST_F(RulesTest, RulesThatChaseEachOtherEnd) {
   exchange.RunHandler(page, "Edit1Change", page.model.IndexOf("Name"));
   const std::string text = C("Name").caption;
   EXPECT_TRUE(text == "a" || text == "b") << text;
-  EXPECT_EQ(GetVariable(Engine(), "USER"), text) << "the variable follows the last write";
+  EXPECT_EQ(GetVariable(engine, "USER"), text) << "the variable follows the last write";
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log[0].find("nested more than 8 deep"), std::string::npos) << log[0];
   EXPECT_EQ(page.ruleDepth, 0);
@@ -314,16 +315,16 @@ TEST_F(RulesTest, RulesRunAfterEveryChangeTheRuntimeMakes) {
                "0005Bar.Position = 100)  THEN  Info.Caption := complete;\r\n";
   exchange.Fill(page);
   EXPECT_EQ(C("Next").enabled, false) << "fill";
-  EXPECT_FALSE(IsVariableDefined(Engine(), "COPY")) << "handlers stay quiet while the page is filled";
+  EXPECT_FALSE(IsVariableDefined(engine, "COPY")) << "handlers stay quiet while the page is filled";
 
   exchange.GateReachedEnd(page, page.model.IndexOf("Licence"));
   EXPECT_EQ(C("Info").caption, "read") << "scroll gate";
-  EXPECT_EQ(GetVariable(Engine(), "COPY"), "False") << "a rule's write fired Copy's handler";
+  EXPECT_EQ(GetVariable(engine, "COPY"), "False") << "a rule's write fired Copy's handler";
 
   C("Accept").checked = true;
   exchange.Fire(page, page.model.IndexOf("Accept"), "OnClick");
-  EXPECT_EQ(GetVariable(Engine(), "ACCEPT"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "COPY"), "True") << "check box handler";
+  EXPECT_EQ(GetVariable(engine, "ACCEPT"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "COPY"), "True") << "check box handler";
   // Nothing undoes Next's state: a rule that enables it is the page's business.
   page.rules += "0006Accept.Checked = True)  THEN  Next.Enabled := True;\r\n";
   exchange.Fire(page, page.model.IndexOf("Accept"), "OnClick");
@@ -336,10 +337,10 @@ TEST_F(RulesTest, RulesRunAfterEveryChangeTheRuntimeMakes) {
 
   C("Info").caption = "read";
   C("Copy").caption = "";
-  DefineVariable(Engine(), "COPY", "", "test");
+  DefineVariable(engine, "COPY", "", "test");
   exchange.Detach(page);
   EXPECT_EQ(C("Copy").caption, "True") << "detach";
-  EXPECT_EQ(GetVariable(Engine(), "COPY"), "") << "handlers stay quiet while the page is detached";
+  EXPECT_EQ(GetVariable(engine, "COPY"), "") << "handlers stay quiet while the page is detached";
 }
 
 }  // namespace

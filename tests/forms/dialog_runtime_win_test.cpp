@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "install/components.h"
 #include "forms/windows/page_window_win.h"
@@ -103,10 +104,10 @@ constexpr char kPage[] = R"(object Page: TForm
 end
 )";
 
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ResetEngineState(Engine());
+    ResetEngineState(engine);
     folder = TempFolder("pkw_forms_test");
     file = folder + "page.dfm";
     std::ofstream(file, std::ios::binary) << kPage;
@@ -135,7 +136,7 @@ TEST_F(RuntimeTest, NavigationAndTheCancelQuestionFromAnotherProcess) {
        "close sleep:300 click:Quit answer:no sleep:300 click:Quit answer:yes", 2, ""},
   };
   for (const Row& row : rows) {
-    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+    DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
     runtime.LoadDialog("3", file);
     runtime.FillDialogFromVariables("3");
     PROCESS_INFORMATION driver = Drive(row.steps);
@@ -150,8 +151,8 @@ TEST_F(RuntimeTest, NavigationAndTheCancelQuestionFromAnotherProcess) {
 }
 
 TEST_F(RuntimeTest, ControlsWriteTheirVariablesTheMomentTheyChange) {
-  DefineVariable(Engine(), "USERNAME", "", "test");
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DefineVariable(engine, "USERNAME", "", "test");
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("3", file);
   runtime.FillDialogFromVariables("3");
   PROCESS_INFORMATION driver = Drive("click:Docs click:Full type:Name:Ann click:Next");
@@ -159,10 +160,10 @@ TEST_F(RuntimeTest, ControlsWriteTheirVariablesTheMomentTheyChange) {
   const auto result = static_cast<int>(runtime.ShowDialogWindow("3", "page", true, control));
   EXPECT_EQ(Finish(driver), 0u);
   EXPECT_EQ(result, 6);
-  EXPECT_EQ(GetVariable(Engine(), "WANTDOCS"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "FULL"), "TRUE");
-  EXPECT_EQ(GetVariable(Engine(), "TYPICAL"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "USERNAME"), "Ann");
+  EXPECT_EQ(GetVariable(engine, "WANTDOCS"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "FULL"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "TYPICAL"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "USERNAME"), "Ann");
 }
 
 TEST_F(RuntimeTest, RulesFollowClicksAndTypingFromAnotherProcess) {
@@ -173,7 +174,7 @@ TEST_F(RuntimeTest, RulesFollowClicksAndTypingFromAnotherProcess) {
          "0004Name.Text <> Greeting.Caption)  THEN  Greeting.Caption := Name.Text;\r\n"
          "0005this line is no rule\r\n";
   std::vector<std::string> log;
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(),
                         {folder, [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
   runtime.LoadDialog("3", file);
   runtime.FillDialogFromVariables("3");
@@ -190,7 +191,7 @@ TEST_F(RuntimeTest, RulesFollowClicksAndTypingFromAnotherProcess) {
 }
 
 TEST_F(RuntimeTest, SilentModeAnswersNextWithoutAWindow) {
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return true; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return true; }, {}});
   runtime.LoadDialog("3", file);
   runtime.FillDialogFromVariables("3");
   std::string control;
@@ -202,7 +203,7 @@ TEST_F(RuntimeTest, SilentModeAnswersNextWithoutAWindow) {
 }
 
 TEST_F(RuntimeTest, HidingByTheKeyOfAPageNeverShownHidesTheCurrentOne) {
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", file);
   runtime.LoadDialog("2", file);  // never filled or shown
   runtime.FillDialogFromVariables("1");
@@ -215,7 +216,7 @@ TEST_F(RuntimeTest, HidingByTheKeyOfAPageNeverShownHidesTheCurrentOne) {
 }
 
 TEST_F(RuntimeTest, MalformedAndMissingFilesFailTheLoad) {
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   std::ofstream(folder + "bad.dfm", std::ios::binary) << "object F: TForm\n object X: TWebBrowser\n end\nend\n";
   std::ofstream(folder + "bad.dfm.pkwf", std::ios::binary) << "";
   try {
@@ -270,7 +271,7 @@ TEST_F(RuntimeTest, HtmlViewerFollowsALinkAndAMetaRefresh) {
     std::ofstream(folder + "index.htm", std::ios::binary)
         << "<html><head><title>Start</title><meta http-equiv=\"refresh\" content=\"" << row.delay
         << "; url=third.htm\"></head><body><p>Read <a href=\"second.htm\">the second page</a>.</p></body></html>";
-    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+    DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
     runtime.LoadDialog("4", page);
     runtime.FillDialogFromVariables("4");
     std::string control;
@@ -336,16 +337,16 @@ void ClickStatePicture(HWND tree, HTREEITEM item) {
 // node's state picture; its actions reach children and ancestors, so a selected feature never
 // sits under an unselected one.
 TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopupMenu) {
-  ClearComponents(Engine().components);
-  DefineComponent(Engine().components, "Program", "The program", true);
-  DefineComponent(Engine().components, "Program\\Help", "Help files", true);
-  DefineComponent(Engine().components, "Samples", "Sample drafts", true);
+  ClearComponents(engine.components);
+  DefineComponent(engine.components, "Program", "The program", true);
+  DefineComponent(engine.components, "Program\\Help", "Help files", true);
+  DefineComponent(engine.components, "Samples", "Sample drafts", true);
   const std::string page = folder + "tree.dfm";
   std::ofstream(page, std::ios::binary) << "object Page: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n"
                                            "  object Features: TTreeView\n    Left = 8\n    Top = 8\n    Width = 280\n"
                                            "    Height = 180\n    Tag = 1\n  end\nend\n";
   std::ofstream(page + ".pkwf", std::ios::binary) << "";
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("5", page);
   runtime.FillDialogFromVariables("5");
   std::string control;
@@ -372,18 +373,18 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopup
                            Step{"Help installed: Program with it", {0, 0}, "i", true, true, true}}) {
     PROCESS_INFORMATION driver = Drive(std::string("menu:") + step.menu);
     ClickStatePicture(tree, ItemAt(tree, step.node));
-    EXPECT_TRUE(PumpUntil([&] { return IsComponentSelected(Engine().components, "Program\\Help") == step.help; }))
+    EXPECT_TRUE(PumpUntil([&] { return IsComponentSelected(engine.components, "Program\\Help") == step.help; }))
         << step.what;
     EXPECT_EQ(Finish(driver), 0u) << step.what << ": the popup menu did not open";
-    EXPECT_EQ(IsComponentSelected(Engine().components, "Program"), step.program) << step.what;
-    EXPECT_EQ(IsComponentSelected(Engine().components, "Samples"), step.samples) << step.what;
+    EXPECT_EQ(IsComponentSelected(engine.components, "Program"), step.program) << step.what;
+    EXPECT_EQ(IsComponentSelected(engine.components, "Samples"), step.samples) << step.what;
     EXPECT_EQ(TreeView_GetSelection(tree), ItemAt(tree, step.node)) << step.what << ": the node clicked is selected";
     items = Items(tree, TreeView_GetRoot(tree));
     EXPECT_EQ(items[0].state, step.program ? 2u : 1u) << step.what;
     EXPECT_EQ(items[0].children[0].state, step.help ? 2u : 1u) << step.what;
   }
   runtime.HideDialog("5");
-  ClearComponents(Engine().components);
+  ClearComponents(engine.components);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "fake_form_system.h"
 #include "install/components.h"
@@ -27,7 +28,9 @@ struct Selection {
   bool main, drivers, help, pdf;
 };
 
-TEST(FeaturePopup, ActionsOverTheComponentModel) {
+using FeaturePopup = pkw::test::EngineTest;
+
+TEST_F(FeaturePopup, ActionsOverTheComponentModel) {
   // Main {Drivers, Help (locked) {Pdf}}
   struct Row {
     const char* what;
@@ -69,50 +72,50 @@ TEST(FeaturePopup, ActionsOverTheComponentModel) {
        {true, false, true, false}},
   };
   for (const Row& row : rows) {
-    ClearVariables(Engine());
-    ClearComponents(Engine().components);
-    DefineComponent(Engine().components, "Main", "", row.before.main);
-    DefineComponent(Engine().components, "Main\\Drivers", "", row.before.drivers);
-    DefineComponent(Engine().components, "Main\\Help", "", row.before.help);
-    DefineComponent(Engine().components, "Main\\Help\\Pdf", "", row.before.pdf);
-    Engine().components.LockedComponents.Add("Main\\Help");
+    ClearVariables(engine);
+    ClearComponents(engine.components);
+    DefineComponent(engine.components, "Main", "", row.before.main);
+    DefineComponent(engine.components, "Main\\Drivers", "", row.before.drivers);
+    DefineComponent(engine.components, "Main\\Help", "", row.before.help);
+    DefineComponent(engine.components, "Main\\Help\\Pdf", "", row.before.pdf);
+    engine.components.LockedComponents.Add("Main\\Help");
     FakeSystem system;
     pkw::test::FakeFiles files;
     DialogShared shared;
-    PageExchange exchange(shared, system, files, Engine());
+    PageExchange exchange(shared, system, files, engine);
     Page page;
     page.model = LoadFormModel(kPage, "features.dfm");
     exchange.Fill(page);
     const int tree = page.model.IndexOf("Tree");
     ASSERT_TRUE(RunFeaturePopup(exchange, page, tree, row.node, row.action)) << row.what;
-    EXPECT_EQ(IsComponentSelected(Engine().components, "Main"), row.after.main) << row.what;
-    EXPECT_EQ(IsComponentSelected(Engine().components, "Main\\Drivers"), row.after.drivers) << row.what;
-    EXPECT_EQ(IsComponentSelected(Engine().components, "Main\\Help"), row.after.help) << row.what;
-    EXPECT_EQ(IsComponentSelected(Engine().components, "Main\\Help\\Pdf"), row.after.pdf) << row.what;
+    EXPECT_EQ(IsComponentSelected(engine.components, "Main"), row.after.main) << row.what;
+    EXPECT_EQ(IsComponentSelected(engine.components, "Main\\Drivers"), row.after.drivers) << row.what;
+    EXPECT_EQ(IsComponentSelected(engine.components, "Main\\Help"), row.after.help) << row.what;
+    EXPECT_EQ(IsComponentSelected(engine.components, "Main\\Help\\Pdf"), row.after.pdf) << row.what;
     const TreeNode& main = page.model.components[static_cast<size_t>(tree)].nodes.at(0);
     EXPECT_EQ(main.image, row.after.main ? 1 : 0) << row.what << ": the image follows the selection";
     EXPECT_EQ(main.children.at(0).image, row.after.drivers ? 1 : 0) << row.what;
   }
   std::vector<TreeNode> none;
-  EXPECT_FALSE(RunFeaturePopupAction(Engine(), none, {0}, FeaturePopupAction::InstallOnly)) << "no node there";
+  EXPECT_FALSE(RunFeaturePopupAction(engine, none, {0}, FeaturePopupAction::InstallOnly)) << "no node there";
 }
 
-TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
+TEST_F(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
   // Main {Drivers, Help (locked) {Pdf}}, and a path part "Extras" that is no feature.
-  ClearVariables(Engine());
-  ClearComponents(Engine().components);
-  DefineComponent(Engine().components, "Main", "", true);
-  DefineComponent(Engine().components, "Main\\Drivers", "", true);
-  DefineComponent(Engine().components, "Main\\Help", "", true);
-  DefineComponent(Engine().components, "Main\\Help\\Pdf", "", true);
-  DefineComponent(Engine().components, "Extras\\Fonts", "", true);
-  Engine().components.LockedComponents.Add("Main\\Help");
+  ClearVariables(engine);
+  ClearComponents(engine.components);
+  DefineComponent(engine.components, "Main", "", true);
+  DefineComponent(engine.components, "Main\\Drivers", "", true);
+  DefineComponent(engine.components, "Main\\Help", "", true);
+  DefineComponent(engine.components, "Main\\Help\\Pdf", "", true);
+  DefineComponent(engine.components, "Extras\\Fonts", "", true);
+  engine.components.LockedComponents.Add("Main\\Help");
   FakeSystem system;
   pkw::test::FakeFiles files;
   DialogShared shared;
   int rulesRun = 0;
   shared.applyRules = [&rulesRun](Page&) { ++rulesRun; };
-  PageExchange exchange(shared, system, files, Engine());
+  PageExchange exchange(shared, system, files, engine);
   Page page;
   page.model = LoadFormModel(kPage, "features.dfm");
   exchange.Fill(page);
@@ -130,11 +133,11 @@ TEST(FeaturePopup, OpensOnlyOnAnUnlockedFeatureAndTheRulesFollowAChoice) {
       {"a node that is no feature", {1}, false},
       {"no node at all", {7}, false},
   };
-  for (const Row& row : rows) EXPECT_EQ(CanOpenFeaturePopup(Engine(), page, tree, row.node), row.opens) << row.what;
+  for (const Row& row : rows) EXPECT_EQ(CanOpenFeaturePopup(engine, page, tree, row.node), row.opens) << row.what;
   rulesRun = 0;
   ASSERT_TRUE(RunFeaturePopup(exchange, page, tree, {0, 0}, FeaturePopupAction::Unavailable));
   EXPECT_EQ(rulesRun, 1) << "the page's rules run after a choice";
-  EXPECT_FALSE(IsComponentSelected(Engine().components, "Main\\Drivers"));
+  EXPECT_FALSE(IsComponentSelected(engine.components, "Main\\Drivers"));
 }
 
 }  // namespace

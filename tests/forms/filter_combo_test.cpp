@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "fake_form_system.h"
 
 namespace pkw::forms {
 namespace {
 
-TEST(FilterCombo, FilterParsedAsTheClassDoes) {
+using FilterCombo = pkw::test::EngineTest;
+
+TEST_F(FilterCombo, FilterParsedAsTheClassDoes) {
   struct Row {
     const char* what;
     const char* filter;
@@ -48,15 +51,15 @@ constexpr char kPage[] = R"(object Page: TForm
 end
 )";
 
-TEST(FilterCombo, ItemsAndTheMaskOfTheFileList) {
-  ClearVariables(Engine());
-  DefineVariable(Engine(), "PICKED", "C:\\data\\", "test");
+TEST_F(FilterCombo, ItemsAndTheMaskOfTheFileList) {
+  ClearVariables(engine);
+  DefineVariable(engine, "PICKED", "C:\\data\\", "test");
   FakeSystem system;
   pkw::test::FakeFiles files;
   files.folders = {"C:\\", "C:\\data"};
   for (const char* f : {"C:\\data\\a.txt", "C:\\data\\b.doc", "C:\\data\\c.rtf", "C:\\data\\d.exe"}) files.files[f];
   DialogShared shared;
-  PageExchange exchange(shared, system, files, Engine());
+  PageExchange exchange(shared, system, files, engine);
   Page page;
   page.model = LoadFormModel(kPage, "filter.dfm");
   exchange.Fill(page);

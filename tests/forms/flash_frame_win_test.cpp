@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "forms/windows/flash_frame_win.h"
 #include "forms/windows/page_window_win.h"
@@ -80,7 +81,9 @@ COLORREF PixelOfFrame(HWND frame, int x, int y) {
   return pixel;
 }
 
-TEST(FlashFrameWin, APageWithAMovieAndGlassLoadsAndDraws) {
+using FlashFrameWin = pkw::test::EngineTest;
+
+TEST_F(FlashFrameWin, APageWithAMovieAndGlassLoadsAndDraws) {
   struct Case {
     const char* what;
     std::string movie;  // written as movie.swf; empty: none
@@ -93,14 +96,14 @@ TEST(FlashFrameWin, APageWithAMovieAndGlassLoadsAndDraws) {
       {"no movie", "", "Add a movie.swf file to your project to display it here.", false},
   };
   for (const Case& c : cases) {
-    ResetEngineState(Engine());
+    ResetEngineState(engine);
     const std::string folder = Folder();
     std::ofstream(folder + "page.dfm", std::ios::binary) << kPage;
     std::ofstream(folder + "page.dfm.pkwf", std::ios::binary) << "";
     DeleteFileA((folder + "movie.swf").c_str());
     if (!c.movie.empty()) std::ofstream(folder + "movie.swf", std::ios::binary) << c.movie;
 
-    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+    DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
     runtime.LoadDialog("1", folder + "page.dfm");
     runtime.FillDialogFromVariables("1");
     std::string control;

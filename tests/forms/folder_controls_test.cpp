@@ -8,6 +8,7 @@
 #include "core/variables.h"
 #include "fake_form_system.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 
 namespace pkw::forms {
 namespace {
@@ -25,16 +26,18 @@ constexpr char kPage[] = R"(object Page: TForm
 end
 )";
 
-TEST(FolderControls, FilledNavigableAndTheChoiceWritten) {
-  ClearVariables(Engine());
-  DefineVariable(Engine(), "DIRS", "C:\\Program Files\\", "test");
-  DefineVariable(Engine(), "TREE", "C:\\Program Files\\", "test");
-  DefineVariable(Engine(), "COMBO", "C:\\Program Files\\", "test");
+using FolderControls = pkw::test::EngineTest;
+
+TEST_F(FolderControls, FilledNavigableAndTheChoiceWritten) {
+  ClearVariables(engine);
+  DefineVariable(engine, "DIRS", "C:\\Program Files\\", "test");
+  DefineVariable(engine, "TREE", "C:\\Program Files\\", "test");
+  DefineVariable(engine, "COMBO", "C:\\Program Files\\", "test");
   FakeSystem system;  // every folder holds one folder, "sub"; drives C and D
   pkw::test::FakeFiles files;
   files.folders = {"C:\\", "C:\\Program Files", "C:\\Program Files\\sub"};
   DialogShared shared;
-  PageExchange exchange(shared, system, files, Engine());
+  PageExchange exchange(shared, system, files, engine);
   Page page;
   page.model = LoadFormModel(kPage, "folders.dfm");
   exchange.Fill(page);
@@ -72,7 +75,7 @@ TEST(FolderControls, FilledNavigableAndTheChoiceWritten) {
   for (const Row& row : rows) {
     row.choose();
     exchange.Fire(page, page.model.IndexOf(row.control.name), "OnChange");
-    EXPECT_EQ(GetVariable(Engine(), row.variable), row.folder) << row.what;
+    EXPECT_EQ(GetVariable(engine, row.variable), row.folder) << row.what;
     EXPECT_EQ(row.control.directory, row.folder) << row.what << ": the control shows the chosen folder";
   }
   EXPECT_EQ(dirs.items, (std::vector<std::string>{"..", "sub"})) << "the list shows the folder it went up to";

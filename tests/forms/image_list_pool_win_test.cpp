@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "install/components.h"
@@ -98,10 +99,10 @@ int FirstChildImage(HWND tree) {
   return item.iImage;
 }
 
-class PoolRuntimeTest : public ::testing::Test {
+class PoolRuntimeTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ResetEngineState(Engine());
+    ResetEngineState(engine);
     folder = TempFolder("pkw_pool_test");
     file = folder + "features.dfm";
     std::ofstream(file, std::ios::binary) << kFeaturePage;
@@ -111,9 +112,9 @@ class PoolRuntimeTest : public ::testing::Test {
 };
 
 TEST_F(PoolRuntimeTest, ThePopupMenusCommandsChangeAFeatureAndItsPicture) {
-  DefineComponent(Engine().components, "Main", "", true);
-  DefineComponent(Engine().components, "Main\\Drivers", "", true);
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DefineComponent(engine.components, "Main", "", true);
+  DefineComponent(engine.components, "Main\\Drivers", "", true);
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   HMENU menu = runtime.Pool().Popup();
   ASSERT_EQ(GetMenuItemCount(menu), 4) << "two items, the separator, the third; the two hidden ones not shown";
   char caption[128] = {};
@@ -134,19 +135,19 @@ TEST_F(PoolRuntimeTest, ThePopupMenusCommandsChangeAFeatureAndItsPicture) {
   const int treeIndex = runtime.FindDialog("1")->model.IndexOf("Tree");
   runtime.SetFeaturePopupNode("1", treeIndex, {0, 0});
   PostMessageA(runtime.Pool().hwnd(), WM_COMMAND, Entirefeaturewillbeunavailable1, 0);
-  ASSERT_TRUE(PumpUntil([&] { return !IsComponentSelected(Engine().components, "Main\\Drivers"); }));
-  EXPECT_TRUE(IsComponentSelected(Engine().components, "Main"));
+  ASSERT_TRUE(PumpUntil([&] { return !IsComponentSelected(engine.components, "Main\\Drivers"); }));
+  EXPECT_TRUE(IsComponentSelected(engine.components, "Main"));
   EXPECT_EQ(FirstChildImage(tree), 0) << "the tree was redrawn with the picture of a feature not installed";
 
-  SelectComponent(Engine().components, "Main", false);
+  SelectComponent(engine.components, "Main", false);
   PostMessageA(runtime.Pool().hwnd(), WM_COMMAND, InstallComponentOnly1, 0);
-  ASSERT_TRUE(PumpUntil([&] { return IsComponentSelected(Engine().components, "Main\\Drivers"); }));
-  EXPECT_TRUE(IsComponentSelected(Engine().components, "Main")) << "the ancestor is selected with it";
+  ASSERT_TRUE(PumpUntil([&] { return IsComponentSelected(engine.components, "Main\\Drivers"); }));
+  EXPECT_TRUE(IsComponentSelected(engine.components, "Main")) << "the ancestor is selected with it";
   EXPECT_EQ(FirstChildImage(tree), 1);
 }
 
 TEST_F(PoolRuntimeTest, TrayClicksBringTheWizardBack) {
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   // No page yet: a click does nothing at all.
   SendMessageA(runtime.Pool().hwnd(), kPoolTrayMessage, 0, WM_LBUTTONUP);
 
@@ -205,7 +206,7 @@ TEST_F(PoolRuntimeTest, ASilentRunMakesNoWindowAnAttendedOneItsPageAndTheHelperF
   };
   for (const auto& c : kCases) {
     {
-      DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [&c] { return c.silent; }, {}});
+      DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [&c] { return c.silent; }, {}});
       runtime.LoadDialog("1", c.page);
       runtime.FillDialogFromVariables("1");
       const std::vector<std::string> made = ThreadWindowClasses();

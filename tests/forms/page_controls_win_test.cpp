@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "test_helpers_win.h"
@@ -49,10 +50,10 @@ constexpr char kRichEdit[] = R"(  object Text: TRichEdit
 constexpr char kRules[] = "0001Text.MaxLength <> 2147483647)  THEN  Accept.Enabled := False;\r\n"
                           "0002Text.MaxLength = 2147483647)  THEN  Accept.Enabled := True;\r\n";
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ResetEngineState(Engine());
+    ResetEngineState(engine);
     folder = TempFolder("pkw_page_controls");
     for (const char* name : {"license.rtf", "license.txt"}) DeleteFileA((folder + name).c_str());
   }
@@ -91,7 +92,7 @@ TEST_F(ControlsTest, TheRichEditShowsRichTextFormattedAndPlainTextAsItIs) {
     SetUp();
     std::ofstream(folder + row.file, std::ios::binary) << row.contents;
     Page(PageWith(kRichEdit));
-    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+    DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
     // Quoted: the text holds blanks.
     const int result = ShowModal(runtime, std::string("\"text:Text:") + row.shows + "\" click:Next");
     EXPECT_EQ(result, 6) << row.what;
@@ -114,9 +115,9 @@ TEST_F(ControlsTest, TheLicenceInARichEditOpensItsGateOnceScrolledToTheEnd) {
   licence << "}";
   licence.close();
   Page(PageWith(kRichEdit), kRules);
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   EXPECT_EQ(ShowModal(runtime, "enabled:Accept:no scroll:Text enabled:Accept:yes click:Accept click:Next"), 6);
-  EXPECT_EQ(GetVariable(Engine(), "ACCEPTED"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "ACCEPTED"), "TRUE");
 }
 
 TEST_F(ControlsTest, TheMaskedEditTakesOnlyWhatItsMaskAllowsAndMovesOnWhenComplete) {
@@ -124,8 +125,8 @@ TEST_F(ControlsTest, TheMaskedEditTakesOnlyWhatItsMaskAllowsAndMovesOnWhenComple
                 "    Hint = 'CODE'\n    EditMask = '000-000;1;_'\n    TabOrder = 0\n  end\n"
                 "  object After: TEdit\n    Left = 10\n    Top = 40\n    Width = 100\n    Height = 21\n"
                 "    TabOrder = 1\n  end\n"));
-  DefineVariable(Engine(), "CODE", "", "test");
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DefineVariable(engine, "CODE", "", "test");
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   std::string control;
@@ -135,7 +136,7 @@ TEST_F(ControlsTest, TheMaskedEditTakesOnlyWhatItsMaskAllowsAndMovesOnWhenComple
                                                             "text:Code:123-456");
   PumpUntil([&driver] { return !driver.hProcess || WaitForSingleObject(driver.hProcess, 0) == WAIT_OBJECT_0; });
   EXPECT_EQ(FinishDriver(driver), 0u) << "letters refused, the literal kept";
-  EXPECT_EQ(GetVariable(Engine(), "CODE"), "123-456");
+  EXPECT_EQ(GetVariable(engine, "CODE"), "123-456");
   EXPECT_TRUE(PumpUntil([page] { return GetFocus() == ControlNamed(page, "After"); }))
       << "a complete mask moves the focus on when the key is released";
   runtime.HideDialog("1");
@@ -147,14 +148,14 @@ TEST_F(ControlsTest, AFolderChosenInEachFolderControlLandsInItsVariable) {
   CreateDirectoryA((base + "beta").c_str(), nullptr);
   std::string parent = base.substr(0, base.size() - 1);
   parent = parent.substr(0, parent.find_last_of('\\') + 1);
-  for (const char* name : {"DIRS", "TREE", "COMBO"}) DefineVariable(Engine(), name, base, "test");
+  for (const char* name : {"DIRS", "TREE", "COMBO"}) DefineVariable(engine, name, base, "test");
   Page(PageWith("  object Dirs: TDirectoryListBox\n    Left = 10\n    Top = 10\n    Width = 120\n    Height = 150\n"
                 "    Hint = 'DIRS'\n  end\n"
                 "  object Tree: TPTShellTree\n    Left = 140\n    Top = 10\n    Width = 120\n    Height = 150\n"
                 "    Hint = 'TREE'\n  end\n"
                 "  object Combo: TPTShellCombo\n    Left = 270\n    Top = 10\n    Width = 120\n    Height = 21\n"
                 "    Hint = 'COMBO'\n  end\n"));
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   const FormComponent& combo = *runtime.FindDialog("1")->model.Find("Combo");
@@ -166,9 +167,9 @@ TEST_F(ControlsTest, AFolderChosenInEachFolderControlLandsInItsVariable) {
   std::string control;
   EXPECT_EQ(runtime.ShowDialogWindow("1", "page", true, control), 6u);
   EXPECT_EQ(FinishDriver(driver), 0u);
-  EXPECT_EQ(GetVariable(Engine(), "DIRS"), base + "alpha\\") << "the directory list";
-  EXPECT_EQ(GetVariable(Engine(), "TREE"), base + "alpha\\") << "the shell tree";
-  EXPECT_EQ(GetVariable(Engine(), "COMBO"), parent) << "the shell combo box";
+  EXPECT_EQ(GetVariable(engine, "DIRS"), base + "alpha\\") << "the directory list";
+  EXPECT_EQ(GetVariable(engine, "TREE"), base + "alpha\\") << "the shell tree";
+  EXPECT_EQ(GetVariable(engine, "COMBO"), parent) << "the shell combo box";
 }
 
 // A clip of two 16 x 16 frames, uncompressed, as an animation control plays it.
@@ -197,7 +198,7 @@ TEST_F(ControlsTest, TheAnimationPlaysItsClipFromTheSupportFolder) {
   std::ofstream(folder + "clip.avi", std::ios::binary) << TwoFrameClip();
   Page(PageWith("  object Clip: TAnimate\n    Left = 10\n    Top = 10\n    Width = 60\n    Height = 60\n"
                 "    FileName = 'clip.avi'\n  end\n"));
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   std::string control;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "fake_form_system.h"
 
@@ -39,14 +40,14 @@ std::set<std::string> DisplayedPages(const std::string& script) {
   return pages;
 }
 
-class HandlerNames : public ::testing::Test {
+class HandlerNames : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ClearVariables(Engine());
+    ClearVariables(engine);
     shared.supportDir = "C:\\support\\";
     files.folders = {"C:\\", "C:\\Program Files"};
-    DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\TvDraft\\", "test");
-    DefineVariable(Engine(), "PROGRESS", "50", "test");
+    DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\TvDraft\\", "test");
+    DefineVariable(engine, "PROGRESS", "50", "test");
   }
 
   // The page filled, refreshed and detached as a setup does; each handler name it met that is
@@ -76,7 +77,7 @@ class HandlerNames : public ::testing::Test {
   FakeSystem system;
   pkw::test::FakeFiles files;
   DialogShared shared;
-  PageExchange exchange{shared, system, files, Engine()};
+  PageExchange exchange{shared, system, files, engine};
 };
 
 TEST_F(HandlerNames, EveryHandlerTheShippedPagesHookIsPublished) {
@@ -106,8 +107,8 @@ TEST_F(HandlerNames, EveryHandlerAClassHooksInAnyRoleIsPublished) {
               "\n    Tag = " + std::to_string(tag) + "\n    Hint = '" + bound + "'\n  end\n";
     }
     text += "end\n";
-    DefineVariable(Engine(), "FOLDER", "C:\\Program Files\\", "test");
-    DefineVariable(Engine(), "NUMBER", "5", "test");
+    DefineVariable(engine, "FOLDER", "C:\\Program Files\\", "test");
+    DefineVariable(engine, "NUMBER", "5", "test");
     for (const std::string& u : UnlistedHandlers(text, "Every.dfm")) ADD_FAILURE() << "Tag " << tag << ": " << u;
   }
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "control_picture_win.h"
 #include "test_helpers_win.h"
@@ -102,10 +103,10 @@ LOGFONTA FontOf(HWND control) {
   return font;
 }
 
-class LookTest : public ::testing::Test {
+class LookTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ResetEngineState(Engine());
+    ResetEngineState(engine);
     folder = TempFolder("pkw_page_look");
     std::ofstream(folder + "look.dfm", std::ios::binary) << kPage;
     std::ofstream(folder + "look.dfm.pkwf", std::ios::binary) << "";
@@ -122,7 +123,7 @@ class LookTest : public ::testing::Test {
   }
 
   std::string folder;
-  DialogRuntime runtime{Engine(), pkw::test::SystemFiles(), {TempFolder("pkw_page_look"), [] { return false; }, {}}};
+  DialogRuntime runtime{engine, pkw::test::SystemFiles(), {TempFolder("pkw_page_look"), [] { return false; }, {}}};
   HWND page = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "control_picture_win.h"
 #include "test_helpers_win.h"
@@ -88,9 +89,9 @@ std::string Filled(int width, int height, COLORREF color, bool picture) {
 
 using Picture = test::ControlPicture;
 
-class PicturesTest : public ::testing::Test {
+class PicturesTest : public pkw::test::EngineTest {
  protected:
-  void SetUp() override { ResetEngineState(Engine()); }
+  void SetUp() override { ResetEngineState(engine); }
   void TearDown() override {
     for (const std::string& key : shown) runtime.HideDialog(key);
   }
@@ -107,7 +108,7 @@ class PicturesTest : public ::testing::Test {
   }
 
   std::string folder = TempFolder("pkw_page_pictures");
-  DialogRuntime runtime{Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}}};
+  DialogRuntime runtime{engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}}};
   std::vector<std::string> shown;
 };
 

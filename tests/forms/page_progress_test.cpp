@@ -7,6 +7,7 @@
 #include "forms/exchange/dialog_exchange.h"
 #include "fake_form_system.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 
 namespace pkw::forms {
 namespace {
@@ -29,11 +30,11 @@ constexpr char kProgressPage[] = R"(object Progress: TForm
 end
 )";
 
-class ProgressTest : public ::testing::Test {
+class ProgressTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ClearVariables(Engine());
-    DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+    ClearVariables(engine);
+    DefineVariable(engine, "TITLE", "TvDraft", "test");
     page.model = LoadFormModel(kProgressPage, "Progress.dfm");
     exchange.Fill(page);
   }
@@ -42,7 +43,7 @@ class ProgressTest : public ::testing::Test {
   FakeSystem system;
   pkw::test::FakeFiles files;
   DialogShared shared;
-  PageExchange exchange{shared, system, files, Engine()};
+  PageExchange exchange{shared, system, files, engine};
   Page page;
 };
 
@@ -68,12 +69,12 @@ TEST_F(ProgressTest, PublishedProgressReachesTheBarsAndTheCaptionKeepsItsSuffix)
   };
   for (const Row& row : rows) {
     C("Bar").max = 100, C("Bar").position = 0;
-    DefineVariable(Engine(), "QARN_thProgressText", "Copying new files", "test");
-    DefineVariable(Engine(), "QARN_thProgress", row.position, "test");
-    DefineVariable(Engine(), "QARN_thMax", row.max, "test");
-    DefineVariable(Engine(), "QARN_thMin", "0", "test");
-    DefineVariable(Engine(), "PROGRESSMODE", row.mode, "test");
-    DefineVariable(Engine(), "PERCENT", row.percent, "test");
+    DefineVariable(engine, "QARN_thProgressText", "Copying new files", "test");
+    DefineVariable(engine, "QARN_thProgress", row.position, "test");
+    DefineVariable(engine, "QARN_thMax", row.max, "test");
+    DefineVariable(engine, "QARN_thMin", "0", "test");
+    DefineVariable(engine, "PROGRESSMODE", row.mode, "test");
+    DefineVariable(engine, "PERCENT", row.percent, "test");
     exchange.RefreshProgress(&page, "$QARN$", true, 0, 0, 0);
     EXPECT_EQ(page.model.form.caption, "Installing TvDraft - Pakworth Wizard") << row.what;
     EXPECT_EQ(C("Status").caption, "Copying new files") << row.what;
@@ -83,7 +84,7 @@ TEST_F(ProgressTest, PublishedProgressReachesTheBarsAndTheCaptionKeepsItsSuffix)
       EXPECT_EQ(C("Bar").position, row.barPosition) << row.what;
     }
     EXPECT_EQ(C("Bound").position, row.bound) << row.what;
-    EXPECT_EQ(GetVariable(Engine(), "QARN_thCancelled"), "FALSE") << row.what;
+    EXPECT_EQ(GetVariable(engine, "QARN_thCancelled"), "FALSE") << row.what;
   }
 }
 

@@ -14,21 +14,23 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+  // The program's own engine state, handed to the runtime as the setup program's entry hands its own.
+  static pkw::EngineState engine;
   std::string file = argv[1];
   const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
-  pkw::DefineVariable(pkw::Engine(), "TITLE", "TvDraft", "shot");
-  pkw::DefineVariable(pkw::Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "shot");
-  pkw::DefineVariable(pkw::Engine(), "PROGRESS", "40", "shot");
-  pkw::DefineComponent(pkw::Engine().components, "Program", "The draft printer", true);
-  pkw::DefineComponent(pkw::Engine().components, "Program\\Help", "Help files", false);
-  pkw::DefineComponent(pkw::Engine().components, "Samples", "Sample drafts", true);
+  pkw::DefineVariable(engine, "TITLE", "TvDraft", "shot");
+  pkw::DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "shot");
+  pkw::DefineVariable(engine, "PROGRESS", "40", "shot");
+  pkw::DefineComponent(engine.components, "Program", "The draft printer", true);
+  pkw::DefineComponent(engine.components, "Program\\Help", "Help files", false);
+  pkw::DefineComponent(engine.components, "Samples", "Sample drafts", true);
   for (int k = 3; k < argc; ++k) {
     const std::string given = argv[k];
     const size_t eq = given.find('=');
     if (eq == std::string::npos) return 2;
-    pkw::DefineVariable(pkw::Engine(), given.substr(0, eq), given.substr(eq + 1), "shot");
+    pkw::DefineVariable(engine, given.substr(0, eq), given.substr(eq + 1), "shot");
   }
-  pkw::forms::DialogRuntime runtime(pkw::Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  pkw::forms::DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("0", file);
   runtime.FillDialogFromVariables("0");
   std::string control;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "messages/messages.h"
@@ -69,11 +70,11 @@ constexpr char kPage[] = R"(object Page: TForm
 end
 )";
 
-class PageStatesTest : public ::testing::Test {
+class PageStatesTest : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ResetEngineState(Engine());
-    Engine().messages.SetCaption("", false);
+    ResetEngineState(engine);
+    engine.messages.SetCaption("", false);
     folder = TempFolder("pkw_page_states");
     Write("page.dfm", kPage);
     // The same page in another size.
@@ -117,7 +118,7 @@ TEST_F(PageStatesTest, MinimiseToTheTrayAndBackAndARefusedCloseRestores) {
        "minimize state:minimized close state:normal"},
   };
   for (const Row& row : rows) {
-    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
+    DialogRuntime runtime(engine, pkw::test::SystemFiles(),
                           {folder, [] { return false; }, {}, {}, kWatchdogPeriodMs, [&row] { return row.trayIcon; }});
     HWND page = Show(runtime, "1", "page.dfm");
     ASSERT_TRUE(IsWindowVisible(page)) << row.what;
@@ -131,7 +132,7 @@ TEST_F(PageStatesTest, MinimiseToTheTrayAndBackAndARefusedCloseRestores) {
 }
 
 TEST_F(PageStatesTest, APageKeepsThePlaceOfTheOneBeforeUnlessItsSizeDiffers) {
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   HWND first = Show(runtime, "1", "page.dfm");
   RECT r{};
   GetWindowRect(first, &r);
@@ -164,7 +165,7 @@ void CALLBACK NoteFolderWhileShown(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(PageStatesTest, TheSupportFolderIsCurrentWhileAPageIsUp) {
   char before[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, before);
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   runtime.LoadDialog("1", folder + "page.dfm");
   runtime.FillDialogFromVariables("1");
   g_folderWhileShown.clear();
@@ -181,10 +182,10 @@ TEST_F(PageStatesTest, TheSupportFolderIsCurrentWhileAPageIsUp) {
 }
 
 TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundControls) {
-  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
-  RefreshCaptionState(Engine());
-  DefineVariable(Engine(), "TARGETDIR", "C:\\Tarvell\\", "test");
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DefineVariable(engine, "TITLE", "TvDraft", "test");
+  RefreshCaptionState(engine);
+  DefineVariable(engine, "TARGETDIR", "C:\\Tarvell\\", "test");
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   HWND page = Show(runtime, "1", "page.dfm");
   HWND bar = ControlNamed(page, "Bar");
   ASSERT_NE(bar, nullptr);
@@ -203,11 +204,11 @@ TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundCont
       {"marquee", "MARQUEE", "30", "60", true, -1, -1},
   };
   for (const Row& row : rows) {
-    DefineVariable(Engine(), "PROGRESSMODE", row.mode, "test");
-    DefineVariable(Engine(), "QARN_thProgressText", std::string("Copying ") + row.what, "test");
-    DefineVariable(Engine(), "QARN_thProgress", row.position, "test");
-    DefineVariable(Engine(), "QARN_thMax", row.max, "test");
-    DefineVariable(Engine(), "QARN_thMin", "0", "test");
+    DefineVariable(engine, "PROGRESSMODE", row.mode, "test");
+    DefineVariable(engine, "QARN_thProgressText", std::string("Copying ") + row.what, "test");
+    DefineVariable(engine, "QARN_thProgress", row.position, "test");
+    DefineVariable(engine, "QARN_thMax", row.max, "test");
+    DefineVariable(engine, "QARN_thMin", "0", "test");
     runtime.Refresh("$QARN$", true, 0, 0, 0);
     char caption[256] = {};
     GetWindowTextA(page, caption, sizeof caption);
@@ -220,12 +221,12 @@ TEST_F(PageStatesTest, ProgressRefreshKeepsTheCaptionAndDrivesTheBarAndBoundCont
   }
   // A bound edit (Tag 100) follows its variable as another control writes it.
   EXPECT_EQ(Drive("retype:Dest:D:\\Other text:Shown:D:\\Other"), 0u);
-  EXPECT_EQ(GetVariable(Engine(), "TARGETDIR"), "D:\\Other");
+  EXPECT_EQ(GetVariable(engine, "TARGETDIR"), "D:\\Other");
   runtime.HideDialog("1");
 }
 
 TEST_F(PageStatesTest, HidingTheProductCaptionRemovesTheSuffix) {
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {folder, [] { return false; }, {}});
   struct Row {
     const char* what;
     bool hidden;
@@ -237,7 +238,7 @@ TEST_F(PageStatesTest, HidingTheProductCaptionRemovesTheSuffix) {
       {"shown again, once", false, "Copying - Pakworth Wizard"},
   };
   for (const Row& row : rows) {
-    Engine().messages.SetCaption("TvDraft", row.hidden);
+    engine.messages.SetCaption("TvDraft", row.hidden);
     HWND page = Show(runtime, "1", "page.dfm");
     char caption[256] = {};
     GetWindowTextA(page, caption, sizeof caption);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "test_helpers_win.h"
 
@@ -49,9 +50,9 @@ std::string Joined(const std::vector<std::string>& names) {
 
 bool Shown(HWND w) { return (GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-class PageWindowTest : public ::testing::Test {
+class PageWindowTest : public pkw::test::EngineTest {
  protected:
-  void SetUp() override { ResetEngineState(Engine()); }
+  void SetUp() override { ResetEngineState(engine); }
   void TearDown() override { runtime.HideDialog("1"); }
 
   HWND Show(const std::string& designer) {
@@ -64,7 +65,7 @@ class PageWindowTest : public ::testing::Test {
   }
 
   std::string folder = TempFolder("pkw_page_window");
-  DialogRuntime runtime{Engine(), pkw::test::SystemFiles(), {TempFolder("pkw_page_window"), [] { return false; }, {}}};
+  DialogRuntime runtime{engine, pkw::test::SystemFiles(), {TempFolder("pkw_page_window"), [] { return false; }, {}}};
 };
 
 TEST_F(PageWindowTest, ControlsStackAsDesignedWhateverOrderTheyWereMadeIn) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "forms/exchange/dialog_rules.h"
 #include "forms/windows/dialog_runtime_win.h"
@@ -27,13 +28,15 @@ std::string PagesFolder() {
   return "Z:" + folder + "\\";
 }
 
-TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
-  ResetEngineState(Engine());
-  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
-  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
-  DefineComponent(Engine().components, "Program", "The draft printer", true);
+using StockPages = pkw::test::EngineTest;
+
+TEST_F(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
+  ResetEngineState(engine);
+  DefineVariable(engine, "TITLE", "TvDraft", "test");
+  DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+  DefineComponent(engine.components, "Program", "The draft printer", true);
   std::vector<std::string> log;
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(),
                         {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
   for (const char* page : kPages) {
     runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
@@ -47,11 +50,11 @@ TEST(StockPages, EveryPageLoadsFillsAndHasOnlyRules) {
 
 // The product's logo lies on the banner, not under it: at the logo's middle the page shows the
 // logo.
-TEST(StockPages, TheLogoShowsOnTheBanner) {
-  ResetEngineState(Engine());
-  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
-  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {PagesFolder(), [] { return false; }, {}});
+TEST_F(StockPages, TheLogoShowsOnTheBanner) {
+  ResetEngineState(engine);
+  DefineVariable(engine, "TITLE", "TvDraft", "test");
+  DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {PagesFolder(), [] { return false; }, {}});
   for (const char* page : kPages) {
     runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
     runtime.FillDialogFromVariables(page);
@@ -69,9 +72,9 @@ TEST(StockPages, TheLogoShowsOnTheBanner) {
   }
 }
 
-TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
-  ResetEngineState(Engine());
-  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+TEST_F(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
+  ResetEngineState(engine);
+  DefineVariable(engine, "TITLE", "TvDraft", "test");
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string support = std::string(temp) + "pkw_stock_pages\\";
@@ -80,7 +83,7 @@ TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
     std::ofstream licence(support + "license.txt", std::ios::binary);
     for (int k = 1; k <= 200; ++k) licence << "Clause " << k << " of the licence agreement.\r\n";
   }
-  DialogRuntime runtime(Engine(), pkw::test::SystemFiles(), {support, [] { return false; }, {}});
+  DialogRuntime runtime(engine, pkw::test::SystemFiles(), {support, [] { return false; }, {}});
   runtime.LoadDialog("1", PagesFolder() + "Licence.dfm");
   runtime.FillDialogFromVariables("1");
   PROCESS_INFORMATION driver =
@@ -93,13 +96,13 @@ TEST(StockPages, TheLicenceGatesNextUntilReadAndAccepted) {
   const auto result = static_cast<int>(runtime.ShowDialogWindow("1", "licence", true, control));
   EXPECT_EQ(test::FinishDriver(driver), 0u) << "a step did not see the state it waited for";
   EXPECT_EQ(result, 6);
-  EXPECT_EQ(GetVariable(Engine(), "LICENSEACCEPTED"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "LICENSEACCEPTED"), "TRUE");
   DeleteFileA((support + "license.txt").c_str());
 }
 
 // Ready, Progress and Finish say what the run does: the mode reaches them through their
 // hidden mode labels and rule files, so a removal never reads as an install.
-TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
+TEST_F(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
   struct Row {
     const char* what;
     const char* remove;
@@ -120,15 +123,15 @@ TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
        "TvDraft has been removed.", false},
   };
   for (const Row& row : rows) {
-    ResetEngineState(Engine());
-    DefineVariable(Engine(), "TITLE", "TvDraft", "test");
-    DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
-    DefineVariable(Engine(), "REMOVE", row.remove, "test");
-    DefineVariable(Engine(), "RUNAPPFILE", "C:\\Program Files\\Tarvell\\TvDraft\\TvDraft.exe", "test");
-    if (row.repair) DefineVariable(Engine(), "REPAIR", row.repair, "test");
+    ResetEngineState(engine);
+    DefineVariable(engine, "TITLE", "TvDraft", "test");
+    DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\Tarvell\\TvDraft\\", "test");
+    DefineVariable(engine, "REMOVE", row.remove, "test");
+    DefineVariable(engine, "RUNAPPFILE", "C:\\Program Files\\Tarvell\\TvDraft\\TvDraft.exe", "test");
+    if (row.repair) DefineVariable(engine, "REPAIR", row.repair, "test");
     std::vector<std::string> log;
     DialogRuntime runtime(
-        Engine(), pkw::test::SystemFiles(),
+        engine, pkw::test::SystemFiles(),
         {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
     for (const char* page : {"Ready", "Progress", "Finish"}) {
       runtime.LoadDialog(page, PagesFolder() + page + ".dfm");
@@ -148,7 +151,7 @@ TEST(StockPages, ReadyProgressAndFinishWordTheRunsMode) {
 // The stock pages word every road: Modify only when the setup has features to choose (Repair
 // chosen in its place), Launch only when the script names what it launches, a cancelled
 // maintenance run left as it was, and "< Back" beside "Next >".
-TEST(StockPages, PagesWordEveryRoad) {
+TEST_F(StockPages, PagesWordEveryRoad) {
   struct Row {
     const char* what;
     const char* page;
@@ -186,25 +189,25 @@ TEST(StockPages, PagesWordEveryRoad) {
       {"back beside next", "Licence", false, "FALSE", nullptr, "Back", "Caption", "< &Back"},
   };
   for (const Row& row : rows) {
-    ResetEngineState(Engine());
+    ResetEngineState(engine);
     for (const auto& [name, value] : {std::pair{"TITLE", "TvDraft"},
                                       {"MODIFY", "TRUE"},
                                       {"REPAIR", "FALSE"},
                                       {"REMOVE", "FALSE"},
                                       {"MAINTENANCE", row.maintenance}})
-      DefineVariable(Engine(), name, value, "test");
-    if (row.runAppFile) DefineVariable(Engine(), "RUNAPPFILE", row.runAppFile, "test");
-    if (row.features) DefineComponent(Engine().components, "Program", "The draft printer", true);
+      DefineVariable(engine, name, value, "test");
+    if (row.runAppFile) DefineVariable(engine, "RUNAPPFILE", row.runAppFile, "test");
+    if (row.features) DefineComponent(engine.components, "Program", "The draft printer", true);
     std::vector<std::string> log;
     DialogRuntime runtime(
-        Engine(), pkw::test::SystemFiles(),
+        engine, pkw::test::SystemFiles(),
         {PagesFolder(), [] { return false; }, {}, [&log](std::string_view l) { log.emplace_back(l); }});
     runtime.LoadDialog(row.page, PagesFolder() + row.page + ".dfm");
     runtime.FillDialogFromVariables(row.page);
     EXPECT_TRUE(log.empty()) << row.what << ": " << (log.empty() ? "" : log[0]);
     EXPECT_EQ(GetComponentProperty(*runtime.FindDialog(row.page), row.control, row.property), row.shows) << row.what;
     if (std::string_view(row.what) == "no features: Repair chosen") {
-      EXPECT_EQ(GetVariable(Engine(), "MODIFY") + GetVariable(Engine(), "REPAIR"), "FALSETRUE") << row.what;
+      EXPECT_EQ(GetVariable(engine, "MODIFY") + GetVariable(engine, "REPAIR"), "FALSETRUE") << row.what;
     }
   }
 }
@@ -243,14 +246,14 @@ LONG FontHeight(HWND control) {
 // A page designed at 96 dots per inch shown at more grows as a whole: its size, its controls'
 // places and sizes, and its fonts, the bold-only title (the page's font, bold) growing as its
 // subtitle (the system's font) does.
-TEST(StockPages, APageScalesWithTheScreenTitleIncluded) {
-  ResetEngineState(Engine());
-  DefineVariable(Engine(), "TITLE", "TvDraft", "test");
+TEST_F(StockPages, APageScalesWithTheScreenTitleIncluded) {
+  ResetEngineState(engine);
+  DefineVariable(engine, "TITLE", "TvDraft", "test");
   LONG systemHeight = 0;              // the subtitle's (the system's font) at 96
   int titleInk = 0, subtitleInk = 0;  // the rows their texts take at 96
   for (const int dpi : {96, 120, 144}) {
     const std::string what = std::to_string(dpi) + " dots per inch";
-    DialogRuntime runtime(Engine(), pkw::test::SystemFiles(),
+    DialogRuntime runtime(engine, pkw::test::SystemFiles(),
                           {.supportDir = PagesFolder(), .silent = [] { return false; }, .screenDpi = dpi});
     runtime.LoadDialog("Welcome", PagesFolder() + "Welcome.dfm");
     runtime.FillDialogFromVariables("Welcome");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "install/setup_run.h"
 #include "script/script_run.h"
@@ -36,7 +37,9 @@ void InstallTestPackage() {
   ASSERT_EQ(MsiQueryProductStateA(kProduct), INSTALLSTATE_DEFAULT);
 }
 
-TEST(MsiSetupPlugin, RemovesTheProductByEitherCodeAndReportsTheResult) {
+using MsiSetupPlugin = pkw::test::EngineTest;
+
+TEST_F(MsiSetupPlugin, RemovesTheProductByEitherCodeAndReportsTheResult) {
   struct Case {
     const char* what;
     bool installed;
@@ -53,19 +56,19 @@ TEST(MsiSetupPlugin, RemovesTheProductByEitherCodeAndReportsTheResult) {
       {"a reference to an undefined variable", false, "$NOSUCH$,NONE", "NONE", "87"},
   };
   for (const Case& c : cases) {
-    ResetEngine();
+    ResetEngine(engine);
     if (c.installed) InstallTestPackage();
-    Engine().paths.SupportDir = Backslashes(PKW_PLUGIN_DIR);
-    Engine().script.PluginCommands.Add("(Un)Install MSI Setup");
-    WinHost host{Engine()};
-    Engine().run.SilentMode = true;
-    LoadScript({"Set Variable|KEPT|yes", std::string("Set Variable|PRODUCT|") + kProduct,
-                "(Un)Install MSI Setup|" + c.input + "|Plugins\\msisetup.dll"});
-    RunScript(host, Engine(), nullptr, host.ProgramPath());
-    EXPECT_EQ(GetVariable(Engine(), c.variable), c.result) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "KEPT"), "yes") << c.what;
+    engine.paths.SupportDir = Backslashes(PKW_PLUGIN_DIR);
+    engine.script.PluginCommands.Add("(Un)Install MSI Setup");
+    WinHost host{engine};
+    engine.run.SilentMode = true;
+    LoadScript(engine, {"Set Variable|KEPT|yes", std::string("Set Variable|PRODUCT|") + kProduct,
+                        "(Un)Install MSI Setup|" + c.input + "|Plugins\\msisetup.dll"});
+    RunScript(host, engine, nullptr, host.ProgramPath());
+    EXPECT_EQ(GetVariable(engine, c.variable), c.result) << c.what;
+    EXPECT_EQ(GetVariable(engine, "KEPT"), "yes") << c.what;
     EXPECT_EQ(MsiQueryProductStateA(kProduct), INSTALLSTATE_UNKNOWN) << c.what;
-    ResetEngine();
+    ResetEngine(engine);
   }
 }
 

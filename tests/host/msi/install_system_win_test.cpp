@@ -4,16 +4,17 @@
 #include <string>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "msi/install_system_win.h"
 #include "ui/host_win.h"
 
 namespace pkw {
 namespace {
 
-class InstallSystem : public ::testing::Test {
+class InstallSystem : public pkw::test::EngineTest {
  protected:
-  WinHost host_{Engine()};
-  WinInstallSystem system_{host_, Engine()};
+  WinHost host_{engine};
+  WinInstallSystem system_{host_, engine};
 };
 
 TEST_F(InstallSystem, InstallerQueriesForAProductThatIsNotInstalled) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "log/setup_log.h"
 #include "msi/installer_log_win.h"
 #include "messages/messages.h"
@@ -44,11 +45,21 @@ LogLines LinesWithCrLfAt(size_t crAt, size_t total) {
   return t;
 }
 
-TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
+// The setup log's writer reads the log name through a pointer into the engine: set for the test
+// and cleared after it, whatever the test leaves.
+class InstallerLogAppend : public pkw::test::EngineTest {
+ protected:
+  void SetUp() override { UseSetupLogFile(&engine.paths.LogFileName); }
+  void TearDown() override {
+    UseSetupLogFile(nullptr);
+    engine.paths.LogFileName.clear();
+  }
+};
+
+TEST_F(InstallerLogAppend, BigLogsCrossPiecesIntact) {
   const std::string folder = TempPath();
   const std::string installerLog = folder + "pkw_installer_piece.log";
-  Engine().paths.LogFileName = folder + "pkw_setup_piece.log";
-  UseSetupLogFile(&Engine().paths.LogFileName);
+  engine.paths.LogFileName = folder + "pkw_setup_piece.log";
   constexpr size_t kPiece = 64 * 1024;
   struct Case {
     const char* name;
@@ -71,21 +82,19 @@ TEST(InstallerLogAppend, BigLogsCrossPiecesIntact) {
     WriteFile(f, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
     CloseHandle(f);
     const std::string before = Utf16("header\r\n");
-    f = CreateFileA(Engine().paths.LogFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    f = CreateFileA(engine.paths.LogFileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     WriteFile(f, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
     CloseHandle(f);
 
     AppendInstallerLog(installerLog);
 
-    const std::string log = ReadFileBytes(Engine().paths.LogFileName).value_or("");
+    const std::string log = ReadFileBytes(engine.paths.LogFileName).value_or("");
     EXPECT_EQ(log.size(), before.size() + c.appended.size()) << c.name;
     EXPECT_TRUE(log == before + c.appended) << c.name;
   }
   DeleteFileA(installerLog.c_str());
-  DeleteFileA(Engine().paths.LogFileName.c_str());
-  UseSetupLogFile(nullptr);
-  Engine().paths.LogFileName.clear();
+  DeleteFileA(engine.paths.LogFileName.c_str());
 }
 
 }  // namespace

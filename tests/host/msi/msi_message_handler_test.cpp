@@ -9,6 +9,7 @@
 #include "seams/host.h"
 #include "messages/messages.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 
 using namespace pkw;
@@ -23,10 +24,10 @@ struct Box {
 };
 
 // A handler with a recording box and callback.
-class Handler : public ::testing::Test {
+class Handler : public pkw::test::EngineTest {
  protected:
-  void SetUp() override { Engine().variables.Clear(); }
-  void TearDown() override { Engine().variables.Clear(); }
+  void SetUp() override { engine.variables.Clear(); }
+  void TearDown() override { engine.variables.Clear(); }
 
   int Send(uint32_t type, std::string_view message) { return handler.Handle(messages, type, message, box, &callback); }
   int Progress(std::string_view fields) { return Send(kInstallMessageProgress, fields); }
@@ -204,24 +205,24 @@ TEST_F(Handler, CallbackCancelsAnyMessage) {
 }
 
 TEST_F(Handler, ProgressCallbackPublishesTheVariables) {
-  DefineVariable(Engine(), "QARN_thCancelled", "FALSE", kContextInitialization);
-  EXPECT_TRUE(MsiProgressCallback(Engine(), "Copying new files", 5000000000LL, 6000000000LL, 0));
-  EXPECT_EQ(GetVariable(Engine(), "QARN_thProgress"), "5000000000");
-  EXPECT_EQ(GetVariable(Engine(), "QARN_thMax"), "6000000000");
-  EXPECT_EQ(GetVariable(Engine(), "QARN_thMin"), "0");
-  EXPECT_EQ(GetVariable(Engine(), "QARN_thProgressText"), "Copying new files");
+  DefineVariable(engine, "QARN_thCancelled", "FALSE", kContextInitialization);
+  EXPECT_TRUE(MsiProgressCallback(engine, "Copying new files", 5000000000LL, 6000000000LL, 0));
+  EXPECT_EQ(GetVariable(engine, "QARN_thProgress"), "5000000000");
+  EXPECT_EQ(GetVariable(engine, "QARN_thMax"), "6000000000");
+  EXPECT_EQ(GetVariable(engine, "QARN_thMin"), "0");
+  EXPECT_EQ(GetVariable(engine, "QARN_thProgressText"), "Copying new files");
   for (const char* flag : {"TRUE", "false", ""}) {
-    DefineVariable(Engine(), "QARN_thCancelled", flag, kContextInitialization);
-    EXPECT_FALSE(MsiProgressCallback(Engine(), "x", 1, 2, 0)) << flag;
+    DefineVariable(engine, "QARN_thCancelled", flag, kContextInitialization);
+    EXPECT_FALSE(MsiProgressCallback(engine, "x", 1, 2, 0)) << flag;
   }
   // The installer's next message is answered with a cancel.
-  DefineVariable(Engine(), "QARN_thCancelled", "TRUE", kContextInitialization);
-  const MsiMessageHandler::ProgressCallback published = [](std::string_view text, int64_t position, int64_t max,
-                                                           int64_t min) {
-    return MsiProgressCallback(Engine(), text, position, max, min);
+  DefineVariable(engine, "QARN_thCancelled", "TRUE", kContextInitialization);
+  const MsiMessageHandler::ProgressCallback published = [this](std::string_view text, int64_t position, int64_t max,
+                                                               int64_t min) {
+    return MsiProgressCallback(engine, text, position, max, min);
   };
   EXPECT_EQ(handler.Handle(messages, kInstallMessageActionData, "File: x", box, &published), kIdCancel);
-  EXPECT_EQ(GetVariable(Engine(), "QARN_thProgressText"), "File: x");
+  EXPECT_EQ(GetVariable(engine, "QARN_thProgressText"), "File: x");
 }
 
 }  // namespace

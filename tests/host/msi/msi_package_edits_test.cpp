@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "msi/msi_api_win.h"
 #include "msi/msi_package_edits_win.h"
 #include "install/recorded_actions.h"
@@ -127,16 +128,16 @@ bool IsUpperBracedGuid(const std::string& s) {
 constexpr char kFixtureProductCode[] = "{5E2C3F40-1A8B-4C6D-9E0F-112233445566}";
 constexpr char kFixturePackageCode[] = "{3C1F2E4D-5A6B-4C7D-8E9F-A0B1C2D3E4F5}";
 
-class PackageEdits : public ::testing::Test {
+class PackageEdits : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    Engine().recorded.PropertyQueueNames.Clear();
-    Engine().recorded.PropertyQueueValues.Clear();
-    Engine().recorded.NewInstanceTransform = false;
-    Engine().recorded.ComponentIdsRegenerated = false;
-    Engine().paths.InstancePackagePath.clear();
-    Engine().product.ProductCode = kFixtureProductCode;
-    Engine().product.RevisionCode = kFixturePackageCode;
+    engine.recorded.PropertyQueueNames.Clear();
+    engine.recorded.PropertyQueueValues.Clear();
+    engine.recorded.NewInstanceTransform = false;
+    engine.recorded.ComponentIdsRegenerated = false;
+    engine.paths.InstancePackagePath.clear();
+    engine.product.ProductCode = kFixtureProductCode;
+    engine.product.RevisionCode = kFixturePackageCode;
     package_ = Copy("edits_intel.msi");
   }
   void TearDown() override {
@@ -154,9 +155,9 @@ class PackageEdits : public ::testing::Test {
     return path;
   }
 
-  static void Queue(const std::string& name, const std::string& value) {
-    Engine().recorded.PropertyQueueNames.Add(name);
-    Engine().recorded.PropertyQueueValues.Add(value);
+  void Queue(const std::string& name, const std::string& value) {
+    engine.recorded.PropertyQueueNames.Add(name);
+    engine.recorded.PropertyQueueValues.Add(value);
   }
 
   std::string package_;
@@ -179,7 +180,7 @@ TEST_F(PackageEdits, QueuedPropertiesAreWrittenInOrderAsData) {
   };
   for (const Entry& e : queue) Queue(e.name, e.queued);
 
-  WritePropertyTable(Engine(), package_);
+  WritePropertyTable(engine, package_);
 
   const auto values = Properties(package_);
   const std::map<std::string, std::string> expected = {
@@ -197,25 +198,25 @@ TEST_F(PackageEdits, QueuedPropertiesAreWrittenInOrderAsData) {
     EXPECT_EQ(values.at(name), value) << name;
   }
   EXPECT_EQ(values.size(), 7u + 5u);  // the fixture's seven and the five new names
-  EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), 0);
-  EXPECT_EQ(Engine().recorded.PropertyQueueValues.Count(), 0);
+  EXPECT_EQ(engine.recorded.PropertyQueueNames.Count(), 0);
+  EXPECT_EQ(engine.recorded.PropertyQueueValues.Count(), 0);
   EXPECT_EQ(ReadSummary(package_).revision, kFixturePackageCode);
-  EXPECT_EQ(Engine().paths.InstancePackagePath, "");
+  EXPECT_EQ(engine.paths.InstancePackagePath, "");
 }
 
 TEST_F(PackageEdits, EmptyQueueWritesNothing) {
   const std::string before = ReadAll(package_);
-  WritePropertyTable(Engine(), package_);
+  WritePropertyTable(engine, package_);
   EXPECT_EQ(ReadAll(package_), before);
 }
 
 TEST_F(PackageEdits, NewInstanceWithEmptyQueueChangesOnlyTheComponentIds) {
-  Engine().recorded.NewInstanceTransform = true;
-  Engine().product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
-  Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+  engine.recorded.NewInstanceTransform = true;
+  engine.product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
+  engine.product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
   const auto before = ComponentIds(package_);
 
-  WritePropertyTable(Engine(), package_);
+  WritePropertyTable(engine, package_);
 
   const auto after = ComponentIds(package_);
   ASSERT_EQ(after.size(), before.size());
@@ -226,32 +227,32 @@ TEST_F(PackageEdits, NewInstanceWithEmptyQueueChangesOnlyTheComponentIds) {
     distinct.insert(id);
   }
   EXPECT_EQ(distinct.size(), after.size());
-  EXPECT_TRUE(Engine().recorded.ComponentIdsRegenerated);
+  EXPECT_TRUE(engine.recorded.ComponentIdsRegenerated);
   EXPECT_EQ(ReadSummary(package_).revision, kFixturePackageCode);
   EXPECT_EQ(Properties(package_).at("ProductCode"), kFixtureProductCode);
-  EXPECT_EQ(Engine().paths.InstancePackagePath, "");
+  EXPECT_EQ(engine.paths.InstancePackagePath, "");
 
   // Once per run: a later write keeps them.
   Queue("LATER", "x");
-  WritePropertyTable(Engine(), package_);
+  WritePropertyTable(engine, package_);
   EXPECT_EQ(ComponentIds(package_), after);
 }
 
 TEST_F(PackageEdits, NewInstanceWithQueueGetsItsOwnPackageAndProductCode) {
-  Engine().recorded.NewInstanceTransform = true;
-  Engine().product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
-  Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+  engine.recorded.NewInstanceTransform = true;
+  engine.product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
+  engine.product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
   Queue("FIRST", "1");
   Queue("LAST", "2");
 
-  WritePropertyTable(Engine(), package_);
+  WritePropertyTable(engine, package_);
 
   const auto values = Properties(package_);
-  EXPECT_EQ(values.at("ProductCode"), Engine().product.ProductCode);
+  EXPECT_EQ(values.at("ProductCode"), engine.product.ProductCode);
   EXPECT_EQ(values.at("FIRST"), "1");
   EXPECT_EQ(values.at("LAST"), "2");
-  EXPECT_EQ(ReadSummary(package_).revision, Engine().product.RevisionCode);
-  EXPECT_EQ(Engine().paths.InstancePackagePath, package_);
+  EXPECT_EQ(ReadSummary(package_).revision, engine.product.RevisionCode);
+  EXPECT_EQ(engine.paths.InstancePackagePath, package_);
   EXPECT_NE(ComponentIds(package_).at("Main"), "{0A0A0A0A-0000-4000-8000-000000000001}");
 }
 
@@ -286,19 +287,19 @@ TEST_F(PackageEdits, HiddenPropertiesRowIsInsertedOrUpdated) {
 
 TEST_F(PackageEdits, HiddenPropertiesLeaveANewInstanceItsCodes) {
   // The run's order: the (empty) queue, then the row.
-  Engine().recorded.NewInstanceTransform = true;
-  Engine().product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
-  Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+  engine.recorded.NewInstanceTransform = true;
+  engine.product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
+  engine.product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
   const auto before = ComponentIds(package_);
 
-  WritePropertyTable(Engine(), package_);
+  WritePropertyTable(engine, package_);
   WriteMsiHiddenProperties(package_, "PASSWORD");
 
   const auto values = Properties(package_);
   EXPECT_EQ(values.at("MsiHiddenProperties"), "PASSWORD");
   EXPECT_EQ(values.at("ProductCode"), kFixtureProductCode);
   EXPECT_EQ(ReadSummary(package_).revision, kFixturePackageCode);
-  EXPECT_EQ(Engine().paths.InstancePackagePath, "");
+  EXPECT_EQ(engine.paths.InstancePackagePath, "");
   EXPECT_NE(ComponentIds(package_).at("Main"), before.at("Main"));
 }
 
@@ -352,22 +353,22 @@ TEST_F(PackageEdits, ARunsEditsInOneOpeningAllLandAndKeepEachOther) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const std::string package = Copy("edits_intel.msi");
-    Engine().recorded.NewInstanceTransform = true;
-    Engine().recorded.ComponentIdsRegenerated = false;
-    Engine().product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
-    Engine().product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
-    Engine().recorded.PropertyQueueNames.Clear();
-    Engine().recorded.PropertyQueueValues.Clear();
+    engine.recorded.NewInstanceTransform = true;
+    engine.recorded.ComponentIdsRegenerated = false;
+    engine.product.ProductCode = "{99999999-0000-4000-8000-000000000001}";
+    engine.product.RevisionCode = "{99999999-0000-4000-8000-000000000002}";
+    engine.recorded.PropertyQueueNames.Clear();
+    engine.recorded.PropertyQueueValues.Clear();
     Queue("QUEUED", "queued");
     const auto idsBefore = ComponentIds(package);
 
-    EditPackageForRun(Engine(), package, {c.properties, "PIN", "x64"});
+    EditPackageForRun(engine, package, {c.properties, "PIN", "x64"});
 
     auto values = Properties(package);
     EXPECT_EQ(values["QUEUED"], c.queuedAfter) << c.what;
     EXPECT_EQ(values["MsiHiddenProperties"], c.hiddenAfter) << c.what;
     EXPECT_EQ(values["ProductCode"], c.productCodeAfter) << c.what;
-    EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), c.queueLeft) << c.what;
+    EXPECT_EQ(engine.recorded.PropertyQueueNames.Count(), c.queueLeft) << c.what;
     EXPECT_EQ(ComponentIds(package) != idsBefore, c.properties) << c.what << ": new component ids";
     const Summary summary = ReadSummary(package);
     EXPECT_EQ(summary.revision, c.revisionAfter) << c.what;
@@ -419,10 +420,10 @@ TEST_F(PackageEdits, PackageThatCannotBeOpenedIsLeftAlone) {
   for (const std::string& path : {text, std::string(folder) + "pkw_edits_missing\\none.msi"}) {
     SCOPED_TRACE(path);
     Queue("A", "1");
-    Engine().recorded.NewInstanceTransform = true;
-    Engine().recorded.ComponentIdsRegenerated = false;
-    WritePropertyTable(Engine(), path);
-    EXPECT_EQ(Engine().recorded.PropertyQueueNames.Count(), 0);
+    engine.recorded.NewInstanceTransform = true;
+    engine.recorded.ComponentIdsRegenerated = false;
+    WritePropertyTable(engine, path);
+    EXPECT_EQ(engine.recorded.PropertyQueueNames.Count(), 0);
     SetPackagePlatform(path, "x64");
     SetPackageWordCount(path);
     RegenerateComponentIds(path);

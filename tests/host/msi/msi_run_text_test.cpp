@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "seams/install_system.h"
 #include "core/path_text.h"
 #include "portable/string_list.h"
@@ -18,10 +19,10 @@ namespace {
 
 constexpr char kGuid[] = "{6E3B1C2A-7F41-4B8E-9C11-3A5D2E7F0A01}";
 
-class MsiRunText : public ::testing::Test {
+class MsiRunText : public pkw::test::EngineTest {
  protected:
-  void SetUp() override { Engine().variables.Clear(); }
-  void TearDown() override { Engine().variables.Clear(); }
+  void SetUp() override { engine.variables.Clear(); }
+  void TearDown() override { engine.variables.Clear(); }
 };
 
 // The properties a command line sets, read the way Windows Installer reads it: NAME=value,
@@ -93,7 +94,7 @@ TEST_F(MsiRunText, ReservedNamesIgnoreLetterCase) {
 }
 
 TEST_F(MsiRunText, ExpandAndCollapsePathKeepsNetworkPaths) {
-  DefineVariable(Engine(), "TARGETDIR", "C:\\Program Files\\", kContextInitialization);
+  DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\", kContextInitialization);
   struct Case {
     const char* in;
     const char* out;
@@ -103,7 +104,7 @@ TEST_F(MsiRunText, ExpandAndCollapsePathKeepsNetworkPaths) {
                  {"C:\\\\a\\\\b", "C:\\a\\b"},
                  {"no path", "no path"},
                  {"", ""}})
-    EXPECT_EQ(ExpandAndCollapsePath(Engine(), c.in), c.out) << c.in;
+    EXPECT_EQ(ExpandAndCollapsePath(engine, c.in), c.out) << c.in;
 }
 
 // ---- Properties file --------------------------------------------------------------------------
@@ -132,7 +133,7 @@ TEST_F(MsiRunText, RecordsCannotEndEarly) {
 }
 
 TEST_F(MsiRunText, PropertiesFileOfAnInstallRun) {
-  DefineVariable(Engine(), "APPDIR", "C:\\\\Apps", kContextInitialization);
+  DefineVariable(engine, "APPDIR", "C:\\\\Apps", kContextInitialization);
   PropertiesFileInput in;
   in.dataDir = "C:\\SETUP\\DATA\\";
   in.mediaFolder = "\\SETUP\\";
@@ -140,7 +141,7 @@ TEST_F(MsiRunText, PropertiesFileOfAnInstallRun) {
   in.parLines = winlib::ToCommaText({"P1", "$APPDIR$\\\\x", "P2", "two\r\nlines"});
   in.variables = winlib::ToCommaText({"ADDLOCAL", "ALL", "date", "today", "Title", "My Setup", "silent", "true",
                                       "COLOR", "blue", "BAD\r\nNAME", "v", "SourceDir", "C:\\evil\\", "", "empty"});
-  const PropertiesFile file = BuildPropertiesFile(Engine(), in);
+  const PropertiesFile file = BuildPropertiesFile(engine, in);
   EXPECT_EQ(file.text, "SourceDir\r\nC:\\SETUP\\DATA\\\r\n$ex\r\n"
                        "MEDIAPACKAGEPATH\r\n\\SETUP\\\r\n$ex\r\n"
                        "P1\r\nC:\\Apps\\x\r\n$ex\r\n"
@@ -158,14 +159,14 @@ TEST_F(MsiRunText, PropertiesFileOfAPatchRun) {
   in.dataDir = "C:\\SETUP\\DATA\\";
   in.patchSourceDir = "C:\\INSTALLED\\";
   in.variables = winlib::ToCommaText({"SILENT", "FALSE", "TITLE", "T"});
-  const PropertiesFile file = BuildPropertiesFile(Engine(), in);
+  const PropertiesFile file = BuildPropertiesFile(engine, in);
   EXPECT_EQ(file.text, "SourceDir\r\nC:\\INSTALLED\\\r\n$ex\r\nSRCDIREX\r\nC:\\INSTALLED\\\r\n$ex\r\n"
                        "SILENT\r\nFALSE\r\n$ex\r\nTITLE\r\nT\r\n$ex\r\n");
   EXPECT_EQ(file.suppressBoxes, false);
   EXPECT_EQ(file.boxCaption, "T");
 
   in.variables = winlib::ToCommaText({"OTHER", "1"});
-  const PropertiesFile without = BuildPropertiesFile(Engine(), in);
+  const PropertiesFile without = BuildPropertiesFile(engine, in);
   EXPECT_FALSE(without.suppressBoxes.has_value());
   EXPECT_FALSE(without.boxCaption.has_value());
 }

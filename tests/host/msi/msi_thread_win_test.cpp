@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "messages/messages.h"
 #include "msi/msi_api_win.h"
 #include "msi/msi_message_handler.h"
@@ -179,30 +180,30 @@ std::string ShortForm(const std::string& folder) {
 
 int ProductState() { return Msi().QueryProductStateA(kProductCode); }
 
-class InstallerRun : public ::testing::Test {
+class InstallerRun : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    test::ResetEngine();
-    Engine().run.SilentMode = false;
-    Engine().recorded.PackagePlatformMode = "Win32";
-    Engine().product.RevisionCode.clear();
+    test::ResetEngine(engine);
+    engine.run.SilentMode = false;
+    engine.recorded.PackagePlatformMode = "Win32";
+    engine.product.RevisionCode.clear();
     work_ = TempPath() + "pkw msi run\\";
     RemoveTree(work_);
     CreateDirectoryA(work_.c_str(), nullptr);
     CreateDirectoryA((work_ + "pkg").c_str(), nullptr);
     dataDir_ = work_ + "data dir\\";
-    Engine().paths.LogFileName = work_ + "logs\\setup.log";
-    UseSetupLogFile(&Engine().paths.LogFileName);
+    engine.paths.LogFileName = work_ + "logs\\setup.log";
+    UseSetupLogFile(&engine.paths.LogFileName);
     FirstLogWrite = true;
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
 
-    DefineVariable(Engine(), "TITLE", "Run Test", kContextInitialization);
-    DefineVariable(Engine(), "ALLUSERS", "", kContextInitialization);
-    DefineVariable(Engine(), "MSIHIDDENPROPERTIES", "USERPIN", kContextInitialization);
-    DefineVariable(Engine(), "USERPIN", "4711-secret", kContextInitialization);
-    DefineVariable(Engine(), "ADDLOCAL", "never in the file", kContextInitialization);
-    DefineVariable(Engine(), "NOTE", "line one\r\n$ex\r\nline three", kContextInitialization);
-    Engine().messages.SetCaption("Run Test", false);
+    DefineVariable(engine, "TITLE", "Run Test", kContextInitialization);
+    DefineVariable(engine, "ALLUSERS", "", kContextInitialization);
+    DefineVariable(engine, "MSIHIDDENPROPERTIES", "USERPIN", kContextInitialization);
+    DefineVariable(engine, "USERPIN", "4711-secret", kContextInitialization);
+    DefineVariable(engine, "ADDLOCAL", "never in the file", kContextInitialization);
+    DefineVariable(engine, "NOTE", "line one\r\n$ex\r\nline three", kContextInitialization);
+    engine.messages.SetCaption("Run Test", false);
     InstallerMessageHandler() = MsiMessageHandler();
   }
 
@@ -213,10 +214,10 @@ class InstallerRun : public ::testing::Test {
     }
     RegDeleteKeyA(HKEY_CURRENT_USER, kValuesKey);
     UseSetupLogFile(nullptr);
-    Engine().paths.LogFileName.clear();
-    Engine().run.SilentMode = false;
+    engine.paths.LogFileName.clear();
+    engine.run.SilentMode = false;
     RemoveTree(work_);
-    ClearVariables(Engine());
+    ClearVariables(engine);
   }
 
   static void RemoveTree(const std::string& folder) {
@@ -246,7 +247,7 @@ class InstallerRun : public ::testing::Test {
   InstallerRunRequest Request(const char* package, bool install) {
     InstallerRunRequest r;
     r.packagePath = Package(package);
-    r.variables = ExportVariables(Engine());
+    r.variables = ExportVariables(engine);
     r.parLines = winlib::ToCommaText({"RECORDED", "yes"});
     r.productCode = kProductCode;
     r.install = install;
@@ -257,14 +258,14 @@ class InstallerRun : public ::testing::Test {
 
   int Run(const InstallerRunRequest& request) {
     error_ = "unchanged";
-    const int result = RunWindowsInstaller(host_, Engine(), request, error_);
-    EXPECT_EQ(GetVariable(Engine(), "QARN_thFinished"), "TRUE");
+    const int result = RunWindowsInstaller(host_, engine, request, error_);
+    EXPECT_EQ(GetVariable(engine, "QARN_thFinished"), "TRUE");
     EXPECT_FALSE(host_.busy);
     return result;
   }
 
   std::string SetupLogText() {
-    const std::string bytes = ReadBytes(Engine().paths.LogFileName);
+    const std::string bytes = ReadBytes(engine.paths.LogFileName);
     EXPECT_FALSE(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') << "no byte-order mark";
     EXPECT_EQ(bytes.size() % 2, 0u);
     return NarrowUtf16(bytes);
@@ -352,7 +353,7 @@ TEST_F(InstallerRun, FailingPackageShowsAndReportsTheError) {
 // Whatever the installer's own log says, the setup log ends every run with the installer's
 // code and the system's text for it.
 TEST_F(InstallerRun, TheInstallersResultEndsTheLog) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   struct Case {
     const char* what;
     const char* package;
@@ -378,7 +379,7 @@ TEST_F(InstallerRun, TheInstallersResultEndsTheLog) {
 }
 
 TEST_F(InstallerRun, SilentRunShowsNoBox) {
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   ASSERT_EQ(Run(Request("run_fail.msi", true)), kInstallerFailed);
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_EQ(InstallerMessageHandler().lastInstallerError, "PkwRunTest refuses to install (1)");
@@ -388,7 +389,7 @@ TEST_F(InstallerRun, SilentRunShowsNoBox) {
 TEST_F(InstallerRun, CancelWinsOverTheInstallersError) {
   host_.cancel = true;
   EXPECT_EQ(Run(Request("run_fail.msi", true)), kInstallerCancelled);
-  EXPECT_EQ(GetVariable(Engine(), "QARN_thCancelled"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "QARN_thCancelled"), "TRUE");
   EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
   EXPECT_FALSE(FileExists(PropertiesPath()));
 }
@@ -399,7 +400,7 @@ TEST_F(InstallerRun, ProductCodeMustBeAGuid) {
   EXPECT_EQ(Run(request), kInstallerFailed);
   EXPECT_NE(error_.find("not a GUID in braces"), std::string::npos) << error_;
   EXPECT_NE(ProductState(), INSTALLSTATE_DEFAULT);
-  EXPECT_FALSE(FileExists(Engine().paths.LogFileName));
+  EXPECT_FALSE(FileExists(engine.paths.LogFileName));
 }
 
 TEST_F(InstallerRun, TemporaryFolderMustBeAFullPath) {
@@ -431,7 +432,7 @@ TEST_F(InstallerRun, PendingQuitEndsThePumpingNotTheRun) {
 }
 
 TEST_F(InstallerRun, NoLogNameWritesNoLog) {
-  Engine().paths.LogFileName.clear();
+  engine.paths.LogFileName.clear();
   ASSERT_EQ(Run(Request("run_ok.msi", true)), kInstallerComplete) << error_;
   EXPECT_FALSE(FileExists(work_ + "logs"));
   EXPECT_FALSE(FileExists(PropertiesPath() + ".log"));

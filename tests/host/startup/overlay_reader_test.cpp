@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "startup/overlay_reader.h"
 #include "core/script_model.h"
 #include "install/components.h"
@@ -59,11 +60,13 @@ std::string ErrorOf(const std::string& text) {
   return "";
 }
 
-TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
-  const InstallScript s = OverlayRead(ReadFixture("roundtrip.ovl"));
-  OverlayFillScriptModel(s, Engine());
+using OverlayReader = pkw::test::EngineTest;
 
-  const std::vector<Statement>& statements = Engine().script.statements;
+TEST_F(OverlayReader, ReadsBackWhatTheBuilderWrote) {
+  const InstallScript s = OverlayRead(ReadFixture("roundtrip.ovl"));
+  OverlayFillScriptModel(s, engine);
+
+  const std::vector<Statement>& statements = engine.script.statements;
   ASSERT_EQ(statements.size(), 11u);
   EXPECT_EQ(statements[1].command, "Set Variable");
   EXPECT_EQ(statements[6].command, "End");
@@ -81,29 +84,29 @@ TEST(OverlayReader, ReadsBackWhatTheBuilderWrote) {
   EXPECT_TRUE(statements[6].params.empty());  // "End" has no parameter block
   EXPECT_EQ(param(7, 1), "Welcome");
   EXPECT_EQ(param(9, 2), "Software\\Tarvell");
-  EXPECT_EQ(GetCommandHeader(Engine(), 9), "D5C74851");
-  const std::string assigned = GetCommandHeader(Engine(), 8);  // "Install Files" gets one assigned
+  EXPECT_EQ(GetCommandHeader(engine, 9), "D5C74851");
+  const std::string assigned = GetCommandHeader(engine, 8);  // "Install Files" gets one assigned
   EXPECT_EQ(assigned.size(), 8u);
   EXPECT_EQ(assigned.find_first_not_of("0123456789ABCDEF"), std::string::npos) << assigned;
-  EXPECT_NE(GetCommandHeader(Engine(), 8), "D5C74851");
+  EXPECT_NE(GetCommandHeader(engine, 8), "D5C74851");
 
-  EXPECT_EQ(Engine().product.ProductCode, "{0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}");
-  EXPECT_EQ(Engine().script.ArpContact, "  Tarvell | Support  ");
-  EXPECT_EQ(Engine().script.ArpComments, "Caf\xE9 cr\xE8me, all rights reserved");  // code page 1252
-  EXPECT_EQ(Engine().script.MediaMode, Media::SelfExtracting);
-  EXPECT_TRUE(Engine().script.ShowLanguageDialog);
-  EXPECT_EQ(Engine().script.DefaultLanguage, "Deutsch");
-  EXPECT_EQ(Engine().product.RevisionCode, "{11111111-2222-3333-4444-555555555555}");
-  EXPECT_THAT(Engine().script.PluginCommands.Lines(), ElementsAre("Call DLL Function", "(Un)Install MSI Setup"));
-  EXPECT_THAT(ComponentSizeLines(Engine().components), ElementsAre("DEFAULT", "0", "QARN-PREDEF-COMPONENT", "1112906"));
-  EXPECT_THAT(Engine().script.WebMediaPasswords.Lines(), ElementsAre("OFFLINE", "sc4mbled"));
-  EXPECT_THAT(Engine().script.WebMediaFiles.Lines(), ElementsAre("OFFLINE", "bin\\TvDraft.exe", "OFFLINE\\bin"));
-  EXPECT_THAT(Engine().script.CompilerVariables.Lines(),
+  EXPECT_EQ(engine.product.ProductCode, "{0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}");
+  EXPECT_EQ(engine.script.ArpContact, "  Tarvell | Support  ");
+  EXPECT_EQ(engine.script.ArpComments, "Caf\xE9 cr\xE8me, all rights reserved");  // code page 1252
+  EXPECT_EQ(engine.script.MediaMode, Media::SelfExtracting);
+  EXPECT_TRUE(engine.script.ShowLanguageDialog);
+  EXPECT_EQ(engine.script.DefaultLanguage, "Deutsch");
+  EXPECT_EQ(engine.product.RevisionCode, "{11111111-2222-3333-4444-555555555555}");
+  EXPECT_THAT(engine.script.PluginCommands.Lines(), ElementsAre("Call DLL Function", "(Un)Install MSI Setup"));
+  EXPECT_THAT(ComponentSizeLines(engine.components), ElementsAre("DEFAULT", "0", "QARN-PREDEF-COMPONENT", "1112906"));
+  EXPECT_THAT(engine.script.WebMediaPasswords.Lines(), ElementsAre("OFFLINE", "sc4mbled"));
+  EXPECT_THAT(engine.script.WebMediaFiles.Lines(), ElementsAre("OFFLINE", "bin\\TvDraft.exe", "OFFLINE\\bin"));
+  EXPECT_THAT(engine.script.CompilerVariables.Lines(),
               ElementsAre("LANGUAGE", "English", "TARGETDIR", "$TARGETDIR$", "BUILDMODE", "SFX", "TITLE",
                           "Tarvell Draft Printer"));
 }
 
-TEST(OverlayReader, EveryTruncationIsRefusedWithAMessage) {
+TEST_F(OverlayReader, EveryTruncationIsRefusedWithAMessage) {
   const std::string good = ReadFixture("roundtrip.ovl");
   ASSERT_NO_THROW(OverlayRead(good));
   for (size_t n = 0; n < good.size(); ++n) {
@@ -114,7 +117,7 @@ TEST(OverlayReader, EveryTruncationIsRefusedWithAMessage) {
   EXPECT_THAT(ErrorOf(good.substr(0, good.size() - 2)), HasSubstr("last line has no line end, in section 23"));
 }
 
-TEST(OverlayReader, RefusesInconsistentLists) {
+TEST_F(OverlayReader, RefusesInconsistentLists) {
   struct Case {
     const char* name;
     void (*change)(Sections&);
@@ -141,7 +144,7 @@ TEST(OverlayReader, RefusesInconsistentLists) {
   }
 }
 
-TEST(OverlayReader, LinesAreTakenAsTheyAre) {
+TEST_F(OverlayReader, LinesAreTakenAsTheyAre) {
   Sections s;
   s.params = Lines({"{A}", "$WILD_DOLLAR$", "$dollar$", " $ ", "$DOLLAR$x", ""}) + "$\r\n";
   s.commands = Lines({"$DOLLAR$"}) + "$\r\n";
@@ -159,7 +162,7 @@ TEST(OverlayReader, LinesAreTakenAsTheyAre) {
   EXPECT_THAT(OverlayRead(lf).commands, ElementsAre("If"));
 }
 
-TEST(OverlayReader, LanguageDialogFlagIsExactTrue) {
+TEST_F(OverlayReader, LanguageDialogFlagIsExactTrue) {
   for (const auto& [line, expected] : {std::pair{"TRUE", true}, {"True", false}, {"TRUE ", false}, {"1", false}}) {
     std::string text = Sections().Text();
     const size_t at = text.find("FALSE\r\n");

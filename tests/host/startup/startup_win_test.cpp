@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "system/image_end.h"
 #include "log/setup_log.h"
 
@@ -79,18 +80,18 @@ TEST(AppendedData, CopiedFromBehindALoadedLibrary) {
   DeleteFileA(carrying.c_str());
 }
 
-class SetupLogFile : public ::testing::Test {
+class SetupLogFile : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
     path_ = TempPath("setup.log");
     DeleteFileA(path_.c_str());
     FirstLogWrite = true;
-    Engine().paths.LogFileName = path_;
-    UseSetupLogFile(&Engine().paths.LogFileName);
+    engine.paths.LogFileName = path_;
+    UseSetupLogFile(&engine.paths.LogFileName);
   }
   void TearDown() override {
     UseSetupLogFile(nullptr);
-    Engine().paths.LogFileName.clear();
+    engine.paths.LogFileName.clear();
     DeleteFileA(path_.c_str());
   }
   std::string path_;
@@ -109,7 +110,7 @@ TEST_F(SetupLogFile, AnsiTextIsConvertedFromTheCodePage) {
 }
 
 TEST_F(SetupLogFile, NoNameNoFile) {
-  Engine().paths.LogFileName.clear();
+  engine.paths.LogFileName.clear();
   WriteSetupLog("<Pakworth>");
   InstallerRunHeader h;
   WriteSetupLogHeader(h);
@@ -134,7 +135,7 @@ TEST_F(SetupLogFile, HeaderAppendsAfterTagLinesAndStartsAFirstRunEmpty) {
   // A later log name for a file that does not exist yet: the header creates it.
   const std::string other = TempPath("later.log");
   DeleteFileA(other.c_str());
-  Engine().paths.LogFileName = other;
+  engine.paths.LogFileName = other;
   WriteSetupLog("    <qarn>");
   EXPECT_EQ(GetFileAttributesA(other.c_str()), INVALID_FILE_ATTRIBUTES);
   WriteSetupLogHeader(h);

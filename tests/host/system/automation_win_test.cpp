@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/variables.h"
+#include "engine_fixture.h"
 #include "iis_error_cases.h"
 #include "script_test.h"
 #include "statements/iis_admin.h"
@@ -97,20 +98,20 @@ class WinAutomationHost : public FakeHost {
   WinAutomation automation_;
 };
 
-class IisStatementsWin : public ::testing::Test {
+class IisStatementsWin : public pkw::test::EngineTest {
  protected:
-  void SetUp() override { ResetEngine(); }
-  void TearDown() override { ResetEngine(); }
+  void SetUp() override { ResetEngine(engine); }
+  void TearDown() override { ResetEngine(engine); }
 };
 
 TEST_F(IisStatementsWin, EachStatementEndsWithItsErrorResult) {
   for (const IisErrorCase& c : IisErrorCases()) {
-    ResetEngine();
+    ResetEngine(engine);
     WinAutomationHost host;
-    LoadScript({"Set Variable|R|before", c.line, "Set Variable|AFTER|1"});
-    RunScript(host, Engine(), nullptr, kFixturePackage);
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "1") << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "R"), c.result ? c.result : "before") << c.what;
+    LoadScript(engine, {"Set Variable|R|before", c.line, "Set Variable|AFTER|1"});
+    RunScript(host, engine, nullptr, kFixturePackage);
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "1") << c.what;
+    EXPECT_EQ(GetVariable(engine, "R"), c.result ? c.result : "before") << c.what;
     EXPECT_TRUE(host.shellRuns.empty()) << c.what;
   }
 }

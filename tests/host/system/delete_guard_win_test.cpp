@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "install/setup_run.h"
 #include "script/script_run.h"
@@ -42,7 +43,7 @@ std::string Environment(const char* name) {
   return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
 }
 
-class DeleteGuard : public ::testing::Test {
+class DeleteGuard : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
     // Never outside a sealed prefix: a fault here would empty whatever C: and Z: reach.
@@ -50,6 +51,8 @@ class DeleteGuard : public ::testing::Test {
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));  // so "C:." names the root, as in the field
     ASSERT_TRUE(Exists("C:\\marker.txt")) << "the driver's marker is missing";
   }
+  // A script run with the Windows host; its setup log lines.
+  std::vector<std::string> RunWithLog(const std::vector<std::string>& lines);
 };
 
 TEST_F(DeleteGuard, EveryRecursiveDeleteRefusesRootsSystemFoldersAndLinks) {
@@ -99,16 +102,15 @@ TEST_F(DeleteGuard, AnOwnFolderIsStillEmptied) {
   RemoveDirectoryA("C:\\own");
 }
 
-// A script run with the Windows host; its setup log lines.
-std::vector<std::string> RunWithLog(const std::vector<std::string>& lines) {
-  ResetEngine();
+std::vector<std::string> DeleteGuard::RunWithLog(const std::vector<std::string>& lines) {
+  ResetEngine(engine);
   std::vector<std::string> log;
   WinHost::Options options;
   options.log = [&log](std::string_view line) { log.emplace_back(line); };
-  WinHost host(Engine(), options);
-  LoadScript(lines);
-  RunScript(host, Engine(), nullptr, host.ProgramPath());
-  ResetEngine();
+  WinHost host(engine, options);
+  LoadScript(engine, lines);
+  RunScript(host, engine, nullptr, host.ProgramPath());
+  ResetEngine(engine);
   return log;
 }
 
@@ -147,9 +149,9 @@ TEST_F(DeleteGuard, ShellFoldersThroughAnEmptyVariableKeepTheirFiles) {
                         {"the Windows folder", 25, false}}) {
     std::string folder;
     {
-      ResetEngine();
-      WinHost host(Engine());
-      folder = ExcludeBackslash(FolderLocation(host, Engine(), c.kind, c.allUsers));
+      ResetEngine(engine);
+      WinHost host(engine);
+      folder = ExcludeBackslash(FolderLocation(host, engine, c.kind, c.allUsers));
     }
     ASSERT_FALSE(folder.empty()) << c.what << ": no folder of that kind";
     PutMarker(folder);
@@ -278,7 +280,7 @@ TEST_F(DeleteGuard, HiveTopsAndTheSystemsKeysSurviveDeleteRegistry) {
     for (const Kept& k : kept) EXPECT_TRUE(KeyExists(k.root, k.path)) << mode << ": " << k.path;
   }
   // The seam refuses the same, whoever asks.
-  WinRegistry registry(Engine());
+  WinRegistry registry(engine);
   EXPECT_FALSE(registry.DeleteRegistryKeyTree(RegistryHive::Users, 0, sid));
   EXPECT_FALSE(registry.DeleteRegistryKeyIfEmpty(RegistryRoot::CurrentUser, "Software"));
   registry.DeleteRegistryTree(RegistryRoot::LocalMachine, "SOFTWARE");

@@ -23,6 +23,7 @@
 #include "ui/host_win.h"
 #include "win32/handle.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 
 namespace pkw::test {
 namespace {
@@ -35,10 +36,10 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-class FileStatementsWin : public ::testing::Test {
+class FileStatementsWin : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
-    ResetEngine();
+    ResetEngine(engine);
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     base_ = std::string(temp) + "pkw_files_" + std::to_string(GetCurrentProcessId()) + "_" +
@@ -46,17 +47,17 @@ class FileStatementsWin : public ::testing::Test {
     ASSERT_TRUE(ForceFolders(base_));
   }
   void TearDown() override {
-    ResetEngine();
+    ResetEngine(engine);
     EmptyFolder(base_, true);
     RemoveDirectoryA(base_.c_str());
   }
   void Run(const std::vector<std::string>& lines) {
-    LoadScript(lines);
-    RunScript(host_, Engine(), nullptr, host_.ProgramPath());
+    LoadScript(engine, lines);
+    RunScript(host_, engine, nullptr, host_.ProgramPath());
   }
   std::string Path(const std::string& relative) const { return base_ + "\\" + relative; }
 
-  WinHost host_{Engine()};
+  WinHost host_{engine};
   std::string base_;
 };
 
@@ -98,11 +99,11 @@ TEST_F(FileStatementsWin, WrittenLinesEndInCrLfAndReadBackInOrder) {
        "Write to Text File|" + file + "|fourth|FALSE", "Read from Text File|" + file + "|L1|EOF1",
        "Read from Text File|" + file + "|L2|EOF2", "Read from Text File|#READALL\\" + file + "|REST|EOF3"});
   EXPECT_EQ(pkwtest::ReadFileText(file), "first\r\nsecond\r\nthird\r\nfourth\r\n");
-  EXPECT_EQ(GetVariable(Engine(), "L1"), "first");
-  EXPECT_EQ(GetVariable(Engine(), "EOF1"), "FALSE");
-  EXPECT_EQ(GetVariable(Engine(), "L2"), "second");
-  EXPECT_EQ(GetVariable(Engine(), "REST"), "third$NEWLINE$fourth");
-  EXPECT_EQ(GetVariable(Engine(), "EOF3"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "L1"), "first");
+  EXPECT_EQ(GetVariable(engine, "EOF1"), "FALSE");
+  EXPECT_EQ(GetVariable(engine, "L2"), "second");
+  EXPECT_EQ(GetVariable(engine, "REST"), "third$NEWLINE$fourth");
+  EXPECT_EQ(GetVariable(engine, "EOF3"), "TRUE");
 }
 
 TEST_F(FileStatementsWin, ReadOnlyFileIsWrittenAndAFileBesideItKept) {
@@ -204,7 +205,7 @@ TEST_F(FileStatementsWin, SearchQuotesNamesWithBlanksAndAStoppedSearchKeepsWhatI
     pkwtest::WriteFileText(Path(f), "x");
   Run({"Find All Files|" + Path("d\\*.txt") + "|TRUE|FALSE|FOUND"});
   const std::string d = Path("d\\");
-  EXPECT_EQ(GetVariable(Engine(), "FOUND"),
+  EXPECT_EQ(GetVariable(engine, "FOUND"),
             d + "sub\\s1.txt|" + d + "sub\\s2.txt|" + d + "sub\\s3.txt|" + d + "a.txt|\"" + d + "b c.txt\"");
 
   // Stopped on its worker after the second file: the paths found so far, in order.

@@ -14,13 +14,16 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  pkw::test::ResetEngine();
-  pkw::test::LoadScript({"Get OS or SP Level|LEVEL|TRUE", "Get OS or SP Level|SP|FALSE", "Get System Settings|NT|18",
+  // The program's own engine state, handed on as the setup program's entry hands its own.
+  static pkw::EngineState engine;
+  pkw::test::ResetEngine(engine);
+  pkw::test::LoadScript(engine,
+                        {"Get OS or SP Level|LEVEL|TRUE", "Get OS or SP Level|SP|FALSE", "Get System Settings|NT|18",
                          "Get System Settings|XP|25", "Get System Settings|VISTA|69"});
-  pkw::WinHost host{pkw::Engine()};
-  pkw::RunScript(host, pkw::Engine(), nullptr, host.ProgramPath());
+  pkw::WinHost host{engine};
+  pkw::RunScript(host, engine, nullptr, host.ProgramPath());
   std::ofstream out(argv[1]);
   for (const char* name : {"LEVEL", "SP", "NT", "XP", "VISTA"})
-    out << name << "=" << pkw::GetVariable(pkw::Engine(), name) << "\n";
+    out << name << "=" << pkw::GetVariable(engine, name) << "\n";
   return out ? 0 : 1;
 }

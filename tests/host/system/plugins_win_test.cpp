@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/variables.h"
 #include "messages/messages.h"
 #include "install/setup_run.h"
@@ -28,20 +29,20 @@ std::string PluginDir() {
   return dir;
 }
 
-class WinPluginCommands : public ::testing::Test {
+class WinPluginCommands : public pkw::test::EngineTest {
  protected:
   void SetUp() override { Fresh(); }
-  void TearDown() override { ResetEngine(); }
+  void TearDown() override { ResetEngine(engine); }
   void Fresh() {
-    ResetEngine();
+    ResetEngine(engine);
     log.clear();
-    Engine().paths.SupportDir = PluginDir();
+    engine.paths.SupportDir = PluginDir();
     for (const char* command : {"Echo", "Add", "Drop", "Crash", "Slow", "Liar"})
-      Engine().script.PluginCommands.Add(command);
+      engine.script.PluginCommands.Add(command);
   }
   void Run(WinHost& host, const Lines& lines) {
-    LoadScript(lines);
-    RunScript(host, Engine(), nullptr, host.ProgramPath());
+    LoadScript(engine, lines);
+    RunScript(host, engine, nullptr, host.ProgramPath());
   }
   bool Logged(std::string_view text) const {
     for (const std::string& line : log)
@@ -68,33 +69,33 @@ TEST_F(WinPluginCommands, ThePluginsVariablesReplaceTheStore) {
   };
   for (const Case& c : cases) {
     Fresh();
-    WinHost host(Engine(), Options());
-    Engine().run.SilentMode = true;
+    WinHost host(engine, Options());
+    engine.run.SilentMode = true;
     Run(host, {"Set Variable|A|x, \"quoted\"", "Set Variable|B|kept", c.statement, "Set Variable|AFTER|went on"});
-    EXPECT_EQ(GetVariable(Engine(), "A"), c.a) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "B"), "kept") << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "ADDED"), c.added) << c.what;
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on") << c.what;
+    EXPECT_EQ(GetVariable(engine, "A"), c.a) << c.what;
+    EXPECT_EQ(GetVariable(engine, "B"), "kept") << c.what;
+    EXPECT_EQ(GetVariable(engine, "ADDED"), c.added) << c.what;
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "went on") << c.what;
   }
 }
 
 TEST_F(WinPluginCommands, AFaultInsideThePluginIsContained) {
   {
-    WinHost host(Engine(), Options());
-    Engine().run.SilentMode = true;
+    WinHost host(engine, Options());
+    engine.run.SilentMode = true;
     Run(host, {"Set Variable|A|before", "Crash||crash.dll", "Set Variable|AFTER|went on"});
-    EXPECT_EQ(GetVariable(Engine(), "A"), "before");
-    EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on");
-    EXPECT_FALSE(Logged(Engine().messages.Text(19)));
+    EXPECT_EQ(GetVariable(engine, "A"), "before");
+    EXPECT_EQ(GetVariable(engine, "AFTER"), "went on");
+    EXPECT_FALSE(Logged(engine.messages.Text(19)));
   }
   Fresh();
   {
     // A fault in the buffer call leaves no output: the statement's run-time error.
-    WinHost host(Engine(), Options());
-    Engine().run.SilentMode = true;
+    WinHost host(engine, Options());
+    engine.run.SilentMode = true;
     Run(host, {"Set Variable|A|before", "Crash|second|crash.dll", "Set Variable|AFTER|went on"});
-    EXPECT_EQ(GetVariable(Engine(), "A"), "before");
-    EXPECT_TRUE(Logged(Engine().messages.Text(19)));
+    EXPECT_EQ(GetVariable(engine, "A"), "before");
+    EXPECT_TRUE(Logged(engine.messages.Text(19)));
   }
   // The library was unloaded after each call.
   EXPECT_EQ(GetModuleHandleA((PluginDir() + "crash.dll").c_str()), nullptr);
@@ -110,37 +111,37 @@ TEST_F(WinPluginCommands, APluginWritingPastItsClaimIsRefused) {
   const Case cases[] = {{"a little past the claim", "100"}, {"a megabyte", "1048576"}};
   for (const Case& c : cases) {
     Fresh();
-    WinHost host(Engine(), Options());
-    Engine().run.SilentMode = true;
+    WinHost host(engine, Options());
+    engine.run.SilentMode = true;
     Run(host, {"Set Variable|A|before", std::string("Liar|") + c.size + "|liar.dll"});
-    EXPECT_EQ(GetVariable(Engine(), "A"), "before") << c.what;
-    EXPECT_TRUE(Logged(Engine().messages.Text(19))) << c.what;
+    EXPECT_EQ(GetVariable(engine, "A"), "before") << c.what;
+    EXPECT_TRUE(Logged(engine.messages.Text(19))) << c.what;
   }
   EXPECT_EQ(GetModuleHandleA((PluginDir() + "liar.dll").c_str()), nullptr);
 }
 
 TEST_F(WinPluginCommands, ACancelStopsTheSlowPluginAtItsNextReport) {
-  WinHost host(Engine(), Options());
+  WinHost host(engine, Options());
   host.SetCancelRequested(true);
   // Without the cancel the plug-in would report 10000 times.
   Run(host, {"Slow|10000|slow.dll"});
-  EXPECT_EQ(GetVariable(Engine(), "STEPS"), "1");
+  EXPECT_EQ(GetVariable(engine, "STEPS"), "1");
   EXPECT_EQ(GetModuleHandleA((PluginDir() + "slow.dll").c_str()), nullptr);
 }
 
 TEST_F(WinPluginCommands, TheSlowPluginsProgressArrivesWithoutCancel) {
-  WinHost host(Engine(), Options());
+  WinHost host(engine, Options());
   Run(host, {"Slow|3|slow.dll"});
-  EXPECT_EQ(GetVariable(Engine(), "STEPS"), "3");
+  EXPECT_EQ(GetVariable(engine, "STEPS"), "3");
 }
 
 TEST_F(WinPluginCommands, AMissingLibraryIsLoggedInSilentModeAndSkipped) {
-  WinHost host(Engine(), Options());
-  Engine().run.SilentMode = true;
+  WinHost host(engine, Options());
+  engine.run.SilentMode = true;
   Run(host, {"Echo||missing.dll", "Set Variable|AFTER|went on"});
   EXPECT_TRUE(Logged("Unable to load plug-in library. Please rebuild your project and make sure all required plug-ins "
                      "are installed."));
-  EXPECT_EQ(GetVariable(Engine(), "AFTER"), "went on");
+  EXPECT_EQ(GetVariable(engine, "AFTER"), "went on");
 }
 
 TEST_F(WinPluginCommands, OnlyAFullPathIsLoaded) {

@@ -19,6 +19,7 @@
 #include "system/shell_utils_win.h"
 #include "ui/host_win.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 
 namespace pkw {
 namespace {
@@ -144,7 +145,9 @@ TEST(RunAsUserWin, WrongPasswordStartsNothing) {
   EXPECT_TRUE(request.password.empty());
 }
 
-TEST(ProgramRunsWin, ShellStartGivesTheExitCodeOrMinusOne) {
+using ProgramRunsWin = pkw::test::EngineTest;
+
+TEST_F(ProgramRunsWin, ShellStartGivesTheExitCodeOrMinusOne) {
   struct Case {
     const char* what;
     std::string file;
@@ -176,7 +179,7 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 
 // While the setup waits for a program, a window of its thread answers another thread's message
 // before the program has ended.
-TEST(ProgramRunsWin, TheWindowAnswersWhileTheSetupWaits) {
+TEST_F(ProgramRunsWin, TheWindowAnswersWhileTheSetupWaits) {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = CountingProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -188,7 +191,7 @@ TEST(ProgramRunsWin, TheWindowAnswersWhileTheSetupWaits) {
   std::atomic<int> handled{0};
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&handled));
 
-  WinHost host{Engine()};
+  WinHost host{engine};
   RunAsRequest request = Request(OwnFolder() + "host_exit_child.exe", "sleep 5");
   const std::unique_ptr<IProgramRun> run = StartRunAs(request);
   std::atomic<bool> answeredBeforeTheEnd{false};

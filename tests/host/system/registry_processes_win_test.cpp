@@ -14,6 +14,7 @@
 #include "ui/host_win.h"
 #include "win32/handle.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 
 namespace pkw {
 namespace {
@@ -45,7 +46,7 @@ bool RegQuery(const std::string& key, unsigned view) {
   return RunCommand("reg query \"" + key + "\"" + RegSwitch(view)) == 0;
 }
 
-class RegistrySeam : public ::testing::Test {
+class RegistrySeam : public pkw::test::EngineTest {
  protected:
   void SetUp() override { key_ = "Software\\PkwRegistryTest" + Pid(); }
   void TearDown() override {
@@ -57,7 +58,7 @@ class RegistrySeam : public ::testing::Test {
     ASSERT_EQ(RunCommand("reg add \"" + hive + "\\" + key + "\" " + rest + " /f" + RegSwitch(view)), 0) << rest;
   }
 
-  WinRegistry system_{Engine()};
+  WinRegistry system_{engine};
   std::string key_;
 };
 

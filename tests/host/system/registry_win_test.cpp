@@ -7,15 +7,16 @@
 #include <string>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "system/registry_win.h"
 #include "win32/error.h"
 
 namespace pkw {
 namespace {
 
-class Registry : public ::testing::Test {
+class Registry : public pkw::test::EngineTest {
  protected:
-  WinRegistry registry_{Engine()};
+  WinRegistry registry_{engine};
 };
 
 TEST_F(Registry, RegistryWriteReadAndDeleteTree) {

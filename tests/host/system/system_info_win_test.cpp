@@ -23,6 +23,7 @@
 #include "ui/host_win.h"
 #include "win32/handle.h"
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 
 namespace pkw::test {
 namespace {
@@ -60,11 +61,11 @@ uint64_t HostMemoryBytes() {
   return 0;
 }
 
-class SystemInfoWin : public ::testing::Test {
+class SystemInfoWin : public pkw::test::EngineTest {
  protected:
-  void SetUp() override { ResetEngine(); }
-  void TearDown() override { ResetEngine(); }
-  WinHost host_{Engine()};
+  void SetUp() override { ResetEngine(engine); }
+  void TearDown() override { ResetEngine(engine); }
+  WinHost host_{engine};
 };
 
 TEST_F(SystemInfoWin, SettingsAgreeWithTheSystemsOwnAnswers) {
@@ -135,7 +136,7 @@ TEST_F(SystemInfoWin, SettingsAgreeWithTheSystemsOwnAnswers) {
   };
   for (const Case& c : cases) {
     if (c.expected.empty() && (c.kind == 53 || c.kind == 73)) continue;  // a prefix with IIS: not this one
-    EXPECT_EQ(SystemSettingValue(host_, Engine(), c.kind), c.expected) << c.kind << " " << c.what;
+    EXPECT_EQ(SystemSettingValue(host_, engine, c.kind), c.expected) << c.kind << " " << c.what;
   }
   EXPECT_FALSE(std::string(user).empty());
 }
@@ -177,7 +178,7 @@ TEST_F(SystemInfoWin, FoldersAreTheOnesThePrefixNames) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.kind >= 27 || !c.expected.empty()) << c.what << ": the prefix has no such folder";
-    EXPECT_STRCASEEQ(FolderLocation(host_, Engine(), c.kind, c.allUsers).c_str(), Folder(c.expected).c_str())
+    EXPECT_STRCASEEQ(FolderLocation(host_, engine, c.kind, c.allUsers).c_str(), Folder(c.expected).c_str())
         << c.kind << " " << c.what;
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "script_fixture.h"
 #include "core/script_model.h"
 #include "install/setup_run.h"
@@ -86,13 +87,13 @@ class BoxPresser {
   winlib::WorkerThread thread_;
 };
 
-class WinStatements : public ::testing::Test {
+class WinStatements : public pkw::test::EngineTest {
  protected:
-  void SetUp() override { ResetEngine(); }
-  void TearDown() override { ResetEngine(); }
+  void SetUp() override { ResetEngine(engine); }
+  void TearDown() override { ResetEngine(engine); }
   void Run(WinHost& host, const std::vector<std::string>& lines) {
-    LoadScript(lines);
-    RunScript(host, Engine(), nullptr, host.ProgramPath());
+    LoadScript(engine, lines);
+    RunScript(host, engine, nullptr, host.ProgramPath());
   }
 };
 
@@ -104,13 +105,13 @@ TEST_F(WinStatements, PressedButtonBecomesTheResultVariable) {
   };
   const Case cases[] = {{"4", IDNO, "NO"}, {"2", IDCANCEL, "CANCEL"}, {"5", IDYES, "YES"}, {"0", IDRETRY, "RETRY"}};
   for (const Case& c : cases) {
-    ResetEngine();
-    WinHost host{Engine()};
+    ResetEngine(engine);
+    WinHost host{engine};
     BoxPresser presser("Question for Anna", c.press);
     Run(host, {"Set Variable|WHO|Anna",
                std::string("MessageBox|Question for $WHO$|Continue, $WHO$?|1|") + c.buttons + "|Answer"});
     presser.Stop();
-    EXPECT_EQ(GetVariable(Engine(), "ANSWER"), c.result) << c.buttons;
+    EXPECT_EQ(GetVariable(engine, "ANSWER"), c.result) << c.buttons;
     const std::vector<SeenBox> seen = presser.Seen();
     ASSERT_EQ(seen.size(), 1u) << c.buttons;
     EXPECT_EQ(seen[0].text, "Continue, Anna?");
@@ -119,14 +120,14 @@ TEST_F(WinStatements, PressedButtonBecomesTheResultVariable) {
 
 TEST_F(WinStatements, SilentMessageBoxShowsNothingAndLogsTheText) {
   std::vector<std::string> log;
-  WinHost host(Engine(), {.log = [&log](std::string_view line) { log.emplace_back(line); }, .reboot = nullptr});
+  WinHost host(engine, {.log = [&log](std::string_view line) { log.emplace_back(line); }, .reboot = nullptr});
   BoxPresser presser("Silent box", IDOK);
-  Engine().run.SilentMode = true;
+  engine.run.SilentMode = true;
   Run(host, {"MessageBox|Silent box|Nobody sees this|0|1|R", "MessageBalloon|Silent|balloon|0|10"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   presser.Stop();
   EXPECT_TRUE(presser.Seen().empty());
-  EXPECT_FALSE(IsVariableDefined(Engine(), "R"));
+  EXPECT_FALSE(IsVariableDefined(engine, "R"));
   bool logged = false;
   for (const std::string& line : log) logged = logged || line == "    MessageBox: Silent box: Nobody sees this";
   EXPECT_TRUE(logged);
@@ -138,7 +139,7 @@ HWND MakeWindow() {
 }
 
 TEST_F(WinStatements, StaleOwnerFallsBackToNoOwner) {
-  WinHost host{Engine()};
+  WinHost host{engine};
   HWND live = MakeWindow();
   HWND stale = MakeWindow();
   ASSERT_TRUE(live && stale);

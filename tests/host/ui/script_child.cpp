@@ -40,17 +40,19 @@ int main(int argc, char** argv) {
     if (std::strcmp(f.name, argv[1]) == 0) fixture = &f;
   if (!fixture) return 2;
 
-  pkw::test::ResetEngine();
-  pkw::Engine().product.ProductCode = kProductCode;
+  // The program's own engine state, handed on as the setup program's entry hands its own.
+  static pkw::EngineState engine;
+  pkw::test::ResetEngine(engine);
+  engine.product.ProductCode = kProductCode;
   std::string tail;
   for (int a = 2; a < argc; ++a) tail += (tail.empty() ? "" : " ") + std::string(argv[a]);
-  pkw::Engine().run.CommandLineTail = tail;
-  pkw::test::LoadScript(fixture->script);
+  engine.run.CommandLineTail = tail;
+  pkw::test::LoadScript(engine, fixture->script);
 
   bool rebootRequested = false;
-  pkw::WinHost host(pkw::Engine(), {.log = nullptr, .reboot = [&rebootRequested] { rebootRequested = true; }});
+  pkw::WinHost host(engine, {.log = nullptr, .reboot = [&rebootRequested] { rebootRequested = true; }});
   // The program itself stands in for the package, which must exist for the script to run.
   const std::string self = host.ProgramPath();
-  pkw::RunScript(host, pkw::Engine(), nullptr, self);
-  return rebootRequested ? kRebootRequested : pkw::Engine().run.ProcessExitCode;
+  pkw::RunScript(host, engine, nullptr, self);
+  return rebootRequested ? kRebootRequested : engine.run.ProcessExitCode;
 }

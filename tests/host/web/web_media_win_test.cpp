@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "engine_fixture.h"
 #include "core/errors.h"
 #include "core/variables.h"
 #include "media/media_files_win.h"
@@ -45,8 +46,8 @@ using pkwtest::PathExists;
 std::string ReadAll(const std::string& path) { return pkwtest::ReadFileText(path); }
 
 // The server's own SHA-256 of a served file.
-std::string ServedSha256(const std::string& name) {
-  WebDownloads downloads(Engine().messages, WebDownloads::Clients::FallbackOnly);
+std::string ServedSha256(EngineState& engine, const std::string& name) {
+  WebDownloads downloads(engine.messages, WebDownloads::Clients::FallbackOnly);
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string file = std::string(temp) + "pkw-sha-" + name + ".txt";
@@ -93,7 +94,7 @@ class RetryAnswerer {
   winlib::WorkerThread thread_;
 };
 
-class WebMediaWin : public ::testing::Test {
+class WebMediaWin : public pkw::test::EngineTest {
  protected:
   void SetUp() override {
     ASSERT_FALSE(Env("PKW_WEB_HTTP").empty()) << "run through web_server.py";
@@ -101,14 +102,14 @@ class WebMediaWin : public ::testing::Test {
     GetTempPathA(MAX_PATH, temp);
     root_ = std::string(temp) + "pkw-media-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     RemoveTree(root_);
-    ResetEngineState(Engine());
+    ResetEngineState(engine);
     data = Target();
     served = Env("PKW_WEB_SERVED");
-    Engine().product.RevisionCode = kRevision;
-    Engine().paths.SetupDataDir = data;
-    Engine().variables.Define("EXEDIR", Root() + "\\exe\\");
-    Engine().variables.Define("QARN_thProgressText", "");
-    Engine().run.SilentMode = true;
+    engine.product.RevisionCode = kRevision;
+    engine.paths.SetupDataDir = data;
+    engine.variables.Define("EXEDIR", Root() + "\\exe\\");
+    engine.variables.Define("QARN_thProgressText", "");
+    engine.run.SilentMode = true;
     settings.archivePath = data + "DATA.7zip";
     // The temporary extraction folder holds the folder of an interrupted run of a setup that
     // no longer runs (no process has the id 999999).
@@ -116,7 +117,7 @@ class WebMediaWin : public ::testing::Test {
     std::ofstream(host.TempDir() + "qarn\\x999999-1-1\\DATA\\stale.txt") << "old";
   }
   void TearDown() override {
-    ResetEngineState(Engine());
+    ResetEngineState(engine);
     RemoveTree(root_);
   }
   static void RemoveTree(const std::string& path) {
@@ -137,19 +138,19 @@ class WebMediaWin : public ::testing::Test {
     });
   }
   void RecordSha(const std::string& sha) {
-    Engine().script.CompilerVariables.Add(BlockSha256VariableName("DATA\\"));
-    Engine().script.CompilerVariables.Add(sha);
+    engine.script.CompilerVariables.Add(BlockSha256VariableName("DATA\\"));
+    engine.script.CompilerVariables.Add(sha);
   }
   std::string Prepare(const std::string& block = "DATA\\") {
     try {
-      EXPECT_TRUE(PrepareWebMedia(host, Engine(), block, settings));
+      EXPECT_TRUE(PrepareWebMedia(host, engine, block, settings));
       return std::string();
     } catch (const Exception& e) {
       return e.what();
     }
   }
 
-  WinHost host{Engine()};
+  WinHost host{engine};
   WebMediaSettings settings;
   std::string data;
   std::string served;
@@ -157,10 +158,10 @@ class WebMediaWin : public ::testing::Test {
 
 TEST_F(WebMediaWin, BlockIsDownloadedCheckedExtractedAndPlaced) {
   ServeArchive();
-  RecordSha(ServedSha256("DATA.7zip"));
-  Engine().script.WebMediaFiles.Add("DATA");
-  Engine().script.WebMediaFiles.Add("bin\\app.txt");
-  Engine().script.WebMediaFiles.Add("program\\bin");
+  RecordSha(ServedSha256(engine, "DATA.7zip"));
+  engine.script.WebMediaFiles.Add("DATA");
+  engine.script.WebMediaFiles.Add("bin\\app.txt");
+  engine.script.WebMediaFiles.Add("program\\bin");
   settings.urls = {HttpUrl("/status/404/DATA.7zip"), HttpUrl("/served/DATA.7zip")};
   ASSERT_EQ(Prepare(), "");
   EXPECT_EQ(ReadAll(data + "program\\bin\\app.txt"), "the program") << "a listed file goes to its folder";
@@ -171,14 +172,14 @@ TEST_F(WebMediaWin, BlockIsDownloadedCheckedExtractedAndPlaced) {
   EXPECT_FALSE(PathExists(data + "stray")) << "only the block's folder is placed";
   // Nothing stays behind: the ended run's folder, this extraction's own, the stray entry.
   EXPECT_FALSE(PathExists(host.TempDir() + "qarn"));
-  EXPECT_NE(GetVariable(Engine(), "QARN_thProgressText").find(Engine().messages.Text(15) + "DATA\r"), std::string::npos);
+  EXPECT_NE(GetVariable(engine, "QARN_thProgressText").find(engine.messages.Text(15) + "DATA\r"), std::string::npos);
 }
 
 TEST_F(WebMediaWin, WrongHashIsRefusedAndNothingIsExtracted) {
   ServeArchive();
   RecordSha(std::string(64, '0'));
   settings.urls = {HttpUrl("/served/DATA.7zip")};
-  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
+  EXPECT_EQ(Prepare(), engine.messages.Text(16));
   EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "the refused download is deleted";
   EXPECT_FALSE(PathExists(data + "DATA")) << "nothing of the block is left";
   EXPECT_FALSE(PathExists(data + "program"));
@@ -187,7 +188,7 @@ TEST_F(WebMediaWin, WrongHashIsRefusedAndNothingIsExtracted) {
 TEST_F(WebMediaWin, PlainHttpWithoutRecordedHashIsRefused) {
   ServeArchive();
   settings.urls = {HttpUrl("/served/DATA.7zip")};
-  EXPECT_EQ(Prepare(), Engine().messages.Text(16));
+  EXPECT_EQ(Prepare(), engine.messages.Text(16));
   EXPECT_FALSE(PathExists(data + "DATA.7zip"));
   EXPECT_FALSE(PathExists(data + "DATA\\readme.txt"));
 }
@@ -195,20 +196,20 @@ TEST_F(WebMediaWin, PlainHttpWithoutRecordedHashIsRefused) {
 // The user cancels while the body is still arriving: the thread stops at its next report and
 // neither the archive nor the block is left behind.
 TEST_F(WebMediaWin, CancelInTheMiddleOfADownloadLeavesNothingBehind) {
-  Engine().run.SilentMode = false;
+  engine.run.SilentMode = false;
   RecordSha(std::string(64, '0'));
   settings.urls = {HttpUrl("/slow/8000000/DATA.7zip")};
   const DWORD mainThread = GetCurrentThreadId();
   std::atomic<bool> stop{false};
   winlib::WorkerThread canceller([&] {
-    while (!stop && GetVariable(Engine(), "QARN_thProgressText").empty()) Sleep(10);
+    while (!stop && GetVariable(engine, "QARN_thProgressText").empty()) Sleep(10);
     host.SetCancelRequested(true);
     PostThreadMessageA(mainThread, WM_NULL, 0, 0);
   });
   const std::string error = Prepare();
   stop = true;
   canceller.Join();
-  EXPECT_EQ(error, Engine().messages.Text(14));
+  EXPECT_EQ(error, engine.messages.Text(14));
   EXPECT_FALSE(PathExists(data + "DATA.7zip")) << "no half-written archive";
   EXPECT_FALSE(PathExists(data + "DATA"));
 }
@@ -216,10 +217,10 @@ TEST_F(WebMediaWin, CancelInTheMiddleOfADownloadLeavesNothingBehind) {
 // A failed system download asks whether to resume; left alone the question answers OK by its
 // time-out and the download is tried again.
 TEST_F(WebMediaWin, RetryDownloadQuestionAnswersByItsTimeOut) {
-  Engine().run.SilentMode = false;
+  engine.run.SilentMode = false;
   host.WebMedia().SetRetryTimeout(300);
   ServeArchive();
-  RecordSha(ServedSha256("DATA.7zip"));
+  RecordSha(ServedSha256(engine, "DATA.7zip"));
   settings.urls = {HttpUrl("/once404/" + std::string(Env("PKW_WEB_HTTP")) + "-timeout/DATA.7zip")};
   ASSERT_EQ(Prepare(), "");
   EXPECT_EQ(ReadAll(data + "DATA\\readme.txt"), "read me");
@@ -227,16 +228,16 @@ TEST_F(WebMediaWin, RetryDownloadQuestionAnswersByItsTimeOut) {
 
 // A damaged archive asks what to do; Cancel pressed by another thread gives up with message 16.
 TEST_F(WebMediaWin, RetryExtractionQuestionCancelledGivesUp) {
-  Engine().run.SilentMode = false;
+  engine.run.SilentMode = false;
   std::ofstream(served + "BROKEN.7zip", std::ios::binary) << "this is no archive";
-  Engine().script.CompilerVariables.Add(BlockSha256VariableName("BROKEN\\"));
-  Engine().script.CompilerVariables.Add(ServedSha256("BROKEN.7zip"));
+  engine.script.CompilerVariables.Add(BlockSha256VariableName("BROKEN\\"));
+  engine.script.CompilerVariables.Add(ServedSha256(engine, "BROKEN.7zip"));
   settings.archivePath = data + "BROKEN.7zip";
   settings.urls = {HttpUrl("/served/BROKEN.7zip")};
   RetryAnswerer answerer(IDCANCEL, false);
-  EXPECT_EQ(Prepare("BROKEN\\"), Engine().messages.Text(16));
+  EXPECT_EQ(Prepare("BROKEN\\"), engine.messages.Text(16));
   EXPECT_EQ(answerer.shown.load(), 1);
-  EXPECT_EQ(answerer.lastCaption, Engine().messages.Text(76));
+  EXPECT_EQ(answerer.lastCaption, engine.messages.Text(76));
   EXPECT_FALSE(PathExists(data + "BROKEN"));
 }
 
@@ -248,17 +249,17 @@ TEST_F(WebMediaWin, WrongPasswordIsRetriedThenAsked) {
     zip.SetPassword(&crypto, "right");
     zip.AddFile("SECRET/a.txt", "a");
   });
-  Engine().script.CompilerVariables.Add(BlockSha256VariableName("SECRET\\"));
-  Engine().script.CompilerVariables.Add(ServedSha256("SECRET.7zip"));
+  engine.script.CompilerVariables.Add(BlockSha256VariableName("SECRET\\"));
+  engine.script.CompilerVariables.Add(ServedSha256(engine, "SECRET.7zip"));
   settings.archivePath = data + "SECRET.7zip";
   settings.urls = {HttpUrl("/served/SECRET.7zip")};
   settings.password = "wrong";
-  EXPECT_EQ(Prepare("SECRET\\"), Engine().messages.Text(16));
+  EXPECT_EQ(Prepare("SECRET\\"), engine.messages.Text(16));
   EXPECT_FALSE(PathExists(data + "SECRET"));
-  Engine().run.SilentMode = false;
+  engine.run.SilentMode = false;
   {
     RetryAnswerer answerer(IDCANCEL, false);
-    EXPECT_EQ(Prepare("SECRET\\"), Engine().messages.Text(16));
+    EXPECT_EQ(Prepare("SECRET\\"), engine.messages.Text(16));
     EXPECT_EQ(answerer.shown.load(), 1);
   }
   // The right password: the same block is extracted.
@@ -283,7 +284,7 @@ TEST_F(WebMediaWin, OfflineBlockIsCopiedAndTheMediaKept) {
   ForceFolders(media + "mergemod");
   std::ofstream(media + "offline\\sub\\a.txt") << "a";
   std::ofstream(media + "mergemod\\m.msm") << "m";
-  Engine().paths.LocalDataDir = media;
+  engine.paths.LocalDataDir = media;
   ASSERT_EQ(Prepare("OFFLINE\\"), "");
   EXPECT_EQ(ReadAll(data + "offline\\sub\\a.txt"), "a");
   EXPECT_EQ(ReadAll(data + "m.msm"), "m") << "merge modules go to the data folder itself";
@@ -296,20 +297,20 @@ TEST_F(WebMediaWin, OfflineBlockIsCopiedAndTheMediaKept) {
 // end on its own. Last of the group: the abandoned thread still holds its stalled connection
 // for some seconds, and the downloads of a later case would share the server with it.
 TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
-  Engine().run.SilentMode = false;
+  engine.run.SilentMode = false;
   RecordSha(std::string(64, '0'));
   // The server's request log is kept for its life: a key of this run's own.
   const std::string key = "watchdog" + std::to_string(GetTickCount64());
   settings.urls = {HttpUrl("/stall/8000000/" + key + "/DATA.7zip")};
   std::vector<std::string> logged;
-  forms::TImageListPool pool(Engine().messages,
+  forms::TImageListPool pool(engine.messages,
                              {/*watchdogPeriodMs=*/300, {}, [&](std::string_view line) { logged.emplace_back(line); }});
   UseHelperFormWatchdogs(host.WebMedia(), &pool);
   const DWORD mainThread = GetCurrentThreadId();
   std::atomic<bool> stop{false};
   winlib::WorkerThread canceller([&] {
     // Cancelled once the server has the request: the body has started and then stalls.
-    WebDownloads downloads(Engine().messages, WebDownloads::Clients::FallbackOnly);
+    WebDownloads downloads(engine.messages, WebDownloads::Clients::FallbackOnly);
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     DownloadRequest request;
@@ -328,7 +329,7 @@ TEST_F(WebMediaWin, WatchdogGivesUpOnADownloadThatDoesNotStopAfterTheCancel) {
   stop = true;
   canceller.Join();
   UseHelperFormWatchdogs(host.WebMedia(), nullptr);
-  EXPECT_EQ(error, Engine().messages.Text(14));
+  EXPECT_EQ(error, engine.messages.Text(14));
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("no longer waited for"), std::string::npos) << logged[0];
   EXPECT_FALSE(PathExists(data + "DATA"));
@@ -350,15 +351,15 @@ TEST_F(WebMediaWin, ListedFilesAreConfinedToTheirFolders) {
       {"source the block itself", "..", "program", "a\\b\\data\\program\\DATA"},
   };
   ServeArchive();
-  RecordSha(ServedSha256("DATA.7zip"));
+  RecordSha(ServedSha256(engine, "DATA.7zip"));
   for (const Case& c : cases) {
     data = Root() + "\\a\\b\\data\\";
-    Engine().paths.SetupDataDir = data;
+    engine.paths.SetupDataDir = data;
     settings.archivePath = data + "DATA.7zip";
     settings.urls = {HttpUrl("/served/DATA.7zip")};
-    Engine().script.WebMediaFiles.Clear();
-    for (const char* field : {"DATA", c.source, c.folder}) Engine().script.WebMediaFiles.Add(field);
-    EXPECT_EQ(Prepare(), Engine().messages.Text(16)) << c.what;
+    engine.script.WebMediaFiles.Clear();
+    for (const char* field : {"DATA", c.source, c.folder}) engine.script.WebMediaFiles.Add(field);
+    EXPECT_EQ(Prepare(), engine.messages.Text(16)) << c.what;
     EXPECT_FALSE(PathExists(Root() + "\\" + c.notWritten)) << c.what;
     EXPECT_FALSE(PathExists(data + "DATA\\" + kRevision)) << c.what;
     EXPECT_FALSE(PathExists(host.TempDir() + "qarn")) << c.what;
@@ -408,12 +409,12 @@ TEST_F(WebMediaWin, AnAbandonedDownloadReachesNoDialogsAndLeavesNoArchive) {
   };
   for (const Case& c : cases) {
     pkwtest::ProgressCounter dialogs;
-    WebDownloads downloads(Engine().messages, WebDownloads::Clients::FallbackOnly);
+    WebDownloads downloads(engine.messages, WebDownloads::Clients::FallbackOnly);
     GrabMediaRequest request;
     request.urls = {HttpUrl(c.path + std::to_string(GetTickCount64()) + "/DATA.7zip")};
     request.fileName = data + "DATA.7zip";
     request.resume = false;
-    const auto thread = StartGrabMedia(dialogs, Engine().messages, downloads, request);
+    const auto thread = StartGrabMedia(dialogs, engine.messages, downloads, request);
     // Given up on once its body has started (a stalled one sends no more reports).
     for (int wait = 0; wait < 1000 && dialogs.reports < 1; ++wait) Sleep(10);
     ASSERT_TRUE(PathExists(request.fileName)) << c.what << ": the body has started";
