@@ -28,7 +28,6 @@ inline Lines QueuedProperties(const EngineState& engine) {
     entries.push_back(engine.recorded.PropertyQueueNames[p] + "=" + engine.recorded.PropertyQueueValues[p]);
   return entries;
 }
-inline Lines QueuedProperties() { return QueuedProperties(Engine()); }
 
 // "name=value" for each pair of ".par" lines in a comma text.
 inline Lines ParPairs(const std::string& commaText) {

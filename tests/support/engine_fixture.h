@@ -9,8 +9,7 @@ namespace pkw::test {
 
 class EngineTest : public ::testing::Test {
  protected:
-  // Still the process's state while the tests move over to their own.
-  EngineState& engine = Engine();
+  EngineState engine;
 };
 
 }  // namespace pkw::test

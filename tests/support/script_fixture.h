@@ -64,7 +64,6 @@ inline void LoadScript(EngineState& engine, const std::vector<std::string>& line
     statements.push_back({parts[0], FixtureGuid(k), disabled, "", {parts.begin() + 1, parts.end()}});
   }
 }
-inline void LoadScript(const std::vector<std::string>& lines) { LoadScript(Engine(), lines); }
 
 // The language questions of a run without translations (the fake files hold none): English.
 class NoLanguageSystem : public ILanguageSystem {
@@ -319,6 +318,5 @@ inline void ResetEngine(EngineState& engine) {
   ResetLanguageState(engine);
   engine.product.ProductTitle = "TvDraft";
 }
-inline void ResetEngine() { ResetEngine(Engine()); }
 
 }  // namespace pkw::test

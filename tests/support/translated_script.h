@@ -26,8 +26,6 @@ class GermanTranslation {
     engine.paths.SupportDir = folder_.Dir();
     engine.product.ProductTitle = "Demo";
   }
-  GermanTranslation(int statement, const std::vector<std::string>& texts)
-      : GermanTranslation(Engine(), statement, texts) {}
 
  private:
   pkw::testing::ScratchFolder folder_{"translated-script"};

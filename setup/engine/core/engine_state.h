@@ -194,11 +194,9 @@ struct EngineState {
   StatementMemory memory;
   // Read by worker threads too, through its own lock.
   MessageState messages;
+  // Nesting of InitializeScriptExec/FinalizeScriptExec.
+  int startCount = 0;
 };
-
-// The process's engine state: the program's entry takes it once and hands it on; nothing in
-// the engine reaches for it.
-EngineState& Engine();
 
 // Back to a fresh engine: the state assigned anew, its variable store emptied with it.
 void ResetEngineState(EngineState& state);
