@@ -111,14 +111,23 @@ size_t Win32FileSource::ReadAt(uint64_t offset, void* buffer, size_t n) {
   size_t total = 0;
   auto* p = static_cast<uint8_t*>(buffer);
   while (total < n && offset + total < size_) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset + total);
-    at.OffsetHigh = static_cast<DWORD>((offset + total) >> 32);
+    // Read at the handle's own position, moved only where a read does not follow the last one:
+    // a read given its offset in an OVERLAPPED costs Wine a server call for its completion.
+    const uint64_t at = offset + total;
+    if (at != position_) {
+      LARGE_INTEGER to{};
+      to.QuadPart = static_cast<LONGLONG>(at);
+      if (!SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN))
+        Fail(kPkwReadFailed, "cannot read the archive: " + SystemText(GetLastError()));
+      position_ = at;
+    }
     DWORD got = 0, want = static_cast<DWORD>(std::min<size_t>(n - total, 1u << 30));
-    if (!ReadFile(file_.get(), p + total, want, &got, &at)) {
+    if (!ReadFile(file_.get(), p + total, want, &got, nullptr)) {
+      position_ = kUnknownPosition;
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       Fail(kPkwReadFailed, "cannot read the archive: " + SystemText(GetLastError()));
     }
+    position_ += got;
     if (got == 0) break;
     total += got;
   }

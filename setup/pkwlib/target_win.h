@@ -18,11 +18,15 @@ class Win32FileSource : public ByteSource {
   explicit Win32FileSource(const std::wstring& path);
 
   uint64_t Size() const override { return size_; }
+  // Not for two threads at once: the reads move the handle's one position.
   size_t ReadAt(uint64_t offset, void* buffer, size_t n) override;
 
  private:
+  static constexpr uint64_t kUnknownPosition = ~uint64_t{0};
+
   winlib::unique_file file_;
   uint64_t size_ = 0;
+  uint64_t position_ = 0;  // where the handle's next read starts
 };
 
 class Win32Target : public ExtractTarget {

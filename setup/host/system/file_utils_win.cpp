@@ -223,8 +223,9 @@ winlib::TStringList ListFilesRecursive(std::string_view pathWithMask, bool recur
   return result;
 }
 
-bool EmptyFolder(std::string_view folder, bool recurse) {
-  const FolderFacts facts = GatherFolderFacts(folder);
+bool EmptyFolder(std::string_view folder, bool recurse) { return EmptyFolder(GatherFolderFacts(folder), recurse); }
+
+bool EmptyFolder(const FolderFacts& facts, bool recurse) {
   if (!WhyNotToEmpty(facts).empty()) return false;
   EmptyFolderTree(ExcludeBackslash(facts.fullPath), recurse);
   return true;

@@ -36,6 +36,9 @@ FolderFacts GatherFolderFacts(std::string_view folder);
 // (WhyNotToEmpty: a root in any spelling, a link, a system folder) is refused (result false). None of the walkers
 // enters a folder that is a reparse point (a link or junction): it is never listed, searched, emptied or removed.
 bool EmptyFolder(std::string_view folder, bool recurse);
+// The same for the folder these facts were gathered for (GatherFolderFacts): a caller that has
+// checked them already does not ask the system for them again.
+bool EmptyFolder(const FolderFacts& facts, bool recurse);
 // Empties and removes the folder, as EmptyFolder with recurse allows; a file still held open
 // (by a scanner) gets its chance to go on a later pass, up to `passes`. True when it is gone.
 bool RemoveFolderTree(std::string_view folder, int passes);

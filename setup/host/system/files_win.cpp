@@ -248,7 +248,7 @@ bool WinFiles::RemoveFolderTree(std::string_view path) {
   if (!WhyNotToEmpty(facts).empty()) return false;
   const std::string folder = ExcludeBackslash(facts.fullPath);
   if (!pkw::FolderExists(folder)) return true;
-  if (!EmptyFolder(folder, true)) return false;
+  if (!EmptyFolder(facts, true)) return false;
   RemoveDirectoryA(folder.c_str());
   return !pkw::FolderExists(folder);
 }
