@@ -70,6 +70,16 @@ class Prefix:
             out.seek(0)
             return p.returncode, out.read().decode("utf-8", "replace")
 
+    def reg(self, args, timeout=120):
+        """(exit code, output) of reg.exe. On a loaded machine Wine was seen to fail to start it
+        ("ShellExecuteEx failed: Internal error"); such a start is tried again, which changes
+        nothing else: the commands given here are adds and queries."""
+        for _ in range(3):
+            code, out = self.wine(["reg"] + list(args), timeout)
+            if code == 0 or "ShellExecuteEx failed" not in out:
+                break
+        return code, out
+
     def probe(self, command, work, temp, timeout_ms=120000):
         """(exit code, milliseconds from start to exit) of a command line started by setup_probe
         with TEMP as its temporary folder; the exit code is "timeout" when it did not end."""
@@ -97,7 +107,7 @@ class Prefix:
         # A reg that failed for another reason (a loaded machine, a busy server) is asked again,
         # so that "missing" always means the key is not there.
         for _ in range(3):
-            code, out = self.wine(["reg", "query", key, "/reg:%d" % view])
+            code, out = self.reg(["query", key, "/reg:%d" % view])
             if code == 0 or "Unable to find" in out:
                 break
         if code != 0:

@@ -116,7 +116,7 @@ class DeliveredSetup(unittest.TestCase):
 
     def uninstall_entries(self):
         """The display names of the visible entries of the list of installed programs."""
-        code, out = self.prefix.wine(["reg", "query", UNINSTALL.rstrip("\\"), "/s", "/reg:64"])
+        code, out = self.prefix.reg(["query", UNINSTALL.rstrip("\\"), "/s", "/reg:64"])
         self.assertEqual(code, 0, out)
         entries, key, values = [], None, {}
         for line in out.splitlines() + [""]:
@@ -194,7 +194,7 @@ class SilentRoads(DeliveredSetup):
         self.addCleanup(printer.close)
         for name, value in (("Printer", "Tarvell TR-80 Receipt"), ("Port", "TCP/IP"), ("IP Address", "127.0.0.1"),
                             ("IP Port", str(printer.port))):
-            code, out = self.prefix.wine(["reg", "add", SETTINGS, "/v", name, "/d", value, "/f"])
+            code, out = self.prefix.reg(["add", SETTINGS, "/v", name, "/d", value, "/f"])
             self.assertEqual(code, 0, out)
         draft = os.path.join(self.prefix.drive_c, "POS", "sale-000815.DFT")
         os.makedirs(os.path.dirname(draft))
