@@ -204,23 +204,17 @@ TEST_F(Handler, CallbackCancelsAnyMessage) {
 }
 
 TEST_F(Handler, ProgressCallbackPublishesTheVariables) {
-  DefineVariable(Engine(), "QARN_thCancelled", "FALSE", kContextInitialization);
-  EXPECT_TRUE(MsiProgressCallback(Engine(), "Copying new files", 5000000000LL, 6000000000LL, 0));
+  MsiProgressCallback(Engine(), "Copying new files", 5000000000LL, 6000000000LL, 0);
   EXPECT_EQ(GetVariable(Engine(), "QARN_thProgress"), "5000000000");
   EXPECT_EQ(GetVariable(Engine(), "QARN_thMax"), "6000000000");
   EXPECT_EQ(GetVariable(Engine(), "QARN_thMin"), "0");
   EXPECT_EQ(GetVariable(Engine(), "QARN_thProgressText"), "Copying new files");
-  for (const char* flag : {"TRUE", "false", ""}) {
-    DefineVariable(Engine(), "QARN_thCancelled", flag, kContextInitialization);
-    EXPECT_FALSE(MsiProgressCallback(Engine(), "x", 1, 2, 0)) << flag;
-  }
-  // The installer's next message is answered with a cancel.
-  DefineVariable(Engine(), "QARN_thCancelled", "TRUE", kContextInitialization);
   const MsiMessageHandler::ProgressCallback published = [](std::string_view text, int64_t position, int64_t max,
                                                            int64_t min) {
-    return MsiProgressCallback(Engine(), text, position, max, min);
+    MsiProgressCallback(Engine(), text, position, max, min);
+    return true;
   };
-  EXPECT_EQ(handler.Handle(messages, kInstallMessageActionData, "File: x", box, &published), kIdCancel);
+  EXPECT_EQ(handler.Handle(messages, kInstallMessageActionData, "File: x", box, &published), kIdOk);
   EXPECT_EQ(GetVariable(Engine(), "QARN_thProgressText"), "File: x");
 }
 

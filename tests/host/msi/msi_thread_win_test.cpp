@@ -19,6 +19,7 @@
 #include "msi/msi_run_system_win.h"
 #include "msi/msi_run_text.h"
 #include "msi/msi_thread_win.h"
+#include "install/installer_request.h"
 #include "install/recorded_actions.h"
 #include "script_fixture.h"
 #include "core/script_model.h"
@@ -245,9 +246,9 @@ class InstallerRun : public ::testing::Test {
 
   InstallerRunRequest Request(const char* package, bool install) {
     InstallerRunRequest r;
+    AddInstallerRunData(Engine(), r);
     r.packagePath = Package(package);
-    r.variables = ExportVariables(Engine());
-    r.parLines = winlib::ToCommaText({"RECORDED", "yes"});
+    r.parLines = {{"RECORDED", "yes", "yes"}};
     r.productCode = kProductCode;
     r.install = install;
     r.targetDir = "C:\\Program Files\\Pkw \"Run\" Test";
@@ -257,7 +258,7 @@ class InstallerRun : public ::testing::Test {
 
   int Run(const InstallerRunRequest& request) {
     error_ = "unchanged";
-    const int result = RunWindowsInstaller(host_, Engine(), request, error_);
+    const int result = RunWindowsInstaller({host_, host_.installerState, Engine()}, request, error_);
     EXPECT_EQ(GetVariable(Engine(), "QARN_thFinished"), "TRUE");
     EXPECT_FALSE(host_.busy);
     return result;
