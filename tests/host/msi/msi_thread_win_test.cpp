@@ -350,6 +350,18 @@ TEST_F(InstallerRun, FailingPackageShowsAndReportsTheError) {
   EXPECT_EQ(sids, expected);
 }
 
+// The run reads what its request carries and nothing of the engine's state besides: a value
+// expanded and a silent mode changed after the request was made do not reach it.
+TEST_F(InstallerRun, ReadsItsRequestNotTheEngineState) {
+  DefineVariable(Engine(), "PINREF", "$USERPIN$", kContextInitialization);
+  const InstallerRunRequest request = Request("run_fail.msi", true);
+  DefineVariable(Engine(), "USERPIN", "changed", kContextInitialization);
+  Engine().run.SilentMode = true;
+  ASSERT_EQ(Run(request), kInstallerFailed);
+  EXPECT_EQ(host_.boxes.size(), 1u);
+  EXPECT_NE(host_.propertiesSeen.find("PINREF\r\n4711-secret\r\n$ex\r\n"), std::string::npos) << host_.propertiesSeen;
+}
+
 // Whatever the installer's own log says, the setup log ends every run with the installer's
 // code and the system's text for it.
 TEST_F(InstallerRun, TheInstallersResultEndsTheLog) {
