@@ -120,8 +120,8 @@ int RunWindowsInstaller(const InstallerRunPeers& peers, const InstallerRunReques
     return kInstallerFailed;
   }
 
-  // The run's flags are its own; scripts and the dialogs read them as these variables, which
-  // only this thread writes.
+  // The run's flags are its own fields. Scripts and the dialogs read them as these variables,
+  // written on the main thread only: here, and by the progress dialog's timer.
   DefineVariable(state, "QARN_thFinished", "FALSE", kContext);
   DefineVariable(state, "QARN_thCancelled", "FALSE", kContext);
   InstallerMessageHandler().lastInstallerError.clear();
