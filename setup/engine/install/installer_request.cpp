@@ -10,7 +10,8 @@ namespace {
 
 // name, value, name, value ... as pairs; a lone last name is dropped.
 void AddPairs(const EngineState& state, const winlib::TStringList& items, std::vector<InstallerProperty>& pairs) {
-  for (int i = 0; i + 1 < items.Count(); i += 2) pairs.push_back({items[i], items[i + 1], ExpandPath(state, items[i + 1])});
+  for (int i = 0; i + 1 < items.Count(); i += 2)
+    pairs.push_back({items[i], items[i + 1], ExpandPath(state, items[i + 1])});
 }
 
 }  // namespace

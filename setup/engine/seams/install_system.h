@@ -29,8 +29,8 @@ struct InstallerProperty {
 // run reads of the engine's variables and state.
 struct InstallerRunRequest {
   bool applyPatch = false;
-  std::string packagePath;  // the ".msi", or the ".msp" of a patch run
-  std::string dialogFile;   // the progress dialog's designer file; '' for none
+  std::string packagePath;                   // the ".msi", or the ".msp" of a patch run
+  std::string dialogFile;                    // the progress dialog's designer file; '' for none
   std::vector<InstallerProperty> variables;  // the whole variable store, in its table order
   std::vector<InstallerProperty> parLines;   // the recorded property lines
   // The variables ALLUSERS, QARN_DISABLE_ROLLBACK and QARN_DISABLE_VISTA_RESTART_MANAGER.

@@ -45,9 +45,9 @@ void AppendPropertiesRecord(std::string& text, std::string_view name, std::strin
 
 struct PropertiesFileInput {
   bool patchMode = false;
-  std::string dataDir;         // the run's data folder (SourceDir)
-  std::string mediaFolder;     // MEDIAPACKAGEPATH
-  std::string patchSourceDir;  // SourceDir and SRCDIREX of a patch run
+  std::string dataDir;                           // the run's data folder (SourceDir)
+  std::string mediaFolder;                       // MEDIAPACKAGEPATH
+  std::string patchSourceDir;                    // SourceDir and SRCDIREX of a patch run
   std::span<const InstallerProperty> parLines;   // the recorded property lines
   std::span<const InstallerProperty> variables;  // every script variable
 };

@@ -50,10 +50,10 @@ TEST(InstallerRequest, CarriesTheVariablesAndRecordedLinesAsPairs) {
 
   const InstallerRunRequest request = RequestOf(state);
   EXPECT_EQ(Sorted(TriplesOf(request.variables)), Sorted({{"APPDIR", "C:\\\\Apps", "C:\\Apps"},
-                                                           {"TITLE", "$APPDIR$ Setup", "C:\\Apps Setup"},
-                                                           {"SHARE", "\\\\server\\\\share", "\\\\server\\share"},
-                                                           {"TARGETDIR", "$APPDIR$\\\\Tv\\", "C:\\Apps\\Tv\\"},
-                                                           {"NOTE", "a,\"b\"", "a,\"b\""}}));
+                                                          {"TITLE", "$APPDIR$ Setup", "C:\\Apps Setup"},
+                                                          {"SHARE", "\\\\server\\\\share", "\\\\server\\share"},
+                                                          {"TARGETDIR", "$APPDIR$\\\\Tv\\", "C:\\Apps\\Tv\\"},
+                                                          {"NOTE", "a,\"b\"", "a,\"b\""}}));
   EXPECT_EQ(TriplesOf(request.parLines),
             (Triples{{"P1", "$APPDIR$\\\\x", "C:\\Apps\\x"}, {"P2", "two, \"quoted\"", "two, \"quoted\""}}));
   EXPECT_EQ(request.targetDir, "C:\\Apps\\Tv\\");

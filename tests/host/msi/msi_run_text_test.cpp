@@ -137,13 +137,17 @@ TEST_F(MsiRunText, PropertiesFileOfAnInstallRun) {
   in.mediaFolder = "\\SETUP\\";
   in.patchSourceDir = "C:\\ignored\\";
   const std::vector<InstallerProperty> par = {{"P1", "$APPDIR$\\\\x", "C:\\Apps\\x"},
-                                             {"P2", "two\r\nlines", "two\r\nlines"}};
+                                              {"P2", "two\r\nlines", "two\r\nlines"}};
   in.parLines = par;
   // The file holds the path-expanded values; SILENT and TITLE count as written.
-  const std::vector<InstallerProperty> variables = {
-      {"ADDLOCAL", "ALL", "ALL"},   {"date", "today", "today"},     {"Title", "My Setup", "My Setup"},
-      {"silent", "true", "true"},   {"COLOR", "$HUE$", "blue"},     {"BAD\r\nNAME", "v", "v"},
-      {"SourceDir", "C:\\evil\\", "C:\\evil\\"}, {"", "empty", "empty"}};
+  const std::vector<InstallerProperty> variables = {{"ADDLOCAL", "ALL", "ALL"},
+                                                    {"date", "today", "today"},
+                                                    {"Title", "My Setup", "My Setup"},
+                                                    {"silent", "true", "true"},
+                                                    {"COLOR", "$HUE$", "blue"},
+                                                    {"BAD\r\nNAME", "v", "v"},
+                                                    {"SourceDir", "C:\\evil\\", "C:\\evil\\"},
+                                                    {"", "empty", "empty"}};
   in.variables = variables;
   const PropertiesFile file = BuildPropertiesFile(in);
   EXPECT_EQ(file.text, "SourceDir\r\nC:\\SETUP\\DATA\\\r\n$ex\r\n"
