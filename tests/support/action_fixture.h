@@ -10,6 +10,7 @@
 
 #include "core/engine_state.h"
 #include "install/recorded_actions.h"
+#include "seams/install_system.h"
 #include "script_fixture.h"
 #include "core/script_model.h"
 #include "script_test.h"
@@ -30,11 +31,9 @@ inline Lines QueuedProperties(const EngineState& engine) {
 }
 
 // "name=value" for each pair of ".par" lines in a comma text.
-inline Lines ParPairs(const std::string& commaText) {
-  winlib::TStringList lines;
-  lines.SetCommaText(commaText);
+inline Lines ParPairs(const std::vector<InstallerProperty>& lines) {
   Lines pairs;
-  for (int p = 0; p + 1 < lines.Count(); p += 2) pairs.push_back(lines[p] + "=" + lines[p + 1]);
+  for (const InstallerProperty& line : lines) pairs.push_back(line.name + "=" + line.value);
   return pairs;
 }
 

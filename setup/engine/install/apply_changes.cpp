@@ -8,6 +8,7 @@
 #include "core/registry_guard.h"
 #include "seams/host.h"
 #include "install/installed_state.h"
+#include "install/installer_request.h"
 #include "messages/language_names.h"
 #include "messages/language_select.h"
 #include "messages/messages.h"
@@ -187,12 +188,8 @@ class TApply {
       request.install = mode_ != ApplyMode::Remove;
       request.advertise = mode_ == ApplyMode::Advertise;
     }
-    request.variables = ExportVariables(run_.state);
-    request.parLines = run_.state.recorded.ParLines.CommaText();
-    request.productCode = run_.state.product.ProductCode;
-    request.targetDir = ExpandPath(run_.state, GetVariable(run_.state, "TARGETDIR"));
-    request.dataDir = run_.state.paths.SetupDataDir;
-    request.patchSourceDir = run_.state.paths.InstalledSetupDir;
+    // Taken after the edits above: the patch source folder and the language's property line.
+    AddInstallerRunData(run_.state, request);
     return request;
   }
 

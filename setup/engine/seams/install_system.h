@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "portable/string_list.h"
 
@@ -15,13 +16,31 @@ namespace pkw {
 // MsiQueryProductState's answer for a product installed for this user or the machine.
 inline constexpr int kInstallStateDefault = 5;
 
-// One Windows Installer run as "Apply Changes" and "Apply Patch" hand it over.
+// A variable or recorded property line as the run receives it: the value as written (what
+// the setup log shows) and path-expanded against the variable store when the run was asked
+// for (what the properties file holds).
+struct InstallerProperty {
+  std::string name;
+  std::string value;
+  std::string pathValue;
+};
+
+// One Windows Installer run as "Apply Changes" and "Apply Patch" hand it over: everything the
+// run reads of the engine's variables and state.
 struct InstallerRunRequest {
   bool applyPatch = false;
-  std::string packagePath;  // the ".msi", or the ".msp" of a patch run
-  std::string dialogFile;   // the progress dialog's designer file; '' for none
-  std::string variables;    // ExportVariables
-  std::string parLines;     // ParLines as comma text
+  std::string packagePath;                   // the ".msi", or the ".msp" of a patch run
+  std::string dialogFile;                    // the progress dialog's designer file; '' for none
+  std::vector<InstallerProperty> variables;  // the whole variable store, in its table order
+  std::vector<InstallerProperty> parLines;   // the recorded property lines
+  // The variables ALLUSERS, QARN_DISABLE_ROLLBACK and QARN_DISABLE_VISTA_RESTART_MANAGER.
+  std::string allUsers;
+  std::string disableRollback;
+  std::string disableRestartManager;
+  std::string hiddenProperties;  // HiddenPropertyNames: names whose values stay out of logs
+  std::string revisionCode;
+  bool silent = false;
+  bool keepsSetupLog = false;  // a setup log is written: the run adds its header and the installer's log
   std::string productCode;
   bool install = false;
   bool advertise = false;

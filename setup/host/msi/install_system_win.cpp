@@ -29,7 +29,8 @@ std::string WinInstallSystem::InstalledPackageCode(std::string_view productCode)
 }
 
 int WinInstallSystem::RunWindowsInstaller(const InstallerRunRequest& request, std::string& errorText) {
-  return pkw::RunWindowsInstaller(host_, state_, request, errorText);
+  // The run's queries go to this system, not back through the host.
+  return pkw::RunWindowsInstaller({host_, *this, state_}, request, errorText);
 }
 
 void WinInstallSystem::UpdateShortcutTable(std::string_view packagePath, const winlib::TStringList& triples) {

@@ -42,7 +42,7 @@ unsigned LegacyRemove(InstallerRun& run, const InstallerCommandInput& input, Bus
 // installed before the run is left as the run made it.
 unsigned UndoCancelledInstall(InstallerRun& run, const InstallerCommandInput& input, unsigned code) {
   const InstallerRunRequest& rq = run.request;
-  if (code == ERROR_INSTALL_USEREXIT || input.installedForUser || rq.applyPatch || !rq.install) return code;
+  if (code == ERROR_INSTALL_USEREXIT || input.installedForUser || rq.applyPatch || !run.install) return code;
   if (run.system->QueryProductState(rq.productCode) != INSTALLSTATE_DEFAULT) return ERROR_INSTALL_USEREXIT;
   run.undoing = true;
   const std::string line = InstallerCommandLine(InstallerRunKind::Remove, input);
@@ -67,9 +67,9 @@ unsigned CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
   const InstallerRunRequest& rq = run.request;
   BusyInstallerRetry::Hooks hooks;
   hooks.sleep = [](int ms) { Sleep(static_cast<DWORD>(ms)); };
-  hooks.cancelled = [&run] { return CancelledFlag(*run.state); };
+  hooks.cancelled = [&run] { return run.cancelled.load(); };
   hooks.progress = [&run](std::string_view text) { run.host->Dialogs().SetProgressVariables(text, 100, 100, 0); };
-  BusyInstallerRetry retry(run.silent, std::move(hooks));
+  BusyInstallerRetry retry(run.request.silent, std::move(hooks));
   unsigned code = ERROR_SUCCESS;
   bool onlyZeroSucceeds = false;
   if (rq.applyPatch) {
@@ -78,12 +78,12 @@ unsigned CallInstaller(InstallerRun& run, const InstallerCommandInput& input) {
     Msi().SourceListAddSourceA(rq.productCode.c_str(), nullptr, 0, run.patchSourceDir.c_str());
     Msi().SourceListAddSourceA(rq.productCode.c_str(), user.c_str(), 0, run.patchSourceDir.c_str());
     code = Msi().ApplyPatchA(rq.packagePath.c_str(), nullptr, INSTALLTYPE_DEFAULT, line.c_str());
-  } else if (rq.install || IsNT()) {
+  } else if (run.install || IsNT()) {
     const std::string line =
-        InstallerCommandLine(rq.install ? InstallerRunKind::Install : InstallerRunKind::Remove, input);
+        InstallerCommandLine(run.install ? InstallerRunKind::Install : InstallerRunKind::Remove, input);
     do code = Msi().InstallProductA(rq.packagePath.c_str(), line.c_str());
     while (!retry.RetryBusyInstaller(code));
-    if (CancelledFlag(*run.state)) code = UndoCancelledInstall(run, input, code);
+    if (run.cancelled) code = UndoCancelledInstall(run, input, code);
   } else {
     code = LegacyRemove(run, input, retry);
     onlyZeroSucceeds = true;

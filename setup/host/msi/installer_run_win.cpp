@@ -110,17 +110,14 @@ INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
     const MsiMessageHandler::ShowBox box = [run](std::string_view text, std::string_view caption, unsigned style) {
       return run->host->MessageBox(run->boxOwner, text, caption, style);
     };
+    // The removal that undoes a cancelled install is not cancelled in turn.
     const MsiMessageHandler::ProgressCallback progress = [run](std::string_view text, int64_t position, int64_t max,
                                                                int64_t min) {
-      return MsiProgressCallback(*run->state, text, position, max, min);
+      MsiProgressCallback(*run->records, text, position, max, min);
+      return run->undoing || !run->cancelled;
     };
-    const MsiMessageHandler::ProgressCallback undoProgress = [run](std::string_view text, int64_t position, int64_t max,
-                                                                   int64_t min) {
-      MsiProgressCallback(*run->state, text, position, max, min);
-      return true;
-    };
-    return InstallerMessageHandler().Handle(run->state->messages, messageType, message ? message : "", box,
-                                            run->undoing ? &undoProgress : &progress);
+    return InstallerMessageHandler().Handle(run->records->messages, messageType, message ? message : "", box,
+                                            &progress);
   } catch (...) {
     return 0;  // nothing may unwind into msi.dll
   }
@@ -130,7 +127,7 @@ INT WINAPI MsiUIHandler(LPVOID context, UINT messageType, LPCSTR message) {
 class InstallerUiScope {
  public:
   explicit InstallerUiScope(InstallerRun& run) {
-    previousLevel_ = Msi().SetInternalUI(run.silent ? kSilentUiLevel : kUiLevel, nullptr);
+    previousLevel_ = Msi().SetInternalUI(run.request.silent ? kSilentUiLevel : kUiLevel, nullptr);
     Msi().SetExternalUIA(MsiUIHandler, kMessageFilter, &run);
   }
   ~InstallerUiScope() {
@@ -168,20 +165,29 @@ class InstallerLogScope {
 };
 
 bool AdminCacheExists(const InstallerRun& run, bool advertise) {
-  const std::string& revision = run.state->product.RevisionCode;
+  const std::string& revision = run.request.revisionCode;
   if (advertise || !IsBracedGuid(revision)) return false;
-  const std::string root =
-      GetEngineCacheRoot(run.host->SystemProbes(), TextToBool(GetVariable(*run.state, "ALLUSERS")));
+  const std::string root = GetEngineCacheRoot(run.host->SystemProbes(), TextToBool(run.request.allUsers));
   return !root.empty() && run.host->Files().FolderExists(root + revision + "\\__ad");
+}
+
+// name, value, name, value ... with the values as written.
+std::vector<std::string> FlatPairs(const std::vector<InstallerProperty>& pairs) {
+  std::vector<std::string> items;
+  for (const InstallerProperty& p : pairs) {
+    items.push_back(p.name);
+    items.push_back(p.value);
+  }
+  return items;
 }
 
 void WriteRunHeader(const InstallerRun& run) {
   InstallerRunHeader header;
-  header.caption = run.state->messages.WindowCaption();
+  header.caption = run.records->messages.WindowCaption();
   header.now = run.host->DateText() + " " + run.host->TimeText();
-  header.variables = winlib::ParseCommaText(run.request.variables).items;
-  header.properties = winlib::ParseCommaText(run.request.parLines).items;
-  header.hiddenProperties = HiddenPropertyNames(*run.state);
+  header.variables = FlatPairs(run.request.variables);
+  header.properties = FlatPairs(run.request.parLines);
+  header.hiddenProperties = run.request.hiddenProperties;
   header.packagePath = run.request.packagePath;
   header.productCode = run.request.productCode;
   header.dataDir = run.dataDir;
@@ -189,12 +195,6 @@ void WriteRunHeader(const InstallerRun& run) {
   header.packageDir = run.msiDir;
   WriteSetupLogHeader(header);
 }
-
-}  // namespace
-
-bool CancelledFlag(const EngineState& state) { return GetVariable(state, "QARN_thCancelled") == "TRUE"; }
-
-namespace {
 
 // The properties file's path: in the temporary folder, never relative to whatever the current
 // folder happens to be, and named after the product code (which also selects the temporary
@@ -251,7 +251,7 @@ void WritePropertiesFile(const InstallerRun& run, const RunFile& file) {
   fileInput.patchSourceDir = run.patchSourceDir;
   fileInput.parLines = rq.parLines;
   fileInput.variables = rq.variables;
-  const PropertiesFile properties = BuildPropertiesFile(*run.state, fileInput);
+  const PropertiesFile properties = BuildPropertiesFile(fileInput);
   MsiMessageHandler& handler = InstallerMessageHandler();
   if (properties.suppressBoxes) handler.suppressBoxes = *properties.suppressBoxes;
   if (properties.boxCaption) handler.boxCaption = *properties.boxCaption;
@@ -265,25 +265,24 @@ void EditPackage(const InstallerRun& run) {
   const InstallerRunRequest& rq = run.request;
   RunPackageEdits edits;
   edits.properties = !rq.applyPatch;
-  RecordedState& recorded = run.state->recorded;
+  RecordedState& recorded = run.records->recorded;
   edits.platformMode = recorded.PackagePlatformMode;
   if (edits.properties) {
     // Windows Installer keeps the values of these properties out of its own log too. The
     // queued names are taken before the queue is written and emptied.
     std::vector<std::string> names(recorded.PropertyQueueNames.begin(), recorded.PropertyQueueNames.end());
-    const std::vector<std::string> recorded = winlib::ParseCommaText(rq.parLines).items;
-    for (size_t i = 0; i < recorded.size(); i += 2) names.push_back(recorded[i]);
-    edits.hiddenProperties = MsiHiddenPropertiesValue(HiddenPropertyNames(*run.state), names);
+    for (const InstallerProperty& line : rq.parLines) names.push_back(line.name);
+    edits.hiddenProperties = MsiHiddenPropertiesValue(rq.hiddenProperties, names);
   }
-  EditPackageForRun(*run.state, rq.packagePath, edits);
+  EditPackageForRun(*run.records, rq.packagePath, edits);
 }
 
 InstallerCommandInput CommandInput(const InstallerRun& run, QuotedFolders quoted, bool installedForUser) {
   const InstallerRunRequest& rq = run.request;
   InstallerCommandInput input;
-  input.allUsers = GetVariable(*run.state, "ALLUSERS");
-  input.disableRollback = GetVariable(*run.state, "QARN_DISABLE_ROLLBACK");
-  input.disableRestartManager = GetVariable(*run.state, "QARN_DISABLE_VISTA_RESTART_MANAGER");
+  input.allUsers = rq.allUsers;
+  input.disableRollback = rq.disableRollback;
+  input.disableRestartManager = rq.disableRestartManager;
   input.dataDir = run.dataDir;
   input.msiDir = run.msiDir;
   input.mediaFolder = run.mediaFolder;
@@ -314,17 +313,17 @@ void ExecuteRun(InstallerRun& run) {
   host.Dialogs().SetProgressVariables(kInstallerProgressText, 100, 100, 0);
 
   const bool installedForUser = run.system->QueryProductState(rq.productCode) == INSTALLSTATE_DEFAULT;
-  if (CancelledFlag(*run.state)) return;
+  if (run.cancelled) return;
 
   std::unique_ptr<InstallerLogScope> log;
-  if (!run.state->paths.LogFileName.empty()) {
+  if (rq.keepsSetupLog) {
     WriteRunHeader(run);
     log = std::make_unique<InstallerLogScope>(propertiesPath + ".log");
   }
   const InstallerUiScope ui(run);
 
   const InstallerCommandInput input = CommandInput(run, quoted, installedForUser);
-  const bool firstInstall = rq.install && !rq.advertise && !rq.applyPatch && !installedForUser;
+  const bool firstInstall = run.install && !rq.advertise && !rq.applyPatch && !installedForUser;
   if (firstInstall && RefusedForSpace(run)) return;
   run.targetExisted = rq.targetDir.empty() || run.host->Files().FolderExists(rq.targetDir);
   const unsigned code = CallInstaller(run, input);

@@ -18,17 +18,28 @@ namespace pkw {
 struct EngineState;
 
 // The run's parameters. The main thread fills them before the thread starts and reads the
-// outcome after the thread has finished; both hold the object, so neither outlives it.
+// outcome after the thread has finished; both hold the object, so neither outlives it. The
+// request is the caller's: the main thread waits for the thread to finish before it returns,
+// and the thread reads nothing of the request after it has published that it finished.
 struct InstallerRun {
-  IHost* host = nullptr;
-  EngineState* state = nullptr;
+  explicit InstallerRun(const InstallerRunRequest& request)
+      : request(request), install(request.install || request.advertise) {}
+
+  IHost* host = nullptr;  // the boxes, the progress, the files and the clock
   IInstallSystem* system = nullptr;
-  InstallerRunRequest request;  // install is set for an advertise run too
+  // Written, not read for the run's data (the request carries that): the recorded queue the
+  // package edits write and empty, the progress variables the dialogs show, the message texts.
+  EngineState* records = nullptr;
+  const InstallerRunRequest& request;
+  const bool install;  // an advertise run installs too
   std::uintptr_t boxOwner = 0;
-  bool silent = false;
   DWORD mainThreadId = 0;
-  std::string tempDir;             // the host's temporary folder, asked for on the main thread
-  winlib::unique_handle finished;  // manual reset, set once the thread is done
+  std::string tempDir;                  // the host's temporary folder, asked for on the main thread
+  winlib::unique_handle finishedEvent;  // manual reset, set once the thread is done
+
+  // The main thread sets cancelled when the user cancels; the thread sets finished last.
+  std::atomic<bool> cancelled = false;
+  std::atomic<bool> finished = false;
 
   // Computed by the thread.
   std::string msiDir;
@@ -43,9 +54,6 @@ struct InstallerRun {
   std::atomic<bool> undoing = false;
   bool targetExisted = false;  // the install folder was there before the run
 };
-
-// The cancel the main thread published for the run.
-bool CancelledFlag(const EngineState& state);
 
 // The run, on the worker thread; raises what fails before the installer is called.
 void ExecuteRun(InstallerRun& run);

@@ -153,12 +153,11 @@ MsiMessageHandler& InstallerMessageHandler() {
   return handler;
 }
 
-bool MsiProgressCallback(EngineState& state, std::string_view text, int64_t position, int64_t max, int64_t min) {
+void MsiProgressCallback(EngineState& state, std::string_view text, int64_t position, int64_t max, int64_t min) {
   DefineVariable(state, "QARN_thProgress", std::to_string(position), "Progress");
   DefineVariable(state, "QARN_thMax", std::to_string(max), "Progress");
   DefineVariable(state, "QARN_thMin", std::to_string(min), "Progress");
   DefineVariable(state, "QARN_thProgressText", text, "Progress");
-  return GetVariable(state, "QARN_thCancelled") == "FALSE";
 }
 
 }  // namespace pkw

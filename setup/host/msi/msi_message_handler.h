@@ -78,8 +78,8 @@ class MsiMessageHandler {
 MsiMessageHandler& InstallerMessageHandler();
 
 // Writes the figures into "QARN_thProgress", "QARN_thMax", "QARN_thMin" and the text into
-// "QARN_thProgressText" through the state's locked variable store; true (go on) while
-// "QARN_thCancelled" is exactly "FALSE".
-bool MsiProgressCallback(EngineState& state, std::string_view text, int64_t position, int64_t max, int64_t min);
+// "QARN_thProgressText" through the state's locked variable store, where the dialogs read
+// them.
+void MsiProgressCallback(EngineState& state, std::string_view text, int64_t position, int64_t max, int64_t min);
 
 }  // namespace pkw

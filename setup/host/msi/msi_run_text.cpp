@@ -80,8 +80,6 @@ void AppendLine(std::string& text, std::string_view line) {
 
 bool HoldsLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-std::vector<std::string> CommaItems(std::string_view text) { return winlib::ParseCommaText(text).items; }
-
 }  // namespace
 
 void AppendPropertiesRecord(std::string& text, std::string_view name, std::string_view value) {
@@ -102,7 +100,7 @@ void AppendPropertiesRecord(std::string& text, std::string_view name, std::strin
   AppendLine(text, kPropertiesRecordEnd);
 }
 
-PropertiesFile BuildPropertiesFile(const EngineState& state, const PropertiesFileInput& input) {
+PropertiesFile BuildPropertiesFile(const PropertiesFileInput& input) {
   PropertiesFile file;
   if (input.patchMode) {
     AppendPropertiesRecord(file.text, "SourceDir", input.patchSourceDir);
@@ -111,17 +109,14 @@ PropertiesFile BuildPropertiesFile(const EngineState& state, const PropertiesFil
     AppendPropertiesRecord(file.text, "SourceDir", input.dataDir);
     AppendPropertiesRecord(file.text, "MEDIAPACKAGEPATH", input.mediaFolder);
   }
-  const std::vector<std::string> par = CommaItems(input.parLines);
-  for (size_t i = 0; i + 1 < par.size(); i += 2)
-    if (!HoldsLineBreak(par[i])) AppendPropertiesRecord(file.text, par[i], ExpandAndCollapsePath(state, par[i + 1]));
-  const std::vector<std::string> vars = CommaItems(input.variables);
-  for (size_t i = 0; i + 1 < vars.size(); i += 2) {
-    const std::string& name = vars[i];
-    const std::string& value = vars[i + 1];
-    if (winlib::AnsiSameText(name, "SILENT")) file.suppressBoxes = winlib::AnsiSameText(value, "TRUE");
-    if (winlib::AnsiSameText(name, "TITLE")) file.boxCaption = value;
+  for (const InstallerProperty& line : input.parLines)
+    if (!HoldsLineBreak(line.name)) AppendPropertiesRecord(file.text, line.name, line.pathValue);
+  for (const InstallerProperty& variable : input.variables) {
+    const std::string& name = variable.name;
+    if (winlib::AnsiSameText(name, "SILENT")) file.suppressBoxes = winlib::AnsiSameText(variable.value, "TRUE");
+    if (winlib::AnsiSameText(name, "TITLE")) file.boxCaption = variable.value;
     if (IsReservedProperty(name) || HoldsLineBreak(name)) continue;
-    AppendPropertiesRecord(file.text, name, ExpandAndCollapsePath(state, value));
+    AppendPropertiesRecord(file.text, name, variable.pathValue);
   }
   return file;
 }

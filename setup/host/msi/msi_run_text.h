@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "seams/install_system.h"
 
 namespace pkw {
 
@@ -42,11 +45,11 @@ void AppendPropertiesRecord(std::string& text, std::string_view name, std::strin
 
 struct PropertiesFileInput {
   bool patchMode = false;
-  std::string dataDir;         // the run's data folder (SourceDir)
-  std::string mediaFolder;     // MEDIAPACKAGEPATH
-  std::string patchSourceDir;  // SourceDir and SRCDIREX of a patch run
-  std::string parLines;        // recorded property lines: comma text of name, value pairs
-  std::string variables;       // every script variable: comma text of name, value pairs
+  std::string dataDir;                           // the run's data folder (SourceDir)
+  std::string mediaFolder;                       // MEDIAPACKAGEPATH
+  std::string patchSourceDir;                    // SourceDir and SRCDIREX of a patch run
+  std::span<const InstallerProperty> parLines;   // the recorded property lines
+  std::span<const InstallerProperty> variables;  // every script variable
 };
 
 struct PropertiesFile {
@@ -58,10 +61,10 @@ struct PropertiesFile {
 };
 
 // The records in their fixed order: SourceDir, MEDIAPACKAGEPATH (patch: SRCDIREX), the
-// recorded properties, then the variables that are not reserved names; the values of the last
-// two path-expanded against the state's store. A name that holds a line break cannot be written as one line and is left
-// out.
-PropertiesFile BuildPropertiesFile(const EngineState& state, const PropertiesFileInput& input);
+// recorded properties, then the variables that are not reserved names, these two with their
+// path-expanded values. A name that holds a line break cannot be written as one line and is
+// left out.
+PropertiesFile BuildPropertiesFile(const PropertiesFileInput& input);
 
 // The temporary folder (a trailing backslash added when missing) + productCode; nothing when
 // the product code is not a GUID in braces, so the name can never leave the folder.

@@ -17,7 +17,6 @@
 #include "msi/msi_message_handler.h"
 #include "msi/msi_run_system_win.h"
 #include "msi/msi_run_text.h"
-#include "portable/scope_exit.h"
 #include "win32/handle.h"
 #include "win32/thread.h"
 
@@ -38,17 +37,14 @@ class TMSIThread : public winlib::Thread {
   std::shared_ptr<InstallerRun> run_;
 };
 
-// Published from this thread through the locked variable store, not by a call into the main
-// thread: in a silent run the main thread blocks in the wait for this thread and would never
-// serve such a call. The event ends that wait; the posted message ends the wait for a window
-// message otherwise.
-void SetInstallerFinished(const InstallerRun& run) {
-  // The wake-up goes out also when the flag cannot be set: the event alone ends the wait.
-  const winlib::ScopeExit wake([&run] {
-    SetEvent(run.finished.get());
-    PostThreadMessageA(run.mainThreadId, WM_NULL, 0, 0);
-  });
-  DefineVariable(*run.state, "QARN_thFinished", "TRUE", kContext);
+// Published from this thread through the run's flag, not by a call into the main thread: in a
+// silent run the main thread blocks in the wait for this thread and would never serve such a
+// call. The event ends that wait; the posted message ends the wait for a window message
+// otherwise.
+void SetInstallerFinished(InstallerRun& run) {
+  run.finished = true;
+  SetEvent(run.finishedEvent.get());
+  PostThreadMessageA(run.mainThreadId, WM_NULL, 0, 0);
 }
 
 void TMSIThread::Execute() {
@@ -64,7 +60,7 @@ void TMSIThread::Execute() {
   }
   if (run.runFailed)
     run.runErrorText = FailedRunErrorText(run.runErrorText, InstallerMessageHandler().lastInstallerError,
-                                          run.state->messages.Text(kMessageGeneralFailure));
+                                          run.records->messages.Text(kMessageGeneralFailure));
   SetInstallerFinished(run);
 }
 
@@ -106,28 +102,30 @@ void WaitServingSentMessages(HANDLE event) {
 
 }  // namespace
 
-int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunRequest& request, std::string& errorText) {
+int RunWindowsInstaller(const InstallerRunPeers& peers, const InstallerRunRequest& request, std::string& errorText) {
+  IHost& host = peers.host;
+  EngineState& state = peers.records;
   const CurrentFolderScope folder(request.dialogFile);
-  auto run = std::make_shared<InstallerRun>();
+  auto run = std::make_shared<InstallerRun>(request);
   run->host = &host;
-  run->state = &state;
-  run->system = &host.InstallSystem();
+  run->system = &peers.system;
+  run->records = &state;
   run->boxOwner = host.Dialogs().ActiveWindowHandle();
-  run->request = request;
-  if (run->request.advertise) run->request.install = true;
-  run->silent = state.run.SilentMode;
+  const bool silent = request.silent;
   run->mainThreadId = GetCurrentThreadId();
   run->tempDir = host.TempDir();
-  run->finished.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  if (!run->finished) {
+  run->finishedEvent.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!run->finishedEvent) {
     errorText = SystemErrorText(GetLastError());
     return kInstallerFailed;
   }
 
+  // The run's flags are its own fields. Scripts and the dialogs read them as these variables,
+  // written on the main thread only: here, and by the progress dialog's timer.
   DefineVariable(state, "QARN_thFinished", "FALSE", kContext);
   DefineVariable(state, "QARN_thCancelled", "FALSE", kContext);
   InstallerMessageHandler().lastInstallerError.clear();
-  InstallerMessageHandler().silentRun = run->silent;
+  InstallerMessageHandler().silentRun = silent;
   host.Dialogs().SetProgressVariables("", -1, 0, 0);
   const auto busy = WorkerBusyScope(host.Dialogs());
 
@@ -143,24 +141,28 @@ int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunReque
     return kInstallerFailed;
   }
 
-  const auto worker = reinterpret_cast<WorkerHandle>(run->finished.get());
+  HANDLE finished = run->finishedEvent.get();
   do {
     // The host's pump returns at once while a WM_QUIT waits (it keeps it for its own loop):
     // pumping on would only spin. The wait is then for the thread alone.
-    if (!run->silent && QuitPending()) {
-      WaitServingSentMessages(run->finished.get());
+    if (!silent && QuitPending()) {
+      WaitServingSentMessages(finished);
       break;
     }
-    WaitOrPump(host, run->silent, worker);
-    // The cancel reaches the thread through the flag; the dialog timer publishes it as well.
-    if (host.Dialogs().CancelRequested()) DefineVariable(state, "QARN_thCancelled", "TRUE", kContext);
-  } while (GetVariable(state, "QARN_thFinished") != "TRUE" &&
-           WaitForSingleObject(run->finished.get(), 0) != WAIT_OBJECT_0);
+    WaitOrPump(host, silent, reinterpret_cast<WorkerHandle>(finished));
+    // The cancel reaches the thread through the run's flag; the dialog timer publishes the
+    // variable as well.
+    if (host.Dialogs().CancelRequested()) {
+      run->cancelled = true;
+      DefineVariable(state, "QARN_thCancelled", "TRUE", kContext);
+    }
+  } while (!run->finished && WaitForSingleObject(finished, 0) != WAIT_OBJECT_0);
   // The flag is published just before the event: this wait is over at once.
-  WaitForSingleObject(run->finished.get(), INFINITE);
+  WaitForSingleObject(finished, INFINITE);
+  DefineVariable(state, "QARN_thFinished", "TRUE", kContext);
 
   errorText = run->runErrorText;
-  return InstallerRunResult(GetVariable(state, "QARN_thCancelled") == "TRUE", run->runFailed, run->rebootNeeded);
+  return InstallerRunResult(run->cancelled, run->runFailed, run->rebootNeeded);
 }
 
 }  // namespace pkw

@@ -14,9 +14,18 @@ namespace pkw {
 
 struct EngineState;
 
+// What the run works with besides its request, which carries everything it reads: the host
+// for the boxes, the progress, the files and the wait; the installer's queries; the engine's
+// records it writes (the recorded queue the package edits empty, the progress variables and
+// the run's flags that scripts and the dialogs read).
+struct InstallerRunPeers {
+  IHost& host;
+  IInstallSystem& system;
+  EngineState& records;
+};
+
 // kInstallerComplete, kInstallerRebootNeeded, kInstallerCancelled or kInstallerFailed (with
-// errorText). The run's state gives the recorded actions and the log's name; the package's
-// edits update it.
-int RunWindowsInstaller(IHost& host, EngineState& state, const InstallerRunRequest& request, std::string& errorText);
+// errorText).
+int RunWindowsInstaller(const InstallerRunPeers& peers, const InstallerRunRequest& request, std::string& errorText);
 
 }  // namespace pkw

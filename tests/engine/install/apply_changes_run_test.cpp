@@ -2,6 +2,7 @@
 // sources are found, the language passed to the package, and the result variables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -53,11 +54,10 @@ TEST_F(ApplyChanges, ModeDecidesInstallAndAdvertiseOfTheRun) {
     EXPECT_EQ(run.productCode, kProduct);
     EXPECT_EQ(run.targetDir, "C:\\Program Files\\TvDraft\\");
     EXPECT_EQ(run.dataDir, "D:\\media\\data\\");
-    winlib::TStringList variables;
-    variables.SetCommaText(run.variables);
-    const int want = variables.IndexOf("WANT");
-    ASSERT_GE(want, 0);
-    EXPECT_EQ(variables[want + 1], "true");
+    const auto want = std::find_if(run.variables.begin(), run.variables.end(),
+                                   [](const InstallerProperty& v) { return v.name == "WANT"; });
+    ASSERT_NE(want, run.variables.end());
+    EXPECT_EQ(want->value, "true");
   }
 }
 

@@ -54,9 +54,9 @@ TEST_F(RecordedRuns, LineBreakIsRecordedAsNewlineMarker) {
   Run({"Install Files|*.*|src|C:\\a$NEWLINE$b", "Apply Changes|progress|RESULT|TRUE|FALSE"});
   EXPECT_EQ(QueuedProperties(engine)[2], "P0000000B_1=C:\\a$NEWLINE$b");
   EXPECT_EQ(RunParPairs()[2], "P0000000B_1=C:\\a$NEWLINE$b");
-  winlib::TStringList par;
-  par.SetCommaText(host.system.runs.at(0).parLines);
-  for (const std::string& line : par) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+  for (const InstallerProperty& line : host.system.runs.at(0).parLines)
+    for (const std::string& item : {line.name, line.value})
+      EXPECT_EQ(item.find_first_of("\r\n"), std::string::npos) << item;
 }
 
 TEST_F(ActionStatements, EachActionRecordsItsValuesPathExpandedAndItsEditTriple) {

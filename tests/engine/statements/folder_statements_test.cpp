@@ -27,9 +27,7 @@ class FolderStatements : public ScriptTest {
   std::vector<std::string> Par() {
     std::vector<std::string> pairs;
     if (host.system.runs.size() != 1) return pairs;
-    winlib::TStringList l;
-    l.SetCommaText(host.system.runs[0].parLines);
-    for (int p = 0; p + 1 < l.Count(); p += 2) pairs.push_back(l[p] + "=" + l[p + 1]);
+    for (const InstallerProperty& line : host.system.runs[0].parLines) pairs.push_back(line.name + "=" + line.value);
     return pairs;
   }
 };

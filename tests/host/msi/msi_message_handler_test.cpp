@@ -205,23 +205,17 @@ TEST_F(Handler, CallbackCancelsAnyMessage) {
 }
 
 TEST_F(Handler, ProgressCallbackPublishesTheVariables) {
-  DefineVariable(engine, "QARN_thCancelled", "FALSE", kContextInitialization);
-  EXPECT_TRUE(MsiProgressCallback(engine, "Copying new files", 5000000000LL, 6000000000LL, 0));
+  MsiProgressCallback(engine, "Copying new files", 5000000000LL, 6000000000LL, 0);
   EXPECT_EQ(GetVariable(engine, "QARN_thProgress"), "5000000000");
   EXPECT_EQ(GetVariable(engine, "QARN_thMax"), "6000000000");
   EXPECT_EQ(GetVariable(engine, "QARN_thMin"), "0");
   EXPECT_EQ(GetVariable(engine, "QARN_thProgressText"), "Copying new files");
-  for (const char* flag : {"TRUE", "false", ""}) {
-    DefineVariable(engine, "QARN_thCancelled", flag, kContextInitialization);
-    EXPECT_FALSE(MsiProgressCallback(engine, "x", 1, 2, 0)) << flag;
-  }
-  // The installer's next message is answered with a cancel.
-  DefineVariable(engine, "QARN_thCancelled", "TRUE", kContextInitialization);
   const MsiMessageHandler::ProgressCallback published = [this](std::string_view text, int64_t position, int64_t max,
-                                                               int64_t min) {
-    return MsiProgressCallback(engine, text, position, max, min);
+                                                           int64_t min) {
+    MsiProgressCallback(engine, text, position, max, min);
+    return true;
   };
-  EXPECT_EQ(handler.Handle(messages, kInstallMessageActionData, "File: x", box, &published), kIdCancel);
+  EXPECT_EQ(handler.Handle(messages, kInstallMessageActionData, "File: x", box, &published), kIdOk);
   EXPECT_EQ(GetVariable(engine, "QARN_thProgressText"), "File: x");
 }
 

@@ -133,15 +133,24 @@ TEST_F(MsiRunText, RecordsCannotEndEarly) {
 }
 
 TEST_F(MsiRunText, PropertiesFileOfAnInstallRun) {
-  DefineVariable(engine, "APPDIR", "C:\\\\Apps", kContextInitialization);
   PropertiesFileInput in;
   in.dataDir = "C:\\SETUP\\DATA\\";
   in.mediaFolder = "\\SETUP\\";
   in.patchSourceDir = "C:\\ignored\\";
-  in.parLines = winlib::ToCommaText({"P1", "$APPDIR$\\\\x", "P2", "two\r\nlines"});
-  in.variables = winlib::ToCommaText({"ADDLOCAL", "ALL", "date", "today", "Title", "My Setup", "silent", "true",
-                                      "COLOR", "blue", "BAD\r\nNAME", "v", "SourceDir", "C:\\evil\\", "", "empty"});
-  const PropertiesFile file = BuildPropertiesFile(engine, in);
+  const std::vector<InstallerProperty> par = {{"P1", "$APPDIR$\\\\x", "C:\\Apps\\x"},
+                                              {"P2", "two\r\nlines", "two\r\nlines"}};
+  in.parLines = par;
+  // The file holds the path-expanded values; SILENT and TITLE count as written.
+  const std::vector<InstallerProperty> variables = {{"ADDLOCAL", "ALL", "ALL"},
+                                                    {"date", "today", "today"},
+                                                    {"Title", "My Setup", "My Setup"},
+                                                    {"silent", "true", "true"},
+                                                    {"COLOR", "$HUE$", "blue"},
+                                                    {"BAD\r\nNAME", "v", "v"},
+                                                    {"SourceDir", "C:\\evil\\", "C:\\evil\\"},
+                                                    {"", "empty", "empty"}};
+  in.variables = variables;
+  const PropertiesFile file = BuildPropertiesFile(in);
   EXPECT_EQ(file.text, "SourceDir\r\nC:\\SETUP\\DATA\\\r\n$ex\r\n"
                        "MEDIAPACKAGEPATH\r\n\\SETUP\\\r\n$ex\r\n"
                        "P1\r\nC:\\Apps\\x\r\n$ex\r\n"
@@ -158,15 +167,17 @@ TEST_F(MsiRunText, PropertiesFileOfAPatchRun) {
   in.patchMode = true;
   in.dataDir = "C:\\SETUP\\DATA\\";
   in.patchSourceDir = "C:\\INSTALLED\\";
-  in.variables = winlib::ToCommaText({"SILENT", "FALSE", "TITLE", "T"});
-  const PropertiesFile file = BuildPropertiesFile(engine, in);
+  const std::vector<InstallerProperty> variables = {{"SILENT", "FALSE", "FALSE"}, {"TITLE", "T", "T"}};
+  in.variables = variables;
+  const PropertiesFile file = BuildPropertiesFile(in);
   EXPECT_EQ(file.text, "SourceDir\r\nC:\\INSTALLED\\\r\n$ex\r\nSRCDIREX\r\nC:\\INSTALLED\\\r\n$ex\r\n"
                        "SILENT\r\nFALSE\r\n$ex\r\nTITLE\r\nT\r\n$ex\r\n");
   EXPECT_EQ(file.suppressBoxes, false);
   EXPECT_EQ(file.boxCaption, "T");
 
-  in.variables = winlib::ToCommaText({"OTHER", "1"});
-  const PropertiesFile without = BuildPropertiesFile(engine, in);
+  const std::vector<InstallerProperty> other = {{"OTHER", "1", "1"}};
+  in.variables = other;
+  const PropertiesFile without = BuildPropertiesFile(in);
   EXPECT_FALSE(without.suppressBoxes.has_value());
   EXPECT_FALSE(without.boxCaption.has_value());
 }

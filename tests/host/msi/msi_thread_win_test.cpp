@@ -20,6 +20,7 @@
 #include "msi/msi_run_system_win.h"
 #include "msi/msi_run_text.h"
 #include "msi/msi_thread_win.h"
+#include "install/installer_request.h"
 #include "install/recorded_actions.h"
 #include "script_fixture.h"
 #include "core/script_model.h"
@@ -246,9 +247,9 @@ class InstallerRun : public pkw::test::EngineTest {
 
   InstallerRunRequest Request(const char* package, bool install) {
     InstallerRunRequest r;
+    AddInstallerRunData(engine, r);
     r.packagePath = Package(package);
-    r.variables = ExportVariables(engine);
-    r.parLines = winlib::ToCommaText({"RECORDED", "yes"});
+    r.parLines = {{"RECORDED", "yes", "yes"}};
     r.productCode = kProductCode;
     r.install = install;
     r.targetDir = "C:\\Program Files\\Pkw \"Run\" Test";
@@ -258,7 +259,7 @@ class InstallerRun : public pkw::test::EngineTest {
 
   int Run(const InstallerRunRequest& request) {
     error_ = "unchanged";
-    const int result = RunWindowsInstaller(host_, engine, request, error_);
+    const int result = RunWindowsInstaller({host_, host_.installerState, engine}, request, error_);
     EXPECT_EQ(GetVariable(engine, "QARN_thFinished"), "TRUE");
     EXPECT_FALSE(host_.busy);
     return result;
@@ -348,6 +349,18 @@ TEST_F(InstallerRun, FailingPackageShowsAndReportsTheError) {
   std::vector<std::string> expected{CurrentUserSid(), "S-1-5-18"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sids, expected);
+}
+
+// The run reads what its request carries and nothing of the engine's state besides: a value
+// expanded and a silent mode changed after the request was made do not reach it.
+TEST_F(InstallerRun, ReadsItsRequestNotTheEngineState) {
+  DefineVariable(engine, "PINREF", "$USERPIN$", kContextInitialization);
+  const InstallerRunRequest request = Request("run_fail.msi", true);
+  DefineVariable(engine, "USERPIN", "changed", kContextInitialization);
+  engine.run.SilentMode = true;
+  ASSERT_EQ(Run(request), kInstallerFailed);
+  EXPECT_EQ(host_.boxes.size(), 1u);
+  EXPECT_NE(host_.propertiesSeen.find("PINREF\r\n4711-secret\r\n$ex\r\n"), std::string::npos) << host_.propertiesSeen;
 }
 
 // Whatever the installer's own log says, the setup log ends every run with the installer's
