@@ -7,7 +7,6 @@
 #include "core/guid_text.h"
 #include "core/path_text.h"
 #include "portable/string_list.h"
-#include "core/variables.h"
 
 namespace pkw {
 
@@ -66,8 +65,6 @@ bool IsReservedProperty(std::string_view name) {
     if (winlib::AnsiSameText(reserved, name)) return true;
   return false;
 }
-
-std::string ExpandAndCollapsePath(const EngineState& state, std::string_view text) { return ExpandPath(state, text); }
 
 // ---- Properties file --------------------------------------------------------------------------
 

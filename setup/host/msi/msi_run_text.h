@@ -16,8 +16,6 @@
 
 namespace pkw {
 
-struct EngineState;
-
 // ---- Reserved property names ------------------------------------------------------------------
 
 // Names the installer sets itself or that steer the run; the empty name is one of them. Such
@@ -26,9 +24,6 @@ const std::vector<std::string_view>& ReservedMsiProperties();
 // Letter case ignored.
 bool IsReservedProperty(std::string_view name);
 
-// Variables expanded, then every doubled backslash made single; the two backslashes of a
-// network path stay.
-std::string ExpandAndCollapsePath(const EngineState& state, std::string_view text);
 
 // ---- Properties file --------------------------------------------------------------------------
 

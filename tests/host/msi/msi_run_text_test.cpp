@@ -93,7 +93,8 @@ TEST_F(MsiRunText, ReservedNamesIgnoreLetterCase) {
   EXPECT_EQ(ReservedMsiProperties().size(), 203u);
 }
 
-TEST_F(MsiRunText, ExpandAndCollapsePathKeepsNetworkPaths) {
+// The installer's values are expanded so: doubled backslashes made single, a network path's two kept.
+TEST_F(MsiRunText, ExpandedPathsKeepNetworkPaths) {
   DefineVariable(engine, "TARGETDIR", "C:\\Program Files\\", kContextInitialization);
   struct Case {
     const char* in;
@@ -104,7 +105,7 @@ TEST_F(MsiRunText, ExpandAndCollapsePathKeepsNetworkPaths) {
                  {"C:\\\\a\\\\b", "C:\\a\\b"},
                  {"no path", "no path"},
                  {"", ""}})
-    EXPECT_EQ(ExpandAndCollapsePath(engine, c.in), c.out) << c.in;
+    EXPECT_EQ(ExpandPath(engine, c.in), c.out) << c.in;
 }
 
 // ---- Properties file --------------------------------------------------------------------------
