@@ -203,8 +203,8 @@ class Prefix:
                 values[name] = (parts[1], "    ".join(parts[2:]))
         return values
 
-    def reg_add(self, key, name, data, kind="REG_SZ"):
-        self.run(["reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f"], timeout=30)
+    def reg_add(self, key, name, data, kind="REG_SZ", check=True):
+        return self.run(["reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f"], timeout=30, check=check)
 
     def reg_delete_key(self, key):
         self.run(["reg", "delete", key, "/f"], check=False, timeout=30)
@@ -217,8 +217,7 @@ class Prefix:
             # given last (as scripts/wine-prefix has seen): then it is written again.
             # reg itself was seen to fail once on a loaded two-core machine (exit 1): the
             # value is written again on a restarted server rather than failing the group.
-            cp = self.run(["reg", "add", r"HKLM\Software\Wine\Ports", "/v", "COM%d" % number,
-                           "/t", "REG_SZ", "/d", device, "/f"], timeout=30, check=False)
+            cp = self.reg_add(r"HKLM\Software\Wine\Ports", "COM%d" % number, device, check=False)
             self.restart_server()
             if cp.returncode != 0:
                 if attempt == 2:

@@ -47,7 +47,6 @@ inline void AddSizeLines(ComponentState& c, std::initializer_list<std::string_vi
 class ComponentTest : public EngineTest {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
 
   void Reset() { ResetEngine(engine); }
   void Sizes(std::initializer_list<std::string_view> pairs) { AddSizeLines(engine.components, pairs); }

@@ -16,7 +16,6 @@ namespace pkw::test {
 class ScriptTest : public EngineTest {
  protected:
   void SetUp() override { ResetEngine(engine); }
-  void TearDown() override { ResetEngine(engine); }
   void Run(const std::vector<std::string>& lines) {
     LoadScript(engine, lines);
     RunScript(host, engine, nullptr, kFixturePackage);

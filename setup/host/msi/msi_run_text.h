@@ -24,7 +24,6 @@ const std::vector<std::string_view>& ReservedMsiProperties();
 // Letter case ignored.
 bool IsReservedProperty(std::string_view name);
 
-
 // ---- Properties file --------------------------------------------------------------------------
 
 // Ends the value lines of a record.

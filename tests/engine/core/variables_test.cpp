@@ -17,7 +17,6 @@ namespace {
 class Variables : public pkw::test::EngineTest {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
   void Reset() {
     engine.variables.Clear();
     engine.run.SilentMode = false;

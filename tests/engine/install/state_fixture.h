@@ -51,7 +51,6 @@ inline std::vector<std::string> SampleState(const std::string& targetDir = "C:\\
 class StateTest : public EngineTest {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
 
   void Reset() {
     ResetEngine(engine);

@@ -101,7 +101,6 @@ class WinAutomationHost : public FakeHost {
 class IisStatementsWin : public pkw::test::EngineTest {
  protected:
   void SetUp() override { ResetEngine(engine); }
-  void TearDown() override { ResetEngine(engine); }
 };
 
 TEST_F(IisStatementsWin, EachStatementEndsWithItsErrorResult) {

@@ -47,7 +47,6 @@ class FileStatementsWin : public pkw::test::EngineTest {
     ASSERT_TRUE(ForceFolders(base_));
   }
   void TearDown() override {
-    ResetEngine(engine);
     EmptyFolder(base_, true);
     RemoveDirectoryA(base_.c_str());
   }

@@ -32,7 +32,6 @@ std::string PluginDir() {
 class WinPluginCommands : public pkw::test::EngineTest {
  protected:
   void SetUp() override { Fresh(); }
-  void TearDown() override { ResetEngine(engine); }
   void Fresh() {
     ResetEngine(engine);
     log.clear();

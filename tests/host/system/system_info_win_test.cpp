@@ -64,7 +64,6 @@ uint64_t HostMemoryBytes() {
 class SystemInfoWin : public pkw::test::EngineTest {
  protected:
   void SetUp() override { ResetEngine(engine); }
-  void TearDown() override { ResetEngine(engine); }
   WinHost host_{engine};
 };
 

@@ -90,7 +90,6 @@ class BoxPresser {
 class WinStatements : public pkw::test::EngineTest {
  protected:
   void SetUp() override { ResetEngine(engine); }
-  void TearDown() override { ResetEngine(engine); }
   void Run(WinHost& host, const std::vector<std::string>& lines) {
     LoadScript(engine, lines);
     RunScript(host, engine, nullptr, host.ProgramPath());

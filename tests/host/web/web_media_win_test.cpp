@@ -117,7 +117,6 @@ class WebMediaWin : public pkw::test::EngineTest {
     std::ofstream(host.TempDir() + "qarn\\x999999-1-1\\DATA\\stale.txt") << "old";
   }
   void TearDown() override {
-    ResetEngineState(engine);
     RemoveTree(root_);
   }
   static void RemoveTree(const std::string& path) {
