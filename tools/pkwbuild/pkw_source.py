@@ -32,7 +32,8 @@ def split_fields(text, where):
             value = []
             while True:
                 if i >= n:
-                    raise BuildError(f"{where}: a quoted value is not closed")
+                    raise BuildError(f"{where}: a quoted value is not closed: end it with a double quote (\"\" is one "
+                                     "quote inside it)")
                 if text[i] == '"':
                     if i + 1 < n and text[i + 1] == '"':
                         value.append('"')
@@ -45,7 +46,9 @@ def split_fields(text, where):
             while i < n and text[i] in " \t":
                 i += 1
             if i < n and text[i] != "|":
-                raise BuildError(f"{where}: text after a closing quote")
+                raise BuildError(f"{where}: text after a closing quote (a value that starts with a double quote is "
+                                 "read as a quoted value): put the whole value in double quotes and double each "
+                                 "quote inside it, such as \"\"\"a\"\" = \"\"b\"\"\"")
             fields.append("".join(value))
         else:
             j = text.find("|", i)
