@@ -1,7 +1,7 @@
 """What the setup's own script check would refuse, found while building and told with the source
 line and what to change: parameter counts against the statement catalogue, balanced blocks,
-labels, variables used before any statement declares them, wizard loops that hold more than
-dialogs, components defined twice and pages without a designer file.
+labels, variables used before any statement declares them, expressions it cannot read, wizard
+loops that hold more than dialogs, components defined twice and pages without a designer file.
 
 The setup stops with exit code 314 and no word when its check fails, so every refusal here names
 the line and the fix. The predeclared variables and the statements that declare a result variable
@@ -11,6 +11,7 @@ follow the engine's check (setup/engine/script/script_check.cpp) in the same ord
 import os
 import re
 
+from pkw_expression import expression_valid
 from pkw_overlay import AUTHORING_MARKERS
 from pkw_source import BuildError
 
@@ -191,6 +192,10 @@ class ScriptCheck:
                                  "variable declared on an earlier line, by its name alone (no dollar signs)")
         elif c == "Evaluate Expression":
             self.declare(p(2), s)
+            if not expression_valid(p(1)):
+                raise BuildError(f"{s.where}: the setup would stop here (Syntax error in expression): write quoted "
+                                 "texts or $NAME$ references compared with = <> < <= > >=, joined by and or or, "
+                                 "such as $A$ = \"yes\" and ($B$ <> \"\")")
         elif c == "Set Variable":
             self.declare(p(1).partition(PERSISTENCE_MARKER)[0], s)
         elif c == "GoTo Label":

@@ -70,6 +70,8 @@ REFUSED = [
                                       "Define Component | DOCS | FALSE | Again"), 7,
      "already defined at line 6: give one of them another name"),
     ("Display Dialog without a name", script("Display Dialog | | R | |"), 6, "needs the dialog's name"),
+    ("Evaluate Expression the setup cannot read", script("Set Variable | A | 1", "Evaluate Expression | $A$ + 1 | R"),
+     7, "Syntax error in expression): write quoted texts or $NAME$ references compared with"),
 ]
 
 # Sources the setup's check passes, which the builder must take too.
@@ -84,6 +86,8 @@ ACCEPTED = [
     ("disabled statements are not checked", script("@off If | $X$ = 1", "@off Set Variable | A | b | c")),
     ("a wizard loop of dialogs and comments", script("Wizard Loop", "  Display Dialog | Welcome | R | |",
                                                      "  Comment | next", "  @off Set Variable | A | 1", "End")),
+    ("an expression of references and quoted texts", script('Evaluate Expression | $A$ = "x" or ($B$ <> "") | R',
+                                                            "If | R | 4 | TRUE | FALSE", "End")),
     ("plug-in commands take any parameters", HEADER + "[PluginCommands]\nCall DLL Function\n[Script]\n"
                                                       "Call DLL Function | a | b | c | d\n"),
 ]
@@ -144,6 +148,38 @@ class ScriptCheck(unittest.TestCase):
         self.assertIn("line 8: no designer file NoSuchPage.dfm in the pages or support folder", p.stderr)
         self.assertIn("name a page there (Destination, Features, Finish", p.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "out", "setup.exe")))
+
+
+class Expressions(unittest.TestCase):
+    """The builder reads an expression as the setup's check does (tests/engine/script/conditions_test.cpp
+    has the same rows for the engine's reader)."""
+
+    def test_expressions_read_as_the_setup_reads_them(self):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(PKWBUILD)))
+        from pkw_expression import MAX_DEPTH, expression_valid
+        rows = [
+            ("one comparison", '"a" = "a"', True), ("without blanks", '"a"="b"', True),
+            ("a chain read left to right", '"a" = "a" and "a" = "b" or "b" = "b"', True),
+            ("parentheses", '(("a" = "b"))', True), ("a doubled quote inside", '"a""b" = "a""b"', True),
+            ("every operator", '"a" <> "b" and "a" <= "a" and "a" >= "b" and "b" > "a" and "1" < "2"', True),
+            ("blanks around parentheses", '  ( "x" = "x" )  and  ("y" <> "z")  ', True),
+            ("references as quoted names", "$A$ = $B$", True),
+            ("references and quoted texts", '$A$ = "x" and ($B$ <> "")', True),
+            ("nested as deep as allowed", "(" * (MAX_DEPTH - 2) + '"a" = "a"' + ")" * (MAX_DEPTH - 2), True),
+            ("empty", "", False), ("an unknown operator", '"a" == "a"', False),
+            ("an upper-case connective", '"a" = "a" AND "b" = "b"', False),
+            ("a connective stuck to a parenthesis", '"a" = "a" and("b" = "b")', False),
+            ("an unclosed parenthesis", '("a" = "a"', False), ("one parenthesis too many", '"a" = "a")', False),
+            ("no right side", '"a" = ', False), ("a chain without its end", '"a" = "a" and', False),
+            ("an unclosed quote", '"a = "a"', False), ("a text alone", '"a"', False),
+            ("an unquoted text", 'a = "a"', False), ("two texts on the right", '"a" = "a" "b"', False),
+            ("xor", '"a" = "a" xor "b" = "b"', False), ("empty parentheses", "()", False),
+            ("a reference without its end", "$A$ = $B", False), ("arithmetic", "$A$ + 1", False),
+            ("nested too deep", "(" * 250 + '"a" = "a"' + ")" * 250, False),
+        ]
+        for what, text, valid in rows:
+            with self.subTest(what):
+                self.assertEqual(expression_valid(text), valid, text)
 
 
 class SharedRules(unittest.TestCase):
