@@ -39,7 +39,7 @@ def inside_payload(s, payload, relative, what):
     files a package carries must come from the folder the package is made of."""
     parts = re.split(r"[\\/]", relative)
     if re.match(r"^([A-Za-z]:|[\\/])", relative) or ".." in parts:
-        raise PackageError("%s: %s %r lies outside the payload folder: give a path inside --payload, such as "
+        raise PackageError("%s: %s \"%s\" lies outside the payload folder: give a path inside --payload, such as "
                            "bin, and put the files there" % (s.where, what, relative))
     return os.path.join(payload, *[p for p in parts if p not in ("", ".")])
 
@@ -107,7 +107,7 @@ class Package:
         masks = split_list(param(s, 2)) or ["*"]
         for mask in masks:
             if re.search(r"[\\/:]", mask) or mask in (".", ".."):
-                raise PackageError("%s: the file name %r names a path: give file names or wildcards (parameter 2) "
+                raise PackageError("%s: the file name \"%s\" names a path: give file names or wildcards (parameter 2) "
                                    "and the folder inside the payload folder as parameter 1" % (s.where, mask))
         try:
             names = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))

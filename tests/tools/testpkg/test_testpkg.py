@@ -77,9 +77,9 @@ class PayloadPaths(unittest.TestCase):
 
     def test_sources_outside_the_payload_folder_are_refused(self):
         cases = [
-            ("parent folder", "Install Files | ..\\support | license.txt | $TARGETDIR$", "'..\\\\support' lies outside"),
+            ("parent folder", "Install Files | ..\\support | license.txt | $TARGETDIR$", "\"..\\support\" lies outside"),
             ("parent inside the path", "Install Files | bin\\..\\..\\etc | * | $TARGETDIR$", "lies outside"),
-            ("absolute folder", "Install Files | /etc | passwd | $TARGETDIR$", "'/etc' lies outside"),
+            ("absolute folder", "Install Files | /etc | passwd | $TARGETDIR$", "\"/etc\" lies outside"),
             ("drive folder", "Install Files | C:\\Windows | *.ini | $TARGETDIR$", "lies outside"),
             ("path as file name", "Install Files | bin | ..\\support\\license.txt | $TARGETDIR$",
              "names a path: give file names or wildcards"),
