@@ -57,6 +57,8 @@ class GuideExamples(unittest.TestCase):
                     p = subprocess.run([sys.executable, PKWBUILD, source, "--overlay", source + ".ovl"],
                                        capture_output=True, text=True)
                     self.assertEqual((p.returncode, p.stderr), (0, ""), block)
+                    # A "#" after a value is part of the value: an example's comment stands on its own line.
+                    self.assertNotRegex(block, re.compile(r"^[^#\n]*\S[ \t]+#[ \t]", re.M))
 
     def test_the_whole_setup_has_every_part_a_setup_needs(self):
         [source] = guide_blocks("pkws", "the complete example")
