@@ -19,8 +19,9 @@ RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "se
                      "script_check_rules.def")
 PERSISTENCE_MARKER = "$QARN$QARN$"
 BLOCK_OPENERS = ("If", "Wizard Loop")
-# Parameters the check reads besides the declared result variables: a line must give them, or
-# the setup would read the next statement's lines in their place.
+# Parameters the check reads besides the declared result variables: a line must give them. This
+# setup reads a missing one as empty, but the script's format would hand over the next
+# statement's lines in its place, so a script must not lean on it.
 CHECKED_PARAMS = {
     "If": 3, "Else If": 3, "Display Dialog": 4, "Install Files": 3, "GoTo Label": 1, "Label": 1,
     "Set Variable": 1, "Web Media Block": 2, "Is MSI Setup Installed": 2, "Find All Files": 4,

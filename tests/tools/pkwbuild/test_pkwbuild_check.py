@@ -35,7 +35,7 @@ REFUSED = [
     ("more values than the statement has", script("Set Variable | X | a | b"), 6,
      'Set Variable | VARIABLE | VALUE and remove the rest'),
     ("a statement without parameters given one", script("Hide Dialog | now"), 6, "takes no parameters"),
-    ("Display Dialog whose condition would be read from the next line",
+    ("Display Dialog without the values its check reads",
      script("Display Dialog | Welcome | RESULT", "Set Variable | A | 1"), 6, 'end the line with "|"'),
     ("If without End", script("Set Variable | A | 1", "If | A | 0 | 1 | FALSE", "  Set Variable | B | 2"), 7,
      "add End after"),
