@@ -1,5 +1,6 @@
-"""The builder's guide (tools/pkwbuild/README.md): every source example in it builds as written, and
-its whole setup is there. tests/setup_install/test_guide_setup.py installs and removes that setup."""
+"""The builder's guide (tools/pkwbuild/README.md): every source example in it builds as written and
+passes the setup's own script check, and its whole setup is there.
+tests/setup_install/test_guide_setup.py installs and removes that setup."""
 import os
 import re
 import subprocess
@@ -12,6 +13,8 @@ from test_pkwbuild import PKWBUILD
 GUIDE = os.path.join(os.path.dirname(os.path.abspath(PKWBUILD)), "README.md")
 # A fragment without a product gets one, so that it can be built on its own.
 PRODUCT_KEYS = "Code = {0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5}\nTitle = Guide\n"
+# The setup's own script check, built in the native tree (script_check_probe.cpp).
+PROBE = os.environ.get("PKW_CHECK_PROBE")
 
 
 def guide_blocks(kind, marker=None):
@@ -57,6 +60,9 @@ class GuideExamples(unittest.TestCase):
                     p = subprocess.run([sys.executable, PKWBUILD, source, "--overlay", source + ".ovl"],
                                        capture_output=True, text=True)
                     self.assertEqual((p.returncode, p.stderr), (0, ""), block)
+                    if PROBE:
+                        p = subprocess.run([PROBE, source + ".ovl"], capture_output=True, text=True)
+                        self.assertEqual((p.returncode, p.stdout), (0, "-1 Script compiled successfully\n"), block)
                     # A "#" after a value is part of the value: an example's comment stands on its own line.
                     self.assertNotRegex(block, re.compile(r"^[^#\n]*\S[ \t]+#[ \t]", re.M))
 

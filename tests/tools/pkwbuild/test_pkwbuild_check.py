@@ -150,6 +150,50 @@ class ScriptCheck(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.dir, "out", "setup.exe")))
 
 
+# REFUSED rows the setup's own check passes: the builder refuses them as well, on purpose (README.md,
+# "Deliberate choices"). Every other row is one the setup would stop on with exit code 314.
+BUILDER_ONLY = ("more values than the statement has", "a statement without parameters given one",
+                "Display Dialog without the values its check reads", "Else outside If", "Define Component twice")
+PROBE = os.environ.get("PKW_CHECK_PROBE")
+
+
+def unchecked_overlay(folder, source):
+    """The install script the builder writes for the source, without its check."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(PKWBUILD)))
+    from pkw_overlay import build_overlay, encode_overlay
+    from pkw_source import parse_source
+    path = os.path.join(folder, "unchecked.ovl")
+    with open(path, "wb") as f:
+        f.write(encode_overlay(build_overlay(*parse_source(source))))
+    return path
+
+
+@unittest.skipUnless(PROBE, "run through ctest in the native tree (script_check_probe)")
+class AgainstTheSetupsCheck(unittest.TestCase):
+    """The setup's own check (script_check_probe) on the same sources: it passes what the builder
+    builds and stops on what the builder refuses in its place."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.dir])
+
+    def check(self, source):
+        p = subprocess.run([PROBE, unchecked_overlay(self.dir, source)], capture_output=True, text=True)
+        self.assertIn(p.returncode, (0, 1), p.stdout + p.stderr)
+        return p.returncode, p.stdout.strip()
+
+    def test_the_setup_stops_on_each_refusal_the_builder_makes_in_its_place(self):
+        for what, source, _, _ in REFUSED:
+            with self.subTest(what):
+                code, said = self.check(source)
+                self.assertEqual(code, 0 if what in BUILDER_ONLY else 1, said)
+
+    def test_the_setup_passes_what_the_builder_builds(self):
+        for what, source in ACCEPTED:
+            with self.subTest(what):
+                self.assertEqual(self.check(source), (0, "-1 Script compiled successfully"))
+
+
 class Expressions(unittest.TestCase):
     """The builder reads an expression as the setup's check does (tests/engine/script/conditions_test.cpp
     has the same rows for the engine's reader)."""
