@@ -166,6 +166,42 @@ TEST_F(DeleteGuard, ShellFoldersThroughAnEmptyVariableKeepTheirFiles) {
   }
 }
 
+// Every kind "Get Folder Location" offers, for the user and for all users, as the shell of this
+// prefix answers it: the same script line empties none of them.
+TEST_F(DeleteGuard, EveryFolderKindOfBothColumnsKeepsItsFilesThroughAnEmptyVariable) {
+  struct Kind {
+    int kind;
+    const char* what;
+  };
+  static constexpr Kind kKinds[] = {
+#define PKW_FOLDER_KIND(kind, own, common, folder) {kind, folder},
+#include "core/folder_kinds.def"
+#undef PKW_FOLDER_KIND
+  };
+  for (const Kind& k : kKinds) {
+    for (const bool allUsers : {false, true}) {
+      std::string folder;
+      {
+        ResetEngine(engine);
+        WinHost host(engine);
+        folder = ExcludeBackslash(FolderLocation(host, engine, k.kind, allUsers));
+      }
+      // The prefix has no such folder (the CD drive, the burn area, OEM links, the web root):
+      // nothing to empty.
+      if (folder.empty()) continue;
+      const std::string what = std::string(k.what) + (allUsers ? " (all users)" : "") + ": " + folder;
+      PutMarker(folder);
+      const std::vector<std::string> log = RunWithLog({
+          "Get Folder Location|DIR|" + std::to_string(k.kind) + "|" + (allUsers ? "TRUE" : "FALSE"),
+          "Set Variable|COMPANY|",
+          "Delete Files Recursive|$DIR$\\$COMPANY$\\*.*",
+      });
+      EXPECT_TRUE(Refused(log, "Delete Files Recursive")) << what;
+      EXPECT_TRUE(Exists(folder + "\\guard_marker.txt")) << what;
+    }
+  }
+}
+
 TEST_F(DeleteGuard, FoldersBelowWindowsAndProgramDatasOwnAreRefused) {
   WinFiles files;
   for (const std::string& folder :
