@@ -22,6 +22,7 @@
 #include "script_fixture.h"
 #include "core/path_text.h"
 #include "statements/file_statements.h"
+#include "startup/support_folder_win.h"
 #include "statements/system_info_statements.h"
 #include "system/file_utils_win.h"
 #include "system/files_win.h"
@@ -100,6 +101,21 @@ TEST_F(DeleteGuard, AnOwnFolderIsStillEmptied) {
   EXPECT_FALSE(Exists("C:\\own\\sub"));
   EXPECT_TRUE(Exists("C:\\own"));
   RemoveDirectoryA("C:\\own");
+}
+
+// The support folder's own removal walks by the long form, past every path limit: it takes
+// only a folder of its own, never one that has become a link, nor a root.
+TEST_F(DeleteGuard, TheSupportFoldersRemovalRefusesALinkAndARoot) {
+  for (const char* folder : {"C:\\linked", "C:\\linked\\", "C:\\", "C:\\.", "C:/", "\\\\.\\C:\\.", "//?/C:"})
+    EXPECT_FALSE(RemoveSupportFolder(folder)) << folder;
+  EXPECT_TRUE(Exists("C:\\link_target\\precious.txt"));
+  EXPECT_TRUE(Exists("C:\\marker.txt"));
+  EXPECT_TRUE(Exists("C:\\windows\\win.ini"));
+  const std::string support = Environment("TEMP") + "\\pkwRemoval";
+  ASSERT_TRUE(ForceFolders(support + "\\sub"));
+  CloseHandle(CreateFileA((support + "\\sub\\x.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  EXPECT_TRUE(RemoveSupportFolder(support + "\\"));
+  EXPECT_FALSE(Exists(support));
 }
 
 std::vector<std::string> DeleteGuard::RunWithLog(const std::vector<std::string>& lines) {
