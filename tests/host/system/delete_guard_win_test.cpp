@@ -337,6 +337,14 @@ TEST_F(DeleteGuard, HiveTopsAndTheSystemsKeysSurviveDeleteRegistry) {
   EXPECT_FALSE(registry.DeleteRegistryKeyIfEmpty(RegistryRoot::CurrentUser, "Software"));
   registry.DeleteRegistryTree(RegistryRoot::LocalMachine, "SOFTWARE");
   for (const Kept& k : kept) EXPECT_TRUE(KeyExists(k.root, k.path)) << "seam: " << k.path;
+  // The 64-bit mode's deletion removes a key without subkeys: a standard one stays too.
+  HKEY policies = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Policies", 0, nullptr, 0, KEY_WRITE, nullptr, &policies, nullptr),
+      ERROR_SUCCESS);
+  RegCloseKey(policies);
+  EXPECT_FALSE(registry.DeleteRegistryKey64(RegistryHive::CurrentUser, "Software\\Policies"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Policies"));
   RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PkwGuardMarker");
 }
 
