@@ -45,11 +45,12 @@ class IFiles {
   virtual std::string FoundName(std::string_view path) = 0;
   // Bytes free to the caller and total size of the disk holding the folder; false when unknown.
   virtual bool DiskSpace(std::string_view path, uint64_t& freeBytes, uint64_t& totalBytes) = 0;
-  // The file's lines (CR LF, LF or CR ends a line); false when it cannot be read.
+  // The file's lines (CR LF, LF or CR ends a line); false when it cannot be read or is no file
+  // on a disk (a device or a pipe, whose read could wait for ever).
   virtual bool ReadLines(std::string_view path, winlib::TStringList& lines) = 0;
   // The lines, each ended by CR LF, written over the file in place (it keeps its access list,
-  // hard links and attributes), or to a new file; a failed write leaves the old file whole.
-  // The read-only attribute is cleared first.
+  // hard links and attributes, read-only among them), or to a new file; a failed write leaves
+  // the old file whole. Only a file on a disk is written: a device or a pipe is refused.
   virtual bool ReplaceLines(std::string_view path, const winlib::TStringList& lines) = 0;
   // GetPrivateProfileString into a 260-byte buffer (at most 259 characters).
   virtual std::string ReadIniEntry(std::string_view file, std::string_view section, std::string_view key) = 0;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/folder_guard.h"
+#include "core/path_text.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -55,6 +57,12 @@ std::wstring DeleteFilesAndFindSubfolder(const std::wstring& folder) {
 bool RemoveSupportFolder(std::string_view folder) {
   const std::wstring top = LongForm(folder);
   if (top.empty()) return false;
+  // The walk is only for a folder of the setup's own: one that something has turned into a
+  // link leads elsewhere (its target's files would go), and a root is no support folder.
+  const DWORD attributes = GetFileAttributesW(top.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || IsDriveOrShareRoot(FullPathName(folder, "")))
+    return false;
   // Down to a folder without subfolders, which goes, then back up to its parent: no recursion
   // and no list of paths however deep the tree is. A folder that does not go (a link or a
   // locked file inside) ends the removal, so nothing is visited twice without end.

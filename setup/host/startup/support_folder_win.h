@@ -6,7 +6,8 @@
 namespace pkw {
 
 // Removes the folder with everything below it; a link inside is neither followed nor removed
-// (it keeps its folder). True when the folder is gone.
+// (it keeps its folder), and a folder that is itself a link, or a drive or share root, is
+// refused. True when the folder is gone.
 bool RemoveSupportFolder(std::string_view folder);
 
 }  // namespace pkw

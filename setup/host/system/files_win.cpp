@@ -139,7 +139,9 @@ bool WinFiles::DiskSpace(std::string_view path, uint64_t& freeBytes, uint64_t& t
 bool WinFiles::ReadLines(std::string_view path, winlib::TStringList& lines) {
   winlib::unique_file file(CreateFileA(std::string(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
+  // A device ("COM1", "AUX") or a pipe holds no text file, and a read from it can wait for
+  // ever for bytes that never come.
+  if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
   std::string data;
   char chunk[65536];
   DWORD got = 0;

@@ -22,6 +22,7 @@
 #include "script_fixture.h"
 #include "core/path_text.h"
 #include "statements/file_statements.h"
+#include "startup/support_folder_win.h"
 #include "statements/system_info_statements.h"
 #include "system/file_utils_win.h"
 #include "system/files_win.h"
@@ -102,6 +103,21 @@ TEST_F(DeleteGuard, AnOwnFolderIsStillEmptied) {
   RemoveDirectoryA("C:\\own");
 }
 
+// The support folder's own removal walks by the long form, past every path limit: it takes
+// only a folder of its own, never one that has become a link, nor a root.
+TEST_F(DeleteGuard, TheSupportFoldersRemovalRefusesALinkAndARoot) {
+  for (const char* folder : {"C:\\linked", "C:\\linked\\", "C:\\", "C:\\.", "C:/", "\\\\.\\C:\\.", "//?/C:"})
+    EXPECT_FALSE(RemoveSupportFolder(folder)) << folder;
+  EXPECT_TRUE(Exists("C:\\link_target\\precious.txt"));
+  EXPECT_TRUE(Exists("C:\\marker.txt"));
+  EXPECT_TRUE(Exists("C:\\windows\\win.ini"));
+  const std::string support = Environment("TEMP") + "\\pkwRemoval";
+  ASSERT_TRUE(ForceFolders(support + "\\sub"));
+  CloseHandle(CreateFileA((support + "\\sub\\x.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  EXPECT_TRUE(RemoveSupportFolder(support + "\\"));
+  EXPECT_FALSE(Exists(support));
+}
+
 std::vector<std::string> DeleteGuard::RunWithLog(const std::vector<std::string>& lines) {
   ResetEngine(engine);
   std::vector<std::string> log;
@@ -163,6 +179,42 @@ TEST_F(DeleteGuard, ShellFoldersThroughAnEmptyVariableKeepTheirFiles) {
     });
     EXPECT_TRUE(Refused(log, "Delete Files Recursive")) << c.what << ": " << folder;
     EXPECT_TRUE(Exists(folder + "\\guard_marker.txt")) << c.what << ": " << folder;
+  }
+}
+
+// Every kind "Get Folder Location" offers, for the user and for all users, as the shell of this
+// prefix answers it: the same script line empties none of them.
+TEST_F(DeleteGuard, EveryFolderKindOfBothColumnsKeepsItsFilesThroughAnEmptyVariable) {
+  struct Kind {
+    int kind;
+    const char* what;
+  };
+  static constexpr Kind kKinds[] = {
+#define PKW_FOLDER_KIND(kind, own, common, folder) {kind, folder},
+#include "core/folder_kinds.def"
+#undef PKW_FOLDER_KIND
+  };
+  for (const Kind& k : kKinds) {
+    for (const bool allUsers : {false, true}) {
+      std::string folder;
+      {
+        ResetEngine(engine);
+        WinHost host(engine);
+        folder = ExcludeBackslash(FolderLocation(host, engine, k.kind, allUsers));
+      }
+      // The prefix has no such folder (the CD drive, the burn area, OEM links, the web root):
+      // nothing to empty.
+      if (folder.empty()) continue;
+      const std::string what = std::string(k.what) + (allUsers ? " (all users)" : "") + ": " + folder;
+      PutMarker(folder);
+      const std::vector<std::string> log = RunWithLog({
+          "Get Folder Location|DIR|" + std::to_string(k.kind) + "|" + (allUsers ? "TRUE" : "FALSE"),
+          "Set Variable|COMPANY|",
+          "Delete Files Recursive|$DIR$\\$COMPANY$\\*.*",
+      });
+      EXPECT_TRUE(Refused(log, "Delete Files Recursive")) << what;
+      EXPECT_TRUE(Exists(folder + "\\guard_marker.txt")) << what;
+    }
   }
 }
 
@@ -285,6 +337,14 @@ TEST_F(DeleteGuard, HiveTopsAndTheSystemsKeysSurviveDeleteRegistry) {
   EXPECT_FALSE(registry.DeleteRegistryKeyIfEmpty(RegistryRoot::CurrentUser, "Software"));
   registry.DeleteRegistryTree(RegistryRoot::LocalMachine, "SOFTWARE");
   for (const Kept& k : kept) EXPECT_TRUE(KeyExists(k.root, k.path)) << "seam: " << k.path;
+  // The 64-bit mode's deletion removes a key without subkeys: a standard one stays too.
+  HKEY policies = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Policies", 0, nullptr, 0, KEY_WRITE, nullptr, &policies, nullptr),
+      ERROR_SUCCESS);
+  RegCloseKey(policies);
+  EXPECT_FALSE(registry.DeleteRegistryKey64(RegistryHive::CurrentUser, "Software\\Policies"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Policies"));
   RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PkwGuardMarker");
 }
 

@@ -168,8 +168,8 @@ TEST_F(FileStatementsWin, ARewriteKeepsTheAttributesAndLeavesNoBackupBehind) {
   struct Case {
     const char* what;
     std::string target;
-    DWORD attributes;       // set on the file before the statement; 0: the target is a device
-    const char* contents;   // expected afterwards, when a file
+    DWORD attributes;      // set on the file before the statement; 0: the target is a device
+    const char* contents;  // expected afterwards, when a file
   };
   const Case cases[] = {
       {"a read-only file", Path("read only.txt"), FILE_ATTRIBUTE_READONLY, "old\r\nadded\r\n"},
@@ -196,6 +196,29 @@ TEST_F(FileStatementsWin, ARewriteKeepsTheAttributesAndLeavesNoBackupBehind) {
     EXPECT_EQ(GetFileAttributesA(c.target.c_str()) & kKept, c.attributes) << c.what;
     SetFileAttributesA(c.target.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
+}
+
+// A pipe, like a serial port ("COM1", "AUX"), holds no text file, and a read from it waits until
+// its writer writes: the text statements refuse it and the script goes on. Should a read wait
+// anyway, the pipe's end after 10 seconds lets the test end, slow and failed, not hang.
+TEST_F(FileStatementsWin, NoTextStatementWaitsOnAPipe) {
+  const std::string pipe = "\\\\.\\pipe\\pkw_text_" + std::to_string(GetCurrentProcessId());
+  winlib::unique_handle server(CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                                PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+  ASSERT_TRUE(server);
+  winlib::unique_handle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  winlib::WorkerThread ender([&] {
+    if (WaitForSingleObject(done.get(), 10000) == WAIT_TIMEOUT) DisconnectNamedPipe(server.get());
+  });
+  const ULONGLONG start = GetTickCount64();
+  Run({"Read from Text File|" + pipe + "|LINE|EOF", "Write to Text File|" + pipe + "|x|FALSE",
+       "Set Variable|AFTER|went on"});
+  const ULONGLONG took = GetTickCount64() - start;
+  SetEvent(done.get());
+  ender.Join();
+  EXPECT_LT(took, 5000u);
+  EXPECT_EQ(GetVariable(engine, "EOF"), "TRUE");
+  EXPECT_EQ(GetVariable(engine, "AFTER"), "went on");
 }
 
 TEST_F(FileStatementsWin, SearchQuotesNamesWithBlanksAndAStoppedSearchKeepsWhatItFound) {
