@@ -213,6 +213,14 @@ object Maintenance: TForm
     Caption = 'Repair or remove installation'
     Visible = False
   end
+  object OptionsToPlace: TLabel
+    Left = 0
+    Top = 0
+    Width = 0
+    Height = 0
+    Caption = ''
+    Visible = False
+  end
   object BottomLine: TBevel
     Left = 0
     Top = 312

@@ -334,8 +334,8 @@ void ClickStatePicture(HWND tree, HTREEITEM item) {
 }
 
 // Every change of a feature goes through the helper form's popup menu, opened by a click on a
-// node's state picture; its actions reach children and ancestors, so a selected feature never
-// sits under an unselected one.
+// node's state picture or by the context-menu key on the selected node; its actions reach children and ancestors, so a
+// selected feature never sits under an unselected one.
 TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopupMenu) {
   ClearComponents(engine.components);
   DefineComponent(engine.components, "Program", "The program", true);
@@ -366,15 +366,25 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopup
   struct Step {
     const char* what;
     std::vector<int> node;  // the node's path (the tree is built anew after a change)
+    bool key;               // the context-menu key on the selected node, not the mouse
     const char* menu;       // the item's access key
     bool program, help, samples;
   };
-  for (const Step& step : {Step{"Program unavailable: Help with it", {0}, "u", false, false, true},
-                           Step{"Help installed: Program with it", {0, 0}, "i", true, true, true}}) {
+  for (const Step& step : {Step{"Program unavailable: Help with it", {0}, false, "u", false, false, true},
+                           Step{"Help installed: Program with it", {0, 0}, false, "i", true, true, true},
+                           Step{"the context-menu key: Samples unavailable", {1}, true, "u", true, true, false}}) {
     PROCESS_INFORMATION driver = Drive(std::string("menu:") + step.menu);
-    ClickStatePicture(tree, ItemAt(tree, step.node));
-    EXPECT_TRUE(PumpUntil([&] { return IsComponentSelected(engine.components, "Program\\Help") == step.help; }))
-        << step.what;
+    if (step.key) {
+      TreeView_SelectItem(tree, ItemAt(tree, step.node));
+      PostMessageA(tree, WM_KEYDOWN, VK_APPS, 1);
+      PostMessageA(tree, WM_KEYUP, VK_APPS, 0xC0000001);
+    } else {
+      ClickStatePicture(tree, ItemAt(tree, step.node));
+    }
+    EXPECT_TRUE(PumpUntil([&] {
+      return IsComponentSelected(engine.components, "Program\\Help") == step.help &&
+             IsComponentSelected(engine.components, "Samples") == step.samples;
+    })) << step.what;
     EXPECT_EQ(Finish(driver), 0u) << step.what << ": the popup menu did not open";
     EXPECT_EQ(IsComponentSelected(engine.components, "Program"), step.program) << step.what;
     EXPECT_EQ(IsComponentSelected(engine.components, "Samples"), step.samples) << step.what;

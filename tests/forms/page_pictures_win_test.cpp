@@ -1,8 +1,9 @@
 // What pages draw beyond plain controls, under Wine: picture buttons (a bit button's glyph by
 // state, layout and margin, its transparent colour left out; a speed button's; a bitmap
 // button's bitmaps by state), the frame the designer chose (border style and icons), a window
-// shaped by a form shape's picture, the shell's common animation played at each fill, and an
-// HTML page shown as formatted text with its picture.
+// shaped by a form shape's picture, the shell's common animation played at each fill, an
+// HTML page shown as formatted text with its picture, and a filter combo box whose choice
+// filters its file list.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,8 +13,11 @@
 
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/engine_state.h"
+#include "core/variables.h"
 #include "engine_fixture.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "control_picture_win.h"
@@ -314,6 +318,41 @@ TEST_F(PicturesTest, HtmlPageShownFormattedWithItsPicture) {
   ASSERT_NE(ole, nullptr);
   EXPECT_EQ(ole->GetObjectCount(), 1);
   ole->Release();
+}
+
+// The file list's lines as the list box shows them.
+std::vector<std::string> Lines(HWND list) {
+  std::vector<std::string> lines;
+  const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int k = 0; k < count; ++k) {
+    std::string line(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, k, 0)), '\0');
+    SendMessageA(list, LB_GETTEXT, k, reinterpret_cast<LPARAM>(line.data()));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A description chosen in the filter combo box, as the user picks it, lists only the files of
+// its mask in the file list box the combo names.
+TEST_F(PicturesTest, FilterComboChoiceFiltersItsFileList) {
+  const std::string files = TempFolder("pkw_filter_combo");
+  for (const char* name : {"a.txt", "b.doc", "c.rtf"}) std::ofstream(files + name) << "x";
+  DefineVariable(engine, "PICKED", files, "test");
+  const HWND page = Show("50", "object Page: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                               "  object Files: TFileListBox\n    Left = 8\n    Top = 40\n    Width = 200\n"
+                               "    Height = 100\n    Hint = 'PICKED'\n  end\n"
+                               "  object Filter: TFilterComboBox\n    Left = 8\n    Top = 8\n    Width = 200\n"
+                               "    Height = 21\n    Filter = 'Text files (*.txt)|*.txt|Documents|*.doc;*.rtf'\n"
+                               "    FileList = Files\n  end\nend\n");
+  ASSERT_NE(page, nullptr);
+  const HWND combo = ControlNamed(page, "Filter"), list = ControlNamed(page, "Files");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a.txt"})) << "the first description's mask";
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"b.doc", "c.rtf"})) << "the chosen description's two masks";
 }
 
 }  // namespace

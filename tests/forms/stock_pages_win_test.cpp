@@ -212,6 +212,63 @@ TEST_F(StockPages, PagesWordEveryRoad) {
   }
 }
 
+// Without features the Maintenance page leaves no empty band where Modify would stand: Repair
+// takes Modify's place and Remove Repair's, at every screen's dots per inch, and they stay
+// there when the rules run again (a choice, a second fill). With features they stay as designed.
+TEST_F(StockPages, MaintenanceWithoutModifyLeavesNoGap) {
+  struct Row {
+    const char* what;
+    bool features;
+    int dpi;
+  };
+  const Row rows[] = {{"no features", false, 96},
+                      {"no features, larger screen", false, 120},
+                      {"features", true, 96},
+                      {"features, larger screen", true, 144}};
+  for (const Row& row : rows) {
+    ResetEngineState(engine);
+    for (const auto& [name, value] :
+         {std::pair{"TITLE", "TvDraft"}, {"MODIFY", "TRUE"}, {"REPAIR", "FALSE"}, {"REMOVE", "FALSE"}})
+      DefineVariable(engine, name, value, "test");
+    if (row.features) DefineComponent(engine.components, "Program", "The draft printer", true);
+    DialogRuntime runtime(engine, pkw::test::SystemFiles(),
+                          {.supportDir = PagesFolder(), .silent = [] { return false; }, .screenDpi = row.dpi});
+    runtime.LoadDialog("Maintenance", PagesFolder() + "Maintenance.dfm");
+    runtime.FillDialogFromVariables("Maintenance");
+    std::string control;
+    const auto window = reinterpret_cast<HWND>(runtime.ShowDialogWindow("Maintenance", "Maintenance", false, control));
+    ASSERT_NE(window, nullptr) << row.what;
+    const auto top = [&](const char* name) {
+      RECT r;
+      GetWindowRect(test::ControlNamed(window, name), &r);
+      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+      return r.top;
+    };
+    const auto designed = [&](int y) { return MulDiv(y, row.dpi, 96); };
+    for (int pass = 0; pass < 3; ++pass) {
+      const std::string what = std::string(row.what) + ", pass " + std::to_string(pass);
+      if (row.features) {
+        EXPECT_EQ(top("Repair"), designed(140)) << what;
+        EXPECT_EQ(top("RepairText"), designed(162)) << what;
+        EXPECT_EQ(top("Remove"), designed(204)) << what;
+        EXPECT_EQ(top("RemoveText"), designed(226)) << what;
+      } else {
+        EXPECT_EQ(top("Repair"), designed(76)) << what << ": where Modify would stand";
+        EXPECT_EQ(top("RepairText"), designed(98)) << what;
+        EXPECT_EQ(top("Remove"), designed(140)) << what << ": where Repair was";
+        EXPECT_EQ(top("RemoveText"), designed(162)) << what;
+      }
+      if (pass == 0) {
+        SendMessageA(test::ControlNamed(window, "Remove"), BM_CLICK, 0, 0);
+        EXPECT_EQ(GetVariable(engine, "REMOVE"), "TRUE") << what;
+      } else {
+        runtime.FillDialogFromVariables("Maintenance");
+      }
+    }
+    runtime.HideDialog("Maintenance");
+  }
+}
+
 // The rows of the control's own drawing that hold dark ink (its text).
 int InkRows(HWND control) {
   RECT r;

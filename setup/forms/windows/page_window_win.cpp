@@ -105,19 +105,53 @@ POINT PageWindow::Origin(int index) const {
   return p;
 }
 
+RECT PageWindow::PlaceOf(int index) const {
+  const FormComponent& c = page_.model.components[static_cast<size_t>(index)];
+  const POINT o = Origin(index);
+  return RECT{o.x + c.left, o.y + c.top, o.x + c.left + c.width, o.y + c.top + c.height};
+}
+
+namespace {
+
+// A combo box's window holds the list that drops below it.
+int WindowHeight(const FormComponent& c) {
+  const ClassWindow& kind = WindowOf(*c.cls);
+  const char* cls = kind.windowClass ? kind.windowClass() : nullptr;
+  return cls && std::strcmp(cls, "COMBOBOX") == 0 ? c.height + 160 : c.height;
+}
+
+}  // namespace
+
+// A control whose place the model changed (a rule set its Left, Top, Width or Height, or its
+// container's) moves there; a control the page draws itself is drawn anew at both places.
+void PageWindow::FollowPlaces() {
+  for (PageControl& c : controls_) {
+    const RECT r = PlaceOf(c.index);
+    if (EqualRect(&r, &c.placed)) continue;
+    if (c.hwnd)
+      SetWindowPos(c.hwnd, nullptr, r.left, r.top, r.right - r.left,
+                   WindowHeight(page_.model.components[static_cast<size_t>(c.index)]), SWP_NOZORDER | SWP_NOACTIVATE);
+    else {
+      InvalidateRect(hwnd_, &c.placed, TRUE);
+      InvalidateRect(hwnd_, &r, TRUE);
+    }
+    c.placed = r;
+  }
+}
+
 void PageWindow::CreateControl(size_t k) {
   const FormComponent& c = page_.model.components[k];
   const ClassWindow& kind = WindowOf(*c.cls);
   PageControl control;
   control.index = static_cast<int>(k);
+  control.placed = PlaceOf(control.index);
   const char* cls = kind.windowClass ? kind.windowClass() : nullptr;
   if (cls) {
-    const POINT o = Origin(static_cast<int>(k));
+    const RECT& r = control.placed;
     // Clipped against the siblings above: a container never paints over what it holds.
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style(c);
-    const int height = std::strcmp(cls, "COMBOBOX") == 0 ? c.height + 160 : c.height;  // the list drops below
-    control.hwnd = CreateWindowExA(kind.exStyle(c), cls, "", style, o.x + c.left, o.y + c.top, c.width, height, hwnd_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + k)),
+    control.hwnd = CreateWindowExA(kind.exStyle(c), cls, "", style, r.left, r.top, r.right - r.left, WindowHeight(c),
+                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + k)),
                                    GetModuleHandleA(nullptr), nullptr);
   }
   if (control.hwnd) {
@@ -219,6 +253,7 @@ void PageWindow::Push() {
   SetTextIfDifferent(hwnd_, page_.model.form.caption);
   for (PageControl& c : controls_)
     if (c.hwnd) PushControl(c);
+  FollowPlaces();
   ShowTabSheets();
   pushing_ = false;
   if (page_.focusRequest >= 0 && static_cast<size_t>(page_.focusRequest) < controls_.size()) {

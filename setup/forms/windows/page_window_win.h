@@ -35,6 +35,9 @@ struct PageControl {
   int index = -1;
   // A rich edit's text or an animation's clip as last given to it; a tree's nodes as last built.
   std::string shown;
+  // Where the control was last put on the page (client coordinates), so that a rule's change of
+  // Left, Top, Width or Height moves it.
+  RECT placed{};
 };
 
 class PageWindow {
@@ -96,6 +99,8 @@ class PageWindow {
   void OnClose();
   int DefaultButton() const;
   POINT Origin(int index) const;
+  RECT PlaceOf(int index) const;
+  void FollowPlaces();
   void ShowTabSheets();
   void StackChildren(int parent, std::vector<int>& order) const;
 
