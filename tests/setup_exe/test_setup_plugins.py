@@ -12,7 +12,7 @@ from test_setup_exe import ENV, HEADER, SetupTest
 
 PLUGINS = os.environ.get("PKW_PLUGINS")
 
-COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\nLiar\nStray\nSpill\n\n[Script]")
+COMMANDS = HEADER.replace("[Script]", "[PluginCommands]\nEcho\nAdd\nDrop\nCrash\nLiar\nStray\nSpill\nStartfault\n\n[Script]")
 
 
 def plugin_support(*names):
@@ -110,6 +110,20 @@ MessageBox | Probe | not reached | 0 | 0 | R
                 self.assertTrue(ends[0].startswith(line), log)
                 self.assertNotIn("    MessageBox: Probe: not reached", log)
                 self.assertEqual(s.support_folders(), [])
+
+    def test_a_crash_in_the_plugins_own_start_ends_the_run_with_11_and_no_support_folder(self):
+        # The library overflows its stack in DllMain: the loader still holds it, and its lock, so
+        # it cannot be freed, yet its file must not keep the support folder.
+        s = self.setup(script=COMMANDS + """
+Startfault | | Plugins\\startfault.dll
+MessageBox | Probe | not reached | 0 | 0 | R
+""", support=plugin_support("startfault.dll"))
+        code, boxes = s.run(timeout_ms=60000)
+        self.assertEqual((code, boxes), (11, []))
+        log = s.log_lines()
+        self.assertEqual(len([entry for entry in log if entry.startswith("    Run-time error: ")]), 1, log)
+        self.assertNotIn("    MessageBox: Probe: not reached", log)
+        self.assertEqual(s.support_folders(), [])
 
     def test_a_plugin_writing_past_its_data_word_fails_its_call_and_the_run_goes_on(self):
         # 64 bytes through the 4-byte word: the call ends at the word's end, as a failed call.

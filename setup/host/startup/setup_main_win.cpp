@@ -101,7 +101,14 @@ void DeleteSupportDir(const EngineState& state) {
 // A plug-in's library in the support folder keeps its file while it is loaded.
 void DeleteSupportDirOnCrash() {
   UnloadPluginAfterCrash();
-  if (CrashState) DeleteSupportDir(*CrashState);
+  if (!CrashState) return;
+  DeleteSupportDir(*CrashState);
+  // A library that crashed in its own start is still the loader's, which cannot let it go while
+  // the crashed thread holds its lock: the process ends next, so its image goes from under it.
+  const std::string& dir = CrashState->paths.SupportDir;
+  if (dir.empty() || !FolderExists(dir)) return;
+  UnmapImagesFrom(dir);
+  DeleteSupportDir(*CrashState);
 }
 
 // Codes 13 to 16: the message (over the progress window when there is one), then the end.

@@ -1,7 +1,9 @@
 #include "startup/support_folder_win.h"
 
 #include <windows.h>
+#include <psapi.h>
 
+#include <cwchar>
 #include <string>
 
 #include "core/folder_guard.h"
@@ -53,6 +55,33 @@ std::wstring DeleteFilesAndFindSubfolder(const std::wstring& folder) {
 }
 
 }  // namespace
+
+void UnmapImagesFrom(std::string_view folder) {
+  // The folder as a mapped file's name shows it below its volume: long names, no drive, one
+  // case, a closing backslash ("\\?\C:\Temp\pkw1" -> "\temp\pkw1\").
+  wchar_t tail[1024];
+  const DWORD length = GetLongPathNameW(LongForm(folder).c_str(), tail, 1023);
+  if (length < 7 || length > 1021 || tail[5] != L':') return;
+  tail[length] = L'\\';
+  tail[length + 1] = L'\0';
+  CharLowerBuffW(tail, length + 1);
+  // Walk the address space: no loader call, as the loader's lock may be held by the crashed
+  // thread; only the image's own mapped file name is asked.
+  MEMORY_BASIC_INFORMATION region;
+  const char* address = nullptr;
+  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (region.Type == MEM_IMAGE && region.BaseAddress == region.AllocationBase) {
+      wchar_t name[1024];
+      const DWORD n = K32GetMappedFileNameW(GetCurrentProcess(), region.AllocationBase, name, 1023);
+      name[n] = L'\0';
+      CharLowerBuffW(name, n);
+      if (n > 0 && wcsstr(name, tail + 6)) UnmapViewOfFile(region.AllocationBase);
+    }
+    if (next <= address) break;
+    address = next;
+  }
+}
 
 bool RemoveSupportFolder(std::string_view folder) {
   const std::wstring top = LongForm(folder);

@@ -10,4 +10,9 @@ namespace pkw {
 // refused. True when the folder is gone.
 bool RemoveSupportFolder(std::string_view folder);
 
+// Unmaps every program image mapped from a file below the folder, for the end of a crashed
+// process only: a library the loader still holds (one that crashed in its own start, with the
+// loader's lock taken) can neither be freed nor deleted, and nothing may run in it afterwards.
+void UnmapImagesFrom(std::string_view folder);
+
 }  // namespace pkw

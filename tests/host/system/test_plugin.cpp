@@ -15,6 +15,7 @@
 //          out, "throw" lets a C++ exception out of the thread, "vanish" ends the thread
 //          without its end
 //   spill  writes 64 bytes through its 4-byte data word in the length call
+//   startfault  runs out of stack in its DllMain, while the loader holds it and its lock
 #include <windows.h>
 
 #include <cstdint>
@@ -29,7 +30,7 @@ namespace {
 
 using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
 
-enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Stray, Spill };
+enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Stray, Spill, Startfault };
 constexpr Kind kKind = Kind::TEST_PLUGIN_KIND;
 
 std::string Output;  // kept from the length call for the buffer call
@@ -103,6 +104,13 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
 }
 
 }  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
+  if constexpr (kKind == Kind::Startfault) {
+    if (reason == DLL_PROCESS_ATTACH) Deeper(0, 512);
+  }
+  return TRUE;
+}
 
 extern "C" __declspec(dllexport) int32_t WINAPI RunTimeExecute(std::uintptr_t, const char* variables, const char* input,
                                                                ProgressCallback progress, int32_t* data, char* buffer) {
