@@ -334,8 +334,8 @@ void ClickStatePicture(HWND tree, HTREEITEM item) {
 }
 
 // Every change of a feature goes through the helper form's popup menu, opened by a click on a
-// node's state picture or by the context-menu key on the selected node; its actions reach children and ancestors, so a
-// selected feature never sits under an unselected one.
+// node's state picture or by the context-menu key on the selected node; its actions reach
+// children and ancestors, so a selected feature never sits under an unselected one.
 TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopupMenu) {
   ClearComponents(engine.components);
   DefineComponent(engine.components, "Program", "The program", true);

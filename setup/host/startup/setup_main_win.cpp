@@ -92,22 +92,19 @@ void ReportStartupError(const EngineState& state, std::string_view text, HWND ow
 }
 
 // The support folder goes on every road out that made it, however deep the archive's entries.
-void DeleteSupportDir(const EngineState& state) {
+// True when no support folder is left.
+bool DeleteSupportDir(const EngineState& state) {
   const std::string& dir = state.paths.SupportDir;
-  if (dir.empty() || !FolderExists(dir)) return;
-  RemoveSupportFolder(dir);
+  return dir.empty() || !FolderExists(dir) || RemoveSupportFolder(dir);
 }
 
 // A plug-in's library in the support folder keeps its file while it is loaded.
 void DeleteSupportDirOnCrash() {
   UnloadPluginAfterCrash();
-  if (!CrashState) return;
-  DeleteSupportDir(*CrashState);
+  if (!CrashState || DeleteSupportDir(*CrashState)) return;
   // A library that crashed in its own start is still the loader's, which cannot let it go while
   // the crashed thread holds its lock: the process ends next, so its image goes from under it.
-  const std::string& dir = CrashState->paths.SupportDir;
-  if (dir.empty() || !FolderExists(dir)) return;
-  UnmapImagesFrom(dir);
+  UnmapImagesFrom(CrashState->paths.SupportDir);
   DeleteSupportDir(*CrashState);
 }
 
