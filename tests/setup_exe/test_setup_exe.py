@@ -373,6 +373,31 @@ class ExitCodes(SetupTest):
                         after = log[log.index("    <CompileScript>") + 1:]
                         self.assertTrue(after and not after[0].strip().startswith("<"), log)
 
+    def test_a_statements_error_ends_with_11(self):
+        """The error box (or, silent, its log line) and then exit code 11, not a success."""
+        script = HEADER + """
+Set Variable | N | abc
+Parse String | X | Y | L | R | $N$
+MessageBox | Probe | never | 0 | 0 | ANSWER
+"""
+        for silent in (True, False):
+            with self.subTest(silent=silent):
+                s = self.setup(script=script, support={"readme.txt": "hello"})
+                code, boxes = s.run(silent=silent)
+                self.assertEqual(code, 11)
+                self.assertEqual(s.support_folders(), [])
+                expected = "Runtime error in setup script:"
+                if silent:
+                    self.assertEqual(boxes, [])
+                else:
+                    self.assertEqual(len(boxes), 1, boxes)
+                    caption, shown = boxes[0].split("|", 1)
+                    self.assertTrue(shown.startswith(expected), shown)
+                    self.assertIn("Line 2: 'abc' is not a valid integer value", shown)
+                self.assertTrue(any(l.strip().startswith(expected + "  Line 2:") for l in s.log_lines()),
+                                s.log_lines())
+                self.assertNotIn("    MessageBox: Probe: never", s.log_lines())
+
     def test_start_up_windows(self):
         """Splash and progress window in an interactive start only; the box still comes with
         "update", but without them."""

@@ -145,13 +145,22 @@ bool IsStandardSoftwareKey(const Names& rest) {
                    "MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\WINLOGON"});
 }
 
+// Each key directly below the system's two CurrentVersion keys (Explorer, Uninstall, ProfileList,
+// Fonts...) is the system's; the keys below those (an Uninstall\<product>) may be a setup's own.
+bool IsCurrentVersionChild(const Names& rest) {
+  return rest.size() == 4 && rest[0] == "MICROSOFT" && (rest[1] == "WINDOWS" || rest[1] == "WINDOWS NT") &&
+         rest[2] == "CURRENTVERSION";
+}
+
 // The machine's hives other than SOFTWARE (SYSTEM, SAM, SECURITY, HARDWARE...) hold nothing of
-// a setup's down to their second level, nor the control sets' own keys at the third.
+// a setup's down to their second level, nor the control sets' own keys at the third, nor the
+// keys directly below a control set's Control (Session Manager, Print, Class...).
 bool IsMachineSystemKey(const Names& rest) {
   if (rest.size() <= 2) return true;
   const std::string& set = rest[1];
   const bool controlSet = set == "CURRENTCONTROLSET" || (set.rfind("CONTROLSET", 0) == 0 && set.size() == 13);
-  return rest[0] == "SYSTEM" && controlSet && rest.size() == 3;
+  if (rest[0] != "SYSTEM" || !controlSet) return false;
+  return rest.size() == 3 || (rest.size() == 4 && rest[2] == "CONTROL");
 }
 
 }  // namespace
@@ -173,7 +182,7 @@ std::string WhyNotToDeleteKey(std::string_view fullKey) {
       if (rest.size() == 1 && IsClassRoot(rest.front())) return standard;
       break;
     case Space::Software:
-      if (rest.empty() || IsStandardSoftwareKey(rest)) return standard;
+      if (rest.empty() || IsStandardSoftwareKey(rest) || IsCurrentVersionChild(rest)) return standard;
       break;
     case Space::User:
     case Space::Config:

@@ -15,7 +15,8 @@ namespace pkw {
 // (Software, Control Panel, Environment, SOFTWARE, SYSTEM, SAM...), the class roots ("*",
 // CLSID, Interface...) wherever the classes are seen from, and the system's standard keys
 // below Software (Microsoft, Policies, the 32-bit view's Wow6432Node, Windows\CurrentVersion
-// with Run and Uninstall, the control sets).
+// and Windows NT\CurrentVersion with every key directly below them), the control sets and each
+// key directly below a control set's Control.
 std::string WhyNotToDeleteKey(std::string_view fullKey);
 
 }  // namespace pkw

@@ -227,16 +227,15 @@ class TStatementLoop {
   std::string date_, time_;
 };
 
+// The log says why the run stopped, box or no box.
 void ReportStatementError(TScriptRun& run, std::string_view message) {
   std::string text = StatementErrorText(run.state.messages, run.i, message);
-  if (run.state.run.SilentMode) {
-    std::string line = text;
-    for (char& c : line)
-      if (c == '\r') c = ' ';
-    run.host.Log("    " + line);
-  } else {
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\r') c = ' ';
+  run.host.Log("    " + line);
+  if (!run.state.run.SilentMode)
     run.host.MessageBox(0, text, run.state.messages.WindowCaption(), kMbOk | kMbIconError);
-  }
 }
 
 }  // namespace
@@ -292,6 +291,9 @@ void RunStatements(IHost& host, EngineState& state, IRunSteps& steps, const Stat
     }
   } catch (const std::exception& e) {
     ReportStatementError(run, e.what());
+    // A script that stopped half-way did not do its job: a deployment tool must not read the
+    // run as a success. An exit code the script chose itself stays.
+    if (state.run.ProcessExitCode == 0) state.run.ProcessExitCode = kStatementErrorExitCode;
     ExitScript(run);
     return;
   }

@@ -101,6 +101,8 @@ void ExitScript(TScriptRun& run);
 // statement number, ": " and the message.
 std::string StatementErrorText(const MessageState& messages, int statementNumber, std::string_view message);
 
+// Exit code of a run that a statement's error stopped (unless the script had set one).
+inline constexpr int kStatementErrorExitCode = 11;
 // Exit code of a script that fails the script check.
 inline constexpr int kScriptCheckExitCode = 314;
 // Statements between two bulk message handlings.

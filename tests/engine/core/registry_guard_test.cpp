@@ -64,6 +64,16 @@ TEST(RegistryGuard, RefusesEverySpellingOfAHiveTopAndTheSystemsKeys) {
       {"CLSID through the classes hive", users + "_Classes\\CLSID"},
       {"the user's classes through the SID", users + "\\Software\\Classes"},
       {"a first-level key of the configuration", "HKEY_CURRENT_CONFIG\\System"},
+      {"Session Manager", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager"},
+      {"Session Manager, blanks and case", "hklm\\system\\ControlSet001\\control\\ session manager \\"},
+      {"a numbered control set's Print", "HKLM\\SYSTEM\\ControlSet002\\Control\\Print"},
+      {"the device classes", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class"},
+      {"the profile list", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList"},
+      {"the profile list in the 32-bit view", "HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList"},
+      {"the fonts list", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"},
+      {"the shared DLLs", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"},
+      {"the user's file extensions", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer "},
+      {"the user's Internet settings", users + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"},
       {"no root", "SOFTWARE\\Tarvell"},
       {"nothing", ""},
   };
@@ -88,6 +98,9 @@ TEST(RegistryGuard, KeysOfTheSetupsOwnStayDeletable) {
       {"a class of its own", "HKCR\\CLSID\\{8C3D2A4E-1F00-4B6A-9E11-2F3C4D5E6F70}"},
       {"a file type through the user's classes", "HKCU\\Software\\Classes\\.dft"},
       {"a service of its own", "HKLM\\SYSTEM\\CurrentControlSet\\Services\\TvDraftSpooler"},
+      {"a printer monitor of its own", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\TvDraft Port"},
+      {"an uninstall entry in the 32-bit view", "HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{8C3D2A4E-1F00-4B6A-9E11-2F3C4D5E6F70}"},
+      {"an App Paths entry", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TvDraft.exe"},
   };
   for (const Case& c : cases) EXPECT_EQ(WhyNotToDeleteKey(c.key), "") << c.what << ": " << c.key;
 }

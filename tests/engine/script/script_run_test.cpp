@@ -155,6 +155,7 @@ TEST_F(ScriptRun, StatementErrorShowsTheBoxAndStopsTheRun) {
   EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 3: 'abc' is not a valid integer value");
   EXPECT_EQ(host.boxCaptions[0], "TvDraft - Pakworth Wizard");
   EXPECT_EQ(host.boxOwners[0], 0u);
+  EXPECT_EQ(engine.run.ProcessExitCode, 11);
   // Clean-up ran, without the exit step's lines; nothing ended the process.
   EXPECT_EQ(host.log.back(), "(dialogs freed)");
   for (const std::string& line : host.log) {
@@ -171,6 +172,19 @@ TEST_F(ScriptRun, SilentStatementErrorIsLoggedNotShown) {
   EXPECT_NE(std::find(host.log.begin(), host.log.end(),
                       "    Runtime error in setup script:  Line 2: 'abc' is not a valid integer value"),
             host.log.end());
+  EXPECT_EQ(engine.run.ProcessExitCode, 11);
+}
+
+TEST_F(ScriptRun, StatementErrorKeepsAnExitCodeTheRunHadSet) {
+  // A failed web-media block sets the installer's failure code before the error.
+  engine.run.ProcessExitCode = 1603;
+  Run({"Parse String|x|y|L|R|abc"});
+  EXPECT_EQ(engine.run.ProcessExitCode, 1603);
+}
+
+TEST_F(ScriptRun, NormalEndKeepsExitCodeZero) {
+  Run({"Comment|A"});
+  EXPECT_EQ(engine.run.ProcessExitCode, 0);
 }
 
 TEST_F(ScriptRun, ScanThatFindsNoEndIsAStatementError) {

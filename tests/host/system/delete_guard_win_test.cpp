@@ -276,12 +276,14 @@ std::string CurrentUserSid() {
   return sid;
 }
 
-bool KeyExists(HKEY root, const char* path) {
+bool KeyExists(HKEY root, const char* path, REGSAM view = 0) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
+
+constexpr const char* kOwnUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\PkwGuardProduct";
 
 TEST_F(DeleteGuard, HiveTopsAndTheSystemsKeysSurviveDeleteRegistry) {
   const std::string sid = CurrentUserSid();
@@ -302,9 +304,19 @@ TEST_F(DeleteGuard, HiveTopsAndTheSystemsKeysSurviveDeleteRegistry) {
                        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft"},
                        {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet"},
                        {HKEY_CLASSES_ROOT, "CLSID"},
-                       {HKEY_CLASSES_ROOT, "Interface"}};
+                       {HKEY_CLASSES_ROOT, "Interface"},
+                       {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"},
+                       {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList"},
+                       {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer"}};
   for (const Kept& k : kept) ASSERT_TRUE(KeyExists(k.root, k.path)) << k.path << " is missing before the run";
   for (const char* mode : {"Set Variable|MODE|32", "Set 64 Bit Mode|FALSE|FALSE|TRUE"}) {
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+      HKEY own = nullptr;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kOwnUninstall, 0, nullptr, 0, KEY_WRITE | view, nullptr, &own,
+                                nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(own);
+    }
     const std::vector<std::string> log = RunWithLog({
         mode,
         "Set Variable|SID|" + sid,
@@ -323,12 +335,20 @@ TEST_F(DeleteGuard, HiveTopsAndTheSystemsKeysSurviveDeleteRegistry) {
         "Delete Registry|0|*||TRUE",
         "Delete Registry|0|CLSID||TRUE",
         "Delete Registry|0|Interface||TRUE",
+        "Delete Registry|2|SYSTEM\\CurrentControlSet\\Control\\Session Manager||TRUE",
+        "Delete Registry|2|SYSTEM\\ControlSet001\\Control\\$EMPTY$Session Manager ||TRUE",
+        "Delete Registry|2|SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList||TRUE",
+        "Delete Registry|2|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer||TRUE",
+        "Delete Registry|2|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\PkwGuardProduct||TRUE",
     });
     EXPECT_EQ(std::count_if(
                   log.begin(), log.end(),
                   [](const std::string& line) { return line.find("Delete Registry refused") != std::string::npos; }),
-              14)
+              18)
         << mode;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kOwnUninstall, KEY_WOW64_32KEY) &&
+                 KeyExists(HKEY_LOCAL_MACHINE, kOwnUninstall, KEY_WOW64_64KEY))
+        << mode << ": an uninstall entry of its own still goes";
     for (const Kept& k : kept) EXPECT_TRUE(KeyExists(k.root, k.path)) << mode << ": " << k.path;
   }
   // The seam refuses the same, whoever asks.
