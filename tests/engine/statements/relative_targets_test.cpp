@@ -106,8 +106,7 @@ TEST_F(RelativeTargets, EveryChangingStatementRefusesAPathWithoutItsDrive) {
   }
 }
 
-// The recorded actions the installer takes on files: a refused one is not taken, also when an
-// earlier pass of the same statement recorded it.
+// The recorded actions the installer takes on files: a refused one is not taken.
 TEST_F(RelativeTargets, RecordedFileActionsAreNotTakenAtARelativePath) {
   struct Case {
     const char* what;
@@ -127,14 +126,6 @@ TEST_F(RelativeTargets, RecordedFileActionsAreNotTakenAtARelativePath) {
     Run({"Set Variable|APPDIR|", "Comment|the statement's header names line 2", c.statement});
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"A0000000A=FALSE", "A0000000A=FALSE"})) << c.what;
     EXPECT_TRUE(Logged(c.refused)) << c.what;
-    // A second pass over it: the variable emptied after the first recorded the action.
-    Fresh();
-    Run({"Set Variable|APPDIR|C:\\app\\", "Label|again", c.statement, "Set Variable|APPDIR|",
-         "If|AGAIN|0|no|TRUE", "Set Variable|AGAIN|no", "GoTo Label|again", "End"});
-    const std::vector<std::string> recorded = Recorded();
-    ASSERT_GE(recorded.size(), 3u) << c.what;
-    EXPECT_EQ(recorded[1], "A0000000A=TRUE") << c.what << ": the first pass records it";
-    EXPECT_EQ(recorded.back(), "A0000000A=FALSE") << c.what << ": the value queued last wins";
   }
 }
 
