@@ -73,6 +73,44 @@ bool IsDriveOrShareRoot(std::string_view path) {
   return false;
 }
 
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "C:\" and whatever follows.
+bool IsDriveAbsolute(std::string_view p) { return p.size() >= 3 && IsLetter(p[0]) && p[1] == ':' && IsSeparator(p[2]); }
+
+// Two separators, a server's name, a separator and a share's name.
+bool IsShareAbsolute(std::string_view p) {
+  if (p.size() < 2 || !IsSeparator(p[0]) || !IsSeparator(p[1])) return false;
+  size_t at = 2;
+  const auto name = [&p, &at] {
+    const size_t start = at;
+    while (at < p.size() && !IsSeparator(p[at])) ++at;
+    return at > start;
+  };
+  if (!name() || at == p.size()) return false;
+  ++at;
+  return name();
+}
+
+}  // namespace
+
+bool IsAbsolutePath(std::string_view path) {
+  // "\\?\", "\\.\" (either separator) and the system's own "\??\" take the path as it is.
+  const bool device = path.size() >= 4 && IsSeparator(path[3]) &&
+                      ((IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == '?' || path[2] == '.')) ||
+                       path.substr(0, 4) == "\\??\\");
+  if (!device) return IsDriveAbsolute(path) || IsShareAbsolute(path);
+  const std::string_view rest = path.substr(4);
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (rest.size() >= 4 && upper(rest[0]) == 'U' && upper(rest[1]) == 'N' && upper(rest[2]) == 'C' && IsSeparator(rest[3]))
+    return IsShareAbsolute("\\\\" + std::string(rest.substr(4)));
+  return IsDriveAbsolute(rest);
+}
+
 bool IsLegalFileName(std::string_view name) {
   return ExtractFileNamePart(name).find_first_of("/*?\"<>|") == std::string_view::npos;
 }

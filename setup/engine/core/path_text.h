@@ -24,6 +24,14 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 // nothing at all: folders that recursive deletion refuses.
 bool IsDriveOrShareRoot(std::string_view fullPath);
 
+// Whether a path names the same place whatever folder is current: a drive letter, a colon and a
+// separator ("C:\x", "C:/x"), a share ("\\server\share\x"), or either behind a device prefix
+// ("\\?\C:\x", "\\.\C:\x", "\??\C:\x", "\\?\UNC\server\share"). A relative path ("x", ".\x",
+// "..\x", " C:\x"), a drive-relative one ("\x", "C:x", "C:"), a server without its share, a
+// volume name and the empty path are not: the system would read them from the current folder,
+// or they name no drive a check could see.
+bool IsAbsolutePath(std::string_view path);
+
 // The part after the last "\" or ":", and the part up to and including it.
 std::string_view ExtractFileNamePart(std::string_view path);
 std::string_view ExtractFolderPart(std::string_view path);

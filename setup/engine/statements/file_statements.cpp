@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/int_text.h"
 #include "core/path_text.h"
+#include "core/target_paths.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "portable/scope_exit.h"
@@ -242,6 +243,10 @@ void ReadFromTextFile(TScriptRun& run) {
 void WriteToTextFile(TScriptRun& run) {
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);
   const std::string path = PathParam(run, kWriteToTextFileFile);
+  if (const std::string refused = WhyNotToWriteAt(path); !refused.empty()) {
+    run.host.Log("  Write to Text File refused \"" + path + "\": " + refused);
+    return;
+  }
   const std::string text = NewlineMarkersToCrLf(ExpandVariables(run.state, run.Param(kWriteToTextFileText)));
   if (winlib::AnsiSameText(path, run.openTextFile)) CloseTextFile(run);
   IFiles& files = run.host.Files();
@@ -340,9 +345,11 @@ std::vector<std::string> FindAllFiles(IFiles& files, std::string_view pathWithMa
 std::string DeleteFilesRecursive(IFiles& files, std::string_view pathWithMask,
                                  const std::function<void(const std::string&)>& skipped) {
   const std::string folder(ExtractFolderPart(pathWithMask));
+  if (folder.empty()) return "the empty path";
+  // Nothing is asked of the system about a path it would take from the current folder.
+  if (std::string refused = WhyNotToWriteAt(folder); !refused.empty()) return refused;
   const FolderFacts facts = files.FactsOf(folder);
-  const std::string refused = folder.empty() ? "the empty path" : WhyNotToEmpty(facts);
-  if (!refused.empty()) return refused;
+  if (std::string refused = WhyNotToEmpty(facts); !refused.empty()) return refused;
   // What was checked is what is emptied: the resolved folder, not the text as given.
   const std::string resolved = IncludeBackslash(facts.fullPath) + std::string(ExtractFileNamePart(pathWithMask));
   FindOptions options;

@@ -41,8 +41,9 @@ struct FindOptions {
 std::vector<std::string> FindAllFiles(IFiles& files, std::string_view pathWithMask, const FindOptions& options);
 
 // "Delete Files Recursive": every matching file and every folder below the mask's folder (its
-// full path as the system resolves it), the folder itself kept. A folder that may not be
-// emptied (WhyNotToEmpty) is refused with the reason returned; '' when the delete ran. Links
+// full path as the system resolves it), the folder itself kept. A folder that is no absolute
+// path (WhyNotToWriteAt) or may not be emptied (WhyNotToEmpty) is refused with the reason
+// returned; '' when the delete ran. Links
 // are never entered or removed; paths too long to reach go to skipped; the passes are bounded.
 std::string DeleteFilesRecursive(IFiles& files, std::string_view pathWithMask,
                                  const std::function<void(const std::string&)>& skipped = {});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/path_text.h"
+#include "core/target_paths.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "portable/scope_exit.h"
@@ -48,6 +49,11 @@ int RunLightModeProgram(TScriptRun& run, std::string_view file, std::string_view
   // Read before anything is moved: a PROGRESS that is no number ends the statement here.
   const std::string progressText = GetVariable(run.state, "PROGRESSTEXT");
   const int32_t progress = ScriptInt(GetVariable(run.state, "PROGRESS"));
+  // The file is moved aside and rewritten while the program runs.
+  if (const std::string refused = WhyNotToWriteAt(file); !refused.empty()) {
+    run.host.Log("    Run Light Mode Setup refused \"" + std::string(file) + "\": " + refused);
+    return kLightModeBuildFailed;
+  }
   if (!RestoreMovedAsideFile(files, system, file)) {
     run.host.Log("    Run Light Mode Setup: \"" + Beside(file, kLightModeMovedAside) + "\" is kept: \"" +
                  std::string(file) + "\" is another file, or is in use");

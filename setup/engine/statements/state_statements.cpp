@@ -2,6 +2,7 @@
 // written to and read from a file the script names.
 #include <string>
 
+#include "core/target_paths.h"
 #include "seams/host.h"
 #include "install/installed_state.h"
 #include "install/recorded_actions.h"
@@ -16,6 +17,10 @@ namespace {
 
 void SaveFeatureSelections(TScriptRun& run) {
   const std::string file = ExpandedParam(run, kSaveFeatureSelectionsFile);
+  if (const std::string refused = WhyNotToWriteAt(file); !refused.empty()) {
+    run.host.Log("  Save Feature Selections refused \"" + file + "\": " + refused);
+    return;
+  }
   const auto redirection = FsRedirectionOffScope(run.host.SystemProbes(), run.state);  // the 64-bit view for the file
   SaveStateFile(run.host, run.state, file, true, true);
 }

@@ -4,6 +4,7 @@
 
 #include "core/engine_state.h"
 #include "core/errors.h"
+#include "core/target_paths.h"
 #include "core/variables.h"
 #include "install/recorded_actions.h"
 #include "script/script_run.h"
@@ -48,7 +49,10 @@ void Extract7ZipArchive(TScriptRun& run) {
   request.wakeWindow = run.host.Dialogs().ActiveWindowHandle();
   bool extracted = false;
   std::string error;
-  {
+  if (const std::string refused = WhyNotToExtractInto(request.targetDir); !refused.empty()) {
+    run.host.Log("  Extract 7Zip Archive refused \"" + request.targetDir + "\": " + refused);
+    error = "The target folder was refused: " + refused;
+  } else {
     const auto busy = WorkerBusyScope(run.host.Dialogs());
     const auto thread = run.host.Media().StartDirectExtract(request);
     WaitForMediaThread(run.host, run.state.run.SilentMode, *thread, std::nullopt);

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/int_text.h"
 #include "core/path_text.h"
+#include "core/target_paths.h"
 
 using namespace pkw;
 
@@ -142,6 +143,88 @@ TEST(PathText, DriveAndShareRoots) {
   for (const char* folder : {"C:\\Temp", "C:\\Temp\\", "\\\\server\\share\\dir", "\\\\?\\C:\\Temp",
                              "\\\\?\\UNC\\server\\share\\dir", "Z:\\tmp\\x"}) {
     EXPECT_FALSE(IsDriveOrShareRoot(folder)) << folder;
+  }
+}
+
+// A path is absolute when no current folder takes part in finding it.
+TEST(PathText, AbsolutePaths) {
+  struct Case {
+    const char* what;
+    const char* path;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"a drive's folder", "C:\\data", true},
+      {"a drive's root", "C:\\", true},
+      {"a forward slash after the drive", "c:/data", true},
+      {"a share's folder", "\\\\server\\share\\data", true},
+      {"a share itself", "\\\\server\\share", true},
+      {"a share with forward slashes", "//server/share", true},
+      {"the long form of a drive's folder", "\\\\?\\C:\\data", true},
+      {"the long form of a share", "\\\\?\\UNC\\server\\share\\data", true},
+      {"the device form of a drive's folder", "\\\\.\\C:\\data", true},
+      {"the system's own prefix", "\\??\\C:\\data", true},
+      {"dots inside an absolute path", "C:\\a\\..\\.\\data", true},
+      {"empty", "", false},
+      {"blanks", "   ", false},
+      {"a name", "data", false},
+      {"a name and a mask", "data\\*.*", false},
+      {"the current folder", ".\\*.*", false},
+      {"the current folder alone", ".", false},
+      {"the parent folder", "..\\data", false},
+      {"the root of the current drive", "\\", false},
+      {"a folder of the current drive", "\\data", false},
+      {"a drive alone", "C:", false},
+      {"a drive's current folder", "C:data", false},
+      {"a drive's current folder through a dot", "C:.\\data", false},
+      {"a blank before the drive", " C:\\data", false},
+      {"no drive letter", "1:\\data", false},
+      {"a server without its share", "\\\\server", false},
+      {"a server and a backslash", "\\\\server\\", false},
+      {"no server", "\\\\\\share\\data", false},
+      {"the long form of a drive alone", "\\\\?\\C:", false},
+      {"the long form of a relative name", "\\\\?\\data", false},
+      {"the long form of a server alone", "\\\\?\\UNC\\server", false},
+      {"a volume's name", "\\\\?\\Volume{0b1e2c3d-0000-0000-0000-100000000000}\\data", false},
+      {"a device", "\\\\.\\COM1", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.what << ": \"" << c.path << "\"";
+    EXPECT_EQ(WhyNotToWriteAt(c.path).empty(), c.absolute) << c.what << ": \"" << c.path << "\"";
+  }
+}
+
+// An archive is extracted into a folder of its own: never into a root, however it is spelt.
+TEST(PathText, ExtractionTargets) {
+  struct Case {
+    const char* what;
+    const char* folder;
+    const char* refused;  // a part of the reason; '' when the folder is taken
+  };
+  const Case cases[] = {
+      {"a folder", "C:\\Program Files\\Tarvell", ""},
+      {"a system folder may receive files", "C:\\windows\\system32", ""},
+      {"a share's folder", "\\\\server\\share\\data", ""},
+      {"a relative folder", "data", "no full path"},
+      {"the current folder", ".", "no full path"},
+      {"the current drive's root", "\\", "no full path"},
+      {"a drive's current folder", "C:", "no full path"},
+      {"empty", "", "no full path"},
+      {"a drive's root", "C:\\", "a drive or share root"},
+      {"a drive's root through a dot", "C:\\.", "a drive or share root"},
+      {"a drive's root through a folder and back", "C:\\windows\\..", "a drive or share root"},
+      {"a drive's root with a forward slash", "C:/", "a drive or share root"},
+      {"the long form of a drive's root", "\\\\?\\C:\\", "a drive or share root"},
+      {"a share", "\\\\server\\share", "a drive or share root"},
+      {"a share through a dot", "\\\\server\\share\\.", "a drive or share root"},
+      {"the long form of a share", "\\\\?\\UNC\\server\\share\\", "a drive or share root"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = WhyNotToExtractInto(c.folder);
+    if (*c.refused == '\0')
+      EXPECT_EQ(why, "") << c.what;
+    else
+      EXPECT_NE(why.find(c.refused), std::string::npos) << c.what << ": " << why;
   }
 }
 
