@@ -45,7 +45,12 @@ void CreateFolder(TScriptRun& run) { RecordAction(run, {1}, 0); }
 // A move deletes its sources; whether it is one is fixed when the package is built.
 void CopyMoveLocalFiles(TScriptRun& run) { RecordAction(run, {1, 3}, 2); }
 void DeleteFiles(TScriptRun& run) { RecordAction(run, {1}, 1); }
-void EditIniFile(TScriptRun& run) { RecordAction(run, {1, 4, 5, 6}, 1); }
+// An INI file named without any folder is the Windows folder's, as the profile functions and
+// the installer's INI table take it: no current folder decides.
+void EditIniFile(TScriptRun& run) {
+  const bool bareName = PathParam(run, 1).find_first_of("\\/:") == std::string::npos;
+  RecordAction(run, {1, 4, 5, 6}, bareName ? 0 : 1);
+}
 
 // An empty section or key reads nothing: the profile call would list names instead.
 void GetIniFileSettings(TScriptRun& run) {

@@ -129,6 +129,13 @@ TEST_F(RelativeTargets, RecordedFileActionsAreNotTakenAtARelativePath) {
   }
 }
 
+TEST_F(RelativeTargets, AnIniFileNamedWithoutAFolderIsTheWindowsFolders) {
+  Run({"Set Variable|APPDIR|", "Comment|the statement's header names line 2",
+       "Edit INI File|$APPDIR$tvdraft.ini|2|3|Section|Key|value"});
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"A0000000A=FALSE", "A0000000A=TRUE", "P0000000A_1=tvdraft.ini",
+                                                  "P0000000A_2=Section", "P0000000A_3=Key", "P0000000A_4=value"}));
+}
+
 TEST_F(RelativeTargets, CreatingAFolderChangesNoFileAndIsStillRecorded) {
   Run({"Set Variable|APPDIR|", "Comment|the statement's header names line 2", "Create Folder|$APPDIR$data\\new"});
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"A0000000A=FALSE", "A0000000A=TRUE", "P0000000A_1=data\\new"}));
