@@ -1,6 +1,7 @@
 // The four exports of pkw.lib. Each turns the C arguments into the portable extraction
 // calls, catches every failure at the boundary (nothing may unwind into the caller) and
-// leaves its code for GetLastArchiveError.
+// leaves its code for GetLastArchiveError. Its process-detach notice is passed on to the
+// program that loaded it.
 #include <windows.h>
 
 #include <atomic>
@@ -216,3 +217,17 @@ PKW_API void PKW_CALL CloseListArchive(void* Handle) {
 PKW_API int32_t PKW_CALL GetLastArchiveError() { return g_lastError; }
 
 }  // extern "C"
+
+// The program's own code runs nothing when a library it loaded calls ExitProcess: the system
+// tells only the libraries. The setup program, which imports this one for the whole run,
+// exports "PkwProcessEnding" to be told too; a program without it is left alone. Only at the
+// process's end (reserved not null), never on an unload.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void* reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved) {
+    using Notice = void (*)();
+    if (const auto notice = reinterpret_cast<Notice>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "PkwProcessEnding"))))
+      notice();
+  }
+  return TRUE;
+}

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "system/file_utils_win.h"
 #include "startup/crash_guard_win.h"
+#include "startup/process_end_win.h"
 #include "startup/support_folder_win.h"
 #include "system/image_end.h"
 #include "messages/language_names.h"
@@ -105,7 +106,7 @@ void DeleteSupportDirOnCrash() {
   // A library that crashed in its own start is still the loader's, which cannot let it go while
   // the crashed thread holds its lock: the process ends next, so its image goes from under it.
   UnmapImagesFrom(CrashState->paths.SupportDir);
-  DeleteSupportDir(*CrashState);
+  RemoveSupportFolderAtEnd(CrashState->paths.SupportDir);
 }
 
 // Codes 13 to 16: the message (over the progress window when there is one), then the end.
@@ -113,7 +114,7 @@ void DeleteSupportDirOnCrash() {
                              std::string_view detail = {}) {
   ReportStartupError(state, text, Windows.Owner(), detail);
   DeleteSupportDir(state);
-  ExitProcess(static_cast<UINT>(exitCode));
+  EndSetupProcess(exitCode);
 }
 
 // Why the support archive did not unpack: the archive library reports only a code, so a
@@ -154,6 +155,7 @@ class SetupHost : public WinHost {
  public:
   SetupHost(EngineState& state, Options options) : WinHost(state, std::move(options)), state_(state) {}
   void EndProcess(int exitCode) override {
+    SettleExitCode(exitCode);
     DeleteSupportDir(state_);
     WinHost::EndProcess(exitCode);
   }
@@ -174,7 +176,7 @@ void CheckRequestedLog(const EngineState& state) {
     const std::string caption = state.messages.WindowCaption();
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
   }
-  ExitProcess(static_cast<UINT>(kExitLogUnusable));
+  EndSetupProcess(kExitLogUnusable);
 }
 
 std::string TempFolder() {
@@ -385,7 +387,10 @@ void PrepareAndRun(EngineState& state, StartupFiles& files, WinHost& host) {
 
 void RemoveSupportDir(const EngineState& state) {
   WriteSetupLog("  <CachedSupportDir>");
-  DeleteSupportDir(state);
+  // A library still mapped from the folder (pinned by its plug-in, or held by a thread it left
+  // running) goes with the folder at the process's end, when nothing can run in it any more.
+  const std::string& dir = state.paths.SupportDir;
+  if (!DeleteSupportDir(state) && !ImagesMappedFrom(dir)) RemoveSupportFolderAtEnd(dir);
   WriteSetupLog("  </CachedSupportDir>");
   WriteSetupLog("</Pakworth>");
 }
@@ -398,6 +403,7 @@ void SetupMain() {
   static EngineState state;
   CrashState = &state;
   InstallCrashGuard(DeleteSupportDirOnCrash, kExitInstallError);
+  WatchProcessEnd(&state.paths.SupportDir, kExitInstallError);
   WatchPluginThreads(EndOnCrash);
   SetProcessAffinityMask(GetCurrentProcess(), 1);
   InitializeFileUtils();
@@ -437,8 +443,9 @@ void SetupMain() {
     ReportStartupError(state, state.messages.Text(kMessageRuntimeErrorInInstall) + "unknown error", nullptr);
     exitCode = kExitInstallError;
   }
+  SettleExitCode(exitCode);
   RemoveSupportDir(state);
-  ExitProcess(static_cast<UINT>(exitCode));
+  EndSetupProcess(exitCode);
 }
 
 }  // namespace pkw

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "log/setup_log.h"
 #include "system/plugin_threads_win.h"
 #include "win32/handle.h"
 
@@ -16,9 +17,12 @@ using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
 using RunTimeExecuteFn = int32_t(WINAPI*)(std::uintptr_t window, const char* variables, const char* input,
                                           ProgressCallback callback, int32_t* data, char* buffer);
 
-// Exit codes of the call thread.
+// Exit codes of the call thread: returned, or ended by a fault through its thread end. Any
+// other code means the thread was ended without its end (by the overflow handler below, or by
+// the system itself when no stack was left to report the overflow on).
 constexpr DWORD kCallReturned = 0;
-constexpr DWORD kCallFaulted = 1;
+constexpr DWORD kCallFaulted = 0xFA17;
+constexpr DWORD kCallEndedOnOverflow = 0xFA18;
 
 // One plug-in call runs at a time: the callback reaches its progress through here, and the
 // fault filter knows the call's thread by its id.
@@ -27,6 +31,11 @@ std::atomic<DWORD> CallThreadId{0};
 LPTOP_LEVEL_EXCEPTION_FILTER PreviousFilter = nullptr;  // the process's filter, put back after the call
 // The library of the call in progress, for the end on a crash: mapped, its file cannot go.
 std::atomic<HMODULE> HeldModule{nullptr};
+// Set once a call thread was ended without its thread end. The loader still counts such a
+// thread among the living (Wine keeps its freed thread block in the list that a library with
+// thread-local data walks on its load, which then never ends; Windows may keep a lock it held),
+// so no plug-in library is loaded after it.
+std::atomic<bool> CallThreadLost{false};
 
 int32_t WINAPI PluginProgressCallback(int32_t position, const char* text) {
   const PluginProgress* progress = CurrentProgress.load();
@@ -53,7 +62,7 @@ LONG WINAPI PluginFaultFilter(EXCEPTION_POINTERS* info) {
 // need stack too.
 LONG WINAPI PluginCallOverflow(EXCEPTION_POINTERS* info) {
   if (info->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW && CallThreadId.load() == GetCurrentThreadId())
-    TerminateThread(GetCurrentThread(), kCallFaulted);
+    TerminateThread(GetCurrentThread(), kCallEndedOnOverflow);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -167,9 +176,11 @@ class WinPluginLibrary : public IPluginLibrary {
     WaitForSingleObject(thread.get(), INFINITE);
     CallThreadId = 0;
     CurrentProgress = nullptr;
-    DWORD exitCode = kCallFaulted;
-    if (!GetExitCodeThread(thread.get(), &exitCode) || exitCode != kCallReturned) return std::nullopt;
-    return frame.result;
+    DWORD exitCode = kCallEndedOnOverflow;
+    GetExitCodeThread(thread.get(), &exitCode);
+    if (exitCode == kCallReturned) return frame.result;
+    if (exitCode != kCallFaulted) CallThreadLost = true;
+    return std::nullopt;
   }
 
   NewThreadWatch watch_;  // ends after the library is unloaded
@@ -196,6 +207,12 @@ void UnloadPluginAfterCrash() {
 std::unique_ptr<IPluginLibrary> WinPlugins::LoadPlugin(std::string_view path) {
   // A relative name would be looked for along the search path, current folder included.
   if (!IsFullPath(path)) return nullptr;
+  if (CallThreadLost.load()) {
+    WriteSetupLog("    Plug-in call refused: an earlier plug-in call's thread was ended without its end (its stack "
+                  "ran out), after which no library can be loaded safely: " +
+                  std::string(path));
+    return nullptr;
+  }
   InstallFaultFilter();
   const std::string file(path);
   // The threads the library starts, from its load on (its DllMain too).

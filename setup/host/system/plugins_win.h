@@ -2,6 +2,8 @@
 // Plug-in libraries on Windows: loaded by full path with the dependency search limited to the
 // library's own folder and the system folder, "RunTimeExecute" called on a thread of its own so
 // that a fault inside the plug-in ends only that call, and unloaded when the engine lets go.
+// Once a call thread had to be ended without its thread end (its stack ran out), no library is
+// loaded any more: every later call fails at once, logged, as a faulted call.
 #include <windows.h>
 
 #include <memory>

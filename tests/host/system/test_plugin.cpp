@@ -16,6 +16,11 @@
 //          without its end
 //   spill  writes 64 bytes through its 4-byte data word in the length call
 //   startfault  runs out of stack in its DllMain, while the loader holds it and its lock
+//   ender  ends the process: input "abort" calls abort(), "exit N" ExitProcess(N) inside the
+//          call, "late N" leaves a thread running (the library kept loaded for it) that calls
+//          ExitProcess(N) 300 ms after the call returned
+//   pin    keeps its library loaded after the engine lets go: input "" pins it for the process's
+//          life, "thread" leaves a thread running that holds a reference and waits for ever
 #include <windows.h>
 
 #include <cstdint>
@@ -30,7 +35,7 @@ namespace {
 
 using ProgressCallback = int32_t(WINAPI*)(int32_t position, const char* text);
 
-enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Stray, Spill, Startfault };
+enum class Kind { Echo, Add, Drop, Crash, Slow, Liar, Stray, Spill, Startfault, Ender, Pin };
 constexpr Kind kKind = Kind::TEST_PLUGIN_KIND;
 
 std::string Output;  // kept from the length call for the buffer call
@@ -66,6 +71,37 @@ DWORD WINAPI FaultingThread(void* how) {
   return 0;
 }
 
+// Another reference to this library (pinned: for the process's life), so that it stays loaded
+// when the engine frees it.
+void KeepThisLibrary(bool pin) {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | (pin ? GET_MODULE_HANDLE_EX_FLAG_PIN : 0),
+                     reinterpret_cast<LPCSTR>(&KeepThisLibrary), &self);
+}
+
+DWORD WINAPI LateExit(void* code) {
+  Sleep(300);
+  ExitProcess(static_cast<UINT>(reinterpret_cast<std::uintptr_t>(code)));
+}
+
+DWORD WINAPI WaitForEver(void*) {
+  Sleep(INFINITE);
+  return 0;
+}
+
+void StartThread(LPTHREAD_START_ROUTINE entry, void* parameter) {
+  if (HANDLE thread = CreateThread(nullptr, 0, entry, parameter, 0, nullptr)) CloseHandle(thread);
+}
+
+void EndTheProcess(const std::string& how) {
+  if (how == "abort") std::abort();
+  if (how.rfind("exit ", 0) == 0) ExitProcess(static_cast<UINT>(std::atoi(how.c_str() + 5)));
+  if (how.rfind("late ", 0) == 0) {
+    KeepThisLibrary(false);
+    StartThread(LateExit, reinterpret_cast<void*>(static_cast<std::uintptr_t>(std::atoi(how.c_str() + 5))));
+  }
+}
+
 std::string Work(const char* variables, const char* input, ProgressCallback progress) {
   winlib::TStringList pairs;
   pairs.SetCommaText(variables);
@@ -89,6 +125,11 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
       WaitForSingleObject(thread, INFINITE);
       CloseHandle(thread);
     }
+  } else if constexpr (kKind == Kind::Ender) {
+    EndTheProcess(in);
+  } else if constexpr (kKind == Kind::Pin) {
+    KeepThisLibrary(in.empty());
+    if (in == "thread") StartThread(WaitForEver, nullptr);
   } else if constexpr (kKind == Kind::Slow) {
     const int steps = std::atoi(input);
     int made = 0;
