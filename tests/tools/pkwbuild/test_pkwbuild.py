@@ -164,7 +164,7 @@ Code Folding Region
         self.assertIn("no folder", r.stderr)
 
     def test_same_source_same_statement_ids_and_headers(self):
-        source = HEADER + "[Script]\nCreate Shortcut | a.exe\nComment\nCreate Shortcut | b.exe\n"
+        source = HEADER + "[Script]\nCreate Shortcut | a.exe | A | Menu\nComment\nCreate Shortcut | b.exe | B | Menu\n"
         outputs = []
         for _ in range(2):
             self.assertEqual(self.run_builder(source).returncode, 0)
