@@ -330,6 +330,53 @@ class Pages(unittest.TestCase):
                 self.assertIn(message, result.stderr)
 
 
+class StatementLines(unittest.TestCase):
+    """A run-time error names a statement by its number ("Line N"); --lines maps each number to
+    its source line."""
+
+    setUp, path, run_builder = Builder.setUp, Builder.path, Builder.run_builder
+
+    SOURCE = HEADER + """
+# blank lines, comments and a block above and between the statements
+[Script]
+Set Variable | A | 1
+
+If | A | 0 | 1 | FALSE
+  # inside the block
+  @off Set Variable | B | 2
+  Parse String | x | y | L | R | $MODE$ | FALSE | FALSE
+End
+Localization Variable | $BYE$ | Goodbye
+
+Terminate Install
+[Translations German]
+$BYE$ | Auf Wiedersehen
+"""
+
+    def test_each_statement_number_is_mapped_to_its_source_line(self):
+        wanted = ("Line 1: s.pkws line 8 (Set Variable)\n"
+                  "Line 2: s.pkws line 10 (If)\n"
+                  "Line 3: s.pkws line 12 (Set Variable)\n"
+                  "Line 4: s.pkws line 13 (Parse String)\n"
+                  "Line 5: s.pkws line 14 (End)\n"
+                  "Line 6: s.pkws line 15 (Localization Variable)\n"
+                  "Line 7: s.pkws line 17 (Terminate Install)\n")
+        printed = self.run_builder(self.SOURCE, "--lines")
+        self.assertEqual((printed.returncode, printed.stderr, printed.stdout), (0, "", wanted))
+        written = self.run_builder(self.SOURCE, "--lines", self.path("s.lines"))
+        self.assertEqual((written.returncode, written.stderr, written.stdout), (0, "", ""))
+        with open(self.path("s.lines"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), wanted)
+        # The numbers are those of the install script the setup reads: statement N is the Nth
+        # command of its first list.
+        self.assertEqual(self.run_builder(self.SOURCE).returncode, 0)
+        with open(self.path("o.ovl"), "rb") as f:
+            commands = f.read().decode("cp1252").split("\r\n")
+        for line in wanted.splitlines():
+            number, command = int(line.split(":")[0][5:]), line.split("(")[1][:-1]
+            self.assertEqual(commands[number - 1], command, line)
+
+
 class Catalogue(unittest.TestCase):
     """The builder knows the statements from the engine's own catalogue."""
 
