@@ -1,5 +1,6 @@
 """What the setup's own script check would refuse, found while building and told with the source
-line and what to change: parameter counts against the statement catalogue, balanced blocks,
+line and what to change: parameter counts against the statement catalogue, values its marks say
+the statement cannot do without or cannot read (pkw_values.py), balanced blocks,
 labels, variables used before any statement declares them, expressions it cannot read, wizard
 loops that hold more than dialogs, components defined twice and pages without a designer file.
 

@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pkw_translations  # noqa: E402
 # Other tools and the tests read sources and catalogues through this module.
 from pkw_package import add_predefined_size  # noqa: E402
-from pkw_overlay import CATALOGUE, build_overlay, encode_overlay, read_catalogue  # noqa: E402,F401
+from pkw_overlay import CATALOGUE, build_overlay, encode_overlay, read_catalogue, read_marks  # noqa: E402,F401
 from pkw_packing import pack_media_blocks, pack_support_and_pages, unscramble_password  # noqa: E402,F401
 from pkw_source import BuildError, parse_source, statement_lines  # noqa: E402
 from pkw_source_file import decode_source  # noqa: E402

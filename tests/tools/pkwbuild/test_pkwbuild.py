@@ -405,6 +405,19 @@ class Catalogue(unittest.TestCase):
         self.assertEqual(catalogue["Hide Dialog"][1], [])
         self.assertIsNone(catalogue["Comment"][1])  # any lines, none read
 
+    def test_marks_are_read_apart_from_the_meanings(self):
+        catalogue, marks = self.pkwbuild.read_catalogue(), self.pkwbuild.read_marks()
+        self.assertEqual(catalogue["Get System Settings"][1], ["result variable", "kind"])
+        self.assertEqual(marks["Get System Settings"], ["", "required number"])
+        self.assertEqual(marks["If"][1:], ["required 0/1/2/3/4/5", "", "flag"])
+        self.assertNotIn("Set Variable", marks)  # no marked value
+        # Every mark is one the catalogue's head lists (the engine's build-time check holds the same).
+        for command, layout in marks.items():
+            for words in layout:
+                for mark in words.split():
+                    with self.subTest(command=command, mark=mark):
+                        self.assertRegex(mark, r"^(required|number|flag|-?\d+\.\.-?\d+|[^/\s]+(/[^/\s]+)+)$")
+
     def test_a_malformed_catalogue_line_is_refused(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "c.def")

@@ -290,6 +290,26 @@ class Expressions(unittest.TestCase):
                 self.assertEqual(expression_valid(text), valid, text)
 
 
+class WholeNumbers(unittest.TestCase):
+    """The builder reads a whole number as the setup's StrToInt does (tests/engine/core has the
+    engine's rows)."""
+
+    def test_numbers_read_as_the_setup_reads_them(self):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(PKWBUILD)))
+        from pkw_values import whole_number
+        rows = [
+            ("decimal", "75", 75), ("signed", "-12", -12), ("plus sign", "+2", 2),
+            ("lowest", "-2147483648", -2**31), ("highest", "2147483647", 2**31 - 1),
+            ("past 32 bits", "2147483648", None), ("hexadecimal", "0x0E", 14), ("upper-case X", "0XfF", 255),
+            ("top bit of eight digits is the sign", "0x80000000", -2**31), ("nine digits", "0x100000000", None),
+            ("negative hexadecimal", "-0x1", -1), ("empty", "", None), ("a word", "seventy", None),
+            ("a decimal point", "1.5", None), ("hexadecimal without digits", "0x", None),
+        ]
+        for what, text, value in rows:
+            with self.subTest(what):
+                self.assertEqual(whole_number(text), value, text)
+
+
 class SharedRules(unittest.TestCase):
     """The builder reads the engine's own table of the check's rules."""
 
