@@ -33,7 +33,8 @@ def what_fits(mark):
     if ".." in mark:
         low, high = mark.split("..")
         return f"a whole number from {low} to {high}"
-    return " or ".join(mark.split("/")) + " (letter case included)"
+    texts = mark.split("/")
+    return " or ".join(texts) + (" (letter case included)" if any(c.isalpha() for c in mark) else "")
 
 
 def fits(mark, value):

@@ -44,22 +44,25 @@ struct StatementLayout {
   int paramCount = 0;
   // Takes any number of lines and reads none ("Comment", "Ignore").
   bool anyParams = false;
-  // The marks of each parameter's literal values ("required number"; see the .def file).
-  std::array<std::string_view, kMaxStatementParams> marks{};
 
-  // What parameter n (from 1) means; '' outside the layout.
-  constexpr std::string_view Param(int n) const {
+  // Parameter n's text as the .def file writes it: its meaning, then maybe ": " and its marks.
+  constexpr std::string_view Text(int n) const {
     return n >= 1 && n <= paramCount ? params[static_cast<size_t>(n - 1)] : std::string_view();
   }
-  // The marks of parameter n; '' when it has none.
+  // What parameter n (from 1) means; '' outside the layout.
+  constexpr std::string_view Param(int n) const { return Text(n).substr(0, Text(n).find(kMarkSeparator)); }
+  // The marks of parameter n's literal values ("required number"; see the .def file); '' when
+  // it has none.
   constexpr std::string_view Marks(int n) const {
-    return n >= 1 && n <= paramCount ? marks[static_cast<size_t>(n - 1)] : std::string_view();
+    const size_t at = Text(n).find(kMarkSeparator);
+    return at == std::string_view::npos ? std::string_view() : Text(n).substr(at + kMarkSeparator.size());
   }
+
+  // Between a parameter's meaning and its marks.
+  static constexpr std::string_view kMarkSeparator = ": ";
 };
 
 namespace catalogue_detail {
-
-inline constexpr std::string_view kMarkSeparator = ": ";
 
 constexpr bool IsDigits(std::string_view text) {
   if (!text.empty() && text[0] == '-') text.remove_prefix(1);
@@ -103,17 +106,10 @@ constexpr StatementLayout Entry(StatementFamily family, std::string_view command
     s.paramCount = 0;
     s.anyParams = true;
   }
-  for (int k = 0; k < s.paramCount; ++k) {
-    std::string_view& p = s.params[static_cast<size_t>(k)];
-    const size_t at = p.find(kMarkSeparator);
-    if (at == std::string_view::npos) continue;
-    s.marks[static_cast<size_t>(k)] = p.substr(at + kMarkSeparator.size());
-    p = p.substr(0, at);
-    // Checked here, where the table is made: GCC 12 cannot read the finished table's marks
-    // back in a constant expression.
-    if (!AreKnownMarks(s.marks[static_cast<size_t>(k)]))
-      throw "a parameter's mark is none of those the catalogue lists";
-  }
+  // Checked here, where the table is made: GCC 12 cannot read the finished table's texts back
+  // in a constant expression.
+  for (int n = 1; n <= s.paramCount; ++n)
+    if (!AreKnownMarks(s.Marks(n))) throw "a parameter's mark is none of those the catalogue lists";
   return s;
 }
 

@@ -92,7 +92,7 @@ VALUES_REFUSED = [
      script("Apply Changes | Progress | RESULT | yes | FALSE"), 6,
      'reads its install (parameter 3) as TRUE or FALSE, not "yes"'),
     ("If on a form that is none", script("Set Variable | A | 1", "If | A | 7 | 1 | FALSE", "End"), 7,
-     "as 0 or 1 or 2 or 3 or 4 or 5 (letter case included)"),
+     'reads its form (parameter 2) as 0 or 1 or 2 or 3 or 4 or 5, not "7"'),
     ("If without its form", script("Set Variable | A | 1", "If | A | | 1 | FALSE", "End"), 7,
      "needs its form (parameter 2)"),
     ("Read Registry on a root by name", script("Read Registry | R | HKLM | Software | V"), 6,
