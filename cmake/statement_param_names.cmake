@@ -30,6 +30,8 @@ foreach(line IN LISTS lines)
   foreach(param IN LISTS texts)
     math(EXPR n "${n} + 1")
     string(REPLACE "\"" "" param "${param}")
+    # The marks after ": " say which values the builder takes; they are no part of the name.
+    string(REGEX REPLACE ": .*" "" param "${param}")
     if(param STREQUAL "build data" OR param STREQUAL "...")
       continue()
     endif()

@@ -25,7 +25,7 @@ If | GREETING | 0 | $OTHER$ | FALSE
 End
 Localization Variable | $FAREWELL$ | Goodbye
 MessageBox | Probe | $FAREWELL$ in $LANGUAGE$ | 0 | 0 | ANSWER
-Parse String | x | y | L | R | abc | FALSE | FALSE
+Parse String | x | y | L | R | $abc$ | FALSE | FALSE
 
 [Translations German]
 Messages = german.loc
@@ -64,7 +64,9 @@ class SecondLanguage(SetupTest):
         return shown + errors
 
     def test_started_in_german_it_speaks_german_and_its_conditions_hold(self):
-        error = "'abc' is not a valid integer value"
+        # The mode is read as written: a reference there is no number either (the builder refuses a
+        # literal that is none, so the error comes from one).
+        error = "'$abc$' is not a valid integer value"
         german = ["Sonde|Gruss ist Hello", "Probe|translated condition holds", "Probe|plain condition holds",
                   "Probe|Auf Wiedersehen in German"]
         english = ["Probe|greeting is Hello", "Probe|translated condition holds", "Probe|plain condition holds",

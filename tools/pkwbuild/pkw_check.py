@@ -1,5 +1,6 @@
 """What the setup's own script check would refuse, found while building and told with the source
-line and what to change: parameter counts against the statement catalogue, balanced blocks,
+line and what to change: parameter counts against the statement catalogue, values its marks say
+the statement cannot do without or cannot read (pkw_values.py), balanced blocks,
 labels, variables used before any statement declares them, expressions it cannot read, wizard
 loops that hold more than dialogs, components defined twice and pages without a designer file.
 
@@ -12,8 +13,9 @@ import os
 import re
 
 from pkw_expression import expression_valid
-from pkw_overlay import AUTHORING_MARKERS
+from pkw_overlay import AUTHORING_MARKERS, read_marks
 from pkw_source import BuildError
+from pkw_values import refused_value, what_fits
 
 RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "setup", "engine", "script",
                      "script_check_rules.def")
@@ -60,8 +62,9 @@ def usage(command, meanings):
 
 
 class ScriptCheck:
-    def __init__(self, statements, catalogue, plugins, rules):
+    def __init__(self, statements, catalogue, plugins, rules, marks):
         self.all = statements
+        self.marks = marks
         self.live = [s for s in statements if not s.disabled]
         self.catalogue = catalogue
         self.plugins = {p.lower() for p in plugins}
@@ -72,6 +75,7 @@ class ScriptCheck:
 
     def run(self):
         self.parameter_counts()
+        self.literal_values()
         self.blocks()
         labels = self.labels()
         self.persistent_variables()
@@ -101,6 +105,26 @@ class ScriptCheck:
                                  f"{'s' if needed != 1 else ''}, this line gives "
                                  f"{given}: write {usage(s.command, meanings[:max(needed, given)])} (end the line "
                                  "with \"|\" for an empty last one)")
+
+    def literal_values(self):
+        """Values the catalogue marks: one the statement cannot do without, and a literal it reads
+        as a number, a flag or one of a fixed set of texts that is none."""
+        for s in self.live:
+            marks = self.marks.get(s.command)
+            if not marks or s.command.lower() in self.plugins:
+                continue
+            meanings = self.catalogue[s.command][1]
+            for n, (meaning, mark) in enumerate(zip(meanings, marks), 1):
+                value = s.params[n - 1] if n <= len(s.params) else ""
+                refused = refused_value(mark, value)
+                if refused == "missing":
+                    shown = meanings[:max(n, len(s.params))]
+                    raise BuildError(f"{s.where}: \"{s.command}\" needs its {meaning} (parameter {n}): without it the "
+                                     f"statement fails or does nothing: write {usage(s.command, shown)}")
+                if refused:
+                    raise BuildError(f"{s.where}: \"{s.command}\" reads its {meaning} (parameter {n}) as "
+                                     f"{what_fits(refused)}, not \"{value}\": write {what_fits(refused)} there, or a "
+                                     "$VARIABLE$ that holds one")
 
     def blocks(self):
         opened = []  # statements of the open blocks
@@ -244,10 +268,10 @@ def text_bool(text):
     return text.upper() in ("TRUE", "-1")
 
 
-def check_script(statements, catalogue, plugins, rules=None):
-    """Refuses (BuildError) what the setup's script check would refuse, and parameter counts that do
-    not fit the catalogue."""
-    ScriptCheck(statements, catalogue, plugins, rules or read_rules()).run()
+def check_script(statements, catalogue, plugins, rules=None, marks=None):
+    """Refuses (BuildError) what the setup's script check would refuse, parameter counts that do
+    not fit the catalogue, and literal values that do not fit its marks."""
+    ScriptCheck(statements, catalogue, plugins, rules or read_rules(), read_marks() if marks is None else marks).run()
 
 
 def check_pages(statements, folders):

@@ -24,16 +24,19 @@ ACTION_COMMANDS = {
 CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "setup", "engine", "script",
                          "statement_catalogue.def")
 CATALOGUE_LINE_RE = re.compile(r'PKW_STATEMENT\((\w+)((?:,\s*"[^"\\]*")+)\)')
+# Between a parameter's meaning and the marks of the values it takes ("kind: required number").
+MARK_SEPARATOR = ": "
 # Markers an authoring tool leaves in a script, which run as nothing.
 AUTHORING_MARKERS = {"Code Folding Region", "Compiler Variable End"}
 # Statement GUIDs and headers are derived from the product code, so a build is reproducible.
 GUID_NAMESPACE = uuid.UUID("6f1b1a52-3c1e-4b8e-9a57-2f1d3c0b7e41")
 
 
-def read_catalogue(path=CATALOGUE):
-    """{command: (family, meanings of parameters 1, 2 ...)}; None for a statement that takes any
-    lines and reads none."""
-    catalogue = {}
+def catalogue_rows(path=CATALOGUE):
+    """[(command, family, [(meaning, marks) of parameters 1, 2 ...] or None)] in the catalogue's
+    order; None for a statement that takes any lines and reads none. A parameter's marks are the
+    words after ": " in its text (see the catalogue's head), '' when it has none."""
+    rows = []
     try:
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
@@ -47,8 +50,22 @@ def read_catalogue(path=CATALOGUE):
         if not m:
             raise BuildError(f"{path} line {number}: not a catalogue line")
         command, *params = re.findall(r'"([^"]*)"', m.group(2))
-        catalogue[command] = (m.group(1), None if params == ["..."] else params)
-    return catalogue
+        layout = None if params == ["..."] else [tuple(p.partition(MARK_SEPARATOR)[::2]) for p in params]
+        rows.append((command, m.group(1), layout))
+    return rows
+
+
+def read_catalogue(path=CATALOGUE):
+    """{command: (family, meanings of parameters 1, 2 ...)}; None for a statement that takes any
+    lines and reads none."""
+    return {command: (family, None if layout is None else [meaning for meaning, _ in layout])
+            for command, family, layout in catalogue_rows(path)}
+
+
+def read_marks(path=CATALOGUE):
+    """{command: [marks of parameters 1, 2 ...]} for the statements with a marked parameter."""
+    return {command: [marks for _, marks in layout] for command, _, layout in catalogue_rows(path)
+            if layout and any(marks for _, marks in layout)}
 
 
 def builtin_statements():

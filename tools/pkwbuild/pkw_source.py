@@ -154,6 +154,7 @@ def parse_source(text):
             raise BuildError(f"{where}: text before the first [section]")
         if section == "script":
             statements.append(parse_statement(line, where))
+            statements[-1].line = number
         elif isinstance(section, tuple):
             read_translation_line(translations, section[1], line, where)
         elif section == "plugincommands":
@@ -180,6 +181,12 @@ def parse_source(text):
                 lists[section] += [key.strip(), value[0]]
     lists["translations"] = translations
     return product, lists, statements
+
+
+def statement_lines(statements, source):
+    """The statements' numbers as a run-time error names them ("Line N": the statement's 1-based
+    position in the script, disabled ones counted) beside their source lines, one per line."""
+    return "".join(f"Line {n}: {source} line {s.line} ({s.command})\n" for n, s in enumerate(statements, 1))
 
 
 def read_translation_line(translations, language, line, where):

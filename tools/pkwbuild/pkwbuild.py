@@ -8,6 +8,10 @@
                 [--overlay FILE]                       # also write the bare install script
                 [--package setup.msi]                  # its files' size for the predefined component
                 [--encoding utf-8]                     # of SCRIPT; the setup reads code page 1252
+                [--lines [FILE]]                       # which source line each "Line N" is
+
+--lines writes the statement numbers that a run-time error names ("Line N") with their source
+lines into FILE, or prints them without FILE; it works without --stub and --overlay too.
 
 The script format is described in README.md beside this file. The install script is written
 as the setup program reads it: 23 sections of CR LF lines, each list ended by a line "$".
@@ -24,9 +28,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pkw_translations  # noqa: E402
 # Other tools and the tests read sources and catalogues through this module.
 from pkw_package import add_predefined_size  # noqa: E402
-from pkw_overlay import CATALOGUE, build_overlay, encode_overlay, read_catalogue  # noqa: E402,F401
+from pkw_overlay import CATALOGUE, build_overlay, encode_overlay, read_catalogue, read_marks  # noqa: E402,F401
 from pkw_packing import pack_media_blocks, pack_support_and_pages, unscramble_password  # noqa: E402,F401
-from pkw_source import BuildError, parse_source  # noqa: E402
+from pkw_source import BuildError, parse_source, statement_lines  # noqa: E402
 from pkw_source_file import decode_source  # noqa: E402
 from pkw_check import check_pages, check_script  # noqa: E402
 
@@ -77,6 +81,9 @@ def main(argv):
                     "the size of QARN-PREDEF-COMPONENT in [ComponentSizes], unless the script gives one")
     ap.add_argument("--msiinfo", default=shutil.which("msiinfo"))
     ap.add_argument("--media", help="where the web media blocks' archives go (default: beside --out or --overlay)")
+    ap.add_argument("--lines", nargs="?", const="-", metavar="FILE",
+                    help="write each statement's number (a run-time error's \"Line N\") and its source line to FILE, "
+                    "or print them")
     args = ap.parse_args(argv)
     try:
         with open(args.script, "rb") as f:
@@ -86,9 +93,10 @@ def main(argv):
             product, lists, statements = parse_source(text)
             if args.package:
                 add_predefined_size(lists["componentsizes"], args.package, args.msiinfo, BuildError)
-            target = args.out or args.overlay or "."
-            pack_media_blocks(lists, args.media or os.path.dirname(os.path.abspath(target)),
-                              os.path.dirname(os.path.abspath(args.script)), args.pkwpack)
+            target = args.out or args.overlay
+            if target:
+                pack_media_blocks(lists, args.media or os.path.dirname(os.path.abspath(target)),
+                                  os.path.dirname(os.path.abspath(args.script)), args.pkwpack)
             overlay = encode_overlay(build_overlay(product, lists, statements))
             translations = pkw_translations.translation_files(
                 product.get("productTitle", ""), statements, lists["translations"],
@@ -100,8 +108,13 @@ def main(argv):
             raise BuildError(f"{args.script}: {e}")
         if args.lang and not args.pkwlib:
             raise BuildError("--lang needs --pkwlib")
-        if bool(args.stub) != bool(args.out) or not (args.out or args.overlay):
+        if bool(args.stub) != bool(args.out) or not (args.out or args.overlay or args.lines):
             raise BuildError("give --stub with --out, or --overlay")
+        if args.lines == "-":
+            sys.stdout.write(statement_lines(statements, os.path.basename(args.script)))
+        elif args.lines:
+            with open(args.lines, "w", encoding="utf-8") as f:
+                f.write(statement_lines(statements, os.path.basename(args.script)))
         if args.overlay:
             with open(args.overlay, "wb") as f:
                 f.write(overlay)

@@ -44,6 +44,11 @@ def inside_payload(s, payload, relative, what):
     return os.path.join(payload, *[p for p in parts if p not in ("", ".")])
 
 
+def held(names):
+    """The files a payload folder holds, as a refusal names them."""
+    return ", ".join(names) if names else "no file"
+
+
 def split_list(text, separators=";"):
     for s in separators[1:]:
         text = text.replace(s, separators[0])
@@ -113,9 +118,14 @@ class Package:
             names = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
         except OSError as e:
             raise PackageError("%s: payload folder %s: %s" % (s.where, folder, e.strerror))
+        # Every name must find its file: a misspelt one would leave the setup installing the others
+        # without a word, with shortcuts and file types pointing at the missing file.
+        unmatched = [m for m in masks if not any(fnmatch.fnmatch(n.lower(), m.lower()) for n in names)]
+        if unmatched:
+            raise PackageError("%s: no payload file in %s matches %s (the folder holds %s): correct the name "
+                               "(parameter 2), or put the file into the folder"
+                               % (s.where, folder, ", ".join('"%s"' % m for m in unmatched), held(names)))
         names = [n for n in names if any(fnmatch.fnmatch(n.lower(), m.lower()) for m in masks)]
-        if not names:
-            raise PackageError("%s: no payload file in %s matches %s" % (s.where, folder, param(s, 2) or "*"))
         components = []
         for i, name in enumerate(names, 1):
             fid = "F%s_%d" % (h, i)
@@ -175,7 +185,13 @@ class Package:
             raise PackageError("%s: Install Service needs --payload" % s.where)
         program = inside_payload(s, payload, param(s, 1), "the service program")
         if not param(s, 1) or not os.path.isfile(program):
-            raise PackageError("%s: Install Service: no service program %s" % (s.where, program))
+            folder = os.path.dirname(program) if param(s, 1) else payload
+            try:
+                names = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+            except OSError:
+                names = []
+            raise PackageError("%s: Install Service: no service program %s (its folder holds %s): give the program's "
+                               "path inside --payload as parameter 1" % (s.where, program, held(names)))
         start = SERVICE_START_TYPES.get(param(s, 3).strip().lower())
         if start is None:
             raise PackageError("%s: Install Service: unknown start type %r" % (s.where, param(s, 3)))

@@ -10,7 +10,8 @@ SCRIPT is the pkwbuild source of the setup (README.md in tools/pkwbuild); it mus
 RevisionCode, which becomes the package code. What each action statement does in the package:
 
 - Install Files (header H): parameter 1 is a folder under --payload, parameter 2 the file names
-  or wildcards (";" between them, default "*"). The files go into the directory "P<H>_1" (the
+  or wildcards (";" between them, default "*"; a name or wildcard that matches no file of the
+  folder is refused). The files go into the directory "P<H>_1" (the
   recorded target folder; default Program Files\\<Title>), one compressed component per file.
 - Create Shortcut / Advertised Shortcut: a shortcut named by parameter 2 with the description of
   parameter 4 in the directory "P<H>_1" (default: the programs menu\\<Title>), to "[P<H>_2]" with

@@ -45,13 +45,57 @@ struct StatementLayout {
   // Takes any number of lines and reads none ("Comment", "Ignore").
   bool anyParams = false;
 
-  // What parameter n (from 1) means; '' outside the layout.
-  constexpr std::string_view Param(int n) const {
+  // Parameter n's text as the .def file writes it: its meaning, then maybe ": " and its marks.
+  constexpr std::string_view Text(int n) const {
     return n >= 1 && n <= paramCount ? params[static_cast<size_t>(n - 1)] : std::string_view();
   }
+  // What parameter n (from 1) means; '' outside the layout.
+  constexpr std::string_view Param(int n) const { return Text(n).substr(0, Text(n).find(kMarkSeparator)); }
+  // The marks of parameter n's literal values ("required number"; see the .def file); '' when
+  // it has none.
+  constexpr std::string_view Marks(int n) const {
+    const size_t at = Text(n).find(kMarkSeparator);
+    return at == std::string_view::npos ? std::string_view() : Text(n).substr(at + kMarkSeparator.size());
+  }
+
+  // Between a parameter's meaning and its marks.
+  static constexpr std::string_view kMarkSeparator = ": ";
 };
 
 namespace catalogue_detail {
+
+constexpr bool IsDigits(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// One mark as the .def file lists them: required, number, flag, N..M, or texts joined by "/".
+constexpr bool IsKnownMark(std::string_view mark) {
+  if (mark == "required" || mark == "number" || mark == "flag") return true;
+  if (const size_t dots = mark.find(".."); dots != std::string_view::npos)
+    return IsDigits(mark.substr(0, dots)) && IsDigits(mark.substr(dots + 2));
+  if (mark.find('/') == std::string_view::npos) return false;
+  for (size_t from = 0;;) {
+    const size_t slash = mark.find('/', from);
+    if ((slash == std::string_view::npos ? mark.size() : slash) == from) return false;  // an empty text
+    if (slash == std::string_view::npos) return true;
+    from = slash + 1;
+  }
+}
+
+// Every word of a parameter's marks is a known mark.
+constexpr bool AreKnownMarks(std::string_view marks) {
+  for (size_t from = 0; from < marks.size();) {
+    const size_t blank = marks.find(' ', from);
+    const size_t end = blank == std::string_view::npos ? marks.size() : blank;
+    if (!IsKnownMark(marks.substr(from, end - from))) return false;
+    from = end + 1;
+  }
+  return true;
+}
 
 template <class... Params>
 constexpr StatementLayout Entry(StatementFamily family, std::string_view command, Params... params) {
@@ -62,6 +106,10 @@ constexpr StatementLayout Entry(StatementFamily family, std::string_view command
     s.paramCount = 0;
     s.anyParams = true;
   }
+  // Checked here, where the table is made: GCC 12 cannot read the finished table's texts back
+  // in a constant expression.
+  for (int n = 1; n <= s.paramCount; ++n)
+    if (!AreKnownMarks(s.Marks(n))) throw "a parameter's mark is none of those the catalogue lists";
   return s;
 }
 

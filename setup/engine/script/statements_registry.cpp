@@ -19,11 +19,19 @@ std::array<StatementHandler, kStatementCatalogue.size()>& Handlers() {
   return handlers;
 }
 
+// The command names alone, taken from the catalogue while compiling: the run needs no meaning
+// or mark of a parameter, so the setup program carries none.
+constexpr auto kCommandNames = [] {
+  std::array<std::string_view, kStatementCatalogue.size()> names{};
+  for (size_t k = 0; k < names.size(); ++k) names[k] = kStatementCatalogue[k].command;
+  return names;
+}();
+
 // Command name -> position in the catalogue, so that dispatch does not walk the catalogue.
 const std::unordered_map<std::string_view, size_t>& Positions() {
   static const std::unordered_map<std::string_view, size_t> positions = [] {
     std::unordered_map<std::string_view, size_t> map;
-    for (size_t k = 0; k < kStatementCatalogue.size(); ++k) map.emplace(kStatementCatalogue[k].command, k);
+    for (size_t k = 0; k < kCommandNames.size(); ++k) map.emplace(kCommandNames[k], k);
     return map;
   }();
   return positions;

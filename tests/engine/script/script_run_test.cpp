@@ -14,6 +14,7 @@
 #include "core/script_model.h"
 #include "install/setup_run.h"
 #include "script/script_run.h"
+#include "script/statement_catalogue.h"
 #include "core/variables.h"
 
 namespace pkw::test {
@@ -298,6 +299,44 @@ TEST_F(ScriptRun, NonNumericProgressFailsAfterTheWrite) {
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine 1: 'lots' is not a valid integer value");
   EXPECT_FALSE(host.busy);
+}
+
+// The catalogue marks these values "required" and a number (statement_catalogue.def), and the
+// setup builder refuses a literal that is none: the run stops on one, an empty value included.
+TEST_F(ScriptRun, ValuesMarkedAsRequiredNumbersStopTheRunWhenTheyAreNone) {
+  struct Case {
+    const char* what;
+    Lines script;  // its last statement reads "x" (or nothing) as parameter n
+    int n;
+  };
+  const Case cases[] = {
+      {"Get System Settings kind", {"Get System Settings|R|x"}, 2},
+      {"Get System Settings without a kind", {"Get System Settings|R|"}, 2},
+      {"Get Folder Location kind", {"Get Folder Location|R|x|FALSE"}, 2},
+      {"MessageBox icon", {"MessageBox|c|t|x|0|R"}, 3},
+      {"MessageBox buttons", {"MessageBox|c|t|0|x|R"}, 4},
+      {"MessageBalloon icon", {"MessageBalloon|t|b|x|10"}, 3},
+      {"Read Registry root", {"Read Registry|R|x|Software|V"}, 2},
+      {"Check Registry root", {"Check Registry|R|x|Software|V"}, 2},
+      {"Extract Path part", {"Set Variable|P|c:\\a.txt", "Extract Path|P|x"}, 2},
+      {"Parse String mode", {"Parse String|x|y|L|R|x|FALSE|FALSE"}, 5},
+  };
+  for (const Case& c : cases) {
+    ResetEngine(engine);
+    host.boxes.clear();
+    Run(c.script);
+    const std::string& last = c.script.back();
+    const std::string command = last.substr(0, last.find('|'));
+    const std::string_view marks = FindStatementLayout(command)->Marks(c.n);
+    EXPECT_NE(marks.find("required"), std::string_view::npos) << c.what;
+    EXPECT_TRUE(marks.find("number") != std::string_view::npos || marks.find("..") != std::string_view::npos)
+        << c.what;
+    const std::string value = last.back() == '|' ? "" : "x";
+    ASSERT_EQ(host.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(host.boxes[0], "Runtime error in setup script:\r\rLine " + std::to_string(c.script.size()) + ": '" +
+                                 value + "' is not a valid integer value")
+        << c.what;
+  }
 }
 
 TEST_F(ScriptRun, EvaluateExpressionStatementWritesItsResult) {

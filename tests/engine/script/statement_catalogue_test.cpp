@@ -55,5 +55,31 @@ TEST(StatementCatalogue, LayoutsAreFoundByTheExactNameAndNameEachParameter) {
   }
 }
 
+// A parameter's text in the .def file is its meaning, then maybe ": " and the marks of the values
+// it takes: Param gives the meaning alone, Marks the marks.
+TEST(StatementCatalogue, MarksFollowTheMeaning) {
+  struct Case {
+    const char* what;
+    std::string_view command;
+    int n;
+    std::string_view meaning;
+    std::string_view marks;
+  };
+  const Case cases[] = {
+      {"a required number", "Get System Settings", 2, "kind", "required number"},
+      {"a fixed set of texts", "If", 2, "form", "required 0/1/2/3/4/5"},
+      {"a range", "Read Registry", 2, "root", "required 0..4"},
+      {"a flag", "Create Virtual Folder", 6, "directory browsing", "flag"},
+      {"no marks", "Set Variable", 2, "value", ""},
+      {"past the last parameter", "Set Variable", 3, "", ""},
+  };
+  for (const Case& c : cases) {
+    const StatementLayout* s = FindStatementLayout(c.command);
+    ASSERT_NE(s, nullptr) << c.what;
+    EXPECT_EQ(s->Param(c.n), c.meaning) << c.what;
+    EXPECT_EQ(s->Marks(c.n), c.marks) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace pkw::test

@@ -82,6 +82,16 @@ class GuideExamples(unittest.TestCase):
         code = re.search(r"^Code = (\{.*\})$", source, re.M).group(1)
         self.assertIn('touch "dist/data/%s"' % code, commands)
 
+    def test_the_statement_lines_shown_are_what_the_builder_prints(self):
+        [source] = guide_blocks("pkws", "a run-time error's line")
+        [lines] = guide_blocks("text", "its statement lines")
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "setup.pkws"), "w", encoding="utf-8") as f:
+                f.write(source)
+            p = subprocess.run([sys.executable, PKWBUILD, "setup.pkws", "--lines"], capture_output=True, text=True,
+                               cwd=folder)
+        self.assertEqual((p.returncode, p.stderr, p.stdout), (0, "", lines))
+
 
 if __name__ == "__main__":
     unittest.main()

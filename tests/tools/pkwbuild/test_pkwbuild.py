@@ -164,7 +164,7 @@ Code Folding Region
         self.assertIn("no folder", r.stderr)
 
     def test_same_source_same_statement_ids_and_headers(self):
-        source = HEADER + "[Script]\nCreate Shortcut | a.exe\nComment\nCreate Shortcut | b.exe\n"
+        source = HEADER + "[Script]\nCreate Shortcut | a.exe | A | Menu\nComment\nCreate Shortcut | b.exe | B | Menu\n"
         outputs = []
         for _ in range(2):
             self.assertEqual(self.run_builder(source).returncode, 0)
@@ -330,6 +330,53 @@ class Pages(unittest.TestCase):
                 self.assertIn(message, result.stderr)
 
 
+class StatementLines(unittest.TestCase):
+    """A run-time error names a statement by its number ("Line N"); --lines maps each number to
+    its source line."""
+
+    setUp, path, run_builder = Builder.setUp, Builder.path, Builder.run_builder
+
+    SOURCE = HEADER + """
+# blank lines, comments and a block above and between the statements
+[Script]
+Set Variable | A | 1
+
+If | A | 0 | 1 | FALSE
+  # inside the block
+  @off Set Variable | B | 2
+  Parse String | x | y | L | R | $MODE$ | FALSE | FALSE
+End
+Localization Variable | $BYE$ | Goodbye
+
+Terminate Install
+[Translations German]
+$BYE$ | Auf Wiedersehen
+"""
+
+    def test_each_statement_number_is_mapped_to_its_source_line(self):
+        wanted = ("Line 1: s.pkws line 8 (Set Variable)\n"
+                  "Line 2: s.pkws line 10 (If)\n"
+                  "Line 3: s.pkws line 12 (Set Variable)\n"
+                  "Line 4: s.pkws line 13 (Parse String)\n"
+                  "Line 5: s.pkws line 14 (End)\n"
+                  "Line 6: s.pkws line 15 (Localization Variable)\n"
+                  "Line 7: s.pkws line 17 (Terminate Install)\n")
+        printed = self.run_builder(self.SOURCE, "--lines")
+        self.assertEqual((printed.returncode, printed.stderr, printed.stdout), (0, "", wanted))
+        written = self.run_builder(self.SOURCE, "--lines", self.path("s.lines"))
+        self.assertEqual((written.returncode, written.stderr, written.stdout), (0, "", ""))
+        with open(self.path("s.lines"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), wanted)
+        # The numbers are those of the install script the setup reads: statement N is the Nth
+        # command of its first list.
+        self.assertEqual(self.run_builder(self.SOURCE).returncode, 0)
+        with open(self.path("o.ovl"), "rb") as f:
+            commands = f.read().decode("cp1252").split("\r\n")
+        for line in wanted.splitlines():
+            number, command = int(line.split(":")[0][5:]), line.split("(")[1][:-1]
+            self.assertEqual(commands[number - 1], command, line)
+
+
 class Catalogue(unittest.TestCase):
     """The builder knows the statements from the engine's own catalogue."""
 
@@ -357,6 +404,19 @@ class Catalogue(unittest.TestCase):
                 self.assertEqual(catalogue[command][1][n - 1], meaning)
         self.assertEqual(catalogue["Hide Dialog"][1], [])
         self.assertIsNone(catalogue["Comment"][1])  # any lines, none read
+
+    def test_marks_are_read_apart_from_the_meanings(self):
+        catalogue, marks = self.pkwbuild.read_catalogue(), self.pkwbuild.read_marks()
+        self.assertEqual(catalogue["Get System Settings"][1], ["result variable", "kind"])
+        self.assertEqual(marks["Get System Settings"], ["", "required number"])
+        self.assertEqual(marks["If"][1:], ["required 0/1/2/3/4/5", "", "flag"])
+        self.assertNotIn("Set Variable", marks)  # no marked value
+        # Every mark is one the catalogue's head lists (the engine's build-time check holds the same).
+        for command, layout in marks.items():
+            for words in layout:
+                for mark in words.split():
+                    with self.subTest(command=command, mark=mark):
+                        self.assertRegex(mark, r"^(required|number|flag|-?\d+\.\.-?\d+|[^/\s]+(/[^/\s]+)+)$")
 
     def test_a_malformed_catalogue_line_is_refused(self):
         with tempfile.TemporaryDirectory() as folder:

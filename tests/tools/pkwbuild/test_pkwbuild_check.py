@@ -74,6 +74,43 @@ REFUSED = [
      7, "Syntax error in expression): write quoted texts or $NAME$ references compared with"),
 ]
 
+# Values the catalogue marks (statement_catalogue.def): a value without which the statement fails
+# or does nothing, and a literal the run reads as a number, a flag or one of a fixed set that is none.
+VALUES_REFUSED = [
+    ("Get System Settings without its kind", script("Get System Settings | X |"), 6,
+     '"Get System Settings" needs its kind (parameter 2): without it the statement fails or does nothing: '
+     "write Get System Settings | RESULT_VARIABLE | KIND"),
+    ("Get System Settings with a kind that is no number", script("Comment | a", "Get System Settings | X | seventy"),
+     7, 'reads its kind (parameter 2) as a whole number, not "seventy"'),
+    ("Create Shortcut with 2 values", script("Create Shortcut | $TARGETDIR$\\notes.exe | Notes"), 6,
+     "needs its shortcut folder (parameter 3)"),
+    ("Write Registry without a value", script("Write Registry | HKCU | string | Software\\Notes | Folder"), 6,
+     "needs its value (parameter 5)"),
+    ("Apply Changes without its install and remove values", script("Apply Changes | Progress | RESULT"), 6,
+     "write Apply Changes | PROGRESS_DIALOG | RESULT_VARIABLE | INSTALL"),
+    ("Apply Changes installing by a word the run reads as false",
+     script("Apply Changes | Progress | RESULT | yes | FALSE"), 6,
+     'reads its install (parameter 3) as TRUE or FALSE, not "yes"'),
+    ("If on a form that is none", script("Set Variable | A | 1", "If | A | 7 | 1 | FALSE", "End"), 7,
+     'reads its form (parameter 2) as 0 or 1 or 2 or 3 or 4 or 5, not "7"'),
+    ("If without its form", script("Set Variable | A | 1", "If | A | | 1 | FALSE", "End"), 7,
+     "needs its form (parameter 2)"),
+    ("Read Registry on a root by name", script("Read Registry | R | HKLM | Software | V"), 6,
+     'reads its root (parameter 2) as a whole number from 0 to 4, not "HKLM"'),
+    ("Delete Registry on a root out of range", script("Delete Registry | 7 | Software\\Notes | | TRUE"), 6,
+     "a whole number from 0 to 4"),
+    ("Set 64 Bit Mode in lower case, which the run reads as false", script("Set 64 Bit Mode | false | false | true"),
+     6, "as TRUE or FALSE (letter case included)"),
+    ("MessageBox icon past 32 bits", script("MessageBox | a | b | 4294967296 | 0 | R"), 6, "as a whole number"),
+    ("Extract Path part past the last", script("Set Variable | P | c:\\a.txt", "Extract Path | P | 7"), 7,
+     "from 0 to 6"),
+    ("Create File Type without its extension", script("Create File Type | Notes.Note | $TARGETDIR$\\notes.exe"), 6,
+     "needs its extension (parameter 6)"),
+    ("a disabled line does not hide the next one", script("@off Get System Settings | X |",
+                                                          "Get Folder Location | Y | Programs | TRUE"), 7,
+     "reads its kind (parameter 2) as a whole number"),
+]
+
 # Sources the setup's check passes, which the builder must take too.
 ACCEPTED = [
     ("GoTo a label further down", script("GoTo Label | End Here", "Label | END HERE")),
@@ -90,6 +127,17 @@ ACCEPTED = [
                                                             "If | R | 4 | TRUE | FALSE", "End")),
     ("plug-in commands take any parameters", HEADER + "[PluginCommands]\nCall DLL Function\n[Script]\n"
                                                       "Call DLL Function | a | b | c | d\n"),
+    ("literal values as the run reads them", script(
+        "Get System Settings | ARCH | 75", "Get Folder Location | MENU | 0x0E | true",
+        "Read Registry | R | 2 | Software | V", "If | R | 5 | | -1", "End", "Set 64 Bit Mode | FALSE | FALSE | TRUE",
+        "Convert Case | R | 0", "MessageBox | a | b | -1 | +2 | ANSWER", "Extract Path | R | 6",
+        "Apply Changes | Progress | RESULT | TRUE | FALSE", "Terminate with Exit Code | 1603")),
+    ("values given by reference are read at run time", script(
+        "Set Variable | KIND | 75", "Get System Settings | ARCH | $KIND$", "Create Shortcut | $T$ | $N$ | $F$",
+        "Apply Changes | Progress | RESULT | $INSTALLING$ | $REMOVING$", "Write Registry | | | $KEY$ | N | $V$")),
+    ("values that may stay empty", script("Display Dialog | Interrupted | | TRUE |", "Terminate with Exit Code |",
+                                          "Create Shortcut | a.exe | A | Menu | | |",
+                                          "Write Registry | | | Software\\Notes | | 1")),
 ]
 
 
@@ -100,6 +148,15 @@ class ScriptCheck(unittest.TestCase):
 
     def test_what_the_setup_would_refuse_is_refused_with_its_line_and_fix(self):
         for what, source, line, fix in REFUSED:
+            with self.subTest(what):
+                code, err, written = build(self.dir, source)
+                self.assertEqual(code, 1, what)
+                self.assertIn("s.pkws: line %d: " % line, err, what)
+                self.assertIn(fix, err, what)
+                self.assertFalse(written, what)
+
+    def test_values_the_statement_cannot_read_are_refused_with_their_line_and_fix(self):
+        for what, source, line, fix in VALUES_REFUSED:
             with self.subTest(what):
                 code, err, written = build(self.dir, source)
                 self.assertEqual(code, 1, what)
@@ -188,6 +245,13 @@ class AgainstTheSetupsCheck(unittest.TestCase):
                 code, said = self.check(source)
                 self.assertEqual(code, 0 if what in BUILDER_ONLY else 1, said)
 
+    def test_the_setups_check_passes_the_values_the_builder_refuses(self):
+        # The setup reads these values only when the statement runs: it would stop there, or the
+        # statement would do nothing.
+        for what, source, _, _ in VALUES_REFUSED:
+            with self.subTest(what):
+                self.assertEqual(self.check(source), (0, "-1 Script compiled successfully"))
+
     def test_the_setup_passes_what_the_builder_builds(self):
         for what, source in ACCEPTED:
             with self.subTest(what):
@@ -224,6 +288,26 @@ class Expressions(unittest.TestCase):
         for what, text, valid in rows:
             with self.subTest(what):
                 self.assertEqual(expression_valid(text), valid, text)
+
+
+class WholeNumbers(unittest.TestCase):
+    """The builder reads a whole number as the setup's StrToInt does (tests/engine/core has the
+    engine's rows)."""
+
+    def test_numbers_read_as_the_setup_reads_them(self):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(PKWBUILD)))
+        from pkw_values import whole_number
+        rows = [
+            ("decimal", "75", 75), ("signed", "-12", -12), ("plus sign", "+2", 2),
+            ("lowest", "-2147483648", -2**31), ("highest", "2147483647", 2**31 - 1),
+            ("past 32 bits", "2147483648", None), ("hexadecimal", "0x0E", 14), ("upper-case X", "0XfF", 255),
+            ("top bit of eight digits is the sign", "0x80000000", -2**31), ("nine digits", "0x100000000", None),
+            ("negative hexadecimal", "-0x1", -1), ("empty", "", None), ("a word", "seventy", None),
+            ("a decimal point", "1.5", None), ("hexadecimal without digits", "0x", None),
+        ]
+        for what, text, value in rows:
+            with self.subTest(what):
+                self.assertEqual(whole_number(text), value, text)
 
 
 class SharedRules(unittest.TestCase):

@@ -103,3 +103,41 @@ class PayloadPaths(unittest.TestCase):
                     self.assertIn(message, p.stderr, what)
                     self.assertIn("give", p.stderr, what)
                     self.assertFalse(os.path.exists(os.path.join(work, "setup.msi")), what)
+
+
+class PayloadNames(unittest.TestCase):
+    """Every file name and wildcard of a statement that takes payload files must match a file: the
+    refusal names the line, the names that match nothing and what the folder holds."""
+
+    def test_names_that_match_no_payload_file_are_refused(self):
+        cases = [
+            ("a misspelt name among good ones", "Install Files | app | xyzveiw.exe;xyzview.ini;sample.xyz | $TARGETDIR$",
+             '"xyzveiw.exe"', "(the folder holds sample.xyz, xyzview.exe, xyzview.ini)"),
+            ("a wildcard that matches nothing", "Install Files | app | *.exe;*.dll | $TARGETDIR$", '"*.dll"',
+             "holds sample.xyz"),
+            ("every name wrong", "Install Files | app | a.exe; b.ini | $TARGETDIR$", '"a.exe", "b.ini"',
+             "correct the name (parameter 2)"),
+            ("an empty folder", "Install Files | empty | * | $TARGETDIR$", '"*"', "(the folder holds no file)"),
+            ("a misspelt service program", "Install Service | app\\xyzservice.exe | Svc | demand | S | D",
+             "no service program", "(its folder holds sample.xyz, xyzview.exe, xyzview.ini)"),
+        ]
+        with tempfile.TemporaryDirectory() as work:
+            payload = os.path.join(work, "payload")
+            os.makedirs(os.path.join(payload, "app"))
+            os.makedirs(os.path.join(payload, "empty"))
+            for name in ("xyzview.exe", "xyzview.ini", "sample.xyz"):
+                with open(os.path.join(payload, "app", name), "w") as f:
+                    f.write("payload")
+            for what, line, names, fix in cases:
+                with self.subTest(what):
+                    script = os.path.join(work, "setup.pkws")
+                    with open(script, "w", encoding="utf-8") as f:
+                        f.write(HEAD.split("@header")[0] + "Comment | first\n" + line + "\n")
+                    p = subprocess.run([sys.executable, TESTPKG, script, "--actions", "unused.dll", "--payload",
+                                        payload, "--out", os.path.join(work, "setup.msi")],
+                                       capture_output=True, text=True)
+                    self.assertEqual(p.returncode, 1, what)
+                    self.assertIn("line 10: ", p.stderr, what)
+                    self.assertIn(names, p.stderr, what)
+                    self.assertIn(fix, p.stderr, what)
+                    self.assertFalse(os.path.exists(os.path.join(work, "setup.msi")), what)
