@@ -1,6 +1,7 @@
 """The statement reference (tools/pkwbuild/statements.md): written from the engine's catalogue
 and statement_reference.txt, current, refused when the two disagree, and every example in it
 builds and passes the setup's own script check."""
+import concurrent.futures
 import contextlib
 import io
 import os
@@ -125,6 +126,7 @@ class Examples(unittest.TestCase):
     def test_every_example_builds_and_passes_the_setup_check(self):
         blocks = reference_blocks()
         with tempfile.TemporaryDirectory() as folder:
+            built = []
             for n, (name, block) in enumerate(blocks, 1):
                 with self.subTest(name):
                     self.assertRegex(block, re.compile(r"^\s*%s( \||$)" % re.escape(name), re.M))
@@ -136,9 +138,18 @@ class Examples(unittest.TestCase):
                     with contextlib.redirect_stderr(errors):
                         code = pkwbuild.main([source, "--overlay", source + ".ovl"])
                     self.assertEqual((code, errors.getvalue()), (0, ""), block)
-                    if PROBE:
-                        p = subprocess.run([PROBE, source + ".ovl"], capture_output=True, text=True)
-                        self.assertEqual((p.returncode, p.stdout), (0, "-1 Script compiled successfully\n"), block)
+                    built.append((name, block, source + ".ovl"))
+            if not PROBE:
+                return
+
+            def check(example):
+                p = subprocess.run([PROBE, example[2]], capture_output=True, text=True)
+                return example, (p.returncode, p.stdout)
+
+            with concurrent.futures.ThreadPoolExecutor(4) as pool:
+                for (name, block, _), said in pool.map(check, built):
+                    with self.subTest(name):
+                        self.assertEqual(said, (0, "-1 Script compiled successfully\n"), block)
 
 
 if __name__ == "__main__":
