@@ -131,13 +131,25 @@ def disagreements(statements, entries):
     return out
 
 
-def forms_of(forms):
-    return re.sub(r"\{(\w+)\}", lambda m: FORMS[m.group(1)] if m.group(1) in FORMS else m.group(0), forms)
+def forms_of(forms, numbered=False):
+    """The forms with their shorthands written out; numbered: a range as "N to M" alone, after
+    a text that already says "a whole number"."""
+    def shorthand(m):
+        word = m.group(1)
+        low, dots, high = word.partition("..")
+        if dots:
+            return ("%s to %s" if numbered else "a whole number from %s to %s") % (low, high)
+        return FORMS.get(word, m.group(0))
+    return re.sub(r"\{([\w.]+)\}", shorthand, forms)
+
+
+# Forms that the catalogue's marks say better where a value has them.
+PLAIN_FORMS = ("{bool}", "{int}", "{text}", "{path}")
 
 
 def marks_text(marks, forms):
-    """The catalogue's marks as the forms a reader types; a value marked only "required" keeps
-    the reference's own forms."""
+    """The catalogue's marks as the forms a reader types, followed by the reference's own forms
+    where they say more (a value marked only "required" keeps the reference's forms)."""
     parts = []
     for mark in marks.split():
         m = re.fullmatch(r"(-?\d+)\.\.(-?\d+)", mark)
@@ -160,6 +172,12 @@ def marks_text(marks, forms):
         text = forms_of(forms)
     else:
         text = "; ".join(parts) + ("" if required else ", or empty")
+        # What the reference adds to them: its own forms, less its number range where the marks
+        # give one (a range or a fixed set).
+        ranged = any(".." in mark or "/" in mark for mark in marks.split())
+        extra = re.sub(r"^\{\d+\.\.\d+\}(; )?", "", forms) if ranged else forms
+        if extra and extra not in PLAIN_FORMS:
+            text += " (%s)" % forms_of(extra, numbered="number" in marks.split())
     return "required: " + text if required else text
 
 
