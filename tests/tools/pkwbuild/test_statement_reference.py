@@ -91,17 +91,21 @@ class Disagreements(unittest.TestCase):
     def test_the_catalogue_marks_give_the_accepted_forms_where_they_are(self):
         statements = [statement_reference.Statement("Beep", "Dialogs")]
         statements[0].values = [statement_reference.split_marks(v) for v in
-                                ("pitch: required 1..20000", "mode: 0/1", "loud: flag", "where: required", "length")]
+                                ("pitch: required 1..20000", "mode: 0/1", "loud: flag", "where: required", "length",
+                                 "icon: required number", "tone: 0..9")]
         entry = statement_reference.Entry(1)
         entry.does, entry.example = "Beeps.", ["Beep | 440 | 0 | TRUE | here | 1"]
         entry.values = {1: ("How high.", "{int}"), 2: ("How.", "{int}"), 3: ("Loud.", "{text}"),
-                        4: ("Where.", "{path}"), 5: ("How long.", "{int}")}
+                        4: ("Where.", "{path}"), 5: ("How long.", "{int}"),
+                        6: ("The icon.", "{0..3}; another shows none"), 7: ("The tone.", "{0..9}; 0 the lowest")}
         text = statement_reference.render(statements, {"Beep": entry})
         for row in ("| 1 | pitch | How high. | required: a whole number from 1 to 20000 |",
                     "| 2 | mode | How. | one of `0`, `1`, or empty |",
                     "| 3 | loud | Loud. | `TRUE` or `FALSE`, any letter case",
                     "| 4 | where | Where. | required: a path;",
-                    "| 5 | length | How long. | a whole number, or `$NAME$` holding one |"):
+                    "| 5 | length | How long. | a whole number, or `$NAME$` holding one |",
+                    "| 6 | icon | The icon. | required: a whole number (0 to 3; another shows none) |",
+                    "| 7 | tone | The tone. | a whole number from 0 to 9, or empty (0 the lowest) |"):
             with self.subTest(row):
                 self.assertIn(row, text)
 
