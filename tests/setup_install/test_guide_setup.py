@@ -179,6 +179,12 @@ class ModifyExample(GuideExample):
         self.assertIn('notes.exe" "%1"', self.prefix.reg_query(CLASSES + "NotesKeeper.Note\\shell\\open\\command",
                                                              view=64)[""])
 
+        # A second silent run is a Modify with the installed choices.
+        self.assertEqual(run(install), 0, self.log_text())
+        self.assertRegex(self.log_text(), r"(^|,)MAINTENANCE,TRUE,")
+        self.assertRegex(self.log_text(), r"(^|,)MODIFY,TRUE,")
+        self.assertEqual(self.installed(), ["notes.exe"])
+
         # Modify: the Maintenance page, then Features, where Samples is chosen.
         code, driver_code, said = self.walk(dist, walk)
         self.assertEqual((code, driver_code), (0, 0), said)
