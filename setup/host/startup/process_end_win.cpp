@@ -45,12 +45,15 @@ extern "C" __declspec(dllexport) void PkwProcessEnding() {
   using namespace pkw;
   if (!SupportFolder || Noticed.exchange(true)) return;
   const bool settled = Settled.load();
+  // The setup's own end, with nothing left of the run: the process ends as it was asked to,
+  // the system's libraries getting their own notices.
+  if (settled && (SupportFolder->empty() || !ImagesMappedFrom(*SupportFolder))) return;
   if (!settled)
     WriteSetupLog("    Run-time error: the process was ended before the script finished (ExitProcess or abort() "
                   "outside the setup's own code); the setup ends");
   // The setup's own end has removed the folder already, or waited for it, unless images
   // mapped from it kept it.
-  if (!SupportFolder->empty() && (!settled || ImagesMappedFrom(*SupportFolder))) {
+  if (!SupportFolder->empty()) {
     UnmapImagesFrom(*SupportFolder);
     RemoveSupportFolderAtEnd(*SupportFolder);
   }
