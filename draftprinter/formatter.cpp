@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "portable/scope_exit.h"
 #include "portable/string_list.h"  // Trim
 #include "text_compare.h"
 
@@ -385,7 +386,27 @@ bool FlatBrackets(std::string_view text) {
 }
 }  // namespace
 
-void TagReplacer::ReplaceInOnePass(std::string_view piece, const TextSink& out) const {
+namespace {
+size_t ReplacedPieceLimit(size_t pieceLength) {
+  const size_t grown = pieceLength > std::numeric_limits<size_t>::max() / kMaxReplacedGrowth
+                           ? std::numeric_limits<size_t>::max()
+                           : pieceLength * kMaxReplacedGrowth;
+  return std::max(kMaxReplacedPiece, grown);
+}
+}  // namespace
+
+bool TagReplacer::Emit(std::string_view bytes) {
+  if (bytes.size() >= left_) {
+    if (left_ > 0) (*out_)(bytes.substr(0, left_));
+    left_ = 0;
+    return false;
+  }
+  if (!bytes.empty()) (*out_)(bytes);
+  left_ -= bytes.size();
+  return true;
+}
+
+void TagReplacer::ReplaceInOnePass(std::string_view piece) {
   size_t start = 0;  // piece[start, ...) is not handed on yet
   for (size_t open = piece.find('['); open != std::string_view::npos; open = piece.find('[', open + 1)) {
     const size_t close = piece.find(']', open);
@@ -393,27 +414,29 @@ void TagReplacer::ReplaceInOnePass(std::string_view piece, const TextSink& out) 
     const std::string_view tag = piece.substr(open, close + 1 - open);
     for (const Stage& s : stages_) {
       if (s.tag != tag) continue;
-      if (open > start) out(piece.substr(start, open - start));
+      if (!Emit(piece.substr(start, open - start))) return;
       for (std::string_view code : s.code)
-        if (!code.empty()) out(code);
+        if (!Emit(code)) return;
       start = close + 1;
       break;
     }
     open = close;
   }
-  if (start < piece.size()) out(piece.substr(start));
+  Emit(piece.substr(start));
 }
 
 void TagReplacer::Replace(std::string_view piece, const TextSink& out) {
+  out_ = &out;
+  left_ = ReplacedPieceLimit(piece.size());
+  const auto done = winlib::ScopeExit([this] { out_ = nullptr; });
   if (piece.find('[') == std::string_view::npos) {
-    out(piece);  // no tag: most pieces
+    Emit(piece);  // no tag: most pieces
     return;
   }
   if (bracketFreeCodes_ && FlatBrackets(piece)) {
-    ReplaceInOnePass(piece, out);
+    ReplaceInOnePass(piece);
     return;
   }
-  out_ = &out;
   for (Stage& s : stages_) s.matched = 0;
   Feed(0, piece);
   // The end of the piece ends every tag still being matched: what was held back is text.
@@ -423,13 +446,13 @@ void TagReplacer::Replace(std::string_view piece, const TextSink& out) {
     s.matched = 0;
     Feed(i + 1, s.tag.substr(0, held));
   }
-  out_ = nullptr;
 }
 
 void TagReplacer::Feed(size_t i, std::string_view text) {
-  if (text.empty()) return;
+  // Once the limit is reached nothing more is made: the rest would only be dropped.
+  if (text.empty() || left_ == 0) return;
   if (i == stages_.size()) {
-    (*out_)(text);
+    Emit(text);
     return;
   }
   // Every tag opens with "[" and holds no other, so a tag that fails to match can only be
@@ -437,7 +460,7 @@ void TagReplacer::Feed(size_t i, std::string_view text) {
   Stage& s = stages_[i];
   size_t start = 0;  // text[start, k) is plain text not yet handed on
   size_t k = 0;
-  while (k < text.size()) {
+  while (k < text.size() && left_ > 0) {
     if (s.matched == 0) {
       const void* open = std::memchr(text.data() + k, '[', text.size() - k);
       if (open == nullptr) break;

@@ -86,8 +86,17 @@ enum TextCommand : char {
 // [2WOFF] [L] [C] [R] [FORMFEED].
 void ReplaceTags(std::string& piece, const TPrinterConfig& config, CodeSet set);
 
+// What the tags of one piece may grow it to: the larger of a fixed size and a multiple of the
+// piece's length; the bytes beyond are dropped. Codes that hold the tags replaced after them
+// multiply at every step (six such codes would make more bytes than any printer takes); no
+// printer's codes come near: a definition's code has at most 2047 characters, so the longest
+// code for the shortest tag ("[L]", three characters) grows a piece less than 1024 times.
+inline constexpr size_t kMaxReplacedPiece = 1024 * 1024;
+inline constexpr size_t kMaxReplacedGrowth = 1024;
+
 // ReplaceTags handing the result on in parts as it is made: codes may make a piece many times
 // longer than it is, and the whole of it is never held. Keeps references to the config's codes.
+// At most the larger of kMaxReplacedPiece and kMaxReplacedGrowth times the piece's length.
 class TagReplacer {
  public:
   TagReplacer(const TPrinterConfig& config, CodeSet set);
@@ -107,11 +116,14 @@ class TagReplacer {
   };
   void Feed(size_t stage, std::string_view text);
   // The same result for text and codes that cannot make or break a tag by a replacement.
-  void ReplaceInOnePass(std::string_view piece, const TextSink& out) const;
+  void ReplaceInOnePass(std::string_view piece);
+  // Hands on what the piece's limit still takes; false once it is reached.
+  bool Emit(std::string_view bytes);
 
   std::array<Stage, 12> stages_;
   bool bracketFreeCodes_ = false;
   const TextSink* out_ = nullptr;
+  size_t left_ = 0;  // bytes the piece may still be handed on
 };
 
 }  // namespace tvdraft

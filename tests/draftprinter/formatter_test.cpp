@@ -370,6 +370,49 @@ TEST(ReplaceTags, AgreesWithReplacingOneTagAfterAnother) {
   }
 }
 
+// A definition's longest code (2047 characters) made of one tag over and over.
+std::string CodeOf(std::string_view tag) { return Repeat(std::string(tag), 2047 / tag.size()); }
+
+// Codes that each hold the tag replaced after them multiply at every step: three would make
+// 285 MB of one "[BON]", six more than any memory. What one piece grows to is bounded, the
+// bytes beyond dropped, and the replacement ends as soon as it is full.
+TEST(TagReplacer, WhatOnePieceGrowsToIsBounded) {
+  TPrinterConfig three;
+  three.BoldOn = CodeOf("[BOFF]");
+  three.BoldOff = CodeOf("[RON]");
+  three.RedOn = std::string(2047, 'x');
+  TPrinterConfig six = three;
+  six.RedOn = CodeOf("[ROFF]");
+  six.RedOff = CodeOf("[2WON]");
+  six.DoubleWideOn = CodeOf("[2WOFF]");
+  six.DoubleWideOff = std::string(2047, 'x');
+  TPrinterConfig longCodes;
+  longCodes.AlignLeft = std::string(2047, 'x');
+  longCodes.AlignRight = std::string(3 * kMaxReplacedPiece, 'x');  // longer than a definition gives
+  const struct {
+    const char* what;
+    const TPrinterConfig& config;
+    std::string piece;
+    size_t size;  // all of it 'x'
+  } rows[] = {
+      {"three codes naming the next tag", three, "[BON]", kMaxReplacedPiece},
+      {"six codes naming the next tag", six, "[BON]", kMaxReplacedPiece},
+      {"six codes, a long line", six, Repeat("[BON]", 1000), 5000 * kMaxReplacedGrowth},
+      {"the longest code for every tag of a long line is whole", longCodes, Repeat("[L]", 1000), 1000 * 2047},
+      {"a code longer than the bound is cut", longCodes, "[R]", kMaxReplacedPiece},
+  };
+  ASSERT_GT(size_t{1000 * 2047}, kMaxReplacedPiece) << "the long line passes the fixed size";
+  for (const auto& row : rows) {
+    size_t size = 0, others = 0;
+    TagReplacer(row.config, CodeSet::Printer).Replace(row.piece, [&](std::string_view part) {
+      size += part.size();
+      others += static_cast<size_t>(std::count_if(part.begin(), part.end(), [](char c) { return c != 'x'; }));
+    });
+    EXPECT_EQ(size, row.size) << row.what;
+    EXPECT_EQ(others, 0u) << row.what;
+  }
+}
+
 TEST(ReplaceTags, UnknownAndBrokenTagsStay) {
   std::string s = "[bon][B ON][~,.][2WON";
   ReplaceTags(s, TPrinterConfig{}, CodeSet::Printer);

@@ -348,8 +348,9 @@ end
   const Row rows[] = {
       {"a web link goes to the shell", "http://example.invalid/a", "C:\\support\\index.htm",
        "open http://example.invalid/a "},
-      {"a program link runs it with its parameters", "tool.exe /x", "C:\\support\\index.htm",
-       "run C:\\support\\tool.exe /x"},
+      {"a program link runs it in quotes with its parameters", "tool.exe /x", "C:\\support\\index.htm",
+       "run \"C:\\support\\tool.exe\" /x"},
+      {"a program path that cannot be quoted runs nothing", "to\"ol.exe /x", "C:\\support\\index.htm", ""},
       {"https is left to the viewer, which loads nothing", "https://example.invalid/", "C:\\support\\index.htm", ""},
       {"a jump inside the page loads nothing", "#top", "C:\\support\\index.htm", ""},
       {"a missing file loads nothing", "gone.htm", "C:\\support\\index.htm", ""},

@@ -8,7 +8,9 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <vector>
 
@@ -292,6 +294,65 @@ TEST_F(RuntimeTest, HtmlViewerFollowsALinkAndAMetaRefresh) {
     EXPECT_EQ(Text(window), row.caption) << row.what;
     runtime.HideDialog("4");
   }
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A link to a program of the support folder starts it in quotes, so a blank in the folder's
+// path cannot have the system start a shorter path's program first: "<temp>\pkwlink<n>.exe"
+// stands where the unquoted "<temp>\pkwlink<n> docs\tool.exe /x" would be taken for it.
+TEST_F(RuntimeTest, HtmlViewerStartsALinkedProgramInQuotes) {
+  const std::string name = "pkwlink" + std::to_string(GetCurrentProcessId());
+  const std::string support = test::TempFolder(name + " docs");
+  const std::string decoy = support.substr(0, support.size() - std::string(" docs\\").size()) + ".exe";
+  char own[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, own, MAX_PATH);
+  const std::string child = std::string(own, std::strrchr(own, '\\') + 1) + PKW_LINK_CHILD;
+  const std::string program = support + "tool.exe";
+  const auto cleanUp = [&] {
+    for (const std::string& file : {program, program + ".ran", decoy, decoy + ".ran", support + "index.htm",
+                                    support + "html.dfm", support + "html.dfm.pkwf"})
+      DeleteFileA(file.c_str());
+    RemoveDirectoryA(support.c_str());
+  };
+  cleanUp();  // what an earlier run left
+  CreateDirectoryA(support.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(child.c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(child.c_str(), decoy.c_str(), FALSE));
+  std::ofstream(support + "html.dfm", std::ios::binary) << kHtmlPage;
+  std::ofstream(support + "html.dfm.pkwf", std::ios::binary) << "";
+  std::ofstream(support + "index.htm", std::ios::binary)
+      << "<html><body><p>Run <a href=\"tool.exe /x\">the tool</a>.</p></body></html>";
+
+  {
+    DialogRuntime runtime(engine, pkw::test::SystemFiles(), {support, [] { return false; }, {}});
+    runtime.LoadDialog("4", support + "html.dfm");
+    runtime.FillDialogFromVariables("4");
+    std::string control;
+    runtime.ShowDialogWindow("4", "page", false, control);
+    HWND viewer = ControlNamed(runtime.FindWindow("4")->hwnd(), "Viewer");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(Text(viewer), "Run the tool.");
+    // A click as the mouse makes it, on the link's text ("Run " is 4 characters).
+    POINTL at{};
+    SendMessageA(viewer, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), 6);
+    const LPARAM where = MAKELPARAM(at.x + 2, at.y + 4);
+    PostMessageA(viewer, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageA(viewer, WM_LBUTTONUP, 0, where);
+    // One link starts one program: the first mark decides.
+    const auto started = [](const std::string& path) {
+      return GetFileAttributesA((path + ".ran").c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return started(program) || started(decoy); }));
+    EXPECT_TRUE(started(program));
+    EXPECT_FALSE(started(decoy)) << FileText(decoy + ".ran");
+    EXPECT_EQ(FileText(program + ".ran"), "\"" + program + "\" /x");
+    runtime.HideDialog("4");
+  }
+  cleanUp();
 }
 
 struct TreeItem {

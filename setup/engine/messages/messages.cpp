@@ -1,5 +1,6 @@
 #include "messages/messages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "portable/stdio_file.h"
@@ -55,6 +56,11 @@ SetupMessageTable ParseLanguageFile(std::string_view text, std::string_view user
   SetupMessageTable table = ReadLanguageBlock(lines, 0);
   size_t next = kLanguageBlockLines;
   while (next < lines.size()) {
+    // A name line with nothing after it (a file cut short, or blank lines at its end) is no
+    // block: read as one, it would empty every message.
+    if (std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(next) + 1, lines.end(),
+                    [](const std::string& line) { return line.empty(); }))
+      break;
     const std::string& name = lines[next];
     table = ReadLanguageBlock(lines, next + 1);
     next += 1 + kLanguageBlockLines;

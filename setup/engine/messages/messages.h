@@ -38,7 +38,8 @@ SetupMessageTable ReadLanguageBlock(const std::vector<std::string>& lines, size_
 // The table a language file gives: the default block, then named blocks up to and including
 // the first whose name equals userLanguage ignoring case. Every block read replaces the table,
 // so when none names the user's language the last block stays in effect. An empty
-// userLanguage matches no block (an empty name line does not name a language).
+// userLanguage matches no block (an empty name line does not name a language). A name line
+// followed by nothing but empty lines ends the file without a block.
 SetupMessageTable ParseLanguageFile(std::string_view text, std::string_view userLanguage);
 
 // Reads the file and puts its table in effect. A file that cannot be read raises

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "core/engine_state.h"
 #include "forms/exchange/tag_roles.h"
 #include "core/path_text.h"
+#include "core/program_text.h"
 #include "core/variables.h"
 #include "forms/exchange/dialog_exchange.h"
 #include "forms/exchange/page_handlers.h"
@@ -62,7 +64,10 @@ void HotSpotClicked(HandlerCall& call) {
       system.PlaySoundFile(file);
       page.linkHandled = true;
     } else if (ext == ".EXE") {
-      system.RunProgram(file + " " + spot.parameters);
+      // The program's path in quotes: unquoted, a blank in its folder would have the system try
+      // the shorter paths first ("C:\Documents.exe" for "C:\Documents and Settings\..."). A path
+      // that cannot be quoted starts nothing.
+      if (const std::optional<std::string> line = RunAsCommandLine(file, spot.parameters)) system.RunProgram(*line);
       page.linkHandled = true;
     }
   }

@@ -204,20 +204,30 @@ const char* WorkingFolder(const std::string& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder.c_str() : nullptr;
 }
 
-// A program named without a folder is taken from the working folder when it lies there, as if
-// that folder were current while the program starts; '' leaves the search to the system (the
-// setup's folder, the current one, the system folders, PATH). Without an extension the system
-// would try ".exe" too.
+// A program path relative to the current folder: neither rooted ("\app.exe", "\\server\..."),
+// nor on a drive ("C:\app.exe", "C:app.exe").
+bool IsRelativeProgram(const std::string& program) {
+  return !program.empty() && program[0] != '\\' && program[0] != '/' && program.find(':') == std::string::npos;
+}
+
+// The program as the working folder would give it if it were current, the folder given alone
+// deciding (the setup's own current folder never changes). A name without a folder is taken
+// from the working folder when it lies there; '' leaves its search to the system (the setup's
+// folder, the current one, the system folders, PATH). A relative path with a folder part
+// ("sub\app.exe", ".\sub\app.exe") is the working folder's whether the file lies there or not:
+// elsewhere it would be found under the setup's current folder instead. Without an extension
+// the system would try ".exe" too.
 std::string ProgramInWorkingFolder(const std::string& program, const char* folder) {
-  if (!folder || program.empty() || program.find_first_of("\\/:") != std::string::npos) return std::string();
+  if (!folder || !IsRelativeProgram(program)) return std::string();
   const std::string path = IncludeBackslash(folder) + program;
+  const size_t namePart = program.find_last_of("\\/") + 1;  // 0 without a folder part
   std::vector<std::string> candidates{path};
-  if (program.find('.') == std::string::npos) candidates.push_back(path + ".exe");
+  if (program.find('.', namePart) == std::string::npos) candidates.push_back(path + ".exe");
   for (const std::string& candidate : candidates) {
     const DWORD attributes = GetFileAttributesA(candidate.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return candidate;
   }
-  return std::string();
+  return namePart == 0 ? std::string() : path;
 }
 
 bool IsWindowsNT() { return (GetVersion() & 0x80000000u) == 0; }

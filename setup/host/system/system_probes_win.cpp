@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <intrin.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +13,7 @@
 #include "portable/scope_exit.h"
 #include "system/file_utils_win.h"
 #include "system/shell_utils_win.h"
-#include "system/virtual_pc_probe_win.h"
+#include "system/virtual_machine_probes_win.h"
 #include "win32/file_io.h"
 #include "win32/handle.h"
 
@@ -226,21 +224,12 @@ std::string WinSystemProbes::NativeArchitecture() {
   }
 }
 
-// The backdoor port's privileged instruction faults outside VMware and would need a fault
-// handler around it; the processor's hypervisor leaf names VMware without any fault.
 bool WinSystemProbes::InVMware() {
-  int regs[4] = {};
-  __cpuid(regs, 1);
-  if (!(regs[2] & (1 << 31))) return false;
-  __cpuid(regs, 0x40000000);
-  char vendor[13] = {};
-  memcpy(vendor, &regs[1], 4);
-  memcpy(vendor + 4, &regs[2], 4);
-  memcpy(vendor + 8, &regs[3], 4);
-  return std::string(vendor) == "VMwareVMware";
+  uint32_t answer = 0;
+  return RunVMwareProbe(answer) == VirtualMachineProbe::Handled && answer == kVMwareMagic;
 }
 
-bool WinSystemProbes::InVirtualPC() { return RunVirtualPcProbe() == VirtualPcProbe::Handled; }
+bool WinSystemProbes::InVirtualPC() { return RunVirtualPcProbe() == VirtualMachineProbe::Handled; }
 
 std::string WinSystemProbes::ExpandEnvironmentName(std::string_view name) {
   const std::string source = "%" + std::string(name) + "%";

@@ -137,6 +137,28 @@ TEST_F(LanguageFiles, MissingLinesReadAsEmpty) {
   EXPECT_EQ(Text(94), "");
 }
 
+// A name line with no block after it, or blank lines where a block would follow, is no block:
+// the last block read stays in effect instead of every message turning empty.
+TEST_F(LanguageFiles, ANameLineWithoutABlockAtTheEndIsIgnored) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* userLanguage;
+    const char* tag;
+  } rows[] = {
+      {"a trailing name line", Block("D") + "German", "German", "D"},
+      {"a trailing name line after a named block", Block("D") + "French\r\n" + Block("F") + "German\r\n", "", "F"},
+      {"a blank line at the end", Block("D") + "\r\n", "", "D"},
+      {"a name line and blank lines", Block("D") + "German\r\n\r\n\r\n", "German", "D"},
+  };
+  for (const auto& row : rows) {
+    messages = MessageState{};
+    LoadLanguageFile(messages, folder.Write("lang.loc", row.text), row.userLanguage);
+    for (int entry = 1; entry <= kSetupMessageCount; ++entry)
+      ASSERT_EQ(Text(entry), Expected(row.tag, entry)) << row.what << ": entry " << entry;
+  }
+}
+
 TEST_F(LanguageFiles, UnreadableFileKeepsTheTable) {
   LoadLanguageFile(messages, folder.Write("lang.loc", Block("D")), "");
   EXPECT_THROW(LoadLanguageFile(messages, folder.Dir() + "absent.loc", ""), EInOutError);

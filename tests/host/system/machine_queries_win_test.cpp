@@ -12,7 +12,7 @@
 #include "install/installer_queries.h"
 #include "portable/threads.h"
 #include "system/system_probes_win.h"
-#include "system/virtual_pc_probe_win.h"
+#include "system/virtual_machine_probes_win.h"
 
 using namespace pkw;
 
@@ -28,19 +28,27 @@ std::vector<std::string> SplitEntries(const std::string& text) {
   return entries;
 }
 
-// No processor takes the Virtual PC instruction: it faults, the fault is caught and skipped,
-// and the probe answers false, also on several threads probing at once.
-TEST(MachineQueriesWin, TheVirtualPcInstructionFaultsAndIsCaught) {
-  EXPECT_EQ(RunVirtualPcProbe(), VirtualPcProbe::Faulted);
+// Outside the virtual machines both probes' instructions fault (the Virtual PC one is invalid on
+// every processor, the VMware port input is privileged): each fault is caught and skipped, the
+// probe answers false and the program goes on, also on several threads probing at once.
+TEST(MachineQueriesWin, TheProbeInstructionsFaultAndAreCaught) {
+  uint32_t answer = 1;
+  EXPECT_EQ(RunVMwareProbe(answer), VirtualMachineProbe::Faulted);
+  EXPECT_EQ(answer, 0u) << "no magic number where the instruction did not run";
+  EXPECT_EQ(RunVirtualPcProbe(), VirtualMachineProbe::Faulted);
+  EXPECT_FALSE(WinSystemProbes().InVMware());
   EXPECT_FALSE(WinSystemProbes().InVirtualPC());
   std::vector<std::unique_ptr<winlib::WorkerThread>> threads;
   std::vector<int> faults(4, 0);
   for (int& count : faults)
     threads.push_back(std::make_unique<winlib::WorkerThread>([&count] {
-      for (int i = 0; i < 100; ++i) count += RunVirtualPcProbe() == VirtualPcProbe::Faulted;
+      uint32_t ebx = 0;
+      for (int i = 0; i < 100; ++i)
+        count += (RunVirtualPcProbe() == VirtualMachineProbe::Faulted) +
+                 (RunVMwareProbe(ebx) == VirtualMachineProbe::Faulted);
     }));
   for (auto& thread : threads) thread->Join();
-  EXPECT_EQ(faults, std::vector<int>(4, 100));
+  EXPECT_EQ(faults, std::vector<int>(4, 200));
 }
 
 TEST(MachineQueriesWin, EveryEnvironmentEntryUnchangedOnce) {

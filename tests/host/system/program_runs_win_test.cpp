@@ -131,6 +131,51 @@ TEST(RunAsUserWin, AFolderlessProgramIsFoundInTheWorkingFolder) {
   DeleteFileA(copy.c_str());
 }
 
+// A relative path with a folder part is the working folder's, as if that folder were current,
+// whatever the setup's own current folder holds, and the setup's current folder stays as it
+// was. There a program that cannot start stands in the working folder's place, and one that
+// lies only there must not run.
+TEST(RunAsUserWin, ARelativeProgramPathIsTakenFromTheWorkingFolder) {
+  const ScratchFolder work, current;
+  const std::string child = OwnFolder() + "host_exit_child.exe";
+  ASSERT_TRUE(CreateDirectoryA((work.path() + "\\sub").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((current.path() + "\\sub").c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(child.c_str(), (work.path() + "\\sub\\pkw_app.exe").c_str(), FALSE));
+  std::ofstream(current.path() + "\\sub\\pkw_app.exe", std::ios::binary) << "not a program";
+  ASSERT_TRUE(CopyFileA(child.c_str(), (current.path() + "\\sub\\pkw_only.exe").c_str(), FALSE));
+  char own[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, own);
+  ASSERT_TRUE(SetCurrentDirectoryA(current.path().c_str()));
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* parameters;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"a folder part", "sub\\pkw_app.exe", "42", 42},
+      {"led by the current folder's dot", ".\\sub\\pkw_app.exe", "43", 43},
+      {"without its extension", "sub\\pkw_app", "44", 44},
+      {"with forward slashes", "./sub/pkw_app.exe", "45", 45},
+      {"only under the setup's current folder: not found", "sub\\pkw_only.exe", "7", kRunAsStartFailed},
+      {"only under it, led by a dot: not found", ".\\sub\\pkw_only.exe", "7", kRunAsStartFailed},
+  };
+  for (const Case& c : cases) {
+    RunAsRequest request = Request(c.program, c.parameters);
+    request.folder = work.path();
+    EXPECT_EQ(RunAsUser(request), c.result) << c.what;
+    char now[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, now);
+    EXPECT_EQ(IncludeBackslash(now), IncludeBackslash(current.path())) << c.what << ": the setup's folder stays";
+  }
+  SetCurrentDirectoryA(own);
+  for (const std::string& file : {work.path() + "\\sub\\pkw_app.exe", current.path() + "\\sub\\pkw_app.exe",
+                                  current.path() + "\\sub\\pkw_only.exe"})
+    DeleteFileA(file.c_str());
+  RemoveDirectoryA((work.path() + "\\sub").c_str());
+  RemoveDirectoryA((current.path() + "\\sub").c_str());
+}
+
 // Windows refuses a wrong password with ERROR_LOGON_FAILURE (-3). Wine's logon is a stub that
 // accepts any user and password and hands out a token that is no handle: the logon session's
 // SID cannot be read from it, so the start ends where the window station would be opened to
