@@ -29,7 +29,7 @@ MessageBox | Probe | name=$ßÂ$ | 0 | 0 | ANSWER
 
 class CyrillicCodePage(SetupTest):
     def test_convert_case_if_and_variable_names_follow_code_page_1251(self):
-        s = self.setup(script=SCRIPT)
+        s = self.setup(script=SCRIPT, support={"readme.txt": "hello"})
         code, boxes = s.run()
         self.assertEqual((code, boxes), (0, []))
         lines = [l for l in s.log_lines() if l.startswith("    MessageBox: Probe: ")]
