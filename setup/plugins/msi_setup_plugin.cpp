@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "portable/string_list.h"
+#include "win32/ansi_case_win.h"
 #include "win32/handle.h"
 
 namespace {
@@ -129,6 +130,9 @@ std::string Work(const char* variables, const char* input, ProgressCallback prog
 extern "C" __declspec(dllexport) int32_t WINAPI RunTimeExecute(std::uintptr_t, const char* variables, const char* input,
                                                                ProgressCallback progress, int32_t*, char* buffer) {
   if (!buffer) {
+    // Variable names compare as the setup compares them: by the system code page's letter case.
+    static const bool systemCase = (winlib::UseSystemAnsiCase(), true);
+    (void)systemCase;
     Output = Work(variables, input, progress);
     return static_cast<int32_t>(Output.size());
   }

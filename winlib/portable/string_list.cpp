@@ -4,63 +4,6 @@
 
 namespace winlib {
 
-// ---- 8-bit case mapping -------------------------------------------------------------------
-
-namespace {
-
-struct CaseTables {
-  std::array<unsigned char, 256> upper{};
-  std::array<unsigned char, 256> lower{};
-};
-
-constexpr CaseTables MakeCaseTables() {
-  CaseTables t;
-  for (int c = 0; c < 256; ++c) {
-    t.upper[c] = static_cast<unsigned char>(c);
-    t.lower[c] = static_cast<unsigned char>(c);
-  }
-  auto pair = [&t](int up, int low) {
-    t.upper[low] = static_cast<unsigned char>(up);
-    t.lower[up] = static_cast<unsigned char>(low);
-  };
-  for (int c = 'A'; c <= 'Z'; ++c) pair(c, c + 0x20);
-  for (int c = 0xC0; c <= 0xDE; ++c) {
-    if (c != 0xD7) pair(c, c + 0x20);  // 0xD7 and 0xF7 are the multiplication and division signs
-  }
-  pair(0x8A, 0x9A);  // S with caron
-  pair(0x8C, 0x9C);  // OE ligature
-  pair(0x8E, 0x9E);  // Z with caron
-  pair(0x9F, 0xFF);  // Y with diaeresis
-  return t;
-}
-
-constexpr CaseTables kCase = MakeCaseTables();
-
-}  // namespace
-
-unsigned char AnsiUpperChar(unsigned char c) { return kCase.upper[c]; }
-unsigned char AnsiLowerChar(unsigned char c) { return kCase.lower[c]; }
-
-std::string AnsiUpperCase(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]);
-  return r;
-}
-
-std::string AnsiLowerCase(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(kCase.lower[static_cast<unsigned char>(c)]);
-  return r;
-}
-
-bool AnsiSameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (kCase.upper[static_cast<unsigned char>(a[i])] != kCase.upper[static_cast<unsigned char>(b[i])]) return false;
-  }
-  return true;
-}
-
 namespace {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -244,11 +187,11 @@ THashedStringList::THashedStringList(std::initializer_list<std::string_view> lin
 uint32_t THashedStringList::HashLine(std::string_view s) const {
   // FNV-1a over the folded bytes, so lines that IndexOf calls equal share a slot chain.
   uint32_t h = 2166136261u;
-  const bool fold = !CaseSensitive();
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    h = (h ^ (fold ? AnsiUpperChar(c) : c)) * 16777619u;
+  if (!CaseSensitive()) {
+    ForEachAnsiUpperByte(s, [&h](unsigned char c) { h = (h ^ c) * 16777619u; });
+    return h;
   }
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
   return h;
 }
 

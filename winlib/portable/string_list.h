@@ -1,26 +1,17 @@
 #pragma once
-// Lists of 8-bit texts, as most data travels between the parts of both programs, and the
-// code page 1252 case mapping their name comparisons use.
+// Lists of 8-bit texts, as most data travels between the parts of both programs. Their name
+// comparisons follow the letter case of the system's code page (portable/ansi_case.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "portable/ansi_case.h"
 #include "portable/runtime_error.h"
 
 namespace winlib {
 
-// ---- 8-bit case mapping -------------------------------------------------------------------
-// Code page 1252, byte for byte the same as CharUpperBuffA / CharLowerBuffA on a 1252 system:
-// ASCII letters, the accented Latin-1 letters (not the multiplication and division signs),
-// S/Z with caron, the OE ligature and Y with diaeresis. Sharp s, micro sign and f-hook stay.
-
-unsigned char AnsiUpperChar(unsigned char c);
-unsigned char AnsiLowerChar(unsigned char c);
-std::string AnsiUpperCase(std::string_view s);
-std::string AnsiLowerCase(std::string_view s);
-// Equal when both texts are equal after upper-casing byte for byte.
-bool AnsiSameText(std::string_view a, std::string_view b);
+// ---- ASCII case -------------------------------------------------------------------------
 // Names and keys that are ASCII by nature (identifiers, variable names, drive letters, SIDs)
 // fold the ASCII letters only: bytes above 127 stay as they are and must match exactly.
 std::string AsciiUpperCase(std::string_view s);
@@ -73,7 +64,7 @@ class EStringListError : public RuntimeError {
 };
 
 // Unsorted list that keeps duplicates. IndexOf finds the first equal line, ignoring letter
-// case (code page 1252) unless CaseSensitive is set.
+// case (AnsiSameText) unless CaseSensitive is set.
 class TStringList {
  public:
   TStringList() = default;

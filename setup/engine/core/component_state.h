@@ -1,8 +1,8 @@
 #pragma once
 // The component model: named, nestable features ("Program", "Program\Help") with a selection,
 // a description and a size, defined and changed by the script, shown in feature trees and
-// check lists and saved with the installed state. Names compare without regard to letter case
-// (code page 1252) except where noted. The size section may hold names that are never defined.
+// check lists and saved with the installed state. Names compare without regard to the code
+// page's letter case except where noted. The size section may hold names that are never defined.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -11,34 +11,31 @@
 #include <string>
 #include <string_view>
 
-#include "portable/string_list.h"
+#include "portable/ansi_case.h"
 
 #include "portable/byte_stream.h"
 
 namespace pkw {
 
-// Rotate left by 5, then xor the byte in. The text hash folds only ASCII capitals.
+// Rotate left by 5, then xor the byte in.
 inline uint32_t HashStrKey(std::string_view key) {
   uint32_t h = 0;
   for (char c : key) h = ((h << 5) | (h >> 27)) ^ static_cast<unsigned char>(c);
   return h;
 }
 
+// The text hash folds by the code page's letter case, as the key equality beside it does, so two
+// spellings that are one key always hash alike. Each byte goes in lower-cased from its upper
+// case: ASCII capitals come out or-ed with 0x20.
 inline uint32_t HashTextKey(std::string_view key) {
   uint32_t h = 0;
-  for (char c : key) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') b |= 0x20;
-    h = ((h << 5) | (h >> 27)) ^ b;
-  }
+  winlib::ForEachAnsiUpperByte(key, [&h](unsigned char b) { h = ((h << 5) | (h >> 27)) ^ winlib::AnsiLowerChar(b); });
   return h;
 }
 
-// Key equality that folds exactly as the hash beside it does: bytes equal, or equal after
-// folding ASCII capitals. Two spellings are one key only if they also hash alike.
 inline bool SameStrKey(std::string_view key, std::string_view stored) { return key == stored; }
 
-inline bool SameTextKey(std::string_view key, std::string_view stored) { return winlib::AsciiSameText(key, stored); }
+inline bool SameTextKey(std::string_view key, std::string_view stored) { return winlib::AnsiSameText(key, stored); }
 
 class THashEnumerator;
 

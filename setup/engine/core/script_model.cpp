@@ -58,6 +58,7 @@ std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pat
   const unsigned char first = winlib::AnsiUpperChar(static_cast<unsigned char>(pattern[0]));
   std::string out;
   size_t from = 0;
+  // Character by character: a match never begins inside a double-byte character.
   for (size_t i = 0; i + pattern.size() <= text.size();) {
     if (winlib::AnsiUpperChar(static_cast<unsigned char>(text[i])) == first &&
         winlib::AnsiSameText(std::string_view(text).substr(i, pattern.size()), pattern)) {
@@ -67,7 +68,7 @@ std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pat
       i += pattern.size();
       from = i;
     } else {
-      ++i;
+      i += winlib::AnsiCharLength(text, i);
     }
   }
   if (from == 0) return text;

@@ -89,7 +89,7 @@ winlib::THashedStringList ReadTranslationList(const std::string& path) {
 // The first line of the list equal to key ignoring ASCII case; -1 when none.
 int FindKey(const winlib::THashedStringList& keys, std::string_view key) {
   bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  // For an ASCII key, the list's own comparison (code page 1252) is the same as ASCII's.
+  // For an ASCII key, the list's own comparison (the code page's letter case) is the same as ASCII's.
   if (ascii) return keys.IndexOf(key);
   for (int i = 0; i < keys.Count(); ++i)
     if (winlib::AsciiSameText(keys[i], key)) return i;

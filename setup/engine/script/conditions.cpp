@@ -57,7 +57,7 @@ bool CompareByForm(std::string_view form, std::string_view v, std::string_view c
     case kFormGreater:
       return v.compare(c) > 0;
     case kFormContainsAnyCase:
-      return !c.empty() && winlib::AnsiUpperCase(v).find(winlib::AnsiUpperCase(c)) != std::string::npos;
+      return !c.empty() && winlib::AnsiPos(winlib::AnsiUpperCase(v), winlib::AnsiUpperCase(c)) != std::string::npos;
     default:
       return winlib::AsciiSameText(v, c);
   }

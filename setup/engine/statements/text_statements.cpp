@@ -112,12 +112,14 @@ void MathematicsStatement(TScriptRun& run) {
 std::string ReplaceText(const std::string& value, const std::string& find, const std::string& replacement,
                         bool ignoreCase, bool all) {
   if (value.empty() || find.empty() || value.size() < find.size()) return value;
-  // The 1252 case mapping keeps every byte in place, so positions carry over.
+  // The case mapping keeps every byte in place, so positions carry over; a match ignoring case
+  // begins where a character does, as the upper-cased forms are compared character by character.
   const std::string hay = ignoreCase ? winlib::AnsiUpperCase(value) : value;
   const std::string needle = ignoreCase ? winlib::AnsiUpperCase(find) : find;
+  auto next = [&](size_t from) { return ignoreCase ? winlib::AnsiPos(hay, needle, from) : hay.find(needle, from); };
   std::string out;
   size_t from = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, from)) {
+  for (size_t at = next(0); at != std::string::npos; at = next(from)) {
     out.append(value, from, at - from);
     out += replacement;
     from = at + needle.size();

@@ -35,6 +35,7 @@
 #include "ui/host_win.h"
 #include "forms/windows/dialog_runtime_win.h"
 #include "messages/language_select.h"
+#include "win32/ansi_case_win.h"
 #include "win32/error.h"
 #include "win32/handle.h"
 #include "portable/runtime_error.h"
@@ -398,6 +399,8 @@ void RemoveSupportDir(const EngineState& state) {
 }  // namespace
 
 void SetupMain() {
+  // The letter case of the system's code page, before the state below fills its first list.
+  winlib::UseSystemAnsiCase();
   // The one engine state of the run; everything below is handed it. Static: the crash guard
   // and the plug-ins' callbacks may still reach it while the process ends.
   static EngineState state;

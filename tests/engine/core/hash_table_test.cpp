@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "code_page_cases.h"
 #include "core/errors.h"
 
 using namespace pkw;
@@ -51,8 +52,9 @@ TEST(HashTable, HashValuesArePinned) {
     EXPECT_EQ(HashStrKey(c.key), c.str) << c.key;
     EXPECT_EQ(HashTextKey(c.key), c.text) << c.key;
   }
-  // Only ASCII capitals fold; the upper 24 bits are reached by rotation alone.
-  EXPECT_NE(HashTextKey("\xC9"), HashTextKey("\xE9"));
+  // Letters of the code page fold as the key equality folds them; bytes without case do not.
+  EXPECT_EQ(HashTextKey("\xC9"), HashTextKey("\xE9"));
+  EXPECT_NE(HashTextKey("\xDF"), HashTextKey("\xFF"));
 }
 
 TEST(HashTable, LoadFactorBoundsAreInclusive) {
@@ -104,19 +106,48 @@ TEST(HashTable, KeysAndCase) {
   EXPECT_EQ(Walk(insensitive), (Pairs{{"Path", "2"}}));  // first spelling kept, count unchanged
   EXPECT_EQ(sensitive.Count(), 2);
 
-  // Non-ASCII letters hash apart, so they are distinct keys: equality agrees with the hash.
+  // The code page's letters fold too, in the hash as in the equality: one key.
   insensitive.Put("\xC9T\xC9", "upper");
   insensitive.Put("\xE9t\xE9", "lower");
   std::string v;
   EXPECT_TRUE(insensitive.TryGetValue("\xC9t\xC9", v));
-  EXPECT_EQ(v, "upper");
-  EXPECT_TRUE(insensitive.TryGetValue("\xE9T\xE9", v));
   EXPECT_EQ(v, "lower");
+  EXPECT_EQ(insensitive.Count(), 2);
 
   // Keys may hold NUL bytes.
   insensitive.Put(std::string("a\0b", 3), "nul");
   EXPECT_TRUE(insensitive.ContainsKey(std::string("A\0B", 3)));
   EXPECT_FALSE(insensitive.ContainsKey("a"));
+}
+
+// Under another code page's table, spellings that differ only in its letters' case are one key,
+// and a double-byte character's second byte is no letter.
+TEST(HashTable, KeysFoldByTheCodePage) {
+  struct Case {
+    const char* what;
+    winlib::AnsiCaseTable (*table)();
+    std::string key, other;
+    bool same;
+  };
+  const Case cases[] = {
+      {"1251: ya and YA", testing_support::Cp1251Table, "\xFF\xE2\xEB", "\xDF\xC2\xCB", true},
+      {"1251: ya is no dzhe", testing_support::Cp1251Table, "\xFF", "\x9F", false},
+      {"1250: z acute", testing_support::Cp1250Table, "\x9F" "ab", "\x8F" "AB", true},
+      {"932: letters around a character", testing_support::Cp932Table, "k\x83\x61", "K\x83\x61", true},
+      {"932: trail bytes in other case", testing_support::Cp932Table, "\x83\x61", "\x83\x41", false},
+  };
+  for (const Case& c : cases) {
+    testing_support::ScopedCaseTable table(c.table());
+    TStringHashTable t(false, 2.0, 0);
+    for (int i = 0; i < 100; ++i) t.Put("V" + std::to_string(i), "x");
+    t.Put(c.key, "first");
+    t.Put(c.other, "second");
+    EXPECT_EQ(t.Count(), c.same ? 101 : 102) << c.what;
+    std::string v;
+    EXPECT_TRUE(t.TryGetValue(c.key, v)) << c.what;
+    EXPECT_EQ(v, c.same ? "second" : "first") << c.what;
+    if (c.same) EXPECT_EQ(HashTextKey(c.key), HashTextKey(c.other)) << c.what;
+  }
 }
 
 TEST(HashTable, EmptyKeyIsIgnored) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "code_page_cases.h"
 #include "engine_fixture.h"
 #include "script/conditions.h"
 #include "core/engine_state.h"
@@ -81,6 +82,27 @@ TEST_F(ConditionTest, FormsNumericOrTextual) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(CompareByForm(c.form, c.v, c.c), c.result) << c.form << " " << c.v << " " << c.c;
+}
+
+// Form 3 under other code pages: their own letters, and no match from a character's second byte.
+TEST(ConditionByCodePage, ContainsIgnoringCaseFollowsTheCodePage) {
+  struct Case {
+    const char* what;
+    winlib::AnsiCaseTable (*table)();
+    std::string v, c;
+    bool result;
+  };
+  const Case cases[] = {
+      {"1251: che and ya", testing_support::Cp1251Table, "\xF7\xE0\xE9 \xFF", "\xD7\xC0\xC9 \xDF", true},
+      {"1251: ya is no dzhe", testing_support::Cp1251Table, "\xFF", "\x8F", false},
+      {"1250: z acute", testing_support::Cp1250Table, "\x9F" "rebak", "\x8F" "REB", true},
+      {"932: a trail byte is no letter", testing_support::Cp932Table, "\x83\x61", "A", false},
+      {"932: the letter after the character", testing_support::Cp932Table, "\x83\x61" "a", "A", true},
+  };
+  for (const Case& c : cases) {
+    testing_support::ScopedCaseTable table(c.table());
+    EXPECT_EQ(CompareByForm("3", c.v, c.c), c.result) << c.what;
+  }
 }
 
 TEST_F(ConditionTest, VariableNamesNegationAndDefinedForm) {

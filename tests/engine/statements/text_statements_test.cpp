@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_cases.h"
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "engine_fixture.h"
@@ -131,6 +132,24 @@ TEST(ReplaceStringTest, FirstOrAllByBytesOrIgnoringCase) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ReplaceText(c.value, c.find, c.replacement, c.ignoreCase, c.all), c.result) << c.value << " " << c.find;
+}
+
+// Ignoring case under other code pages: their own letters, and double-byte characters whole.
+TEST(ReplaceStringTest, IgnoringCaseFollowsTheCodePage) {
+  struct Case {
+    const char* what;
+    winlib::AnsiCaseTable (*table)();
+    std::string value, find, result;
+  };
+  const Case cases[] = {
+      {"1251: ya", testing_support::Cp1251Table, "\xFF\xE4\xF0\xEE", "\xDF", "-\xE4\xF0\xEE"},
+      {"1251: dzhe is no ya", testing_support::Cp1251Table, "\x9F", "\xDF", "\x9F"},
+      {"932: a trail byte is no letter", testing_support::Cp932Table, "\x83\x61" "a", "A", "\x83\x61-"},
+  };
+  for (const Case& c : cases) {
+    testing_support::ScopedCaseTable table(c.table());
+    EXPECT_EQ(ReplaceText(c.value, c.find, "-", true, true), c.result) << c.what;
+  }
 }
 
 class TextStatements : public EngineTest {
