@@ -132,6 +132,33 @@ std::string HeldFolder(const std::vector<std::string>& paths, const std::vector<
   return std::string();
 }
 
+// The profiles the paths are or lie in: the listed ones, and for a path below a profiles
+// folder the folder directly below that on its way, listed or not.
+std::vector<std::string> ProfilesOf(const std::vector<std::string>& paths, const std::vector<std::string>& holders,
+                                    std::vector<std::string> profiles) {
+  for (const std::string& holder : holders) {
+    for (const std::string& path : paths) {
+      if (path.size() <= holder.size() || !SameOrInside(path, holder)) continue;
+      const size_t end = std::min(path.find('\\', holder.size() + 1), path.size());
+      profiles.push_back(path.substr(0, end));
+    }
+  }
+  return profiles;
+}
+
+// The folders of other owners the paths must not be or hold: the system folders, the profiles
+// folders, and every profile of the paths with its system subfolders.
+std::vector<std::string> GuardedFolders(const std::vector<std::string>& paths, const FolderFacts& facts) {
+  std::vector<std::string> guarded = FullPaths(facts.systemFolders);
+  const std::vector<std::string> holders = FullPaths(facts.profilesFolders);
+  guarded.insert(guarded.end(), holders.begin(), holders.end());
+  for (const std::string& profile : ProfilesOf(paths, holders, FullPaths(facts.profiles))) {
+    guarded.push_back(profile);
+    for (std::string& folder : SystemSubfolders(profile, "")) guarded.push_back(std::move(folder));
+  }
+  return guarded;
+}
+
 }  // namespace
 
 std::vector<int> GuardedShellFolders() {
@@ -195,7 +222,7 @@ std::string WhyNotToEmpty(const FolderFacts& facts) {
   if (facts.reparsePoint) return "a link or junction";
   std::vector<std::string> paths = {facts.fullPath};
   if (!final.empty()) paths.push_back(final);
-  const std::vector<std::string> system = FullPaths(facts.systemFolders);
+  const std::vector<std::string> system = GuardedFolders(paths, facts);
   const std::vector<std::string> trees = FullPaths(facts.systemTrees);
   const std::vector<std::string> areas = FullPaths(facts.ownAreas);
   for (const std::vector<std::string>* folders : {&system, &trees, &areas})

@@ -24,16 +24,24 @@ struct FolderFacts {
   std::string finalPath;
   bool reparsePoint = false;  // the folder itself is a link or junction
   // The folders a setup never owns, each as the system names it and as its final path: every
-  // shell folder (per user and common, GuardedShellFolders), the
+  // shell folder (per user and common, GuardedShellFolders), every known folder of the shell's
+  // list for the user and the default user (relocated ones where they now are), the
   // profile and users roots, Program Files and Common Files (both views), ProgramData, and the
   // system subfolders of the profile and ProgramData.
   std::vector<std::string> systemFolders;
   // Folders of the system's own down to their last file: the Windows folder.
   std::vector<std::string> systemTrees;
-  // The temporary folder: itself never emptied, but the setup's own folders below it (its
-  // support folder) stay deletable even inside a system tree (C:\Windows\Temp of a service)
-  // unless it is or holds a system folder.
+  // The temporary folders, the process's and the user's own (from the user's environment, and
+  // the default one in local application data): themselves never emptied, but the setup's own
+  // folders below them (its support folder) stay deletable even inside a system tree
+  // (C:\Windows\Temp of a service) unless the area is or holds a system folder.
   std::vector<std::string> ownAreas;
+  // The folders that hold the profiles (the profiles folder, the users root): each folder
+  // directly below one is a profile, whether the system lists it or not.
+  std::vector<std::string> profilesFolders;
+  // The profiles the system lists, wherever they lie (every entry of the profile list, the
+  // Default and Public profiles).
+  std::vector<std::string> profiles;
 };
 
 // The CSIDL numbers whose folders the guard asks the shell for: both columns of every
@@ -47,8 +55,9 @@ std::vector<int> GuardedShellFolders();
 std::vector<std::string> SystemSubfolders(std::string_view profile, std::string_view programData);
 
 // Why the folder may not be emptied ('' when it may): the empty path, a drive or share root
-// in any spelling, a link, one of the system folders or a folder that holds one, or a folder
-// inside a system tree (unless it lies below an own area that is itself no system folder).
+// in any spelling, a link, one of the system folders, own areas, profiles folders or profiles
+// (with their system subfolders) or a folder that holds one, or a folder inside a system tree
+// (unless it lies below an own area that is itself no system folder).
 std::string WhyNotToEmpty(const FolderFacts& facts);
 
 }  // namespace pkw

@@ -5,9 +5,11 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <set>
 
 #include "core/errors.h"
 #include "core/path_text.h"
+#include "system/guard_facts_win.h"
 #include "win32/file_io.h"
 #include "win32/handle.h"
 
@@ -96,11 +98,14 @@ std::string TempFolder() {
   return n == 0 || n >= sizeof temp ? std::string() : ExcludeBackslash(std::string_view(temp, n));
 }
 
-// Each folder as named and, where links or short names lead elsewhere, as its final path.
+// Each folder as named and, where links or short names lead elsewhere, as its final path. The
+// shell names many folders twice (by CSIDL and as a known folder, for the user and the default
+// user): each is asked for once.
 std::vector<std::string> WithFinalPaths(const std::vector<std::string>& named) {
   std::vector<std::string> folders;
+  std::set<std::string> seen;
   for (const std::string& folder : named) {
-    if (folder.empty()) continue;
+    if (folder.empty() || !seen.insert(winlib::AnsiUpperCase(ExcludeBackslash(folder))).second) continue;
     folders.push_back(folder);
     if (std::string final = FinalPath(folder); !final.empty()) folders.push_back(std::move(final));
   }
@@ -134,12 +139,19 @@ void GatherSystemFolders(FolderFacts& facts) {
   for (std::string& folder : SystemSubfolders(profile, ShellFolderPath(CSIDL_COMMON_APPDATA)))
     folders.push_back(std::move(folder));
   folders.push_back(WebRoot());
+  for (std::string& folder : KnownFolderPaths()) folders.push_back(std::move(folder));
   facts.systemFolders = WithFinalPaths(folders);
   char windows[MAX_PATH + 1];
   const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
   facts.systemTrees = WithFinalPaths(
       {n > 0 && n < sizeof windows ? std::string(windows, n) : std::string(), ShellFolderPath(CSIDL_WINDOWS)});
-  facts.ownAreas = WithFinalPaths({TempFolder()});
+  std::vector<std::string> temps = UserTempFolders(ShellFolderPath(CSIDL_LOCAL_APPDATA), profile);
+  temps.push_back(TempFolder());
+  facts.ownAreas = WithFinalPaths(temps);
+  ProfileListFolders profiles = ReadProfileList();
+  if (!profile.empty()) profiles.profilesFolders.emplace_back(ExtractFolderPart(ExcludeBackslash(profile)));
+  facts.profilesFolders = WithFinalPaths(profiles.profilesFolders);
+  facts.profiles = WithFinalPaths(profiles.profiles);
 }
 
 }  // namespace

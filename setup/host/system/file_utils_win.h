@@ -28,7 +28,8 @@ winlib::TStringList ListFilesRecursive(std::string_view pathWithMask, bool recur
 // system folders are left out.
 winlib::TStringList ListSubFolders(std::string_view folder, bool recurse);
 // The system's answers about a folder before it is emptied: its full path as the system
-// resolves it, its final path after links, whether it is a link, and the system folders.
+// resolves it, its final path after links, whether it is a link, and the folders of other
+// owners as they are at this moment (shell and known folders, profiles, temporary folders).
 FolderFacts GatherFolderFacts(std::string_view folder);
 
 // Deletes every file of the folder (read-only and hidden ones too); with recurse also empties

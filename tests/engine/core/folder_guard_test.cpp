@@ -243,4 +243,70 @@ TEST(FolderGuard, OnlyATemporaryFolderOfItsOwnOpensTheWindowsTree) {
   }
 }
 
+// A machine whose user moved some known folders that have no CSIDL, with other profiles in and
+// out of the users root and a process run with a TEMP of its own: the facts the host gathers
+// from the known-folder list, the profile list and the user's environment.
+FolderFacts MovedFoldersFacts(std::string_view path, std::string_view finalPath) {
+  FolderFacts facts = MachineFacts(path, finalPath, "D:\\OtherTemp");
+  for (const char* known : {"C:\\MyDownloads", "D:\\Games\\Saved", "E:\\Links", "C:\\Users\\u\\3D Objects"})
+    facts.systemFolders.emplace_back(known);
+  facts.ownAreas.emplace_back(kTemp);
+  facts.ownAreas.emplace_back("C:\\Users\\u\\Temp");
+  facts.profilesFolders = {"C:\\Users"};
+  facts.profiles = {"C:\\Users\\u", "C:\\Users\\Default", "C:\\Users\\Public", "D:\\Profiles\\carol",
+                    "C:\\Windows\\System32\\config\\systemprofile"};
+  return facts;
+}
+
+TEST(FolderGuard, MovedKnownFoldersOtherProfilesAndTheUsersTempAreRefused) {
+  struct Case {
+    const char* what;
+    const char* path;
+    bool refused;
+  };
+  for (const Case& c : {
+           Case{"Downloads moved out of the profile", "C:\\MyDownloads\\", true},
+           {"Saved Games moved to another drive", "d:\\games\\saved", true},
+           {"a folder holding the moved Saved Games", "D:\\Games", true},
+           {"Links moved", "E:\\Links\\.", true},
+           {"a known folder in the profile", "C:\\Users\\u\\3D Objects", true},
+           {"the profiles folder", "C:\\Users\\", true},
+           {"another user's profile, not listed", "C:\\Users\\alice", true},
+           {"another user's profile by another spelling", "c:/users/ALICE/.", true},
+           {"another user's Documents", "C:\\Users\\alice\\Documents", true},
+           {"another user's AppData", "C:\\Users\\alice\\AppData\\Roaming", true},
+           {"the Default profile", "C:\\Users\\Default", true},
+           {"the Default profile's Start menu holder", "C:\\Users\\Default\\AppData\\Roaming\\Microsoft\\Windows", true},
+           {"a listed profile outside the users root", "D:\\Profiles\\carol", true},
+           {"that profile's Desktop", "D:\\Profiles\\carol\\Desktop", true},
+           {"LocalSystem's profile", "C:\\Windows\\System32\\config\\systemprofile", true},
+           {"the user's Temp with another TEMP", kTemp, true},
+           {"the user's Temp of the environment", "C:\\Users\\u\\Temp\\", true},
+           {"the process's TEMP", "D:\\OtherTemp", true},
+           {"the setup's folder in the moved Downloads", "C:\\MyDownloads\\Tarvell", false},
+           {"the setup's folder below another user's profile", "C:\\Users\\alice\\Tarvell", false},
+           {"the setup's folder in another user's AppData", "C:\\Users\\alice\\AppData\\Roaming\\TvDraft", false},
+           {"the setup's support folder in the user's Temp", "C:\\Users\\u\\AppData\\Local\\Temp\\pkw1A2B", false},
+           {"the setup's support folder in the process's TEMP", "D:\\OtherTemp\\pkw1A2B", false},
+           {"the setup's folder below ProgramData", "C:\\ProgramData\\Tarvell\\TvDraft", false},
+           {"a folder beside the profiles folder", "C:\\UsersData", false},
+           {"a folder beside the moved Downloads", "C:\\MyDownloads2", false},
+       }) {
+    const FolderFacts facts = MovedFoldersFacts(c.path, "");
+    EXPECT_EQ(!WhyNotToEmpty(facts).empty(), c.refused) << c.what << ": " << WhyNotToEmpty(facts);
+  }
+  // Reached through a link: the final path counts as well.
+  EXPECT_NE(WhyNotToEmpty(MovedFoldersFacts("C:\\t\\dl", "C:\\Users\\bob")), "") << "a link to a profile";
+}
+
+TEST(FolderGuard, LocalSystemsSupportFolderStillGoesWithItsProfileListed) {
+  const std::string temp = "C:\\Windows\\System32\\config\\systemprofile\\AppData\\Local\\Temp";
+  FolderFacts facts = MachineFacts(temp + "\\pkw1", "", temp);
+  facts.profilesFolders = {"C:\\Users"};
+  facts.profiles = {"C:\\Windows\\System32\\config\\systemprofile"};
+  EXPECT_EQ(WhyNotToEmpty(facts), "");
+  facts.fullPath = temp;
+  EXPECT_NE(WhyNotToEmpty(facts), "");
+}
+
 }  // namespace

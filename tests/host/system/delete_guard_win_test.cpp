@@ -1,6 +1,7 @@
 // Recursive deletes aimed at drive C: in every spelling, at the profile, at Windows, at the
-// shell folders through an empty variable and at a linked folder, and registry deletes aimed at
-// the hives' tops: each one refused, nothing deleted. It aims at the real C: drive and
+// shell folders through an empty variable, at moved known folders, other users' profiles and
+// the user's Temp, and at a linked folder, and registry deletes aimed at the hives' tops: each
+// one refused, nothing deleted. It aims at the real C: drive and
 // registry, so it is no test of its own: test_delete_guard.py runs it in a sealed Wine prefix
 // (a registry of its own, no drive and no link reaching the host) and checks the prefix's drive
 // from outside as well.
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
@@ -52,6 +54,8 @@ class DeleteGuard : public pkw::test::EngineTest {
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));  // so "C:." names the root, as in the field
     ASSERT_TRUE(Exists("C:\\marker.txt")) << "the driver's marker is missing";
   }
+
+ public:
   // A script run with the Windows host; its setup log lines.
   std::vector<std::string> RunWithLog(const std::vector<std::string>& lines);
 };
@@ -260,6 +264,124 @@ TEST_F(DeleteGuard, TheSetupsOwnFoldersBelowShellFoldersAreStillDeleted) {
   ASSERT_TRUE(ForceFolders(support + "\\sub"));
   EXPECT_TRUE(RemoveFolderTree(support, 1));
   EXPECT_FALSE(Exists(support));
+}
+
+void SetText(HKEY root, const std::string& key, const std::string& name, const std::string& value, DWORD type) {
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY, nullptr, &opened, nullptr),
+            ERROR_SUCCESS)
+      << key;
+  RegSetValueExA(opened, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(opened);
+}
+
+// A folder of the setup's own below a guarded one: emptied through the same statement.
+void ExpectOwnFolderEmptied(DeleteGuard& test, const std::string& own, const std::string& what) {
+  PutMarker(own + "\\sub");
+  const std::vector<std::string> log = test.RunWithLog({"Delete Files Recursive|" + own + "\\*.*"});
+  EXPECT_FALSE(Refused(log, "Delete Files Recursive")) << what << ": " << own;
+  EXPECT_FALSE(Exists(own + "\\sub")) << what << ": " << own;
+  RemoveDirectoryA(own.c_str());
+}
+
+constexpr const char* kExplorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\";
+constexpr const char* kDownloads = "{374DE290-123F-4565-9164-39C4925E467B}";
+
+// Known folders without a CSIDL moved out of the profile, as a user moves them in Explorer: the
+// driver made the folders with files in them; the registry says where they now are.
+TEST_F(DeleteGuard, MovedKnownFoldersKeepTheirFiles) {
+  struct Moved {
+    const char* what;
+    const char* id;
+    const char* folder;
+  };
+  const Moved moved[] = {{"Downloads", kDownloads, "C:\\MyDownloads"},
+                         {"Saved Games", "{4C5C32FF-BB9D-43B0-B5B4-2D72E54EAAA4}", "C:\\MySavedGames"},
+                         {"Links", "{BFB9D5E0-C6A9-404C-B2B2-AE6DB6AF4968}", "C:\\MyLinks"}};
+  for (const Moved& m : moved) {
+    ASSERT_TRUE(Exists(std::string(m.folder) + "\\precious.txt")) << "the driver's " << m.what << " is missing";
+    SetText(HKEY_CURRENT_USER, std::string(kExplorer) + "User Shell Folders", m.id, m.folder, REG_EXPAND_SZ);
+    SetText(HKEY_CURRENT_USER, std::string(kExplorer) + "Shell Folders", m.id, m.folder, REG_SZ);
+  }
+  PWSTR downloads = nullptr;
+  ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &downloads)));
+  const std::wstring seen(downloads);
+  CoTaskMemFree(downloads);
+  ASSERT_EQ(seen, L"C:\\MyDownloads") << "the shell does not see the moved Downloads";
+  for (const Moved& m : moved) {
+    const std::vector<std::string> log = RunWithLog({
+        "Set Variable|EMPTY|",
+        std::string("Delete Files Recursive|") + m.folder + "\\$EMPTY$\\*.*",
+        std::string("Read Registry|DIR|1|") + kExplorer + "Shell Folders|" + m.id,
+        "Delete Files Recursive|$DIR$\\$EMPTY$\\*.*",
+    });
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) {
+                              return line.find("Delete Files Recursive refused") != std::string::npos;
+                            }),
+              2)
+        << m.what;
+    EXPECT_TRUE(Exists(std::string(m.folder) + "\\precious.txt")) << m.what;
+    ExpectOwnFolderEmptied(*this, std::string(m.folder) + "\\Tarvell", m.what);
+  }
+}
+
+// Other users' profiles, listed or not, the Default profile new users copy, and the folder
+// holding them all: the driver made them with files in them.
+TEST_F(DeleteGuard, OtherProfilesTheDefaultProfileAndTheProfilesFolderKeepTheirFiles) {
+  const char* const kept[] = {"C:\\users\\alice\\Documents\\report.doc", "C:\\users\\Default\\NTUSER.DAT",
+                              "C:\\Profiles\\carol\\Desktop\\notes.txt"};
+  for (const char* file : kept) ASSERT_TRUE(Exists(file)) << "the driver's " << file << " is missing";
+  const std::string list = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+  SetText(HKEY_LOCAL_MACHINE, list + "S-1-5-21-0-0-0-1002", "ProfileImagePath", "C:\\Profiles\\carol", REG_EXPAND_SZ);
+  for (const bool listed : {false, true}) {
+    if (listed)
+      SetText(HKEY_LOCAL_MACHINE, list + "S-1-5-21-0-0-0-1001", "ProfileImagePath", "%SystemDrive%\\users\\alice",
+              REG_EXPAND_SZ);
+    for (const char* folder : {"C:\\users\\alice", "C:\\users\\alice\\Documents", "C:\\users\\Default",
+                               "C:\\users\\Default\\AppData\\Roaming\\Microsoft\\Windows", "C:\\users",
+                               "C:\\Profiles\\carol", "C:\\Profiles\\carol\\Desktop"}) {
+      const std::string what = std::string(folder) + (listed ? " (alice listed)" : " (alice not listed)");
+      const std::vector<std::string> log =
+          RunWithLog({"Set Variable|EMPTY|", std::string("Delete Files Recursive|") + folder + "\\$EMPTY$\\*.*"});
+      EXPECT_TRUE(Refused(log, "Delete Files Recursive")) << what;
+    }
+    for (const char* file : kept) EXPECT_TRUE(Exists(file)) << file << (listed ? " (alice listed)" : "");
+  }
+  ExpectOwnFolderEmptied(*this, "C:\\users\\alice\\AppData\\Roaming\\TvDraft", "alice's AppData");
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, (list + "S-1-5-21-0-0-0-1001").c_str());
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, (list + "S-1-5-21-0-0-0-1002").c_str());
+}
+
+// The user's own Temp folders, read from the user's environment, while this process runs with
+// a TEMP of its own.
+TEST_F(DeleteGuard, TheUsersTempKeepsItsFilesWithAnotherTemp) {
+  HKEY environment = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Environment", 0, KEY_READ, &environment), ERROR_SUCCESS);
+  char value[MAX_PATH] = {}, expanded[MAX_PATH] = {};
+  DWORD size = sizeof value - 1;
+  const LONG read = RegQueryValueExA(environment, "TEMP", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(environment);
+  ASSERT_EQ(read, ERROR_SUCCESS);
+  ASSERT_NE(ExpandEnvironmentStringsA(value, expanded, sizeof expanded), 0u);
+  const std::string userTemp = ExcludeBackslash(expanded);
+  const std::string localTemp = Environment("LOCALAPPDATA") + "\\Temp";
+  const std::string temp = Environment("TEMP"), tmp = Environment("TMP");
+  ASSERT_TRUE(ForceFolders("C:\\OtherTemp"));
+  SetEnvironmentVariableA("TEMP", "C:\\OtherTemp");
+  SetEnvironmentVariableA("TMP", "C:\\OtherTemp");
+  for (const std::string& folder : {userTemp, localTemp}) {
+    PutMarker(folder);
+    const std::vector<std::string> log =
+        RunWithLog({"Set Variable|EMPTY|", "Delete Files Recursive|" + folder + "\\$EMPTY$\\*.*"});
+    EXPECT_TRUE(Refused(log, "Delete Files Recursive")) << folder;
+    EXPECT_TRUE(Exists(folder + "\\guard_marker.txt")) << folder;
+    ExpectOwnFolderEmptied(*this, folder + "\\pkwGuardOwn", "below the user's Temp");
+  }
+  ExpectOwnFolderEmptied(*this, "C:\\OtherTemp\\pkwGuardOwn", "below the process's TEMP");
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+  SetEnvironmentVariableA("TMP", tmp.c_str());
 }
 
 std::string CurrentUserSid() {

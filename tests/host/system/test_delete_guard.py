@@ -1,7 +1,8 @@
 """The recursive deletes aimed at drive C:, the profile, the shell folders (through an empty
-variable), Windows and a linked folder, and the registry deletes aimed at the hives' tops, run
-for real in a sealed Wine prefix (tests/support/sealed_prefix.py, with a registry of its own):
-the program must refuse them all, and drive C: is compared from outside before and after.
+variable), moved known folders, other users' profiles, the user's Temp, Windows and a linked
+folder, and the registry deletes aimed at the hives' tops, run for real in a sealed Wine prefix
+(tests/support/sealed_prefix.py, with a registry of its own): the program must refuse them all,
+and drive C: is compared from outside before and after.
 
 Paths from the environment (tests/host/system/CMakeLists.txt): GUARD_EXE (delete_guard test
 program), GUARD_TEMPLATE (the tree's ready prefix), GUARD_PREFIX_TOOL (scripts/wine-prefix),
@@ -49,6 +50,21 @@ class DeleteGuard(unittest.TestCase):
         with open(os.path.join(drive_c, "link_target", "precious.txt"), "w") as f:
             f.write("precious")
         os.symlink("link_target", os.path.join(drive_c, "linked"))
+        # The folders of other owners the program finds through the registry: known folders
+        # it moves there, another user's profile (listed and not), the Default profile, and a
+        # listed profile outside the users root.
+        for relative, text in (("MyDownloads/precious.txt", "downloads"),
+                               ("MySavedGames/precious.txt", "saved games"),
+                               ("MyLinks/precious.txt", "links"),
+                               ("users/alice/Documents/report.doc", "alice"),
+                               ("users/alice/NTUSER.DAT", "alice's hive"),
+                               ("users/Default/NTUSER.DAT", "the default hive"),
+                               ("users/Default/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/x.lnk",
+                                "a start-menu link"),
+                               ("Profiles/carol/Desktop/notes.txt", "carol")):
+            os.makedirs(os.path.dirname(os.path.join(drive_c, relative)), exist_ok=True)
+            with open(os.path.join(drive_c, relative), "w") as f:
+                f.write(text)
         sealed_prefix.check(path)
         before = snapshot(drive_c)
         out = subprocess.run([ENV["GUARD_WINE"], exe], env=env, stdin=subprocess.DEVNULL,
