@@ -357,7 +357,8 @@ TEST_F(RuntimeTest, HtmlViewerStartsALinkedProgramInQuotes) {
 
 struct TreeItem {
   std::string text;
-  UINT state;  // the state image: its check mark
+  int image, selectedImage;  // the node's picture, as the tree shows it unselected and selected
+  UINT state;                // its state picture (0: none)
   std::vector<TreeItem> children;
 };
 
@@ -366,42 +367,55 @@ std::vector<TreeItem> Items(HWND tree, HTREEITEM first) {
   for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(tree, item)) {
     char text[128] = {};
     TVITEMA tv{};
-    tv.mask = TVIF_TEXT | TVIF_STATE;
+    tv.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
     tv.stateMask = TVIS_STATEIMAGEMASK;
     tv.hItem = item;
     tv.pszText = text;
     tv.cchTextMax = sizeof text;
     SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-    items.push_back({text, (tv.state & TVIS_STATEIMAGEMASK) >> 12, Items(tree, TreeView_GetChild(tree, item))});
+    items.push_back({text, tv.iImage, tv.iSelectedImage, (tv.state & TVIS_STATEIMAGEMASK) >> 12,
+                     Items(tree, TreeView_GetChild(tree, item))});
   }
   return items;
 }
 
-// The left button released on a node's state picture, as the mouse makes it.
-void ClickStatePicture(HWND tree, HTREEITEM item) {
+// The left button pressed and released on a node's icon, as a driver aims a click: posted at
+// the point where the tree's hit test reports the icon, the cursor left where it is.
+void ClickIcon(HWND tree, HTREEITEM item) {
   RECT text{};
   TreeView_GetItemRect(tree, item, &text, TRUE);
   TVHITTESTINFO hit{};
   hit.pt.y = (text.top + text.bottom) / 2;
   for (hit.pt.x = text.left - 1; hit.pt.x > 0; --hit.pt.x)
-    if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMSTATEICON)) break;
-  ASSERT_GT(hit.pt.x, 0) << "no state picture left of the text";
-  POINT screen = hit.pt;
-  ClientToScreen(tree, &screen);
-  SetCursorPos(screen.x, screen.y);
+    if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMICON)) break;
+  ASSERT_GT(hit.pt.x, 0) << "no icon left of the text";
   const LPARAM where = MAKELPARAM(hit.pt.x, hit.pt.y);
   PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, where);
   PostMessageA(tree, WM_LBUTTONUP, 0, where);
 }
 
+// The width of the span left of a node's text where the tree's hit test reports the icon.
+int IconWidth(HWND tree, HTREEITEM item) {
+  RECT text{};
+  TreeView_GetItemRect(tree, item, &text, TRUE);
+  TVHITTESTINFO hit{};
+  hit.pt.y = (text.top + text.bottom) / 2;
+  int width = 0;
+  for (hit.pt.x = text.left - 1; hit.pt.x >= 0; --hit.pt.x, ++width)
+    if (TreeView_HitTest(tree, &hit) != item || !(hit.flags & TVHT_ONITEMICON)) break;
+  return width;
+}
+
 // Every change of a feature goes through the helper form's popup menu, opened by a click on a
-// node's state picture or by the context-menu key on the selected node; its actions reach
-// children and ancestors, so a selected feature never sits under an unselected one.
-TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopupMenu) {
+// node's icon (its feature's picture, image and selected image alike) or by the context-menu
+// key on the selected node; its actions reach children and ancestors, so a selected feature
+// never sits under an unselected one. A bare path part keeps the tree's default image.
+TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsIconOpensThePopupMenu) {
   ClearComponents(engine.components);
   DefineComponent(engine.components, "Program", "The program", true);
   DefineComponent(engine.components, "Program\\Help", "Help files", true);
-  DefineComponent(engine.components, "Samples", "Sample drafts", true);
+  DefineComponent(engine.components, "Samples", "Sample drafts", false);
+  DefineComponent(engine.components, "Tools\\Docs", "Tool manuals", true);
   const std::string page = folder + "tree.dfm";
   std::ofstream(page, std::ios::binary) << "object Page: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n"
                                            "  object Features: TTreeView\n    Left = 8\n    Top = 8\n    Width = 280\n"
@@ -415,14 +429,30 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopup
   HWND tree = ControlNamed(runtime.FindWindow("5")->hwnd(), "Features");
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(GetWindowLongPtrA(tree, GWL_STYLE) & TVS_CHECKBOXES, 0) << "no check boxes of the tree's own";
-  EXPECT_EQ(TreeView_GetImageList(tree, TVSIL_STATE), runtime.Pool().StateImages());
+  EXPECT_EQ(TreeView_GetImageList(tree, TVSIL_NORMAL), runtime.Pool().ImageList());
+  EXPECT_EQ(TreeView_GetImageList(tree, TVSIL_STATE), runtime.Pool().ImageList());
   std::vector<TreeItem> items = Items(tree, TreeView_GetRoot(tree));
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0].text, "Program");
+  ASSERT_EQ(items.size(), 3u);
   ASSERT_EQ(items[0].children.size(), 1u);
-  EXPECT_EQ(items[0].children[0].text, "Help");
-  EXPECT_EQ(items[1].text, "Samples");
-  EXPECT_EQ(items[0].state, 2u) << "the picture of an installed feature";
+  ASSERT_EQ(items[2].children.size(), 1u);
+  struct Shown {
+    const char* what;
+    const TreeItem& item;
+    std::vector<int> node;
+    const char* text;
+    int image;
+  };
+  for (const Shown& row : {Shown{"a selected feature", items[0], {0}, "Program", 1},
+                           Shown{"a selected sub-feature", items[0].children[0], {0, 0}, "Help", 1},
+                           Shown{"a feature not selected", items[1], {1}, "Samples", 0},
+                           Shown{"a bare path part: the tree's default", items[2], {2}, "Tools", 0},
+                           Shown{"a feature under a bare path part", items[2].children[0], {2, 0}, "Docs", 1}}) {
+    EXPECT_EQ(row.item.text, row.text) << row.what;
+    EXPECT_EQ(row.item.image, row.image) << row.what;
+    EXPECT_EQ(row.item.selectedImage, row.image) << row.what;
+    EXPECT_EQ(row.item.state, 0u) << row.what << ": no state picture";
+    EXPECT_EQ(IconWidth(tree, ItemAt(tree, row.node)), 16) << row.what << ": the icon, as wide as its picture";
+  }
 
   struct Step {
     const char* what;
@@ -431,7 +461,8 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopup
     const char* menu;       // the item's access key
     bool program, help, samples;
   };
-  for (const Step& step : {Step{"Program unavailable: Help with it", {0}, false, "u", false, false, true},
+  for (const Step& step : {Step{"Samples installed", {1}, false, "i", true, true, true},
+                           Step{"Program unavailable: Help with it", {0}, false, "u", false, false, true},
                            Step{"Help installed: Program with it", {0, 0}, false, "i", true, true, true},
                            Step{"the context-menu key: Samples unavailable", {1}, true, "u", true, true, false}}) {
     PROCESS_INFORMATION driver = Drive(std::string("menu:") + step.menu);
@@ -440,7 +471,7 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopup
       PostMessageA(tree, WM_KEYDOWN, VK_APPS, 1);
       PostMessageA(tree, WM_KEYUP, VK_APPS, 0xC0000001);
     } else {
-      ClickStatePicture(tree, ItemAt(tree, step.node));
+      ClickIcon(tree, ItemAt(tree, step.node));
     }
     EXPECT_TRUE(PumpUntil([&] {
       return IsComponentSelected(engine.components, "Program\\Help") == step.help &&
@@ -451,8 +482,12 @@ TEST_F(RuntimeTest, FeatureTreeShowsTheComponentsAndItsStatePictureOpensThePopup
     EXPECT_EQ(IsComponentSelected(engine.components, "Samples"), step.samples) << step.what;
     EXPECT_EQ(TreeView_GetSelection(tree), ItemAt(tree, step.node)) << step.what << ": the node clicked is selected";
     items = Items(tree, TreeView_GetRoot(tree));
-    EXPECT_EQ(items[0].state, step.program ? 2u : 1u) << step.what;
-    EXPECT_EQ(items[0].children[0].state, step.help ? 2u : 1u) << step.what;
+    for (const auto& [item, selected] : {std::pair<const TreeItem&, bool>{items[0], step.program},
+                                         {items[0].children[0], step.help},
+                                         {items[1], step.samples}}) {
+      EXPECT_EQ(item.image, selected ? 1 : 0) << step.what << ": " << item.text;
+      EXPECT_EQ(item.selectedImage, selected ? 1 : 0) << step.what << ": " << item.text;
+    }
   }
   runtime.HideDialog("5");
   ClearComponents(engine.components);

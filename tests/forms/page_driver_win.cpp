@@ -10,7 +10,14 @@
 //   retype:<Name>:<text>   (the edit's text selected and typed over)
 //   key:<Name>:<virtual key code>   (the key pressed and released on the control)
 //   menu:<letter>   (the popup menu of the setup's process open: its item with that access key)
-//   checked:<Name>:<k>:yes|no   (the k-th top-level node of a tree shows its check mark or not)
+//   checked:<Name>:<node>:yes|no   (a tree's node shows the installed picture or not: its image
+//                                   and selected image 1, or 0; <node> is the path of child
+//                                   indexes joined by ".", "1" the second top-level node)
+//   nodes:<Name>   (says each node of a tree, depth first: node <path> "<text>" image <i>
+//                   selected <i> icon <width>, the width being that of the span left of the text
+//                   where the tree's hit test reports the node's icon)
+//   icon:<Name>:<node>   (the left button pressed and released on the node's icon, posted at the
+//                         middle of that span; the cursor stays where it is)
 //   moving:<Bar>:<Text>   (the progress bar's position above 0: says "progress: <position> of
 //                          <maximum>, "<the text control's text>"")
 //   touch:<path>   (the file made, for a program that waits for it)
@@ -36,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,12 +169,121 @@ HWND FindPopupMenu() {
   return nullptr;
 }
 
-// The k-th top-level node of a tree (item handles and states cross processes as plain values).
-HTREEITEM RootNode(HWND tree, int k) {
-  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  for (; item && k > 0; --k)
-    item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+HTREEITEM NextItem(HWND tree, UINT which, HTREEITEM item) {
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
+}
+
+// A tree's node by its path of child indexes joined by "." (item handles cross processes as
+// plain values); nullptr when there is none.
+HTREEITEM NodeAt(HWND tree, const std::string& path) {
+  HTREEITEM item = NextItem(tree, TVGN_ROOT, nullptr);
+  for (size_t start = 0; item;) {
+    const size_t dot = path.find('.', start);
+    for (int k = std::stoi(path.substr(start, dot - start)); item && k > 0; --k) item = NextItem(tree, TVGN_NEXT, item);
+    if (dot == std::string::npos || !item) return item;
+    item = NextItem(tree, TVGN_CHILD, item);
+    start = dot + 1;
+  }
   return item;
+}
+
+// Memory in a window's process, for the tree messages whose questions and answers go through a
+// pointer (the window manager copies no structure of theirs between processes), as a tool that
+// reads another program's tree does.
+class Remote {
+ public:
+  Remote(HWND w, size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~Remote() {
+    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  Remote(const Remote&) = delete;
+  Remote& operator=(const Remote&) = delete;
+  bool ok() const { return at_ != nullptr; }
+  char* at() const { return static_cast<char*>(at_); }
+  LPARAM lp() const { return reinterpret_cast<LPARAM>(at_); }
+  bool Put(const void* data, size_t size, size_t offset = 0) {
+    return offset + size <= size_ && WriteProcessMemory(process_, at() + offset, data, size, nullptr);
+  }
+  bool Get(void* data, size_t size, size_t offset = 0) {
+    return offset + size <= size_ && ReadProcessMemory(process_, at() + offset, data, size, nullptr);
+  }
+
+ private:
+  size_t size_;
+  HANDLE process_ = nullptr;
+  void* at_ = nullptr;
+};
+
+struct NodeShown {
+  std::string text;
+  int image = -1, selectedImage = -1;
+};
+
+bool ReadNode(HWND tree, HTREEITEM item, NodeShown& shown) {
+  Remote memory(tree, sizeof(TVITEMA) + 256);
+  if (!memory.ok()) return false;
+  TVITEMA tv{};
+  tv.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  tv.hItem = item;
+  tv.pszText = memory.at() + sizeof tv;
+  tv.cchTextMax = 256;
+  char text[256] = {};
+  if (!memory.Put(&tv, sizeof tv) || !SendMessageA(tree, TVM_GETITEMA, 0, memory.lp()) ||
+      !memory.Get(&tv, sizeof tv) || !memory.Get(text, sizeof text - 1, sizeof tv))
+    return false;
+  shown = {text, tv.iImage, tv.iSelectedImage};
+  return true;
+}
+
+// The span left of a node's text where the tree's hit test reports the node's icon: its left
+// end and width (0 when there is none), on the text's middle line.
+struct IconSpan {
+  POINT left{};
+  int width = 0;
+};
+
+IconSpan FindIcon(HWND tree, HTREEITEM item) {
+  IconSpan span;
+  Remote memory(tree, sizeof(TVHITTESTINFO) + sizeof(RECT));
+  RECT text{};
+  std::memcpy(&text, &item, sizeof item);  // the question: which item
+  if (!memory.ok() || !memory.Put(&text, sizeof text) || !SendMessageA(tree, TVM_GETITEMRECT, TRUE, memory.lp()) ||
+      !memory.Get(&text, sizeof text))
+    return span;
+  for (LONG x = text.left - 1; x >= 0; --x) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{x, (text.top + text.bottom) / 2};
+    if (!memory.Put(&hit, sizeof hit) ||
+        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, memory.lp())) != item ||
+        !memory.Get(&hit, sizeof hit) || !(hit.flags & TVHT_ONITEMICON)) {
+      if (span.width > 0) break;
+      continue;
+    }
+    span.left = hit.pt;
+    ++span.width;
+  }
+  return span;
+}
+
+// Says every node from item on, with its siblings and children, depth first.
+bool SayNodes(HWND tree, HTREEITEM item, const std::string& parent) {
+  for (int k = 0; item; ++k, item = NextItem(tree, TVGN_NEXT, item)) {
+    const std::string path = parent + std::to_string(k);
+    NodeShown shown;
+    if (!ReadNode(tree, item, shown)) return false;
+    std::printf("node %s \"%s\" image %d selected %d icon %d\n", path.c_str(), shown.text.c_str(), shown.image,
+                shown.selectedImage, FindIcon(tree, item).width);
+    if (!SayNodes(tree, NextItem(tree, TVGN_CHILD, item), path + ".")) return false;
+  }
+  std::fflush(stdout);
+  return true;
 }
 
 // The pieces of a step after its name, split at ':' (the last piece keeps its colons).
@@ -243,13 +360,25 @@ bool Step(const std::string& step) {
   if (step.rfind("checked:", 0) == 0) {
     const auto p = Pieces(step, 3);
     if (p.size() != 3) return false;
-    const int k = std::stoi(p[1]);
-    const UINT want = INDEXTOSTATEIMAGEMASK(p[2] == "yes" ? 2 : 1);
-    return Until(p[0], [k, want](HWND tree) {
-      HTREEITEM item = RootNode(tree, k);
-      return item && static_cast<UINT>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item),
-                                                    TVIS_STATEIMAGEMASK)) == want;
+    const int want = p[2] == "yes" ? 1 : 0;
+    return Until(p[0], [&p, want](HWND tree) {
+      NodeShown shown;
+      HTREEITEM item = NodeAt(tree, p[1]);
+      return item && ReadNode(tree, item, shown) && shown.image == want && shown.selectedImage == want;
     });
+  }
+  if (step.rfind("nodes:", 0) == 0) {
+    HWND tree = Control(step.substr(6));
+    return tree && SayNodes(tree, NextItem(tree, TVGN_ROOT, nullptr), "");
+  }
+  if (step.rfind("icon:", 0) == 0) {
+    const auto p = Pieces(step, 2);
+    HWND tree = p.size() == 2 ? Control(p[0]) : nullptr;
+    HTREEITEM item = tree ? NodeAt(tree, p[1]) : nullptr;
+    const IconSpan icon = item ? FindIcon(tree, item) : IconSpan{};
+    if (icon.width == 0) return false;
+    const LPARAM where = MAKELPARAM(icon.left.x + icon.width / 2, icon.left.y);
+    return PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, where) && PostMessageA(tree, WM_LBUTTONUP, 0, where);
   }
   if (step.rfind("moving:", 0) == 0) {
     const auto p = Pieces(step, 2);

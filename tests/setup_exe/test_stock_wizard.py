@@ -4,7 +4,10 @@ process under Wine: Welcome -> Licence (Next disabled until the text is scrolled
 script ends with an exit code that tells whether the acceptance and the typed folder arrived in
 their variables. A second setup is cancelled on the Destination page, the question answered Yes
 by the driver, and ends on the Interrupted page with nothing installed. A page shown while the
-wizard sits in the tray stays off screen until the tray icon is clicked.
+wizard sits in the tray stays off screen until the tray icon is clicked. The Features page is
+read and clicked from the driver's process as a tool outside would: each feature's picture is
+its node's image and selected image, the tree's hit test reports the icon, and a click on the
+icon opens the feature popup menu, whose choice changes the pictures and the selections.
 
 The whole install: a setup with a real package (tools/testpkg) in a Wine prefix of its own,
 walked Welcome -> Licence -> Destination (a folder typed) -> Features (one feature made
@@ -129,6 +132,15 @@ class StockWizard(SetupTest):
         self.assertFalse(os.path.exists(os.path.join(os.environ.get("PKW_PREFIX", ""), "drive_c", "ProgramData",
                                                      "{22222222-3333-4444-5555-666666666667}")))
 
+    def test_feature_tree_shows_pictures_as_node_images_and_opens_the_popup_on_the_icon(self):
+        # Read and clicked from the driver's process: each node's image and selected image, the
+        # tree's hit test over the icon, and clicks posted on the icons (the cursor elsewhere).
+        code, boxes, driver_code, said = self.walk(FEATURE_SCRIPT, "Feature Walk Setup", FEATURE_STEPS)
+        self.assertEqual(driver_code, 0, "a step did not find what it waited for: " + said)
+        self.assertEqual((code, boxes), (60, []), said)
+        nodes = [l for l in said.splitlines() if l.startswith("node ")]
+        self.assertEqual(nodes, FEATURE_NODES_BEFORE + FEATURE_NODES_AFTER, said)
+
     def test_page_shown_while_in_the_tray_waits_for_the_tray_click(self):
         # The question keeps the script waiting after the page was shown (deferred) until the
         # driver has seen the page off screen and clicked the tray icon.
@@ -137,6 +149,54 @@ class StockWizard(SetupTest):
         code, _, driver_code, said = self.walk(TRAY_SCRIPT, "Tray Walk Setup", TRAY_STEPS)
         self.assertEqual((code, driver_code), (47, 0), said)
 
+
+FEATURE_SCRIPT = """[Product]
+Code = {7A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C50}
+Title = Feature Walk
+RevisionCode = {22222222-3333-4444-5555-666666666669}
+
+[Script]
+Define Component | Program | TRUE | The program.
+Define Component | Program\\Help | TRUE | Help files.
+Define Component | Samples | FALSE | Sample drafts.
+Define Component | Tools\\Docs | TRUE | Tool manuals.
+Display Dialog | Features | RESULT | TRUE |
+Get Component State | Program | PROGRAM
+Get Component State | Program\\Help | HELP
+Get Component State | Samples | SAMPLES
+Get Component State | Tools\\Docs | DOCS
+If | PROGRAM | 0 | FALSE | FALSE
+  If | HELP | 0 | FALSE | FALSE
+    If | SAMPLES | 0 | TRUE | FALSE
+      If | DOCS | 0 | TRUE | FALSE
+        Terminate with Exit Code | 60
+      End
+    End
+  End
+End
+Terminate with Exit Code | 61
+"""
+
+# Samples installed from its icon's menu; Help made unavailable (Program stays); then Program
+# made unavailable, Help with it. The bare path part Tools keeps the tree's default image.
+FEATURE_STEPS = [
+    "text:Title:Custom Setup", "nodes:Tree",
+    "icon:Tree:1", "menu:i", "checked:Tree:1:yes",
+    "icon:Tree:0.0", "menu:u", "checked:Tree:0.0:no", "checked:Tree:0:yes",
+    "icon:Tree:0", "menu:u", "checked:Tree:0:no", "checked:Tree:0.0:no",
+    "nodes:Tree", "click:Next",
+]
+# The icon: as wide as the 16-pixel pictures, right left of the text.
+FEATURE_NODES_BEFORE = [
+    'node 0 "Program" image 1 selected 1 icon 16', 'node 0.0 "Help" image 1 selected 1 icon 16',
+    'node 1 "Samples" image 0 selected 0 icon 16', 'node 2 "Tools" image 0 selected 0 icon 16',
+    'node 2.0 "Docs" image 1 selected 1 icon 16',
+]
+FEATURE_NODES_AFTER = [
+    'node 0 "Program" image 0 selected 0 icon 16', 'node 0.0 "Help" image 0 selected 0 icon 16',
+    'node 1 "Samples" image 1 selected 1 icon 16', 'node 2 "Tools" image 0 selected 0 icon 16',
+    'node 2.0 "Docs" image 1 selected 1 icon 16',
+]
 
 TRAY_SCRIPT = """[Product]
 Code = {7A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4F}

@@ -17,7 +17,7 @@
 #include "portable/string_list.h"
 
 // The page's published handlers by name, the clicks and their roles, the scroll gate, the
-// target-folder edits and the feature tree's check marks.
+// target-folder edits and the feature tree's current feature.
 namespace pkw::forms {
 
 namespace {

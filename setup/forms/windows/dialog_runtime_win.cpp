@@ -187,7 +187,7 @@ PageWindow& DialogRuntime::WindowOf(Entry& e) {
   window->onTimer = [this] {
     if (shared_.workerBusy) Refresh("$QARN$", true, 0, 0, 0);
   };
-  window->UseFeatureImages([this] { return pool_->StateImages(); });
+  window->UseFeatureImages([this] { return pool_->ImageList(); });
   window->onMinimize = [this] { Minimized(); };
   window->onCloseRefused = [this] { CloseRefused(); };
   window->onFeaturePopup = [this, k = e.key, page = e.page.get()](int tree, std::vector<int> node, POINT screen) {

@@ -19,7 +19,7 @@ const char* ThreadName(size_t slot) {
 
 // The pictures, drawn rather than shipped: a feature not installed (a red cross on a white
 // box), installed (a drive in the system colours), and the menu's four.
-enum class Glyph { None, Cross, Drive, DriveWithChildren };
+enum class Glyph { Cross, Drive, DriveWithChildren };
 
 HBITMAP DrawGlyph(Glyph glyph) {
   HDC screen = GetDC(nullptr);
@@ -40,7 +40,7 @@ HBITMAP DrawGlyph(Glyph glyph) {
     LineTo(dc, 4, 12);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
-  } else if (glyph != Glyph::None) {
+  } else {
     FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
     FrameRect(dc, &box, frame);
     RECT light{10, 9, 12, 10};
@@ -88,11 +88,6 @@ HIMAGELIST TImageListPool::ImageList() {
   return imageList_;
 }
 
-HIMAGELIST TImageListPool::StateImages() {
-  ImageList();
-  return stateImages_;
-}
-
 HMENU TImageListPool::Popup() {
   if (!popup_) {
     ImageList();  // the menu shows the same pictures
@@ -109,19 +104,14 @@ TImageListPool::~TImageListPool() {
   }
   if (popup_) DestroyMenu(popup_);
   if (imageList_) ImageList_Destroy(imageList_);
-  if (stateImages_) ImageList_Destroy(stateImages_);
 }
 
 void TImageListPool::BuildImages() {
   imageList_ = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24, 6, 0);
-  stateImages_ = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24, 7, 0);
-  const winlib::unique_hbitmap blank(DrawGlyph(Glyph::None));
-  if (stateImages_) ImageList_Add(stateImages_, blank.get(), nullptr);
   // 0 not installed, 1 installed, 2 and 3 unavailable, 4 this feature, 5 with its children.
   for (Glyph g : {Glyph::Cross, Glyph::Drive, Glyph::Cross, Glyph::Cross, Glyph::Drive, Glyph::DriveWithChildren}) {
     HBITMAP b = DrawGlyph(g);
     if (imageList_) ImageList_Add(imageList_, b, nullptr);
-    if (stateImages_) ImageList_Add(stateImages_, b, nullptr);
     menuBitmaps_.emplace_back(b);  // the menu shows the same pictures
   }
 }

@@ -60,11 +60,9 @@ class TImageListPool {
   // shows no page and opens no menu makes none of them. Raises runtime_error when the form
   // cannot be made.
   HWND hwnd();
-  // Index 0 not installed, 1 installed, 2 to 5 the menu pictures.
+  // Index 0 not installed, 1 installed, 2 to 5 the menu pictures; the feature trees' images
+  // and state images.
   HIMAGELIST ImageList();
-  // The same pictures as a tree's state images: a tree's state index 0 means none, so the
-  // list starts with an empty picture and index k + 1 shows picture k.
-  HIMAGELIST StateImages();
   HMENU Popup();
 
   // The node the popup menu acts on (PopupFeatureNode), set by the feature tree's handlers;
@@ -110,7 +108,7 @@ class TImageListPool {
   std::function<void(media::MediaThread)> abandoned_;
   HWND hwnd_ = nullptr;
   bool imagesBuilt_ = false;
-  HIMAGELIST imageList_ = nullptr, stateImages_ = nullptr;
+  HIMAGELIST imageList_ = nullptr;
   std::vector<winlib::unique_hbitmap> menuBitmaps_;
   HMENU popup_ = nullptr;
   PopupNode popupNode_;

@@ -1,5 +1,4 @@
 #include "forms/windows/list_controls_win.h"
-#include "forms/exchange/tag_roles.h"
 
 #include <string>
 
@@ -15,32 +14,20 @@ void AddNodes(HWND tree, HTREEITEM parent, const std::vector<TreeNode>& nodes) {
     TVINSERTSTRUCTA ins{};
     ins.hParent = parent;
     ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT | TVIF_STATE | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    ins.item.iImage = ins.item.iSelectedImage = n.image < 0 ? I_IMAGENONE : n.image;
+    ins.item.mask = TVIF_TEXT | TVIF_STATE | TVIF_PARAM;
+    // A feature's node shows its selection's picture, selected or not; a bare path part keeps
+    // the tree's default image.
+    if (n.image >= 0) {
+      ins.item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+      ins.item.iImage = ins.item.iSelectedImage = n.image;
+    }
     ins.item.pszText = const_cast<char*>(n.text.c_str());
     ins.item.lParam = n.data;
-    ins.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
-    // The state picture stands for the feature's selection; bare path parts show none.
-    ins.item.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1) | TVIS_EXPANDED;
+    ins.item.stateMask = TVIS_EXPANDED;
+    ins.item.state = TVIS_EXPANDED;
     HTREEITEM item =
         reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
     AddNodes(tree, item, n.children);
-  }
-}
-
-// The state pictures from the model's nodes, item by item (a tree may reset them on its own).
-void SetCheckMarks(HWND tree, HTREEITEM first, const std::vector<TreeNode>& nodes) {
-  HTREEITEM item = first;
-  for (const TreeNode& n : nodes) {
-    if (!item) return;
-    TVITEMA tv{};
-    tv.mask = TVIF_STATE;
-    tv.hItem = item;
-    tv.stateMask = TVIS_STATEIMAGEMASK;
-    tv.state = INDEXTOSTATEIMAGEMASK(n.image < 0 ? 0 : n.image + 1);
-    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-    SetCheckMarks(tree, TreeView_GetChild(tree, item), n.children);
-    item = TreeView_GetNextSibling(tree, item);
   }
 }
 
@@ -143,8 +130,7 @@ void PushUpDown(PageWindow& page, PageControl& control) {
   SendMessageA(control.hwnd, UDM_SETPOS32, 0, static_cast<LPARAM>(c.position));
 }
 
-// Rebuilt whenever the model's nodes differ from what the tree shows; the feature tree's check
-// marks set again each time.
+// Rebuilt whenever the model's nodes (their texts and pictures) differ from what the tree shows.
 void PushTree(PageWindow& page, PageControl& control) {
   const FormComponent& c = page.Model(control);
   HWND w = control.hwnd;
@@ -155,7 +141,6 @@ void PushTree(PageWindow& page, PageControl& control) {
     control.shown = signature;
   }
   if (HTREEITEM item = ItemAt(w, c.selectedPath)) TreeView_SelectItem(w, item);
-  if (c.tag == kTagFeatures) SetCheckMarks(w, TreeView_GetRoot(w), c.nodes);
 }
 
 void MadeCheckListBox(PageWindow& page, PageControl& control) {

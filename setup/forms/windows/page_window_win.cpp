@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "forms/windows/class_window_win.h"
+#include "forms/windows/feature_tree_win.h"
 #include "forms/windows/form_frame_win.h"
 #include "forms/windows/html_viewer_win.h"
 #include "forms/windows/tree_items_win.h"
@@ -235,8 +236,10 @@ void PageWindow::ShowTabSheets() {
 void PageWindow::UseFeatureImages(const std::function<HIMAGELIST()>& images) {
   for (const PageControl& c : controls_) {
     const FormComponent& m = page_.model.components[static_cast<size_t>(c.index)];
-    if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == kTagFeatures)
+    if (c.hwnd && m.cls->kind == ControlKind::TreeView && m.tag == kTagFeatures) {
+      TreeView_SetImageList(c.hwnd, images(), TVSIL_NORMAL);
       TreeView_SetImageList(c.hwnd, images(), TVSIL_STATE);
+    }
   }
 }
 
@@ -305,14 +308,18 @@ LRESULT PageWindow::OnNotify(const NMHDR& header) {
     exchange_.Fire(page_, control->index, "OnChange");
     Push();
   } else if (header.code == NM_CLICK && c.cls->kind == ControlKind::TreeView && c.tag == kTagFeatures) {
-    // The left button released on a node's state picture opens the feature popup menu on that
-    // node, which becomes the selection; every change of a feature goes through the menu.
+    // The left button released on a node's picture (its icon) opens the feature popup menu on
+    // that node, which becomes the selection; every change of a feature goes through the menu.
+    // The menu opens at the cursor.
     TVHITTESTINFO hit{};
-    GetCursorPos(&hit.pt);
-    const POINT screen = hit.pt;
-    ScreenToClient(w, &hit.pt);
+    POINT screen{};
+    GetCursorPos(&screen);
+    if (!ReleasedAt(w, hit.pt)) {
+      hit.pt = screen;
+      ScreenToClient(w, &hit.pt);
+    }
     HTREEITEM item = TreeView_HitTest(w, &hit);
-    if (item && (hit.flags & TVHT_ONITEMSTATEICON) && onFeaturePopup) {
+    if (item && (hit.flags & TVHT_ONITEMICON) && onFeaturePopup) {
       TreeView_SelectItem(w, item);
       onFeaturePopup(control->index, ItemPath(w, item), screen);
       return 1;

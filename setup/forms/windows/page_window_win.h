@@ -54,7 +54,7 @@ class PageWindow {
   void Place();
   // Called once a second by the page's timer while a worker runs; set by the runtime.
   std::function<void()> onTimer;
-  // The left button released on a node's state picture in the feature tree (Tag 1), or its
+  // The left button released on a node's picture in the feature tree (Tag 1), or its
   // context-menu key or Shift+F10: the tree's component, the node's path, the screen point; set
   // by the runtime, which opens the helper form's popup menu.
   std::function<void(int tree, std::vector<int> node, POINT screen)> onFeaturePopup;
@@ -63,8 +63,9 @@ class PageWindow {
   // A close the program did not ask for was refused; set by the runtime, which brings the
   // wizard back.
   std::function<void()> onCloseRefused;
-  // The feature trees show the helper form's feature pictures as their state images; images is
-  // asked only when the page has one (the helper form and its pictures are made on first use).
+  // The feature trees take the helper form's pictures as their images and state images (a node
+  // shows its feature's picture as its image, and no state picture); images is asked only when
+  // the page has one (the helper form and its pictures are made on first use).
   void UseFeatureImages(const std::function<HIMAGELIST()>& images);
 
   // ---- For the window families' functions (class_window_win.h) ----
