@@ -32,6 +32,7 @@ MessageBox | Probe | r0=$R0$ r1=$R1$ | 0 | 0 | X
 """
 
 FROM_THE_SYSTEM_FOLDER = HEADER + r"""
+Set Variable | EMPTY |
 Extract 7Zip Archive | C:\a\pkg.zip | $EMPTY$\ | R2 | | TRUE | TRUE
 Extract 7Zip Archive | C:\a\pkg.zip | C:\$EMPTY$ | R3 | | TRUE | TRUE
 MessageBox | Probe | r2=$R2$ r3=$R3$ | 0 | 0 | X

@@ -393,7 +393,7 @@ MessageBox | Probe | never | 0 | 0 | ANSWER
                     self.assertEqual(len(boxes), 1, boxes)
                     caption, shown = boxes[0].split("|", 1)
                     self.assertTrue(shown.startswith(expected), shown)
-                    self.assertIn("Line 2: 'abc' is not a valid integer value", shown)
+                    self.assertIn("Line 2: '$N$' is not a valid integer value", shown)
                 self.assertTrue(any(l.strip().startswith(expected + "  Line 2:") for l in s.log_lines()),
                                 s.log_lines())
                 self.assertNotIn("    MessageBox: Probe: never", s.log_lines())

@@ -146,8 +146,8 @@ class ScriptCheck(unittest.TestCase):
         self.dir = tempfile.mkdtemp()
         self.addCleanup(subprocess.run, ["rm", "-rf", self.dir])
 
-    def test_what_the_setup_would_refuse_is_refused_with_its_line_and_fix(self):
-        for what, source, line, fix in REFUSED:
+    def assert_refused(self, rows):
+        for what, source, line, fix in rows:
             with self.subTest(what):
                 code, err, written = build(self.dir, source)
                 self.assertEqual(code, 1, what)
@@ -155,14 +155,11 @@ class ScriptCheck(unittest.TestCase):
                 self.assertIn(fix, err, what)
                 self.assertFalse(written, what)
 
+    def test_what_the_setup_would_refuse_is_refused_with_its_line_and_fix(self):
+        self.assert_refused(REFUSED)
+
     def test_values_the_statement_cannot_read_are_refused_with_their_line_and_fix(self):
-        for what, source, line, fix in VALUES_REFUSED:
-            with self.subTest(what):
-                code, err, written = build(self.dir, source)
-                self.assertEqual(code, 1, what)
-                self.assertIn("s.pkws: line %d: " % line, err, what)
-                self.assertIn(fix, err, what)
-                self.assertFalse(written, what)
+        self.assert_refused(VALUES_REFUSED)
 
     def test_what_the_setup_runs_is_built(self):
         for what, source in ACCEPTED:
