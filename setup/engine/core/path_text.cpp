@@ -1,5 +1,7 @@
 #include "core/path_text.h"
 
+#include "portable/ansi_case.h"
+
 namespace pkw {
 
 std::string IncludeBackslash(std::string_view path) {
@@ -105,8 +107,7 @@ bool IsAbsolutePath(std::string_view path) {
                        path.substr(0, 4) == "\\??\\");
   if (!device) return IsDriveAbsolute(path) || IsShareAbsolute(path);
   const std::string_view rest = path.substr(4);
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  if (rest.size() >= 4 && upper(rest[0]) == 'U' && upper(rest[1]) == 'N' && upper(rest[2]) == 'C' && IsSeparator(rest[3]))
+  if (rest.size() >= 4 && winlib::AnsiSameText(rest.substr(0, 3), "UNC") && IsSeparator(rest[3]))
     return IsShareAbsolute("\\\\" + std::string(rest.substr(4)));
   return IsDriveAbsolute(rest);
 }

@@ -5,22 +5,13 @@
 #include <shobjidl.h>
 
 #include "core/path_text.h"
+#include "system/shell_utils_win.h"
 #include "win32/com.h"
 #include "win32/handle.h"
 
 namespace pkw {
 
 namespace {
-
-// A 16-bit path in 8 bits; where the code page cannot hold a name, its short form, as the
-// script would have to name it.
-std::string AnsiPath(const wchar_t* path) {
-  std::string ansi = winlib::WideToAnsi(path);
-  if (ansi.find('?') == std::string::npos) return ansi;
-  wchar_t shortPath[MAX_PATH * 4];
-  const DWORD n = GetShortPathNameW(path, shortPath, MAX_PATH * 4);
-  return n == 0 || n >= MAX_PATH * 4 ? std::string() : winlib::WideToAnsi(std::wstring_view(shortPath, n));
-}
 
 std::string Expanded(const std::string& text) {
   char expanded[MAX_PATH * 4];
@@ -61,7 +52,7 @@ std::vector<std::string> KnownFolderPaths() {
     for (HANDLE token : {HANDLE(nullptr), HANDLE(-1)}) {
       PWSTR path = nullptr;
       if (SUCCEEDED(SHGetKnownFolderPath(ids[i], KF_FLAG_DONT_VERIFY, token, &path)) && path && path[0])
-        paths.push_back(AnsiPath(path));
+        paths.push_back(AnsiPathSafe(path));
       CoTaskMemFree(path);
     }
   }

@@ -55,6 +55,11 @@ std::string ReadSystemFolder(SystemFolderReader read) {
 
 const std::string SystemDir = ReadSystemFolder(GetSystemDirectoryA);
 
+std::string AnsiPathSafe(const wchar_t* path) {
+  std::string text = Narrow(path);
+  return NeedsShortName(text) ? ShortPathOf(path) : text;
+}
+
 DWORD GetModuleFileNameSafe(HMODULE module, char* buffer, DWORD size) {
   std::vector<char> full(32768);
   DWORD n = GetModuleFileNameA(module, full.data(), static_cast<DWORD>(full.size()));

@@ -19,6 +19,10 @@ extern const std::string SystemDir;
 using SystemFolderReader = UINT(WINAPI*)(LPSTR buffer, UINT size);
 std::string ReadSystemFolder(SystemFolderReader read);
 
+// A 16-bit path in 8 bits; where the code page cannot hold a name, its short (8.3) form ('' when
+// it has none).
+std::string AnsiPathSafe(const wchar_t* path);
+
 // Argument index of the program's command line; 0 is the program's own full path.
 std::string ParamStrSafe(int index);
 
