@@ -20,6 +20,7 @@ Paths come from the environment (tests/e2e/CMakeLists.txt sets them):
 import os
 import shutil
 import subprocess
+import time
 import unittest
 
 from printers import OfflinePrinter, SerialPty, SpoolFile, TcpPrinter  # noqa: F401 - the tests take them from here
@@ -103,8 +104,12 @@ class TvDraft:
     def send(self, *args, timeout=30):
         """A second instance, exactly as a point-of-sale application starts one: the program
         with the draft path as its arguments; waits for it to end and returns its exit code."""
+        began = time.monotonic()
         cp = self.prefix.run([self.win_exe] + list(args), check=False, timeout=timeout,
                              cwd=self.dir)
+        # Kept for a failure's message: how long it took, and what Wine said.
+        cp.seconds = time.monotonic() - began
+        self.last_send = cp
         return cp.returncode
 
     def wait_exit(self, timeout=JOB_TIMEOUT):
@@ -182,7 +187,9 @@ class TvDraftTest(unittest.TestCase):
 
     def send_job(self, *args):
         rc = self.tv.send(*args)
-        self.assertEqual(rc, 0, "second instance %s ended with %d" % (args, rc))
+        cp = self.tv.last_send
+        self.assertEqual(rc, 0, "second instance %s ended with %d after %.1f s: %s"
+                         % (args, rc, cp.seconds, self.tv.prefix.said(cp)))
 
     def assertBytes(self, got, expected, what="output"):
         """Byte comparison that shows where the two first differ."""

@@ -19,6 +19,9 @@ TCP_STALL_LIMIT = 10.0
 SLACK = 10.0
 # A receipt of 22 lines; with a pause of 100 ms after each of its 25 line feeds it takes 2.5 s.
 SLOW_RECEIPT = model(extra=["LineFeedDelay=100"])
+# The same receipt at 300 ms a line feed, 7.5 s: time enough for the shutdown to arrive while
+# it prints even when each probe takes seconds to start on a loaded machine.
+SLOWER_RECEIPT = model(extra=["LineFeedDelay=300"])
 
 
 def receipt(name):
@@ -254,24 +257,30 @@ class Intake(TvDraftTest):
         elif how == "tray Shutdown":
             self.tv.probe("menu", IDM_TRAY_SHUTDOWN)
         elif how == "log-off":
-            # The session asks, then ends. TvDraft answers the end only once it has ended its
-            # job, so the message is sent from a probe of its own.
-            self.assertEqual(self.tv.probe("message", WM_QUERYENDSESSION, 0, 0).strip(), "1")
+            # The session has asked (ask_to_end_session); now it ends. TvDraft answers the end
+            # only once it has ended its job, so the message is sent from a probe of its own.
             ending = self.prefix.popen([self.tv.probe_exe, "message", str(WM_ENDSESSION), "1",
                                         "0"], cwd=self.tv.dir)
             self.addCleanup(ending.wait, 30)
         else:
             raise AssertionError(how)
 
+    def ask_to_end_session(self):
+        # Asked before the jobs are sent: then only the queued job's sender and the probe that
+        # ends the session start while the receipt prints, which a loaded machine makes slow.
+        self.assertEqual(self.tv.probe("message", WM_QUERYENDSESSION, 0, 0).strip(), "1")
+
     def test_shutdown_during_a_job_lets_it_complete(self):
-        # A receipt of 2.5 s is printing when the program is shut down: it arrives whole, then
+        # A receipt of 7.5 s is printing when the program is shut down: it arrives whole, then
         # the program ends; the job queued behind it is not printed.
         for how in ["File > Shutdown", "tray Shutdown", "log-off"]:
             with self.subTest(shutdown=how):
                 net = TcpPrinter()
                 self.addCleanup(net.close)
-                self.start(net_ini(net.port, SLOW_RECEIPT))
+                self.start(net_ini(net.port, SLOWER_RECEIPT))
                 try:
+                    if how == "log-off":
+                        self.ask_to_end_session()
                     self.send_job(self.tv.write_draft("receipt.txt", receipt("SHUT")))
                     self.send_job(self.tv.write_draft("queued.txt", marker_draft("QUEUED")))
                     net.wait_first_byte()
@@ -312,6 +321,7 @@ class Intake(TvDraftTest):
                 print("%s: ended %.2f s after the log-off" % (name, self.shutdown_took))
 
     def check_log_off_during(self, net, draft, first_bytes):
+        self.ask_to_end_session()
         self.send_job(self.tv.write_draft("long.txt", draft))
         self.send_job(self.tv.write_draft("queued.txt", marker_draft("QUEUED")))
         if first_bytes:

@@ -111,12 +111,23 @@ int main(int argc, char** argv) {
 
   LARGE_INTEGER frequency, started, ended;
   QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&started);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    std::fprintf(stderr, "cannot start %s: error %lu\n", commandLine.c_str(), GetLastError());
+  // On a loaded machine Wine was seen to fail a start with ERROR_INTERNAL_ERROR (the new process
+  // ended before its start was complete, the failure reg.exe meets as "Internal error"): such a
+  // start is tried again.
+  bool startedOk = false;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 3 && !startedOk; ++attempt) {
+    if (attempt > 0) Sleep(500);
+    QueryPerformanceCounter(&started);
+    startedOk = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    startError = startedOk ? 0 : GetLastError();
+    if (!startedOk && startError != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!startedOk) {
+    std::fprintf(stderr, "cannot start %s: error %lu\n", commandLine.c_str(), startError);
     return 3;
   }
   CloseHandle(pi.hThread);
