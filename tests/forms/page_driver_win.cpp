@@ -48,8 +48,17 @@
 #include <vector>
 
 #include "desktop_shot_win.h"
+#include "tree_reader_win.h"
 
 namespace {
+
+using pkw::test::FindIcon;
+using pkw::test::IconSpan;
+using pkw::test::NextItem;
+using pkw::test::NodeAt;
+using pkw::test::NodeShown;
+using pkw::test::ReadNode;
+using pkw::test::SayNodes;
 
 DWORD g_owner = 0;
 std::string g_caption;
@@ -167,123 +176,6 @@ HWND FindPopupMenu() {
     Sleep(50);
   }
   return nullptr;
-}
-
-HTREEITEM NextItem(HWND tree, UINT which, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(
-      SendMessageA(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
-}
-
-// A tree's node by its path of child indexes joined by "." (item handles cross processes as
-// plain values); nullptr when there is none.
-HTREEITEM NodeAt(HWND tree, const std::string& path) {
-  HTREEITEM item = NextItem(tree, TVGN_ROOT, nullptr);
-  for (size_t start = 0; item;) {
-    const size_t dot = path.find('.', start);
-    for (int k = std::stoi(path.substr(start, dot - start)); item && k > 0; --k) item = NextItem(tree, TVGN_NEXT, item);
-    if (dot == std::string::npos || !item) return item;
-    item = NextItem(tree, TVGN_CHILD, item);
-    start = dot + 1;
-  }
-  return item;
-}
-
-// Memory in a window's process, for the tree messages whose questions and answers go through a
-// pointer (the window manager copies no structure of theirs between processes), as a tool that
-// reads another program's tree does.
-class Remote {
- public:
-  Remote(HWND w, size_t size) : size_(size) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (process_) at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  }
-  ~Remote() {
-    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
-    if (process_) CloseHandle(process_);
-  }
-  Remote(const Remote&) = delete;
-  Remote& operator=(const Remote&) = delete;
-  bool ok() const { return at_ != nullptr; }
-  char* at() const { return static_cast<char*>(at_); }
-  LPARAM lp() const { return reinterpret_cast<LPARAM>(at_); }
-  bool Put(const void* data, size_t size, size_t offset = 0) {
-    return offset + size <= size_ && WriteProcessMemory(process_, at() + offset, data, size, nullptr);
-  }
-  bool Get(void* data, size_t size, size_t offset = 0) {
-    return offset + size <= size_ && ReadProcessMemory(process_, at() + offset, data, size, nullptr);
-  }
-
- private:
-  size_t size_;
-  HANDLE process_ = nullptr;
-  void* at_ = nullptr;
-};
-
-struct NodeShown {
-  std::string text;
-  int image = -1, selectedImage = -1;
-};
-
-bool ReadNode(HWND tree, HTREEITEM item, NodeShown& shown) {
-  Remote memory(tree, sizeof(TVITEMA) + 256);
-  if (!memory.ok()) return false;
-  TVITEMA tv{};
-  tv.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  tv.hItem = item;
-  tv.pszText = memory.at() + sizeof tv;
-  tv.cchTextMax = 256;
-  char text[256] = {};
-  if (!memory.Put(&tv, sizeof tv) || !SendMessageA(tree, TVM_GETITEMA, 0, memory.lp()) ||
-      !memory.Get(&tv, sizeof tv) || !memory.Get(text, sizeof text - 1, sizeof tv))
-    return false;
-  shown = {text, tv.iImage, tv.iSelectedImage};
-  return true;
-}
-
-// The span left of a node's text where the tree's hit test reports the node's icon: its left
-// end and width (0 when there is none), on the text's middle line.
-struct IconSpan {
-  POINT left{};
-  int width = 0;
-};
-
-IconSpan FindIcon(HWND tree, HTREEITEM item) {
-  IconSpan span;
-  Remote memory(tree, sizeof(TVHITTESTINFO) + sizeof(RECT));
-  RECT text{};
-  std::memcpy(&text, &item, sizeof item);  // the question: which item
-  if (!memory.ok() || !memory.Put(&text, sizeof text) || !SendMessageA(tree, TVM_GETITEMRECT, TRUE, memory.lp()) ||
-      !memory.Get(&text, sizeof text))
-    return span;
-  for (LONG x = text.left - 1; x >= 0; --x) {
-    TVHITTESTINFO hit{};
-    hit.pt = POINT{x, (text.top + text.bottom) / 2};
-    if (!memory.Put(&hit, sizeof hit) ||
-        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, memory.lp())) != item ||
-        !memory.Get(&hit, sizeof hit) || !(hit.flags & TVHT_ONITEMICON)) {
-      if (span.width > 0) break;
-      continue;
-    }
-    span.left = hit.pt;
-    ++span.width;
-  }
-  return span;
-}
-
-// Says every node from item on, with its siblings and children, depth first.
-bool SayNodes(HWND tree, HTREEITEM item, const std::string& parent) {
-  for (int k = 0; item; ++k, item = NextItem(tree, TVGN_NEXT, item)) {
-    const std::string path = parent + std::to_string(k);
-    NodeShown shown;
-    if (!ReadNode(tree, item, shown)) return false;
-    std::printf("node %s \"%s\" image %d selected %d icon %d\n", path.c_str(), shown.text.c_str(), shown.image,
-                shown.selectedImage, FindIcon(tree, item).width);
-    if (!SayNodes(tree, NextItem(tree, TVGN_CHILD, item), path + ".")) return false;
-  }
-  std::fflush(stdout);
-  return true;
 }
 
 // The pieces of a step after its name, split at ':' (the last piece keeps its colons).
