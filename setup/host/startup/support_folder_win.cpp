@@ -9,6 +9,7 @@
 #include "core/folder_guard.h"
 #include "core/path_text.h"
 #include "log/setup_log.h"
+#include "win32/com.h"
 #include "win32/handle.h"
 
 namespace pkw {
@@ -128,12 +129,7 @@ std::string LogPath(std::wstring path) {
     path = L"\\\\" + path.substr(8);
   else if (path.starts_with(L"\\\\?\\"))
     path = path.substr(4);
-  const int n =
-      WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), text.data(), n, nullptr, nullptr);
-  return text;
+  return winlib::WideToAnsi(path);
 }
 
 }  // namespace

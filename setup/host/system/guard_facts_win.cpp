@@ -4,10 +4,12 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <optional>
+
 #include "core/path_text.h"
 #include "system/shell_utils_win.h"
 #include "win32/com.h"
-#include "win32/handle.h"
+#include "win32/registry.h"
 
 namespace pkw {
 
@@ -19,13 +21,12 @@ std::string Expanded(const std::string& text) {
   return n == 0 || n > sizeof expanded ? std::string() : std::string(expanded);
 }
 
-winlib::unique_hkey OpenKey(HKEY root, const char* path) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS) return {};
-  return winlib::unique_hkey(opened);
+std::optional<winlib::RegistryKey> OpenKey(HKEY root, const std::string& path) {
+  return winlib::RegistryKey::Open(root, path, KEY_READ | KEY_WOW64_64KEY);
 }
 
-// A text value with its variables expanded; '' when missing or of another type.
+// A text value with its variables expanded; '' when missing or of another type (where the
+// key's own reader would throw: a guard's read must not).
 std::string TextValue(HKEY key, const char* name) {
   char value[MAX_PATH * 4] = {};
   DWORD size = sizeof value - 1, type = 0;
@@ -62,24 +63,24 @@ std::vector<std::string> KnownFolderPaths() {
 
 ProfileListFolders ReadProfileList() {
   ProfileListFolders found;
-  const winlib::unique_hkey list = OpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList");
+  const auto list = OpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList");
   if (!list) return found;
-  found.profilesFolders.push_back(TextValue(list.get(), "ProfilesDirectory"));
-  for (const char* name : {"Default", "Public"}) found.profiles.push_back(TextValue(list.get(), name));
+  found.profilesFolders.push_back(TextValue(list->get(), "ProfilesDirectory"));
+  for (const char* name : {"Default", "Public"}) found.profiles.push_back(TextValue(list->get(), name));
   char sid[256];
   for (DWORD index = 0;; ++index) {
     DWORD size = sizeof sid;
-    if (RegEnumKeyExA(list.get(), index, sid, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    if (const winlib::unique_hkey entry = OpenKey(list.get(), sid))
-      found.profiles.push_back(TextValue(entry.get(), "ProfileImagePath"));
+    if (RegEnumKeyExA(list->get(), index, sid, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (const auto entry = OpenKey(list->get(), sid))
+      found.profiles.push_back(TextValue(entry->get(), "ProfileImagePath"));
   }
   return found;
 }
 
 std::vector<std::string> UserTempFolders(std::string_view localAppData, std::string_view profile) {
   std::vector<std::string> folders;
-  if (const winlib::unique_hkey environment = OpenKey(HKEY_CURRENT_USER, "Environment")) {
-    for (const char* name : {"TEMP", "TMP"}) folders.push_back(TextValue(environment.get(), name));
+  if (const auto environment = OpenKey(HKEY_CURRENT_USER, "Environment")) {
+    for (const char* name : {"TEMP", "TMP"}) folders.push_back(TextValue(environment->get(), name));
   }
   if (!localAppData.empty()) folders.push_back(IncludeBackslash(localAppData) + "Temp");
   if (!profile.empty()) folders.push_back(IncludeBackslash(profile) + "AppData\\Local\\Temp");
