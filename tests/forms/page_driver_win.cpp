@@ -49,6 +49,7 @@
 
 #include "desktop_shot_win.h"
 #include "tree_reader_win.h"
+#include "win32/handle.h"
 
 namespace {
 
@@ -300,11 +301,9 @@ bool Step(const std::string& step) {
     return true;
   }
   if (step.rfind("touch:", 0) == 0) {
-    HANDLE f =
-        CreateFileA(step.substr(6).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(f);
-    return true;
+    const winlib::unique_file f(
+        CreateFileA(step.substr(6).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(f);
   }
   if (step.rfind("scroll:", 0) == 0) {
     HWND c = Control(step.substr(7));

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "win32/handle.h"
+
 namespace pkw::test {
 
 namespace {
@@ -15,12 +17,11 @@ class Remote {
   Remote(HWND w, size_t size) : size_(size) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (process_) at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    process_.reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+    if (process_) at_ = VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   }
   ~Remote() {
-    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
-    if (process_) CloseHandle(process_);
+    if (at_) VirtualFreeEx(process_.get(), at_, 0, MEM_RELEASE);
   }
   Remote(const Remote&) = delete;
   Remote& operator=(const Remote&) = delete;
@@ -28,15 +29,15 @@ class Remote {
   char* at() const { return static_cast<char*>(at_); }
   LPARAM lp() const { return reinterpret_cast<LPARAM>(at_); }
   bool Put(const void* data, size_t size, size_t offset = 0) {
-    return offset + size <= size_ && WriteProcessMemory(process_, at() + offset, data, size, nullptr);
+    return offset + size <= size_ && WriteProcessMemory(process_.get(), at() + offset, data, size, nullptr);
   }
   bool Get(void* data, size_t size, size_t offset = 0) {
-    return offset + size <= size_ && ReadProcessMemory(process_, at() + offset, data, size, nullptr);
+    return offset + size <= size_ && ReadProcessMemory(process_.get(), at() + offset, data, size, nullptr);
   }
 
  private:
   size_t size_;
-  HANDLE process_ = nullptr;
+  winlib::unique_handle process_;
   void* at_ = nullptr;
 };
 
