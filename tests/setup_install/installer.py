@@ -148,6 +148,25 @@ def tool(args):
         raise RuntimeError("%s failed: %s" % (os.path.basename(args[0]), p.stderr.strip()))
 
 
+def write_wine_tool(path, program):
+    """A command at path that runs a Windows tool of the tree under Wine, for the builders that
+    call their tools as programs. A run that ends non-zero without a word is tried again, up to
+    three times: the tools always say why they refuse, and on a loaded machine Wine was seen to
+    fail a tool's start without one."""
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\n'
+                'err=$(mktemp)\n'
+                'for try in 1 2 3; do\n'
+                '  "%s" "%s" "$@" </dev/null 2>"$err"\n'
+                '  code=$?\n'
+                '  [ $code -eq 0 ] || [ -s "$err" ] && break\n'
+                'done\n'
+                'cat "$err" >&2\n'
+                'rm -f "$err"\n'
+                'exit $code\n' % (ENV["PKW_WINE_RUN"], program))
+    os.chmod(path, 0o755)
+
+
 def win_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 

@@ -21,7 +21,7 @@ import tempfile
 import time
 import unittest
 
-from installer import ENV, READY, Prefix, win_path, work_root
+from installer import ENV, READY, Prefix, win_path, work_root, write_wine_tool
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import TcpPrinter  # noqa: E402
@@ -67,10 +67,7 @@ class DeliveredSetup(unittest.TestCase):
         tools = {}
         for name in ("formconv", "pkwpack"):
             tools[name] = os.path.join(cls.root, name)
-            with open(tools[name], "w") as f:
-                f.write('#!/bin/sh\nexec "%s" "%s" "$@" </dev/null\n'
-                        % (ENV["PKW_WINE_RUN"], DELIVERED["PKW_FORMCONV" if name == "formconv" else "PKW_PACK"]))
-            os.chmod(tools[name], 0o755)
+            write_wine_tool(tools[name], DELIVERED["PKW_FORMCONV" if name == "formconv" else "PKW_PACK"])
         cls.dist = os.path.join(cls.root, "dist")
         cls.old_dist = os.path.join(cls.root, "dist-1.0")
         with open(SCRIPT, encoding="utf-8") as f:

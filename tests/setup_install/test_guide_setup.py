@@ -14,7 +14,7 @@ import subprocess
 import sys
 import unittest
 
-from installer import ENV, READY, Prefix, win_path, work_root
+from installer import ENV, READY, Prefix, win_path, work_root, write_wine_tool
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools", "pkwbuild"))
@@ -63,9 +63,7 @@ class GuideExample(unittest.TestCase):
             os.symlink(target, os.path.join(tree, link))
         for name, program in (("formconv", TOOLS["PKW_FORMCONV"]), ("pkwpack", TOOLS["PKW_PACK"])):
             os.makedirs(os.path.join(tools, name))
-            with open(os.path.join(tools, name, name), "w") as f:
-                f.write('#!/bin/sh\nexec "%s" "%s" "$@" </dev/null\n' % (ENV["PKW_WINE_RUN"], program))
-            os.chmod(os.path.join(tools, name, name), 0o755)
+            write_wine_tool(os.path.join(tools, name, name), program)
         commands = re.sub(r"\{[0-9A-F-]{36}\}", self.code, self.commands)
         p = subprocess.run(["bash", "-euc", commands], cwd=folder, capture_output=True, text=True, timeout=600,
                            env=dict(self.prefix.env, repo=ROOT, tree=tree, tools=tools))
